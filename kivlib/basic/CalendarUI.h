@@ -1,0 +1,82 @@
+// The date-picker button and the date engine it carries. The engine's operations need no
+// instance: they are static members here, defined with the lunar tables in LunarCalendar.cpp, and
+// callers such as the calendar program's month view use them without any control.
+#pragma once
+
+#include "kivlib/core/Platform.h"
+
+namespace KivLib {
+
+class CCalendarUI {
+ public:
+  // The current local date and time, in the time zone the system is set to.
+  static SYSTEMTIME GetCurrentZoneSystemTime();
+
+  // Days of a Gregorian month; every month number other than 2, 4, 6, 9 and 11 gives 31.
+  static WORD GetMonthDays(WORD year, WORD month);
+
+  // Days from the first date to the second when the first is strictly earlier, else 0.
+  static int GetDaysFromDate(WORD year1, WORD month1, WORD day1, WORD year2, WORD month2, WORD day2);
+
+  // Reads "year-month-day hour:minute:second" ('/' instead of '-' when the format holds '/' and
+  // no '-'); each output whose text is missing keeps its value. False only for a null or empty
+  // text.
+  static bool GetDateFromString(WORD& year, WORD& month, WORD& day, WORD& hour, WORD& minute, WORD& second,
+                                const wchar_t* text, const wchar_t* format);
+
+  // The base date moved by whole days, months and years, rolling over like a calendar does
+  // (31 January + 1 month = 2 or 3 March); the base's time of day stays. A zeroed SYSTEMTIME
+  // when the result leaves the years 1601-30827.
+  static SYSTEMTIME GetDateTime(const SYSTEMTIME& base, int dayOffset, int monthOffset, int yearOffset);
+
+  // Weekday (0 = Sunday) and day of the year (0 = 1 January) of a date whose month and day may
+  // roll over; false, with the outputs unchanged, outside the years 1601-30827.
+  static bool GetDayFromDate(WORD year, WORD month, WORD day, WORD& dayOfWeek, WORD& dayOfYear);
+
+  // Solar term 1-24 falling on the date (the terms 2m - 1 and 2m lie in month m), else 0; also 0
+  // outside 1901-01-01..2050-12-31.
+  static WORD GetLunarHolDay(WORD year, WORD month, WORD day);
+
+  // The lunar date (a leap month gives its base month's number) and the solar term of the day;
+  // lunar year, month and day are 0 outside the range the tables reach.
+  static WORD GetLunarDate(WORD year, WORD month, WORD day, WORD& lunarYear, WORD& lunarMonth,
+                           WORD& lunarDay);
+
+  // The start of the nines (offset from 1 January of the previous winter solstice, so negative),
+  // the first dog day and the start of the last dog-day period (days of the year from 0 =
+  // 1 January). 1, or 0 with nothing written for a year outside 1901-2049.
+  static int GetExtendSeason(WORD year, short& ninesStart, WORD& firstDogDay, WORD& lastPeriodStart);
+
+  // The Chinese calendar 1901-2050, in the format the whole system shares.
+  // Solar terms: byte (year - 1901) * 12 + month - 1; the days are 15 - high nibble and 15 + low
+  // nibble.
+  static const BYTE m_aLunarHolDay[1800];
+  // Leap months: one nibble per lunar year from 1901, high nibble first; the month the leap month
+  // follows, or 0.
+  static const BYTE m_aLunarMonth[75];
+  // Month sizes per lunar year from 1901: from bit 15 down one bit per month in calendar order,
+  // the leap month right after its base; set = 30 days, clear = 29.
+  static const WORD m_aLunarMonthDay[150];
+  // Summer periods per Gregorian year from 1900: bit 0 set = 30 days from the first dog day to
+  // the last period, else 20; bits 1-5 the first dog day less 180; bits 6-10 the end of the plum
+  // rains less 180; bits 11-15 their start less 150.
+  static const WORD m_aExtermSeason[201];
+};
+
+// Days of lunar month `month` of a lunar year in the low word (29 or 30) and of the leap month
+// that follows it in the high word (0 when none). Years outside 1901-2050 and months outside 1-12
+// give 30 days and no leap month.
+DWORD GetLunarMonthDays(WORD lunarYear, WORD month);
+
+// Days of a lunar year: 353-355, or 383-385 with a leap month.
+WORD GetLunarYearDays(WORD lunarYear);
+
+// Day number of the first date minus that of the second (proleptic Gregorian). Days are not
+// checked; a month outside 1-12 rolls into the neighbouring years.
+int GetDaysBetweenDates(WORD year1, WORD month1, WORD day1, WORD year2, WORD month2, WORD day2);
+
+// The lunar date of the day `days` after 1901-01-01; true when it lies in a leap month. Days 0 to
+// 54,827 (1901-01-01 to 2051-02-10) are answered; any other count gives false and zeros.
+bool GetLunarDateFromDays(int days, WORD& lunarYear, WORD& lunarMonth, WORD& lunarDay);
+
+}  // namespace KivLib
