@@ -191,7 +191,8 @@ class CKivString {
   void AllocFixed(int capacity);
   void GrowFixed(int needed);
   void FreeSeparate();
-  void StoreAnsi(const char* text, int bytes);
+  void StoreAnsi(const char* text, int bytes, int spare);
+  void Splice(int position, const wchar_t* text, int n, bool appending);
 
   int m_nCapacity;
   int m_nGrowStep;
