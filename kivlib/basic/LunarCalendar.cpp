@@ -2,8 +2,10 @@
 // from four constant tables. Nothing here keeps state, so every call may come from any thread.
 #include "kivlib/basic/CalendarUI.h"
 #include "kivlib/basic/CalendarWndUI.h"
+#include "kivlib/core/KivString.h"
 
 #include <cstdint>
+#include <cwchar>
 
 namespace KivLib {
 
@@ -275,6 +277,18 @@ bool NormaliseDate(int64_t year, int64_t month, int64_t day, CivilDate& date) {
   return true;
 }
 
+// Reads "a<sep>b<sep>c" into three numbers; a part whose text is missing keeps its output. The
+// first separator must have text before it.
+void ReadThreeNumbers(const CKivString& part, wchar_t separator, WORD& first, WORD& second, WORD& third) {
+  int at = part.Find(separator);
+  if (at < 1) return;
+  first = static_cast<WORD>(CKivString::GetUintValue(part.Left(at), 0, 10));
+  int next = part.Find(separator, at + 1);
+  if (next < 0) return;
+  second = static_cast<WORD>(CKivString::GetUintValue(part.Mid(at + 1, next - at - 1), 0, 10));
+  third = static_cast<WORD>(CKivString::GetUintValue(part.Mid(next + 1), 0, 10));
+}
+
 // The leap nibble of a lunar year of the tables.
 int LeapMonthOf(int lunarYear) {
   int index = lunarYear - kFirstTableYear;
@@ -415,6 +429,24 @@ WORD CCalendarUI::GetLunarDate(WORD year, WORD month, WORD day, WORD& lunarYear,
                                WORD& lunarDay) {
   GetLunarDateFromDays(GetDaysBetweenDates(year, month, day, 1901, 1, 1), lunarYear, lunarMonth, lunarDay);
   return GetLunarHolDay(year, month, day);
+}
+
+bool CCalendarUI::GetDateFromString(WORD& year, WORD& month, WORD& day, WORD& hour, WORD& minute,
+                                    WORD& second, const wchar_t* text, const wchar_t* format) {
+  if (text == nullptr || *text == L'\0') return false;
+  // An eight-character compact format is not supported; like any other it selects the dash form.
+  wchar_t separator = L'-';
+  if (format != nullptr && wcschr(format, L'-') == nullptr && wcschr(format, L'/') != nullptr)
+    separator = L'/';
+  CKivString all(text);
+  int blank = all.Find(L' ');
+  if (blank < 0) {
+    ReadThreeNumbers(all, separator, year, month, day);
+  } else {
+    ReadThreeNumbers(all.Left(blank), separator, year, month, day);
+    ReadThreeNumbers(all.Mid(blank + 1), L':', hour, minute, second);
+  }
+  return true;
 }
 
 int CCalendarUI::GetExtendSeason(WORD year, short& ninesStart, WORD& firstDogDay, WORD& lastPeriodStart) {

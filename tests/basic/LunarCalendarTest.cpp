@@ -155,3 +155,38 @@ TEST(LunarCalendar, AnswersCleanlyOutsideTheTables) {
   };
   ExpectAll(cases, sizeof cases / sizeof cases[0]);
 }
+
+TEST(CalendarText, GetDateFromStringReadsWhatTheTextHolds) {
+  constexpr WORD kUnset = 77;
+  struct {
+    const wchar_t* text;
+    const wchar_t* format;
+    bool result;
+    WORD year, month, day, hour, minute, second;
+  } const cases[] = {
+      {L"2024-03-05 08:09:10", nullptr, true, 2024, 3, 5, 8, 9, 10},
+      {L"2024/03/05", L"yyyy/mm/dd", true, 2024, 3, 5, kUnset, kUnset, kUnset},
+      {L"2024/03/05", L"yyyy-mm/dd", true, kUnset, kUnset, kUnset, kUnset, kUnset, kUnset},
+      {L"2024-03-05", L"yyyymmdd", true, 2024, 3, 5, kUnset, kUnset, kUnset},
+      {L"20240305 080910", L"yyyymmdd", true, kUnset, kUnset, kUnset, kUnset, kUnset, kUnset},
+      {L"20240305", L"", true, kUnset, kUnset, kUnset, kUnset, kUnset, kUnset},
+      {L"2024-03", nullptr, true, 2024, kUnset, kUnset, kUnset, kUnset, kUnset},
+      {L"-03-05", nullptr, true, kUnset, kUnset, kUnset, kUnset, kUnset, kUnset},
+      {L"2024--05 08:09", nullptr, true, 2024, 0, 5, 8, kUnset, kUnset},
+      {L"", nullptr, false, kUnset, kUnset, kUnset, kUnset, kUnset, kUnset},
+      {nullptr, nullptr, false, kUnset, kUnset, kUnset, kUnset, kUnset, kUnset},
+  };
+  for (const auto& c : cases) {
+    WORD year = kUnset, month = kUnset, day = kUnset, hour = kUnset, minute = kUnset, second = kUnset;
+    SCOPED_TRACE(testing::Message() << "text " << (c.text ? c.text : L"(null)") << " format "
+                                    << (c.format ? c.format : L"(null)"));
+    EXPECT_EQ(CCalendarUI::GetDateFromString(year, month, day, hour, minute, second, c.text, c.format),
+              c.result);
+    EXPECT_EQ(year, c.year);
+    EXPECT_EQ(month, c.month);
+    EXPECT_EQ(day, c.day);
+    EXPECT_EQ(hour, c.hour);
+    EXPECT_EQ(minute, c.minute);
+    EXPECT_EQ(second, c.second);
+  }
+}
