@@ -1,0 +1,74 @@
+#include "kivlib/core/RegKey.h"
+
+#include <cwchar>
+
+namespace {
+
+CRegKey::NativeSystemInfoFn LookUpNativeSystemInfo() {
+  HMODULE kernel = ::GetModuleHandleW(L"kernel32");
+  if (!kernel) return nullptr;
+  return reinterpret_cast<CRegKey::NativeSystemInfoFn>(
+      reinterpret_cast<void*>(::GetProcAddress(kernel, "GetNativeSystemInfo")));
+}
+
+CRegKey::NativeSystemInfoLookup g_lookUpNativeSystemInfo = LookUpNativeSystemInfo;
+
+const wchar_t kValueName[] = L"Quillmere";
+const DWORD kDeclaredValueBytes = 200;
+
+}  // namespace
+
+CRegKey::CRegKey() : m_hKey(nullptr), m_szPath() {}
+
+CRegKey::~CRegKey() {
+  if (m_hKey) {
+    ::RegCloseKey(m_hKey);
+    m_hKey = nullptr;
+  }
+}
+
+void CRegKey::SetNativeSystemInfoLookup(NativeSystemInfoLookup lookup) {
+  g_lookUpNativeSystemInfo = lookup ? lookup : LookUpNativeSystemInfo;
+}
+
+REGSAM CRegKey::ChooseAccess() {
+  REGSAM access = KEY_ALL_ACCESS;
+  NativeSystemInfoFn getNativeSystemInfo = g_lookUpNativeSystemInfo();
+  if (getNativeSystemInfo) {
+    SYSTEM_INFO info = {};
+    getNativeSystemInfo(&info);
+    if (info.wProcessorArchitecture == PROCESSOR_ARCHITECTURE_AMD64 ||
+        info.wProcessorArchitecture == PROCESSOR_ARCHITECTURE_IA64) {
+      access |= KEY_WOW64_64KEY;
+    }
+  }
+  return access;
+}
+
+long CRegKey::Create(const wchar_t* path) {
+  if (m_hKey) {
+    ::RegCloseKey(m_hKey);
+    m_hKey = nullptr;
+  }
+  wmemset(m_szPath, 0, sizeof(m_szPath) / sizeof(m_szPath[0]));
+  const size_t maxChars = sizeof(m_szPath) / sizeof(m_szPath[0]) - 1;
+  if (!path || wcsnlen(path, maxChars + 1) > maxChars) return ERROR_INVALID_PARAMETER;
+  wcscpy(m_szPath, path);
+
+  HKEY key = nullptr;
+  LONG status = ::RegCreateKeyExW(HKEY_CURRENT_USER, m_szPath, 0, nullptr, REG_OPTION_NON_VOLATILE,
+                                  ChooseAccess(), nullptr, &key, nullptr);
+  if (status == ERROR_SUCCESS) m_hKey = key;
+  return status;
+}
+
+long CRegKey::ReadValue(wchar_t* out) {
+  // Room beyond the declared size stays zero, so a value stored without its terminator still
+  // ends inside the buffer.
+  wchar_t value[kDeclaredValueBytes / sizeof(wchar_t) + 2] = {};
+  DWORD size = kDeclaredValueBytes;
+  LONG status =
+      ::RegQueryValueExW(m_hKey, kValueName, nullptr, nullptr, reinterpret_cast<BYTE*>(value), &size);
+  if (status == ERROR_SUCCESS && out) wcscpy(out, value);
+  return status;
+}
