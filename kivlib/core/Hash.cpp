@@ -1,6 +1,7 @@
 #include "kivlib/core/Hash.h"
 
 #include <cstdint>
+#include <bit>
 #include <cstring>
 
 #include "kivlib/core/Sha.h"
@@ -17,8 +18,6 @@ struct Md5Context {
   unsigned char block[64];
   unsigned char digest[16];
 };
-
-uint32_t RotateLeft(uint32_t value, int bits) { return (value << bits) | (value >> (32 - bits)); }
 
 void Md5Transform(uint32_t state[4], const unsigned char block[64]) {
   static const uint32_t kSine[64] = {
@@ -60,7 +59,7 @@ void Md5Transform(uint32_t state[4], const unsigned char block[64]) {
         word = (7 * i) % 16;
         break;
     }
-    uint32_t next = b + RotateLeft(a + f + kSine[i] + x[word], kShift[round][i % 4]);
+    uint32_t next = b + std::rotl(a + f + kSine[i] + x[word], kShift[round][i % 4]);
     a = d;
     d = c;
     c = b;

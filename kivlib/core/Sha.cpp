@@ -1,12 +1,7 @@
 #include "kivlib/core/Sha.h"
 
+#include <bit>
 #include <cstring>
-
-namespace {
-
-uint32_t RotateLeft(uint32_t value, int bits) { return (value << bits) | (value >> (32 - bits)); }
-
-}  // namespace
 
 CSHA::CSHA() { Reset(); }
 CSHA::~CSHA() {}
@@ -62,7 +57,7 @@ void CSHA::ProcessBlock() {
     w[t] = (uint32_t(m_aBlock[4 * t]) << 24) | (uint32_t(m_aBlock[4 * t + 1]) << 16) |
            (uint32_t(m_aBlock[4 * t + 2]) << 8) | uint32_t(m_aBlock[4 * t + 3]);
   }
-  for (int t = 16; t < 80; ++t) w[t] = RotateLeft(w[t - 3] ^ w[t - 8] ^ w[t - 14] ^ w[t - 16], 1);
+  for (int t = 16; t < 80; ++t) w[t] = std::rotl(w[t - 3] ^ w[t - 8] ^ w[t - 14] ^ w[t - 16], 1);
 
   uint32_t a = m_H[0], b = m_H[1], c = m_H[2], d = m_H[3], e = m_H[4];
   for (int t = 0; t < 80; ++t) {
@@ -80,10 +75,10 @@ void CSHA::ProcessBlock() {
       f = b ^ c ^ d;
       k = 0xCA62C1D6;
     }
-    uint32_t temp = RotateLeft(a, 5) + f + e + w[t] + k;
+    uint32_t temp = std::rotl(a, 5) + f + e + w[t] + k;
     e = d;
     d = c;
-    c = RotateLeft(b, 30);
+    c = std::rotl(b, 30);
     b = a;
     a = temp;
   }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -107,17 +108,23 @@ TEST(Markup, TextWithoutElementsLoadsWithoutRoot) {
   }
 }
 
+// Documents that load, with the tree each gives.
+struct TreeCase {
+  const wchar_t* text;
+  const wchar_t* dump;
+};
+
+void ExpectTrees(std::initializer_list<TreeCase> cases) {
+  for (const TreeCase& c : cases) EXPECT_EQ(c.dump, DumpText(c.text)) << c.text;
+}
+
 TEST(Markup, UnclosedElementsNearTheRootLoad) {
-  struct Case {
-    const wchar_t* text;
-    const wchar_t* dump;
-  } cases[] = {
+  ExpectTrees({
       {L"<a><b>", L"a[]{}(b[]{}())"},
       {L"<a>hello", L"a[]{hello}()"},
       {L"<a x='1'><b>text", L"a[x=1;]{}(b[]{text}())"},
       {L"<a><b/><c/>", L"a[]{}(b[]{}()c[]{}())"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(c.dump, DumpText(c.text)) << c.text;
+  });
 }
 
 TEST(Markup, NavigationFollowsDocumentOrder) {
@@ -161,10 +168,7 @@ TEST(Markup, InvalidNodeAnswersNothing) {
 }
 
 TEST(Markup, ValuesAreDecoded) {
-  struct Case {
-    const wchar_t* text;
-    const wchar_t* dump;
-  } cases[] = {
+  ExpectTrees({
       {L"<a v=\"&lt;&amp;&gt;&quot;&apos;\"/>", L"a[v=<&>\"';]{}()"},
       {L"<a>&lt;&amp;&gt;&quot;&apos;</a>", L"a[]{<&>\"'}()"},
       {L"<a v='&#65;&nbsp;&amp' w='&;&'/>", L"a[v=&#65;&nbsp;&amp;w=&;&;]{}()"},
@@ -175,8 +179,7 @@ TEST(Markup, ValuesAreDecoded) {
       {L"<a p=\"&lt;&lt;\" q='2' r = \"3\" >x &amp; y<b/></a>", L"a[p=<<;q=2;r=3;]{x & y}(b[]{}())"},
       {L"<日历 名=\"值\">内容</日历>", L"日历[名=值;]{内容}()"},
       {L"<a:b @c='1'/>", L"a:b[@c=1;]{}()"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(c.dump, DumpText(c.text)) << c.text;
+  });
 }
 
 TEST(Markup, WhitespaceCollapsesOnlyWhenAsked) {
