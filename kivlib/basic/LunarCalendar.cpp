@@ -9,6 +9,9 @@
 
 namespace KivLib {
 
+// Every solar term, month start and leap month below agrees with the astronomical reckoning of
+// tests/basic/LunarAstronomy.cpp (Beijing time, UTC+8; before 1929 Beijing's own meridian), apart
+// from the few whose instant lies too near midnight to decide, which keep their traditional day.
 const BYTE CCalendarUI::m_aLunarHolDay[1800] = {
     0x96, 0xb4, 0x96, 0xa6, 0x97, 0x97, 0x78, 0x79, 0x79, 0x69, 0x78, 0x77,  // 1901
     0x96, 0xa4, 0x96, 0x96, 0x97, 0x87, 0x79, 0x79, 0x79, 0x69, 0x78, 0x78,  // 1902
