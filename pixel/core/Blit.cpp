@@ -1,0 +1,184 @@
+#include "pixel/core/Blit.h"
+
+#include <cstddef>
+#include <cstring>
+
+#include "pixel/core/PixelHooks.h"
+
+namespace KivLib {
+
+namespace {
+
+int32_t PixelBytes(const XBITMAP* bitmap) { return (bitmap->bpp + 7) >> 3; }
+
+uint8_t* PixelAt(uint8_t* row, int64_t x, int32_t pixel_bytes) {
+  return row + static_cast<ptrdiff_t>(x * pixel_bytes);
+}
+
+}  // namespace
+
+int32_t ClipBlitRect(const XRECT* dest_clip, const XRECT* source_clip, int32_t* x_io, int32_t* y_io,
+                     XRECT* source_rect, int32_t flags) {
+  const int64_t dl = dest_clip->left, dt = dest_clip->top, dr = dest_clip->right, db = dest_clip->bottom;
+  const int64_t sl = source_clip->left, st = source_clip->top, sr = source_clip->right,
+                sb = source_clip->bottom;
+  // 64-bit so that points far outside the clips cannot overflow on the way.
+  int64_t x = *x_io, y = *y_io;
+  int64_t rl = source_rect->left, rt = source_rect->top, rr = source_rect->right, rb = source_rect->bottom;
+  const bool mirror_x = (flags & IPIX_BLIT_MIRROR_X) != 0;
+  const bool mirror_y = (flags & IPIX_BLIT_MIRROR_Y) != 0;
+
+  if (dr <= dl || db <= dt || sr <= sl || sb <= st) return -1;
+  if (rr <= sl || rb <= st || rl >= sr || rt >= sb) return -2;
+  // Under mirroring the destination's left edge shows the source rectangle's right edge, so a cut
+  // on one side of the destination removes source pixels from the other side.
+  if (x < dl) {
+    const int64_t d = dl - x;
+    x = dl;
+    (mirror_x ? rr : rl) += mirror_x ? -d : d;
+  }
+  if (y < dt) {
+    const int64_t d = dt - y;
+    y = dt;
+    (mirror_y ? rb : rt) += mirror_y ? -d : d;
+  }
+  const int64_t w = rr - rl, h = rb - rt;
+  if (w < 0 || h < 0) return -3;
+  if (x + w > dr) {
+    const int64_t e = x + w - dr;
+    (mirror_x ? rl : rr) += mirror_x ? e : -e;
+  }
+  if (y + h > db) {
+    const int64_t e = y + h - db;
+    (mirror_y ? rt : rb) += mirror_y ? e : -e;
+  }
+  if (rl >= rr || rt >= rb) return -4;
+  if (rl < sl) {
+    const int64_t d = sl - rl;
+    rl = sl;
+    if (!mirror_x) x += d;
+  }
+  if (rt < st) {
+    const int64_t d = st - rt;
+    rt = st;
+    if (!mirror_y) y += d;
+  }
+  if (rl >= rr || rt >= rb) return -5;
+  if (rr > sr) {
+    const int64_t d = rr - sr;
+    rr = sr;
+    if (mirror_x) x += d;
+  }
+  if (rb > sb) {
+    const int64_t d = rb - sb;
+    rb = sb;
+    if (mirror_y) y += d;
+  }
+  if (rl >= rr || rt >= rb) return -6;
+  *x_io = static_cast<int32_t>(x);
+  *y_io = static_cast<int32_t>(y);
+  *source_rect = {static_cast<int32_t>(rl), static_cast<int32_t>(rt), static_cast<int32_t>(rr),
+                  static_cast<int32_t>(rb)};
+  return 0;
+}
+
+int32_t BlitBitmap(XBITMAP* dest, int32_t x, int32_t y, const XBITMAP* source, int32_t sx, int32_t sy,
+                   int32_t width, int32_t height, int32_t flags) {
+  // The loops copy source-sized pixels into the destination; smaller destination pixels would be
+  // overrun.
+  const int32_t pixel_bytes = PixelBytes(source);
+  if (PixelBytes(dest) != pixel_bytes) return 0;
+  if ((flags & IPIX_BLIT_CLIP) != 0) {
+    const XRECT dest_clip = {0, 0, dest->width, dest->height};
+    const XRECT source_clip = {0, 0, source->width, source->height};
+    XRECT rect = {sx, sy, static_cast<int32_t>(static_cast<int64_t>(sx) + width),
+                  static_cast<int32_t>(static_cast<int64_t>(sy) + height)};
+    if (ClipBlitRect(&dest_clip, &source_clip, &x, &y, &rect, flags) != 0) return 0;
+    sx = rect.left;
+    sy = rect.top;
+    width = rect.right - rect.left;
+    height = rect.bottom - rect.top;
+  }
+  if (width <= 0 || height <= 0) return 0;
+  const int32_t row_bytes = width * pixel_bytes;
+  uint8_t* to = PixelAt(dest->rows[y], x, pixel_bytes);
+  const int32_t first_row = (flags & IPIX_BLIT_MIRROR_Y) != 0 ? sy + height - 1 : sy;
+  const uint8_t* from = PixelAt(source->rows[first_row], sx, pixel_bytes);
+  if ((flags & (IPIX_BLIT_MIRROR_X | IPIX_BLIT_MIRROR_Y)) != 0) {
+    if (IPIX_HOOKS.IPIX_HOOK_FLIPBLIT(to, dest->pitch, from, source->pitch, width, height, pixel_bytes,
+                                      row_bytes, source->mask, flags) != 0)
+      FlipBlitPortable(to, dest->pitch, from, source->pitch, width, height, pixel_bytes, row_bytes,
+                       source->mask, flags);
+  } else if ((flags & IPIX_BLIT_KEY) != 0) {
+    if (IPIX_HOOKS.IPIX_HOOK_KEYBLIT(to, dest->pitch, from, source->pitch, width, height, pixel_bytes,
+                                     row_bytes, source->mask) != 0)
+      KeyBlitPortable(to, dest->pitch, from, source->pitch, width, height, pixel_bytes, row_bytes,
+                      source->mask);
+  } else {
+    if (IPIX_HOOKS.IPIX_HOOK_COPYBLIT(to, dest->pitch, from, source->pitch, width, height, pixel_bytes,
+                                      row_bytes) != 0)
+      CopyRowsPortable(to, dest->pitch, from, source->pitch, width, height, pixel_bytes, row_bytes);
+  }
+  return 0;
+}
+
+int32_t FillBitmapRect(XBITMAP* bitmap, int32_t x_in, int32_t y_in, int32_t width_in, int32_t height_in,
+                       uint32_t colour) {
+  int64_t x = x_in, y = y_in, w = width_in, h = height_in;
+  if (x >= bitmap->width || x + w <= 0 || w < 0 || y >= bitmap->height || y + h <= 0 || h < 0) return 0;
+  if (x < 0) {
+    w += x;
+    x = 0;
+  }
+  if (y < 0) {
+    h += y;
+    y = 0;
+  }
+  if (x + w >= bitmap->width) w = bitmap->width - x;
+  if (y + h >= bitmap->height) h = bitmap->height - y;
+  const int32_t pixel_bytes = PixelBytes(bitmap);
+  uint8_t* first = PixelAt(bitmap->rows[y], x, pixel_bytes);
+  if (IPIX_HOOKS.IPIX_HOOK_FILLRECT(first, bitmap->pitch, static_cast<int32_t>(w), static_cast<int32_t>(h),
+                                    pixel_bytes, colour) != 0)
+    FillRectPortable(first, bitmap->pitch, static_cast<int32_t>(w), static_cast<int32_t>(h), pixel_bytes,
+                     colour);
+  return 0;
+}
+
+int32_t StretchBlit(XBITMAP* dest, int32_t dx, int32_t dy, int32_t dw, int32_t dh, const XBITMAP* source,
+                    int32_t sx, int32_t sy, int32_t sw, int32_t sh) {
+  if (source->bpp != dest->bpp) return -10;
+  if (dw == sw && dh == sh) return BlitBitmap(dest, dx, dy, source, sx, sy, sw, sh, IPIX_BLIT_CLIP);
+  if (dx < 0 || int64_t{dx} + dw > dest->width || dy < 0 || int64_t{dy} + dh > dest->height || sx < 0 ||
+      int64_t{sx} + sw > source->width || sy < 0 || int64_t{sy} + sh > source->height || sh <= 0 || sw <= 0 ||
+      dh <= 0 || dw <= 0)
+    return -20;
+  const int32_t pixel_bytes = PixelBytes(source);
+  const bool copies = pixel_bytes >= 1 && pixel_bytes <= 4;
+  // Bresenham-style walk: the errors decide when the source steps a whole pixel or row.
+  int64_t row_error = 2 * int64_t{sh} - 2 * int64_t{dh};
+  int32_t r = sy;
+  for (int32_t j = 0; j < dh; ++j) {
+    const uint8_t* from = PixelAt(source->rows[r], sx, pixel_bytes);
+    uint8_t* to = PixelAt(dest->rows[dy + j], dx, pixel_bytes);
+    int64_t column_error = 2 * int64_t{sw} - 2 * int64_t{dw};
+    int64_t column = 0;
+    for (int32_t i = 0; i < dw && copies; ++i) {
+      std::memcpy(to + static_cast<size_t>(i) * pixel_bytes, from + column * pixel_bytes,
+                  static_cast<size_t>(pixel_bytes));
+      while (column_error >= 0) {
+        ++column;
+        column_error -= 2 * int64_t{dw};
+      }
+      column_error += 2 * int64_t{sw};
+    }
+    while (row_error >= 0) {
+      ++r;
+      row_error -= 2 * int64_t{dh};
+    }
+    row_error += 2 * int64_t{sh};
+  }
+  return 0;
+}
+
+}  // namespace KivLib

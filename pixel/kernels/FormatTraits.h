@@ -1,0 +1,211 @@
+// Per-format traits from which every format kernel is generated: where a pixel lies in its row, and
+// how a pixel value of each format class turns into the A8R8G8B8 working colour and back. All of it
+// comes from the format's row of IPIX_FORMAT_TABLE at compile time.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "pixel/core/PixelFormat.h"
+#include "pixel/core/PixelTables.h"
+
+namespace KivLib::PixelKernels {
+
+struct Field {
+  uint32_t mask;
+  int32_t shift;
+  int32_t width;  // 0 when the format has no such channel
+};
+
+constexpr Field ColumnField(uint32_t mask, int32_t shift, int32_t loss) { return {mask, shift, 8 - loss}; }
+
+// Pixel x of a row, as a value of its format; wider values are little-endian.
+template <int32_t Bpp>
+struct PixelAccess;
+
+template <>
+struct PixelAccess<32> {
+  static uint32_t Load(const uint8_t* row, int32_t x) {
+    const uint8_t* p = row + static_cast<size_t>(x) * 4;
+    return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
+  }
+  static void Save(uint8_t* row, int32_t x, uint32_t value) {
+    uint8_t* p = row + static_cast<size_t>(x) * 4;
+    p[0] = static_cast<uint8_t>(value);
+    p[1] = static_cast<uint8_t>(value >> 8);
+    p[2] = static_cast<uint8_t>(value >> 16);
+    p[3] = static_cast<uint8_t>(value >> 24);
+  }
+};
+
+template <>
+struct PixelAccess<24> {
+  static uint32_t Load(const uint8_t* row, int32_t x) {
+    const uint8_t* p = row + static_cast<size_t>(x) * 3;
+    return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16;
+  }
+  static void Save(uint8_t* row, int32_t x, uint32_t value) {
+    uint8_t* p = row + static_cast<size_t>(x) * 3;
+    p[0] = static_cast<uint8_t>(value);
+    p[1] = static_cast<uint8_t>(value >> 8);
+    p[2] = static_cast<uint8_t>(value >> 16);
+  }
+};
+
+template <>
+struct PixelAccess<16> {
+  static uint32_t Load(const uint8_t* row, int32_t x) {
+    const uint8_t* p = row + static_cast<size_t>(x) * 2;
+    return uint32_t{p[0]} | uint32_t{p[1]} << 8;
+  }
+  static void Save(uint8_t* row, int32_t x, uint32_t value) {
+    uint8_t* p = row + static_cast<size_t>(x) * 2;
+    p[0] = static_cast<uint8_t>(value);
+    p[1] = static_cast<uint8_t>(value >> 8);
+  }
+};
+
+template <>
+struct PixelAccess<8> {
+  static uint32_t Load(const uint8_t* row, int32_t x) { return row[x]; }
+  static void Save(uint8_t* row, int32_t x, uint32_t value) { row[x] = static_cast<uint8_t>(value); }
+};
+
+// Sub-byte pixels fill a byte from its least significant end; a store keeps the byte's other pixels.
+template <int32_t Bits>
+struct PackedAccess {
+  static constexpr int32_t kPerByte = 8 / Bits;
+  static constexpr uint32_t kMask = (1u << Bits) - 1u;
+  static int32_t ShiftOf(int32_t x) { return (x % kPerByte) * Bits; }
+  static uint32_t Load(const uint8_t* row, int32_t x) { return (row[x / kPerByte] >> ShiftOf(x)) & kMask; }
+  static void Save(uint8_t* row, int32_t x, uint32_t value) {
+    uint8_t& byte = row[x / kPerByte];
+    const int32_t shift = ShiftOf(x);
+    byte = static_cast<uint8_t>((byte & ~(kMask << shift)) | ((value & kMask) << shift));
+  }
+};
+
+template <>
+struct PixelAccess<4> : PackedAccess<4> {};
+template <>
+struct PixelAccess<1> : PackedAccess<1> {};
+
+template <int32_t Id>
+struct FormatTraits {
+  static constexpr const XPIXELFORMAT& kRow = IPIX_FORMAT_TABLE[Id];
+  static constexpr int32_t kClass = kRow.class_id;
+  static constexpr Field kRed = ColumnField(kRow.rmask, kRow.rshift, kRow.rloss);
+  static constexpr Field kGreen = ColumnField(kRow.gmask, kRow.gshift, kRow.gloss);
+  static constexpr Field kBlue = ColumnField(kRow.bmask, kRow.bshift, kRow.bloss);
+  static constexpr Field kAlpha = ColumnField(kRow.amask, kRow.ashift, kRow.aloss);
+  // Palette rows carry no masks; the index field is where the name puts its C.
+  static constexpr XFORMATFIELD kIndexField = FindFormatField(kRow.name, 'C');
+  static constexpr Field kIndex = {kIndexField.mask, kIndexField.shift, kIndexField.width};
+  using Access = PixelAccess<kRow.bpp>;
+};
+
+// An n-bit field widened to 8 bits through its expansion table; an 8-bit field is the level itself.
+template <Field F>
+uint32_t ReadField(uint32_t value) {
+  const uint32_t v = (value & F.mask) >> F.shift;
+  if constexpr (F.width == 8) {
+    return v;
+  } else {
+    static_assert(F.width >= 1 && F.width <= 6);
+    return static_cast<uint32_t>(ExpansionTable(F.width)[v]);
+  }
+}
+
+// The top bits of an 8-bit level, placed in the field.
+template <Field F>
+uint32_t WriteField(uint32_t level) {
+  return ((level & 0xFFu) >> (8 - F.width)) << F.shift;
+}
+
+inline uint32_t Level(uint32_t colour, int32_t shift) { return (colour >> shift) & 0xFFu; }
+
+// A colour byte above its alpha is no valid premultiplied pixel; clamping keeps its quotient out of
+// the next channel.
+inline uint32_t Unpremultiply(uint32_t level, uint32_t alpha) {
+  const uint32_t straight = level * 255 / alpha;
+  return straight > 255 ? 255 : straight;
+}
+
+inline uint32_t Premultiply(uint32_t level, uint32_t weight) { return (level * weight) >> 8; }
+
+inline uint32_t GreyLevel(uint32_t colour) {
+  return (19595 * Level(colour, 16) + 38469 * Level(colour, 8) + 7472 * Level(colour, 0)) >> 16;
+}
+
+// The read rule: a pixel value of format Id as a working colour.
+template <int32_t Id>
+uint32_t Decode(uint32_t value, const XPALETTE* palette) {
+  using T = FormatTraits<Id>;
+  if constexpr (T::kClass == IPIX_CLASS_ARGB || T::kClass == IPIX_CLASS_RGB) {
+    uint32_t alpha = 255;
+    if constexpr (T::kAlpha.width > 0) alpha = ReadField<T::kAlpha>(value);
+    return alpha << 24 | ReadField<T::kRed>(value) << 16 | ReadField<T::kGreen>(value) << 8 |
+           ReadField<T::kBlue>(value);
+  } else if constexpr (T::kClass == IPIX_CLASS_P) {
+    const uint32_t alpha = value >> 24;
+    if (alpha == 0) return 0;
+    return alpha << 24 | Unpremultiply(Level(value, 16), alpha) << 16 |
+           Unpremultiply(Level(value, 8), alpha) << 8 | Unpremultiply(Level(value, 0), alpha);
+  } else if constexpr (T::kClass == IPIX_CLASS_C) {
+    return palette->colors[(value & T::kIndex.mask) >> T::kIndex.shift];
+  } else if constexpr (T::kClass == IPIX_CLASS_G) {
+    const uint32_t grey = ReadField<T::kGreen>(value);
+    // An 8-bit grey keeps its level in all four bytes, alpha included.
+    if constexpr (T::kGreen.width == 8) return grey * 0x01010101u;
+    return 0xFF000000u | grey * 0x010101u;
+  } else {
+    static_assert(T::kClass == IPIX_CLASS_A);
+    return ReadField<T::kAlpha>(value) << 24;
+  }
+}
+
+// The write rule: a working colour as a pixel value of format Id, bits without a channel 0.
+template <int32_t Id>
+uint32_t Encode(uint32_t colour, const XPALETTE* palette) {
+  using T = FormatTraits<Id>;
+  if constexpr (T::kClass == IPIX_CLASS_ARGB || T::kClass == IPIX_CLASS_RGB) {
+    uint32_t value = WriteField<T::kRed>(Level(colour, 16)) | WriteField<T::kGreen>(Level(colour, 8)) |
+                     WriteField<T::kBlue>(Level(colour, 0));
+    if constexpr (T::kAlpha.width > 0) value |= WriteField<T::kAlpha>(Level(colour, 24));
+    return value;
+  } else if constexpr (T::kClass == IPIX_CLASS_P) {
+    const uint32_t alpha = colour >> 24;
+    const uint32_t weight = alpha + (alpha >> 7);
+    return alpha << 24 | Premultiply(Level(colour, 16), weight) << 16 |
+           Premultiply(Level(colour, 8), weight) << 8 | Premultiply(Level(colour, 0), weight);
+  } else if constexpr (T::kClass == IPIX_CLASS_C) {
+    const uint32_t index = palette->inverse[(Level(colour, 16) >> 3) << 10 | (Level(colour, 8) >> 3) << 5 |
+                                            (Level(colour, 0) >> 3)];
+    return (index << T::kIndex.shift) & T::kIndex.mask;
+  } else if constexpr (T::kClass == IPIX_CLASS_G) {
+    return WriteField<T::kGreen>(GreyLevel(colour));
+  } else {
+    static_assert(T::kClass == IPIX_CLASS_A);
+    return WriteField<T::kAlpha>(Level(colour, 24));
+  }
+}
+
+// The span loops take four pixels per step, then two, then one.
+template <typename Step>
+inline void InGroupsOfFour(int32_t count, Step step) {
+  int32_t i = 0;
+  for (; i + 4 <= count; i += 4) {
+    step(i);
+    step(i + 1);
+    step(i + 2);
+    step(i + 3);
+  }
+  if ((count & 2) != 0) {
+    step(i);
+    step(i + 1);
+    i += 2;
+  }
+  if ((count & 1) != 0) step(i);
+}
+
+}  // namespace KivLib::PixelKernels

@@ -1,0 +1,54 @@
+// Bitmaps and allocator hooks for the engine core tests.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <set>
+
+#include "pixel/core/Bitmap.h"
+#include "pixel/core/PixelHooks.h"
+
+namespace PixelTest {
+
+struct BitmapDeleter {
+  void operator()(KivLib::XBITMAP* bitmap) const { KivLib::ReleaseBitmap(bitmap); }
+};
+using BitmapPtr = std::unique_ptr<KivLib::XBITMAP, BitmapDeleter>;
+
+// A bitmap whose every pixel (pixel size up to 4 bytes) holds a value made from its position.
+BitmapPtr MakePatterned(int32_t width, int32_t height, int32_t bpp);
+BitmapPtr MakeFilled(int32_t width, int32_t height, int32_t bpp, uint8_t byte);
+
+uint32_t PatternAt(int32_t x, int32_t y);
+uint32_t PixelAt(const KivLib::XBITMAP* bitmap, int32_t x, int32_t y);
+void SetPixel(KivLib::XBITMAP* bitmap, int32_t x, int32_t y, uint32_t value);
+// The value masked to the bitmap's pixel size.
+uint32_t Truncated(const KivLib::XBITMAP* bitmap, uint32_t value);
+
+// Puts back the hooks a test replaced.
+class HookGuard {
+ public:
+  HookGuard() : saved_(KivLib::IPIX_HOOKS) {}
+  ~HookGuard() { KivLib::IPIX_HOOKS = saved_; }
+  HookGuard(const HookGuard&) = delete;
+  HookGuard& operator=(const HookGuard&) = delete;
+
+ private:
+  KivLib::XPIXELHOOKS saved_;
+};
+
+// An allocator behind the memory hooks that counts, can fail its n-th call, refuses blocks above
+// 1 GiB as a real one would, and knows which blocks are still out.
+class CountingAllocator {
+ public:
+  explicit CountingAllocator(int32_t fail_at = 0);
+  ~CountingAllocator();
+  int32_t calls() const;
+  size_t outstanding() const;
+
+ private:
+  HookGuard guard_;
+};
+
+}  // namespace PixelTest
