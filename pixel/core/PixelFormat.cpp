@@ -8,11 +8,8 @@ constexpr bool RowsMatchTheirNames() {
   for (int32_t id = 0; id < IPIX_FORMAT_COUNT; ++id) {
     const XPIXELFORMAT& row = IPIX_FORMAT_TABLE[id];
     int32_t bits = 0;
-    for (const char* p = row.name + 9; *p != 0; ++p) {
-      int32_t width = 0;
-      while (p[1] >= '0' && p[1] <= '9') width = width * 10 + (*++p - '0');
-      bits += width;
-    }
+    for (const char* letter = "ARGBXCP"; *letter != 0; ++letter)
+      bits += FindFormatField(row.name, *letter).width;
     const int32_t bytes = row.bpp >= 8 ? row.bpp / 8 : 0;
     if (row.id != id || bits != row.bpp || bytes != row.bytes) return false;
   }

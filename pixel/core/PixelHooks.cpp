@@ -54,9 +54,9 @@ const uint8_t* RowAt(const uint8_t* first, int32_t pitch, int32_t i) {
 
 }  // namespace
 
-XPIXELHOOKS IPIX_HOOKS = {FreePortable,    MallocPortable,   kByteOrderProbe, FillRectPortable,
-                          kByteOrderProbe, FlipBlitPortable, KeyBlitPortable, CopyRowsPortable,
-                          kByteOrderProbe, kByteOrderProbe,  BlendGeneric};
+constinit XPIXELHOOKS IPIX_HOOKS = {FreePortable,    MallocPortable,   kByteOrderProbe, FillRectPortable,
+                                    kByteOrderProbe, FlipBlitPortable, KeyBlitPortable, CopyRowsPortable,
+                                    kByteOrderProbe, kByteOrderProbe,  BlendGeneric};
 
 int CopyRowsPortable(uint8_t* dst, int32_t dst_pitch, const uint8_t* src, int32_t src_pitch, int32_t,
                      int32_t height, int32_t, int32_t row_bytes) {

@@ -5,70 +5,32 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "pixel/core/PixelFormat.h"
 #include "pixel/core/PixelTables.h"
 
 namespace KivLib::PixelKernels {
 
-struct Field {
-  uint32_t mask;
-  int32_t shift;
-  int32_t width;  // 0 when the format has no such channel
-};
+// A channel column of a descriptor row as a field; width 0 when the format has no such channel.
+constexpr XFORMATFIELD ColumnField(uint32_t mask, int32_t shift, int32_t loss) {
+  return {mask, shift, 8 - loss};
+}
 
-constexpr Field ColumnField(uint32_t mask, int32_t shift, int32_t loss) { return {mask, shift, 8 - loss}; }
-
-// Pixel x of a row, as a value of its format; wider values are little-endian.
-template <int32_t Bpp>
-struct PixelAccess;
-
-template <>
-struct PixelAccess<32> {
+// Pixels of whole bytes are little-endian values, read and written byte by byte so that rows of any
+// alignment are fine.
+template <int32_t Bytes>
+struct ByteAccess {
   static uint32_t Load(const uint8_t* row, int32_t x) {
-    const uint8_t* p = row + static_cast<size_t>(x) * 4;
-    return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
+    const uint8_t* p = row + static_cast<size_t>(x) * Bytes;
+    uint32_t value = 0;
+    for (int32_t b = 0; b < Bytes; ++b) value |= uint32_t{p[b]} << (8 * b);
+    return value;
   }
   static void Save(uint8_t* row, int32_t x, uint32_t value) {
-    uint8_t* p = row + static_cast<size_t>(x) * 4;
-    p[0] = static_cast<uint8_t>(value);
-    p[1] = static_cast<uint8_t>(value >> 8);
-    p[2] = static_cast<uint8_t>(value >> 16);
-    p[3] = static_cast<uint8_t>(value >> 24);
+    uint8_t* p = row + static_cast<size_t>(x) * Bytes;
+    for (int32_t b = 0; b < Bytes; ++b) p[b] = static_cast<uint8_t>(value >> (8 * b));
   }
-};
-
-template <>
-struct PixelAccess<24> {
-  static uint32_t Load(const uint8_t* row, int32_t x) {
-    const uint8_t* p = row + static_cast<size_t>(x) * 3;
-    return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16;
-  }
-  static void Save(uint8_t* row, int32_t x, uint32_t value) {
-    uint8_t* p = row + static_cast<size_t>(x) * 3;
-    p[0] = static_cast<uint8_t>(value);
-    p[1] = static_cast<uint8_t>(value >> 8);
-    p[2] = static_cast<uint8_t>(value >> 16);
-  }
-};
-
-template <>
-struct PixelAccess<16> {
-  static uint32_t Load(const uint8_t* row, int32_t x) {
-    const uint8_t* p = row + static_cast<size_t>(x) * 2;
-    return uint32_t{p[0]} | uint32_t{p[1]} << 8;
-  }
-  static void Save(uint8_t* row, int32_t x, uint32_t value) {
-    uint8_t* p = row + static_cast<size_t>(x) * 2;
-    p[0] = static_cast<uint8_t>(value);
-    p[1] = static_cast<uint8_t>(value >> 8);
-  }
-};
-
-template <>
-struct PixelAccess<8> {
-  static uint32_t Load(const uint8_t* row, int32_t x) { return row[x]; }
-  static void Save(uint8_t* row, int32_t x, uint32_t value) { row[x] = static_cast<uint8_t>(value); }
 };
 
 // Sub-byte pixels fill a byte from its least significant end; a store keeps the byte's other pixels.
@@ -85,27 +47,25 @@ struct PackedAccess {
   }
 };
 
-template <>
-struct PixelAccess<4> : PackedAccess<4> {};
-template <>
-struct PixelAccess<1> : PackedAccess<1> {};
+// Where pixel x of a row lies, by bits per pixel.
+template <int32_t Bpp>
+using PixelAccess = std::conditional_t<(Bpp >= 8), ByteAccess<Bpp / 8>, PackedAccess<Bpp>>;
 
 template <int32_t Id>
 struct FormatTraits {
   static constexpr const XPIXELFORMAT& kRow = IPIX_FORMAT_TABLE[Id];
   static constexpr int32_t kClass = kRow.class_id;
-  static constexpr Field kRed = ColumnField(kRow.rmask, kRow.rshift, kRow.rloss);
-  static constexpr Field kGreen = ColumnField(kRow.gmask, kRow.gshift, kRow.gloss);
-  static constexpr Field kBlue = ColumnField(kRow.bmask, kRow.bshift, kRow.bloss);
-  static constexpr Field kAlpha = ColumnField(kRow.amask, kRow.ashift, kRow.aloss);
+  static constexpr XFORMATFIELD kRed = ColumnField(kRow.rmask, kRow.rshift, kRow.rloss);
+  static constexpr XFORMATFIELD kGreen = ColumnField(kRow.gmask, kRow.gshift, kRow.gloss);
+  static constexpr XFORMATFIELD kBlue = ColumnField(kRow.bmask, kRow.bshift, kRow.bloss);
+  static constexpr XFORMATFIELD kAlpha = ColumnField(kRow.amask, kRow.ashift, kRow.aloss);
   // Palette rows carry no masks; the index field is where the name puts its C.
-  static constexpr XFORMATFIELD kIndexField = FindFormatField(kRow.name, 'C');
-  static constexpr Field kIndex = {kIndexField.mask, kIndexField.shift, kIndexField.width};
+  static constexpr XFORMATFIELD kIndex = FindFormatField(kRow.name, 'C');
   using Access = PixelAccess<kRow.bpp>;
 };
 
 // An n-bit field widened to 8 bits through its expansion table; an 8-bit field is the level itself.
-template <Field F>
+template <XFORMATFIELD F>
 uint32_t ReadField(uint32_t value) {
   const uint32_t v = (value & F.mask) >> F.shift;
   if constexpr (F.width == 8) {
@@ -117,7 +77,7 @@ uint32_t ReadField(uint32_t value) {
 }
 
 // The top bits of an 8-bit level, placed in the field.
-template <Field F>
+template <XFORMATFIELD F>
 uint32_t WriteField(uint32_t level) {
   return ((level & 0xFFu) >> (8 - F.width)) << F.shift;
 }
