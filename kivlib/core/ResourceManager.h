@@ -1,0 +1,172 @@
+// Where a window's resources come from and what their bytes are: a resource folder, a resource
+// DLL, a ZIP archive kept open or opened per call, a ZIP held in memory, or the web. Managers chain
+// to a parent so that a child window falls back on the resources of the window that opened it.
+#pragma once
+
+#include "kivlib/core/KivArray.h"
+#include "kivlib/core/KivBaseClass.h"
+#include "kivlib/core/KivStringPtrMap.h"
+
+namespace KivLib {
+
+class CKivWnd;
+class CPanelUI;
+class CKivFont;
+
+class CResourceManager : public CKivBaseClass {
+ public:
+  CResourceManager();
+  CResourceManager(const CResourceManager&) = delete;
+  CResourceManager& operator=(const CResourceManager&) = delete;
+  ~CResourceManager();
+
+  // ---- application-wide ----
+  static void SetInstance(HINSTANCE instance);
+  static HINSTANCE GetInstance();
+  static void SetMainWindow(CKivWnd* window);
+  static CKivWnd* GetMainWindow();
+  // Stored with a closing separator: '/' for a web address with a four-letter scheme, else '\'.
+  static void SetApplicationResourcePath(const wchar_t* path);
+  static CKivString GetApplicationResourcePath();
+  static CKivString GetInstanceFile();
+  static CKivString GetInstancePath();
+
+  // ---- links between managers ----
+  void SetOwner(CKivWnd* owner);
+  // Refused, keeping the old parent, when the new one would close a cycle; null always clears.
+  void SetParentManager(CResourceManager* parent);
+  CResourceManager* GetParentManager() const;
+  void EnableParentResource(bool enable);
+  void SetLocalManagerOwner(CPanelUI* panel);
+  CPanelUI* GetLocalManagerOwner() const;
+  bool IsLocalManager() const;
+  bool IsLocalManagerOwner(CPanelUI* panel) const;
+
+  HDC GetTextMeasureDC() const;
+  void SetTextMeasureDC(HDC dc);
+
+  // ---- paths ----
+  void SetResourcePath(const wchar_t* path);
+  void SetSkinPath(const wchar_t* path);
+  CKivString GetResourcePath() const;
+  CKivString GetResourceRootPath() const;
+  CKivString GetSkinPath(bool full) const;
+  // Never fails: a name it cannot place (an image reference, no root at all) gives "".
+  CKivString GetResourceFilePath(const wchar_t* name) const;
+
+  // ---- resource DLL and type ----
+  void SetResourceDll(HINSTANCE dll);
+  HINSTANCE GetResourceDll() const;
+  // 1 folder, 2 ZIP, 3 DLL.
+  BYTE GetResourceType() const;
+
+  // ---- ZIP settings ----
+  void SetResourceZip(const wchar_t* name, bool keepOpen);
+  // The block is read in place: the caller keeps it alive while it is set.
+  void SetResourceZip(const void* data, DWORD size);
+  void SetImagesZip(const wchar_t* name, bool keepOpen);
+  void SetImagesZip(const void* data, DWORD size);
+  // These three walk up the parent chain; the images forms answer for this manager only.
+  const wchar_t* GetResourceZipFile() const;
+  bool IsCachedResourceZip() const;
+  void* GetResourceZipHandle() const;
+  const wchar_t* GetImagesZipFile() const;
+  bool IsCachedImagesZip() const;
+  void* GetImagesZipHandle() const;
+
+  // ---- loaders: new[] buffers the caller frees with delete[]; sizes exclude the zero bytes ----
+  bool LoadFileFromDir(const wchar_t* name, BYTE*& data, DWORD& size);
+  bool LoadFileFromDLL(const wchar_t* name, const wchar_t* type, BYTE*& data, DWORD& size);
+  bool LoadFileFromZip(const wchar_t* name, BYTE*& data, DWORD& size);
+  bool LoadFileFromImageZip(const wchar_t* name, BYTE*& data, DWORD& size);
+  bool LoadFileFromWeb(const wchar_t* url, BYTE*& data, DWORD& size);
+
+  // ---- ZIP utilities on opaque archive handles ----
+  void* GetZipHandle(const wchar_t* name);
+  static void* GetZipHandleFromFile(const wchar_t* path);
+  static void* GetZipHandleFromBuffer(const void* data, DWORD size);
+  static void CloseZipHandle(void* zip);
+  static bool SetUnzipBasePath(void* zip, const wchar_t* folder);
+  static int GetZipItemCount(void* zip);
+  // Case-sensitive, after turning '\' into '/'.
+  static int GetZipItemIndex(void* zip, const wchar_t* name, DWORD* size = nullptr);
+  static CKivString GetZipItemName(void* zip, int index, DWORD* size = nullptr);
+  static DWORD GetZipItemUnCompressSize(void* zip, int index);
+  // Writes under the base folder when one is set; a name that would leave it is refused. True only
+  // when the whole item reached the disk.
+  static bool UnzipFile(void* zip, int index, const wchar_t* fileName);
+  static bool UnzipFile(void* zip, int index, void* buffer, DWORD size);
+  // -1 when the archive cannot be opened, -2 when any item failed; else 0 (file form) or the item
+  // count (memory form).
+  static int UnzipFileToPath(const wchar_t* zipPath, const wchar_t* folder);
+  static int UnzipFileToPath(const void* data, DWORD size, const wchar_t* folder);
+  // One item, looked up ignoring case; true only when it was found and written.
+  static bool UnzipFileToPath(const wchar_t* zipPath, const wchar_t* itemName, const wchar_t* folder);
+  static bool UnzipFileToPath(const void* data, DWORD size, const wchar_t* itemName, const wchar_t* folder);
+
+  // ---- files ----
+  static bool CreateFilePath(const wchar_t* folder);
+  static bool CopyFileW(const wchar_t* source, const wchar_t* target, bool overwrite);
+
+  void ReleaseResources();
+
+  static HINSTANCE m_hInstance;
+  static CKivWnd* m_pMainWnd;
+  static CKivString m_strAppResPath;
+
+ private:
+  friend struct ResourceManagerInspector;
+
+  // One archive slot: the resource ZIP or the images ZIP.
+  struct ZipSlot {
+    wchar_t*& name;
+    bool& keepOpen;
+    void*& handle;
+  };
+  ZipSlot ResourceZipSlot();
+  ZipSlot ImagesZipSlot();
+  void SetZip(ZipSlot slot, const wchar_t* name, bool keepOpen);
+  void SetZip(ZipSlot slot, const void* data, DWORD size);
+  static void CloseSlot(ZipSlot slot);
+  static CKivString ApplicationRoot();
+  static CKivString ResolveParentSteps(const CKivString& path);
+  // Lower-cases a full path into local; true, with the address to fetch, for an http:// path.
+  static bool SplitWebPath(const CKivString& path, CKivString& local, CKivString& url);
+  template <typename Test>
+  const CResourceManager* FindInZipChain(Test isSet) const;
+  static int CountOpenZipHandles();
+
+  bool m_bWebCookie;
+  bool m_bParentResource;
+  unsigned long m_dwDefaultDisabledColor;
+  unsigned long m_dwDefaultFontColor;
+  unsigned long m_dwDefaultLinkFontColor;
+  unsigned long m_dwDefaultLinkHoverFontColor;
+  unsigned long m_dwDefaultSelFontBackColor;
+  CKivFont* m_pDefaultFont;
+  CKivPtrArray m_aFonts;
+  CKivPtrArray m_aCustomParams;
+  CKivPtrArray m_aTextTables;
+  CKivPtrArray m_aImagesToLoad;
+  CKivStringPtrMap m_mTemplates;
+  CKivStringPtrMap m_mMenuTemplates;
+  CKivStringPtrMap m_mImages;
+  CKivStringPtrMap m_mStyleTables;
+  HDC m_hTextMeasureDC;
+  int m_nWebConnectTimeout;
+  wchar_t* m_pstrCookieFile;
+  wchar_t* m_pstrResourceZip;
+  wchar_t* m_pstrImagesZip;
+  wchar_t* m_pstrResourcePath;
+  wchar_t* m_pstrSkinPath;
+  bool m_bCachedResourceZip;
+  bool m_bCachedImagesZip;
+  void* m_hResourceZip;
+  void* m_hImagesZip;
+  HINSTANCE m_hResourceDll;
+  CKivWnd* m_pOwner;
+  CPanelUI* m_pLocalOwner;
+  CResourceManager* m_pParentManager;
+};
+
+}  // namespace KivLib

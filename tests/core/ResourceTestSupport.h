@@ -1,0 +1,149 @@
+// Shared by the resource manager, ZIP and INI tests: scratch folders on disk, whole-file reads
+// and writes, archives written with minizip's writer, and a look inside the resource manager.
+#pragma once
+
+#include "kivlib/core/ResourceManager.h"
+
+#include <minizip/zip.h>
+// After zip.h, which brings the declarations it builds on.
+#include <minizip/iowin32.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace KivLib {
+
+struct ResourceManagerInspector {
+  static CKivString ResolveParentSteps(const CKivString& path) {
+    return CResourceManager::ResolveParentSteps(path);
+  }
+  static int OpenZipHandles() { return CResourceManager::CountOpenZipHandles(); }
+};
+
+}  // namespace KivLib
+
+namespace kivtest {
+
+inline bool PathExists(const std::wstring& path) {
+  return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+inline bool WriteBytes(const std::wstring& path, const std::string& bytes) {
+  HANDLE file =
+      CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  DWORD written = 0;
+  const bool ok =
+      bytes.empty() || (WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+                        written == bytes.size());
+  CloseHandle(file);
+  return ok;
+}
+
+inline std::string ReadBytes(const std::wstring& path) {
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return "<missing>";
+  std::string bytes(GetFileSize(file, nullptr), '\0');
+  DWORD got = 0;
+  if (!bytes.empty()) ReadFile(file, &bytes[0], static_cast<DWORD>(bytes.size()), &got, nullptr);
+  CloseHandle(file);
+  bytes.resize(got);
+  return bytes;
+}
+
+inline void RemoveTree(const std::wstring& folder) {
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW((folder + L"*").c_str(), &found);
+  if (search != INVALID_HANDLE_VALUE) {
+    do {
+      const std::wstring name = found.cFileName;
+      if (name == L"." || name == L"..") continue;
+      if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+        RemoveTree(folder + name + L"\\");
+      } else {
+        SetFileAttributesW((folder + name).c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileW((folder + name).c_str());
+      }
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+  }
+  RemoveDirectoryW(folder.c_str());
+}
+
+// Every file and folder below a folder, as relative paths with '\', sorted.
+inline std::vector<std::wstring> ListTree(const std::wstring& folder, const std::wstring& prefix = L"") {
+  std::vector<std::wstring> names;
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW((folder + prefix + L"*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  do {
+    const std::wstring name = found.cFileName;
+    if (name == L"." || name == L"..") continue;
+    names.push_back(prefix + name);
+    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      for (const std::wstring& inner : ListTree(folder, prefix + name + L"\\")) names.push_back(inner);
+    }
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A fresh folder under the temp folder (a child of a fresh parent, so that tests can check what
+// lands beside it), removed with everything in it at the end of the test. Paths end in '\'.
+class ScratchFolder {
+ public:
+  ScratchFolder() {
+    static unsigned serial = 0;
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    wchar_t name[64];
+    swprintf(name, 64, L"kivres-%lu-%u\\", GetCurrentProcessId(), ++serial);
+    parent_ = std::wstring(temp) + name;
+    path_ = parent_ + L"work\\";
+    CreateDirectoryW(parent_.c_str(), nullptr);
+    CreateDirectoryW(path_.c_str(), nullptr);
+  }
+  ~ScratchFolder() { RemoveTree(parent_); }
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+  const std::wstring& Path() const { return path_; }
+  const std::wstring& Parent() const { return parent_; }
+  std::wstring operator/(const std::wstring& name) const { return path_ + name; }
+
+ private:
+  std::wstring parent_;
+  std::wstring path_;
+};
+
+struct ZipItem {
+  std::string name;
+  std::string data;
+  const char* password = nullptr;
+  bool utf8Name = false;
+  int method = Z_DEFLATED;
+};
+
+inline bool WriteZip(const std::wstring& path, const std::vector<ZipItem>& items) {
+  zlib_filefunc64_def functions;
+  fill_win32_filefunc64W(&functions);
+  zipFile zip = zipOpen2_64(path.c_str(), APPEND_STATUS_CREATE, nullptr, &functions);
+  if (!zip) return false;
+  bool ok = true;
+  for (const ZipItem& item : items) {
+    zip_fileinfo info{};
+    const uLong crc =
+        crc32(0, reinterpret_cast<const Bytef*>(item.data.data()), static_cast<uInt>(item.data.size()));
+    ok = ok &&
+         zipOpenNewFileInZip4_64(zip, item.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, item.method,
+                                 Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY,
+                                 item.password, crc, 0, item.utf8Name ? 0x800 : 0, 0) == ZIP_OK;
+    ok = ok && zipWriteInFileInZip(zip, item.data.data(), static_cast<unsigned>(item.data.size())) == ZIP_OK;
+    ok = ok && zipCloseFileInZip(zip) == ZIP_OK;
+  }
+  return zipClose(zip, nullptr) == ZIP_OK && ok;
+}
+
+}  // namespace kivtest
