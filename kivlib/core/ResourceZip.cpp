@@ -6,6 +6,7 @@
 // After unzip.h, which brings the declarations it builds on.
 #include <minizip/iowin32.h>
 
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -16,7 +17,9 @@ namespace {
 // The one archive opened with a password; only the per-call resource-ZIP load passes it on.
 constexpr char kResourceZipPassword[] = "qorvatenp";
 
-// General-purpose bit 11: the item name is UTF-8 rather than the ANSI code page.
+// General-purpose bits: 0 the item is encrypted, 11 its name is UTF-8 rather than the ANSI
+// code page.
+constexpr uLong kEncryptedFlag = 0x1;
 constexpr uLong kUtf8NameFlag = 0x800;
 
 // What stands behind every opaque handle the manager hands out.
@@ -128,6 +131,10 @@ bool GoToItem(ZipArchive* archive, int index) {
   return true;
 }
 
+bool CurrentItemInfo(ZipArchive* archive, unz_file_info64& info) {
+  return unzGetCurrentFileInfo64(archive->file, &info, nullptr, 0, nullptr, 0, nullptr, 0) == UNZ_OK;
+}
+
 // The name and uncompressed size of the item minizip points at.
 bool ReadItemInfo(ZipArchive* archive, CKivString* name, ZPOS64_T* size) {
   unz_file_info64 info;
@@ -165,28 +172,108 @@ int FindItem(ZipArchive* archive, const wchar_t* wanted, bool ignoreCase, ZPOS64
   return -1;
 }
 
-// Reads the whole current item into a buffer of at least its size. The CRC is checked when the
-// item is closed, and only once every byte was read.
-bool ReadCurrentItem(ZipArchive* archive, BYTE* buffer, ZPOS64_T itemSize, const char* password) {
-  if (unzOpenCurrentFilePassword(archive->file, password) != UNZ_OK) return false;
+// Reads size bytes of the item opened in minizip.
+bool ReadOpenItem(unzFile file, BYTE* buffer, ZPOS64_T size) {
   ZPOS64_T total = 0;
-  bool whole = true;
-  while (total < itemSize) {
-    const ZPOS64_T left = itemSize - total;
+  while (total < size) {
+    const ZPOS64_T left = size - total;
     const unsigned chunk = left < (1u << 30) ? static_cast<unsigned>(left) : (1u << 30);
-    const int got = unzReadCurrentFile(archive->file, buffer + total, chunk);
-    if (got <= 0) {
-      whole = false;
-      break;
-    }
+    const int got = unzReadCurrentFile(file, buffer + total, chunk);
+    if (got <= 0) return false;
     total += static_cast<ZPOS64_T>(got);
   }
+  return true;
+}
+
+// Traditional PKWARE decryption. minizip is built without its own, so protected items are read raw
+// and decrypted here.
+class ZipDecrypter {
+ public:
+  explicit ZipDecrypter(const char* password) : table_(get_crc_table()) {
+    for (const char* p = password; *p; ++p) Update(static_cast<BYTE>(*p));
+  }
+
+  BYTE Decode(BYTE cipher) {
+    const uint32_t temp = (keys_[2] & 0xFFFF) | 2;
+    const BYTE plain = cipher ^ static_cast<BYTE>((temp * (temp ^ 1)) >> 8);
+    Update(plain);
+    return plain;
+  }
+
+ private:
+  uint32_t Crc(uint32_t crc, BYTE byte) const {
+    return static_cast<uint32_t>(table_[(crc ^ byte) & 0xFF]) ^ (crc >> 8);
+  }
+
+  void Update(BYTE plain) {
+    keys_[0] = Crc(keys_[0], plain);
+    keys_[1] = (keys_[1] + (keys_[0] & 0xFF)) * 134775813u + 1;
+    keys_[2] = Crc(keys_[2], static_cast<BYTE>(keys_[1] >> 24));
+  }
+
+  const z_crc_t* table_;
+  uint32_t keys_[3] = {305419896u, 591751049u, 878082192u};
+};
+
+// Stored or deflated data that must fill the output exactly; more data than the item declares
+// is cut off, as minizip does, and the checksum then decides.
+bool Expand(int method, BYTE* in, DWORD inSize, BYTE* out, DWORD outSize) {
+  if (method == 0) {
+    if (inSize < outSize) return false;
+    memcpy(out, in, outSize);
+    return true;
+  }
+  if (method != Z_DEFLATED) return false;
+  z_stream stream{};
+  if (inflateInit2(&stream, -MAX_WBITS) != Z_OK) return false;
+  stream.next_in = in;
+  stream.avail_in = inSize;
+  stream.next_out = out;
+  stream.avail_out = outSize;
+  const int result = inflate(&stream, Z_FINISH);
+  inflateEnd(&stream);
+  return (result == Z_STREAM_END || result == Z_OK || result == Z_BUF_ERROR) && stream.avail_out == 0;
+}
+
+constexpr DWORD kCryptHeaderSize = 12;
+
+bool ReadProtectedItem(ZipArchive* archive, const unz_file_info64& info, BYTE* buffer, DWORD itemSize,
+                       const char* password) {
+  if (info.compressed_size < kCryptHeaderSize || info.compressed_size > MAXDWORD) return false;
+  const DWORD rawSize = static_cast<DWORD>(info.compressed_size);
+  int method = 0;
+  int level = 0;
+  if (unzOpenCurrentFile2(archive->file, &method, &level, 1) != UNZ_OK) return false;
+  BYTE* raw = new (std::nothrow) BYTE[rawSize];
+  bool whole = raw && ReadOpenItem(archive->file, raw, rawSize);
+  unzCloseCurrentFile(archive->file);
+  if (whole) {
+    ZipDecrypter decrypter(password);
+    for (DWORD i = 0; i < rawSize; ++i) raw[i] = decrypter.Decode(raw[i]);
+    whole = Expand(method, raw + kCryptHeaderSize, rawSize - kCryptHeaderSize, buffer, itemSize) &&
+            crc32(0, buffer, itemSize) == info.crc;
+  }
+  delete[] raw;
+  return whole;
+}
+
+// Reads the whole current item into a buffer of at least its size. The CRC is checked when the
+// item is closed, and only once every byte was read. A protected item needs the password.
+bool ReadCurrentItem(ZipArchive* archive, BYTE* buffer, DWORD itemSize, const char* password) {
+  unz_file_info64 info;
+  if (!CurrentItemInfo(archive, info)) return false;
+  if (info.flag & kEncryptedFlag)
+    return password && ReadProtectedItem(archive, info, buffer, itemSize, password);
+  if (unzOpenCurrentFile(archive->file) != UNZ_OK) return false;
+  bool whole = ReadOpenItem(archive->file, buffer, itemSize);
   if (unzCloseCurrentFile(archive->file) != UNZ_OK) whole = false;
   return whole;
 }
 
 // Writes the current item to a file; true only when every byte reached it and the CRC held.
 bool WriteCurrentItem(ZipArchive* archive, const wchar_t* path, ZPOS64_T itemSize) {
+  unz_file_info64 info;
+  if (!CurrentItemInfo(archive, info) || (info.flag & kEncryptedFlag)) return false;
   if (unzOpenCurrentFile(archive->file) != UNZ_OK) return false;
   HANDLE file = ::CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
@@ -429,7 +516,7 @@ bool CResourceManager::UnzipFile(void* zip, int index, void* buffer, DWORD size)
   if (!archive || !buffer || !GoToItem(archive, index) || !ReadItemInfo(archive, nullptr, &itemSize))
     return false;
   if (itemSize > size) return false;
-  return ReadCurrentItem(archive, static_cast<BYTE*>(buffer), itemSize, nullptr);
+  return ReadCurrentItem(archive, static_cast<BYTE*>(buffer), static_cast<DWORD>(itemSize), nullptr);
 }
 
 int CResourceManager::UnzipFileToPath(const wchar_t* zipPath, const wchar_t* folder) {
