@@ -6,6 +6,7 @@
 // After unzip.h, which brings the declarations it builds on.
 #include <minizip/iowin32.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -31,7 +32,8 @@ struct ZipArchive {
   long current = -1;
 };
 
-int g_openArchives = 0;
+// Counts the archives open right now, so that tests can see that every path closes what it opened.
+std::atomic<int> g_openArchives{0};
 
 ZipArchive* AsArchive(void* zip) { return static_cast<ZipArchive*>(zip); }
 
