@@ -80,6 +80,9 @@ class CResourceManager : public CKivBaseClass {
   bool LoadFileFromZip(const wchar_t* name, BYTE*& data, DWORD& size);
   bool LoadFileFromImageZip(const wchar_t* name, BYTE*& data, DWORD& size);
   bool LoadFileFromWeb(const wchar_t* url, BYTE*& data, DWORD& size);
+  // The password that the per-call resource-ZIP load opens protected items with; a setting so
+  // that skins can ship under another password. False for null or a text of 128 bytes or more.
+  static bool SetResourceZipPassword(const char* password);
 
   // ---- ZIP utilities on opaque archive handles ----
   void* GetZipHandle(const wchar_t* name);

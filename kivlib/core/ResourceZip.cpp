@@ -15,8 +15,9 @@ namespace KivLib {
 
 namespace {
 
-// The one archive opened with a password; only the per-call resource-ZIP load passes it on.
-constexpr char kResourceZipPassword[] = "qorvatenp";
+// The password of protected resource archives; only the per-call resource-ZIP load passes it
+// on, and it is never written anywhere. The default opens the archives the products ship.
+char g_resourceZipPassword[128] = "qorvatenp";
 
 // General-purpose bits: 0 the item is encrypted, 11 its name is UTF-8 rather than the ANSI
 // code page.
@@ -187,86 +188,16 @@ bool ReadOpenItem(unzFile file, BYTE* buffer, ZPOS64_T size) {
   return true;
 }
 
-// Traditional PKWARE decryption. minizip is built without its own, so protected items are read raw
-// and decrypted here.
-class ZipDecrypter {
- public:
-  explicit ZipDecrypter(const char* password) : table_(get_crc_table()) {
-    for (const char* p = password; *p; ++p) Update(static_cast<BYTE>(*p));
-  }
-
-  BYTE Decode(BYTE cipher) {
-    const uint32_t temp = (keys_[2] & 0xFFFF) | 2;
-    const BYTE plain = cipher ^ static_cast<BYTE>((temp * (temp ^ 1)) >> 8);
-    Update(plain);
-    return plain;
-  }
-
- private:
-  uint32_t Crc(uint32_t crc, BYTE byte) const {
-    return static_cast<uint32_t>(table_[(crc ^ byte) & 0xFF]) ^ (crc >> 8);
-  }
-
-  void Update(BYTE plain) {
-    keys_[0] = Crc(keys_[0], plain);
-    keys_[1] = (keys_[1] + (keys_[0] & 0xFF)) * 134775813u + 1;
-    keys_[2] = Crc(keys_[2], static_cast<BYTE>(keys_[1] >> 24));
-  }
-
-  const z_crc_t* table_;
-  uint32_t keys_[3] = {305419896u, 591751049u, 878082192u};
-};
-
-// Stored or deflated data that must fill the output exactly; more data than the item declares
-// is cut off, as minizip does, and the checksum then decides.
-bool Expand(int method, BYTE* in, DWORD inSize, BYTE* out, DWORD outSize) {
-  if (method == 0) {
-    if (inSize < outSize) return false;
-    memcpy(out, in, outSize);
-    return true;
-  }
-  if (method != Z_DEFLATED) return false;
-  z_stream stream{};
-  if (inflateInit2(&stream, -MAX_WBITS) != Z_OK) return false;
-  stream.next_in = in;
-  stream.avail_in = inSize;
-  stream.next_out = out;
-  stream.avail_out = outSize;
-  const int result = inflate(&stream, Z_FINISH);
-  inflateEnd(&stream);
-  return (result == Z_STREAM_END || result == Z_OK || result == Z_BUF_ERROR) && stream.avail_out == 0;
-}
-
-constexpr DWORD kCryptHeaderSize = 12;
-
-bool ReadProtectedItem(ZipArchive* archive, const unz_file_info64& info, BYTE* buffer, DWORD itemSize,
-                       const char* password) {
-  if (info.compressed_size < kCryptHeaderSize || info.compressed_size > MAXDWORD) return false;
-  const DWORD rawSize = static_cast<DWORD>(info.compressed_size);
-  int method = 0;
-  int level = 0;
-  if (unzOpenCurrentFile2(archive->file, &method, &level, 1) != UNZ_OK) return false;
-  BYTE* raw = new (std::nothrow) BYTE[rawSize];
-  bool whole = raw && ReadOpenItem(archive->file, raw, rawSize);
-  unzCloseCurrentFile(archive->file);
-  if (whole) {
-    ZipDecrypter decrypter(password);
-    for (DWORD i = 0; i < rawSize; ++i) raw[i] = decrypter.Decode(raw[i]);
-    whole = Expand(method, raw + kCryptHeaderSize, rawSize - kCryptHeaderSize, buffer, itemSize) &&
-            crc32(0, buffer, itemSize) == info.crc;
-  }
-  delete[] raw;
-  return whole;
-}
-
 // Reads the whole current item into a buffer of at least its size. The CRC is checked when the
 // item is closed, and only once every byte was read. A protected item needs the password.
 bool ReadCurrentItem(ZipArchive* archive, BYTE* buffer, DWORD itemSize, const char* password) {
   unz_file_info64 info;
   if (!CurrentItemInfo(archive, info)) return false;
-  if (info.flag & kEncryptedFlag)
-    return password && ReadProtectedItem(archive, info, buffer, itemSize, password);
-  if (unzOpenCurrentFile(archive->file) != UNZ_OK) return false;
+  // minizip would apply a password to an unprotected item too and garble it, so only a
+  // protected item gets one.
+  const bool isProtected = (info.flag & kEncryptedFlag) != 0;
+  if (isProtected && !password) return false;
+  if (unzOpenCurrentFilePassword(archive->file, isProtected ? password : nullptr) != UNZ_OK) return false;
   bool whole = ReadOpenItem(archive->file, buffer, itemSize);
   if (unzCloseCurrentFile(archive->file) != UNZ_OK) whole = false;
   return whole;
@@ -395,6 +326,14 @@ bool IsMemoryBlockUsable(const void* data, DWORD size, const wchar_t* folder) {
 
 int CResourceManager::CountOpenZipHandles() { return g_openArchives; }
 
+bool CResourceManager::SetResourceZipPassword(const char* password) {
+  if (!password) return false;
+  const size_t length = strlen(password);
+  if (length >= sizeof(g_resourceZipPassword)) return false;
+  memcpy(g_resourceZipPassword, password, length + 1);
+  return true;
+}
+
 // ---- loaders ----
 
 bool CResourceManager::LoadFileFromZip(const wchar_t* name, BYTE*& data, DWORD& size) {
@@ -408,7 +347,7 @@ bool CResourceManager::LoadFileFromZip(const wchar_t* name, BYTE*& data, DWORD& 
   } else {
     zip = GetResourceZipHandle();
   }
-  const bool loaded = ReadNamedItem(zip, name, perCall ? kResourceZipPassword : nullptr, 0, data, size);
+  const bool loaded = ReadNamedItem(zip, name, perCall ? g_resourceZipPassword : nullptr, 0, data, size);
   if (perCall) CloseZipHandle(zip);
   return loaded;
 }

@@ -112,6 +112,26 @@ TEST_F(ResourceZipTest, PasswordOnlyOpensThroughThePerCallLoad) {
   EXPECT_FALSE(manager.LoadFileFromImageZip(L"main.kiv", data, size));
 }
 
+TEST_F(ResourceZipTest, ThePasswordIsASettingWithTheShippedDefault) {
+  const std::wstring other = folder_ / L"other.zip";
+  ASSERT_TRUE(kivtest::WriteZip(other, {{"main.kiv", kLayout, "another password"}}));
+  CResourceManager manager;
+  manager.SetResourceZip(other.c_str(), false);
+  BYTE* data = nullptr;
+  DWORD size = 0;
+  EXPECT_FALSE(CResourceManager::SetResourceZipPassword(nullptr));
+  EXPECT_FALSE(CResourceManager::SetResourceZipPassword(std::string(128, 'x').c_str()));
+  ASSERT_TRUE(CResourceManager::SetResourceZipPassword("another password"));
+  ASSERT_TRUE(manager.LoadFileFromZip(L"main.kiv", data, size));
+  EXPECT_EQ(kLayout, Bytes(data, size));
+  delete[] data;
+  ASSERT_TRUE(CResourceManager::SetResourceZipPassword(kPassword));
+  EXPECT_FALSE(manager.LoadFileFromZip(L"main.kiv", data, size));
+  manager.SetResourceZip(locked_.c_str(), false);
+  ASSERT_TRUE(manager.LoadFileFromZip(L"main.kiv", data, size));
+  delete[] data;
+}
+
 TEST_F(ResourceZipTest, PerCallLoadLeavesNothingOpen) {
   CResourceManager::SetApplicationResourcePath(L"");
   CResourceManager manager;
