@@ -67,13 +67,17 @@ inline constexpr int32_t IPIX_FORMAT_COUNT = 64;
   X(R2G2B2A2, 40, 8, ARGB, 1, 1) \
   X(B2G2R2A2, 41, 8, ARGB, 1, 1)
 
-#define IPIX_FORMATS_NARROW(X)   \
-  X(X4C4, 42, 8, C, 0, 1)        \
-  X(X4G4, 43, 8, G, 0, 1)        \
-  X(X4A4, 44, 8, A, 1, 1)        \
-  X(C4X4, 45, 8, C, 0, 1)        \
-  X(G4X4, 46, 8, G, 0, 1)        \
-  X(A4X4, 47, 8, A, 1, 1)        \
+// Byte pixels with one nibble in use.
+#define IPIX_FORMATS_NIBBLE(X) \
+  X(X4C4, 42, 8, C, 0, 1)      \
+  X(X4G4, 43, 8, G, 0, 1)      \
+  X(X4A4, 44, 8, A, 1, 1)      \
+  X(C4X4, 45, 8, C, 0, 1)      \
+  X(G4X4, 46, 8, G, 0, 1)      \
+  X(A4X4, 47, 8, A, 1, 1)
+
+// Several pixels to a byte.
+#define IPIX_FORMATS_PACKED(X)   \
   X(C4, 48, 4, C, 0, 0)          \
   X(G4, 49, 4, G, 0, 0)          \
   X(A4, 50, 4, A, 1, 0)          \
@@ -91,8 +95,10 @@ inline constexpr int32_t IPIX_FORMAT_COUNT = 64;
   X(G1, 62, 1, G, 0, 0)          \
   X(A1, 63, 1, A, 1, 0)
 
-#define IPIX_FORMAT_LIST(X) \
-  IPIX_FORMATS_WIDE(X) IPIX_FORMATS_LUT16(X) IPIX_FORMATS_BYTE(X) IPIX_FORMATS_LUT8(X) IPIX_FORMATS_NARROW(X)
+// The 48 formats of whole bytes per pixel, and all 64.
+#define IPIX_FORMATS_BYTE_SIZED(X) \
+  IPIX_FORMATS_WIDE(X) IPIX_FORMATS_LUT16(X) IPIX_FORMATS_BYTE(X) IPIX_FORMATS_LUT8(X) IPIX_FORMATS_NIBBLE(X)
+#define IPIX_FORMAT_LIST(X) IPIX_FORMATS_BYTE_SIZED(X) IPIX_FORMATS_PACKED(X)
 
 #define KIV_PIXEL_FORMAT_ID(name, id, ...) inline constexpr int32_t IPIX_FMT_##name = id;
 IPIX_FORMAT_LIST(KIV_PIXEL_FORMAT_ID)

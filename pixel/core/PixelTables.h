@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 
+#include "pixel/core/Bitmap.h"
 #include "pixel/core/PixelFormat.h"
 
 namespace KivLib {
@@ -20,6 +21,24 @@ using IPIX_BLEND = void (*)(uint8_t* row, int32_t x, int32_t count, const uint32
                             const uint8_t* coverage, const XPALETTE* palette);
 using IPIX_FILL = void (*)(uint8_t* row, int32_t x, int32_t count, uint32_t colour, const uint8_t* coverage,
                            const XPALETTE* palette);
+
+// A point of a plot list: column and row in whole pixels; the row indexes the bitmap's `rows`.
+struct XPLOTPOINT {
+  int32_t x;
+  int32_t y;
+};
+
+// A point with its own straight A8R8G8B8 colour.
+struct XCOLORPOINT {
+  int32_t x;
+  int32_t y;
+  uint32_t colour;
+};
+
+// Point plotters of the byte-sized formats. op 0 is source-over, any other value addition.
+using IPIX_PLOT_SOLID = void (*)(XBITMAP* bitmap, const XPLOTPOINT* points, int32_t count, uint32_t colour,
+                                 int32_t op);
+using IPIX_PLOT_COLORS = void (*)(XBITMAP* bitmap, const XCOLORPOINT* points, int32_t count, int32_t op);
 
 inline constexpr int32_t IPIX_OP_OVER = 0;
 inline constexpr int32_t IPIX_OP_ADD = 1;
@@ -55,10 +74,20 @@ struct XFILLROW {
   IPIX_FILL add_default;
 };
 
+struct XPLOTROW {
+  IPIX_PLOT_SOLID solid;
+  IPIX_PLOT_SOLID solid_default;
+  IPIX_PLOT_COLORS colors;
+  IPIX_PLOT_COLORS colors_default;
+};
+
 extern const std::array<XSPANROW, IPIX_FORMAT_COUNT> IPIX_SPAN_TABLE;
 extern const std::array<XLUTROW, IPIX_LUT_ROWS> IPIX_LUT_TABLE;
 extern std::array<XBLENDROW, IPIX_FORMAT_COUNT> IPIX_BLEND_TABLE;
 extern std::array<XFILLROW, IPIX_FORMAT_COUNT> IPIX_FILL_TABLE;
+// Rows 48-63 are empty: sub-byte formats have no plotters. Nothing looks this table up; plotters do
+// not build the shared tables, so callers build them first.
+extern const std::array<XPLOTROW, IPIX_FORMAT_COUNT> IPIX_PLOT_TABLE;
 
 namespace PixelTablesDetail {
 

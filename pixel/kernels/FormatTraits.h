@@ -150,6 +150,77 @@ uint32_t Encode(uint32_t colour, const XPALETTE* palette) {
   }
 }
 
+// X4C4 reads through C8's kernels, so its X nibble takes part in the palette index; it stores with
+// its own.
+constexpr int32_t ReadFormatOf(int32_t format) { return format == IPIX_FMT_X4C4 ? IPIX_FMT_C8 : format; }
+
+// The working colour of pixel x, by the read rule of the format that reads it.
+template <int32_t Id>
+uint32_t LoadColour(const uint8_t* row, int32_t x, const XPALETTE* palette) {
+  return Decode<ReadFormatOf(Id)>(FormatTraits<Id>::Access::Load(row, x), palette);
+}
+
+template <int32_t Id>
+void SaveColour(uint8_t* row, int32_t x, uint32_t colour, const XPALETTE* palette) {
+  FormatTraits<Id>::Access::Save(row, x, Encode<Id>(colour, palette));
+}
+
+// Compositing arithmetic on working colours, shared by the compositors, the fillers and the
+// plotters. Reading a destination into a working colour and writing it back are the read and
+// write rules above, so each kind of format differs only in which alpha steers the mix.
+
+// A weight w of 0-255 as it enters a product: 255 weighs 256.
+inline uint32_t Weight(uint32_t w) { return w + (w >> 7); }
+
+// Each colour channel d moved towards s by h/256, d + floor((s - d) * h / 256). That equals
+// (d * (256 - h) + s * h) >> 8, which stays below 65536 and so lets red and blue share a product.
+inline uint32_t MixColour(uint32_t d, uint32_t s, uint32_t h) {
+  const uint32_t k = 256 - h;
+  const uint32_t rb = ((d & 0xFF00FFu) * k + (s & 0xFF00FFu) * h) >> 8;
+  const uint32_t g = ((d & 0xFF00u) * k + (s & 0xFF00u) * h) >> 8;
+  return (rb & 0xFF00FFu) | (g & 0xFF00u);
+}
+
+// (V x w) >> 8 for each colour channel V, w at most 256.
+inline uint32_t ScaleColour(uint32_t s, uint32_t w) {
+  return ((((s & 0xFF00FFu) * w) >> 8) & 0xFF00FFu) | ((((s & 0xFF00u) * w) >> 8) & 0xFF00u);
+}
+
+// min(d + a, 255) for each colour channel: a lane that carried into its ninth bit becomes 255.
+inline uint32_t AddColourSaturated(uint32_t d, uint32_t a) {
+  uint32_t rb = (d & 0xFF00FFu) + (a & 0xFF00FFu);
+  rb = (rb | (0x1000100u - ((rb >> 8) & 0x10001u))) & 0xFF00FFu;
+  const uint32_t g = (d & 0xFF00u) + (a & 0xFF00u);
+  return rb | (g > 0xFF00u ? 0xFF00u : g);
+}
+
+// Formats whose alpha takes part in source-over read factor and result alpha from the source-over
+// table; the others count as opaque and mix by the source alpha itself.
+template <int32_t Id>
+inline constexpr bool kOverByTable =
+    FormatTraits<Id>::kClass == IPIX_CLASS_ARGB || FormatTraits<Id>::kClass == IPIX_CLASS_P ||
+    FormatTraits<Id>::kClass == IPIX_CLASS_A;
+
+// Source-over of the colour s with effective alpha S onto the destination colour d. Where the
+// format has no alpha the result's alpha byte is whatever; its write rule does not look at it.
+template <int32_t Id>
+uint32_t OverColour(uint32_t d, uint32_t s, uint32_t S) {
+  if constexpr (kOverByTable<Id>) {
+    const XOVERENTRY entry = IPIX_SOURCE_OVER_TABLE[(d >> 27) * 64 + (S >> 2)];
+    const uint32_t alpha = uint32_t{entry.alpha} << 24;
+    if constexpr (FormatTraits<Id>::kClass == IPIX_CLASS_A) return alpha;
+    return alpha | MixColour(d, s, Weight(entry.factor));
+  } else {
+    return MixColour(d, s, Weight(S));
+  }
+}
+
+// Saturating addition of the colour addends and the alpha addend S onto the destination colour d.
+inline uint32_t AddColour(uint32_t d, uint32_t addend, uint32_t S) {
+  const uint32_t alpha = (d >> 24) + S;
+  return (alpha > 255 ? 255u : alpha) << 24 | AddColourSaturated(d, addend);
+}
+
 // The span loops take four pixels per step, then two, then one.
 template <typename Step>
 inline void InGroupsOfFour(int32_t count, Step step) {

@@ -35,10 +35,6 @@ uint32_t ReadPixel(const uint8_t* row, int32_t x, const XPALETTE* palette) {
   return Decode<Id>(FormatTraits<Id>::Access::Load(row, x), palette);
 }
 
-// X4C4 reads through C8's kernels, so its X nibble takes part in the palette index; it stores with
-// its own.
-constexpr int32_t ReadFormatOf(int32_t format) { return format == IPIX_FMT_X4C4 ? IPIX_FMT_C8 : format; }
-
 }  // namespace PixelKernels
 
 #define KIV_SPAN_MEMBERS(name, id, ...)                                                                     \
