@@ -355,12 +355,17 @@ bool CResourceManager::CreateFilePath(const wchar_t* folder) {
   return ::CreateDirectoryW(folder, nullptr) || ::GetLastError() == ERROR_ALREADY_EXISTS;
 }
 
+CKivString CResourceManager::NormalizeFilePath(const wchar_t* path) {
+  CKivString text(path);
+  text.Replace(L"\\\\", L"\\");
+  text.Replace(L"//", L"\\");
+  text.Replace(L'/', L'\\');
+  return text;
+}
+
 bool CResourceManager::CopyFileW(const wchar_t* source, const wchar_t* target, bool overwrite) {
   if (IsBufferEmpty(source) || IsBufferEmpty(target)) return false;
-  CKivString folder(target);
-  folder.Replace(L"\\\\", L"\\");
-  folder.Replace(L"//", L"\\");
-  folder.Replace(L'/', L'\\');
+  const CKivString folder = NormalizeFilePath(target);
   const int cut = folder.ReverseFind(L'\\');
   if (cut <= 0) return false;
   CreateFilePath(folder.Left(cut));

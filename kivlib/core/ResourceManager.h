@@ -13,6 +13,20 @@ class CKivWnd;
 class CPanelUI;
 class CKivFont;
 
+// One address of a parallel web batch. The batch fills data and size like any collected body: a
+// malloc block with a zero byte after the data, freed by the caller with free; null and 0 when the
+// item failed. Records that carry more members put them after these three.
+struct tagDOWNLOADITEM {
+  const char* url;
+  char* data;
+  unsigned long size;
+};
+
+// The callbacks GetHttpFile hands to libcurl: its write callback and its older progress callback.
+using WEBWRITEFUNC = size_t (*)(char* chunk, size_t size, size_t count, void* userData);
+using WEBPROGRESSFUNC = int (*)(void* userData, double totalDown, double nowDown, double totalUp,
+                                double nowUp);
+
 class CResourceManager : public CKivBaseClass {
  public:
   CResourceManager();
@@ -79,7 +93,29 @@ class CResourceManager : public CKivBaseClass {
   bool LoadFileFromDLL(const wchar_t* name, const wchar_t* type, BYTE*& data, DWORD& size);
   bool LoadFileFromZip(const wchar_t* name, BYTE*& data, DWORD& size);
   bool LoadFileFromImageZip(const wchar_t* name, BYTE*& data, DWORD& size);
+  // ---- web transfers: only status 200 yields a body; every call blocks until it ends ----
+  void EnableWebCookie(bool enable);
+  void SetWebCookieFile(const wchar_t* file);
+  // Seconds; 0 or less leaves libcurl's default connect timeout.
+  void SetWebConnectTimeout(int seconds);
+  // The body in a new[] buffer with two zero bytes after it.
   bool LoadFileFromWeb(const wchar_t* url, BYTE*& data, DWORD& size);
+  // Fetches every tagDOWNLOADITEM of the list at once; always false, the results are in the items.
+  bool LoadFileFromWeb(CKivPtrArray& items);
+  bool SaveHttpFile(const wchar_t* url, const wchar_t* file);
+  // The body in a new[] buffer with two zero bytes after it. With the caller's own write data the
+  // body goes there and the call answers false.
+  static bool GetHttpFile(const wchar_t* url, BYTE*& data, DWORD& size, const wchar_t* post = nullptr,
+                          const wchar_t* cookieFile = nullptr, const wchar_t* userAgent = nullptr,
+                          int connectTimeout = 0, WEBWRITEFUNC writeFunc = nullptr, void* writeData = nullptr,
+                          WEBPROGRESSFUNC progressFunc = nullptr, void* progressData = nullptr);
+  // 0 done (the body, if any, in a malloc block with a zero byte after it, freed with free), 1 an
+  // address that cannot be used, 4 a transport error, else the status of a reply whose body was
+  // dropped. The outputs are written only when a body is handed back.
+  static int GetHttpData(const wchar_t* url, char*& data, unsigned long& size, int connectTimeout);
+  // A form POST of the tagUINAMEVALUE pairs that have both a name and a value; a GET without any.
+  static int PostHttpData(const wchar_t* url, const CKivPtrArray& pairs, char*& data, unsigned long& size,
+                          int connectTimeout);
   // The password that the per-call resource-ZIP load opens protected items with; a setting so
   // that skins can ship under another password. False for null or a text of 128 bytes or more.
   static bool SetResourceZipPassword(const char* password);
@@ -138,6 +174,19 @@ class CResourceManager : public CKivBaseClass {
   template <typename Test>
   const CResourceManager* FindInZipChain(Test isSet) const;
   static int CountOpenZipHandles();
+  // Every "\\" pair, then every "//", then every '/' becomes a single '\'.
+  static CKivString NormalizeFilePath(const wchar_t* path);
+
+  // Seams for the web-transfer tests: how collected bodies grow and are freed (realloc and free
+  // unless replaced), the seconds below one byte per second after which a transfer is given up,
+  // how SaveHttpFile writes, and how often libcurl's one-time set-up has run.
+  using BodyReallocFunc = void* (*)(void* block, size_t size);
+  using BodyFreeFunc = void (*)(void* block);
+  using WriteFileFunc = BOOL(WINAPI*)(HANDLE, LPCVOID, DWORD, LPDWORD, LPOVERLAPPED);
+  static void SetWebBodyAllocator(BodyReallocFunc grow, BodyFreeFunc release);
+  static long SetWebStallSeconds(long seconds);
+  static WriteFileFunc SetWebFileWriter(WriteFileFunc writer);
+  static int GetWebLibraryInitCount();
 
   bool m_bWebCookie;
   bool m_bParentResource;

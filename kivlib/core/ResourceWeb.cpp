@@ -1,9 +1,473 @@
-// Web transfers of the resource manager. Until the transfers are in, nothing is fetched: every
-// load from the web fails and leaves the caller's buffer as it was.
+// Web transfers of the resource manager over libcurl: one file into memory, a parallel batch, a
+// file saved to disk, and the GET and form POST that answer a result code. Every transfer blocks
+// the calling thread, which is usually the window's, so each handle gives up on a peer that stops
+// sending instead of freezing the program.
 #include "kivlib/core/ResourceManager.h"
+
+#include <curl/curl.h>
+
+#include <atomic>
+#include <climits>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <new>
 
 namespace KivLib {
 
-bool CResourceManager::LoadFileFromWeb(const wchar_t*, BYTE*&, DWORD&) { return false; }
+namespace {
+
+const char kFormHeader[] = "Content-Type: application/x-www-form-urlencoded; charset=GBK";
+
+using GrowFunc = void* (*)(void*, size_t);
+using ReleaseFunc = void (*)(void*);
+using FileWriter = BOOL(WINAPI*)(HANDLE, LPCVOID, DWORD, LPDWORD, LPOVERLAPPED);
+
+GrowFunc g_growBody = std::realloc;
+ReleaseFunc g_releaseBody = std::free;
+FileWriter g_writeFile = ::WriteFile;
+std::atomic<long> g_stallSeconds{30};
+std::atomic<int> g_libraryInits{0};
+
+// libcurl's global set-up must not run while another thread uses the library, so it runs once per
+// process, on the first transfer of any thread. It is never undone: a cleanup at exit could pull
+// the library from under a transfer that another thread still runs.
+bool PrepareLibrary() {
+  static const bool ready = [] {
+    ++g_libraryInits;
+    return curl_global_init(CURL_GLOBAL_SSL | CURL_GLOBAL_WIN32) == CURLE_OK;
+  }();
+  return ready;
+}
+
+// ---- collected bodies ----
+
+// The pair the collector appends to: a malloc block with a zero byte after the data.
+struct BodyCollector {
+  char* data;
+  unsigned long size;
+};
+
+// A batch hands libcurl the address of an item's data member as its collector pair.
+static_assert(offsetof(tagDOWNLOADITEM, size) - offsetof(tagDOWNLOADITEM, data) ==
+                  offsetof(BodyCollector, size),
+              "a download item's data and size must sit like a collector pair");
+
+BodyCollector* CollectorOf(tagDOWNLOADITEM* item) { return reinterpret_cast<BodyCollector*>(&item->data); }
+
+void DropBody(BodyCollector& body) {
+  if (body.data) g_releaseBody(body.data);
+  body.data = nullptr;
+  body.size = 0;
+}
+
+// Taking less than the whole chunk makes libcurl end the transfer with a write error, which every
+// caller treats as a transport error; what was collected so far stays in the pair until then.
+size_t CollectBody(char* chunk, size_t size, size_t count, void* pair) {
+  auto* body = static_cast<BodyCollector*>(pair);
+  if (size == 0 || count == 0) return 0;
+  if (count > SIZE_MAX / size) return 0;
+  const size_t bytes = size * count;
+  // Sizes are 32-bit throughout the loaders, with room for the zero byte.
+  if (bytes > ULONG_MAX - 1 - body->size) return 0;
+  auto* grown = static_cast<char*>(g_growBody(body->data, body->size + bytes + 1));
+  if (!grown) return 0;
+  memcpy(grown + body->size, chunk, bytes);
+  body->data = grown;
+  body->size += static_cast<unsigned long>(bytes);
+  grown[body->size] = 0;
+  return bytes;
+}
+
+// A collector pair owned by one call: whatever it still holds at the end is freed.
+struct CollectedBody : BodyCollector {
+  CollectedBody() : BodyCollector{nullptr, 0} {}
+  ~CollectedBody() { DropBody(*this); }
+  CollectedBody(const CollectedBody&) = delete;
+  CollectedBody& operator=(const CollectedBody&) = delete;
+};
+
+// Readers of a loader buffer may look for a two-byte terminator (UTF-16 text), so two zero bytes
+// follow the body whatever loader produced it.
+bool CopyToArray(const BodyCollector& body, BYTE*& data, DWORD& size) {
+  if (!body.data || body.size == 0 || body.size > MAXDWORD - 2) return false;
+  BYTE* buffer = new (std::nothrow) BYTE[body.size + 2];
+  if (!buffer) return false;
+  memcpy(buffer, body.data, body.size);
+  buffer[body.size] = 0;
+  buffer[body.size + 1] = 0;
+  data = buffer;
+  size = body.size;
+  return true;
+}
+
+// ---- texts for libcurl ----
+
+// A text in the ANSI code page, which libcurl takes for addresses, bodies, file names and agents.
+class AnsiText {
+ public:
+  explicit AnsiText(const wchar_t* text)
+      : bytes_(CKivBaseClass::IsBufferEmpty(text) ? nullptr : CKivString::WtoA(text)) {}
+  ~AnsiText() { CKivString::DeleteBuffer(bytes_); }
+  AnsiText(const AnsiText&) = delete;
+  AnsiText& operator=(const AnsiText&) = delete;
+
+  // Null for a missing or empty text, so that the option it feeds is left out.
+  const char* Get() const { return bytes_ && *bytes_ ? bytes_ : nullptr; }
+
+ private:
+  char* bytes_;
+};
+
+// A '&', '=', '+' or '%' inside a name or value would add or change fields of the form; every other
+// character goes as the ANSI bytes that the charset of the form header announces.
+void AppendFormText(CKivString& body, const wchar_t* text) {
+  static const struct {
+    wchar_t ch;
+    const wchar_t* escaped;
+  } kEscapes[] = {{L'&', L"%26"}, {L'=', L"%3D"}, {L'+', L"%2B"}, {L'%', L"%25"}};
+  for (; *text; ++text) {
+    const wchar_t* escaped = nullptr;
+    for (const auto& escape : kEscapes) {
+      if (escape.ch == *text) escaped = escape.escaped;
+    }
+    if (escaped) {
+      body += escaped;
+    } else {
+      body += *text;
+    }
+  }
+}
+
+CKivString FormBody(const CKivPtrArray& pairs) {
+  CKivString body;
+  for (int i = 0; i < pairs.GetSize(); ++i) {
+    const auto* pair = static_cast<const tagUINAMEVALUE*>(pairs.GetAt(i));
+    if (!pair || CKivBaseClass::IsBufferEmpty(pair->name) || CKivBaseClass::IsBufferEmpty(pair->value))
+      continue;
+    if (!body.IsEmpty()) body += L'&';
+    AppendFormText(body, pair->name);
+    body += L'=';
+    AppendFormText(body, pair->value);
+  }
+  return body;
+}
+
+// ---- one easy handle ----
+
+struct WebRequest {
+  const char* url = nullptr;
+  bool setConnectTimeout = false;
+  long connectTimeout = 0;
+  const char* cookieFile = nullptr;
+  const char* postFields = nullptr;
+  const char* userAgent = nullptr;
+  WEBWRITEFUNC writeFunc = CollectBody;
+  void* writeData = nullptr;
+  WEBPROGRESSFUNC progressFunc = nullptr;
+  void* progressData = nullptr;
+  bool formHeader = false;
+};
+
+class EasyTransfer {
+ public:
+  EasyTransfer() : curl_(PrepareLibrary() ? curl_easy_init() : nullptr), headers_(nullptr) {}
+  ~EasyTransfer() {
+    if (curl_) curl_easy_cleanup(curl_);
+    curl_slist_free_all(headers_);
+  }
+  EasyTransfer(const EasyTransfer&) = delete;
+  EasyTransfer& operator=(const EasyTransfer&) = delete;
+
+  CURL* Handle() const { return curl_; }
+
+  // False when the handle or its header list could not be made; the texts must outlive the transfer.
+  bool Configure(const WebRequest& request) {
+    if (!curl_ || !request.url) return false;
+    if (request.setConnectTimeout) curl_easy_setopt(curl_, CURLOPT_CONNECTTIMEOUT, request.connectTimeout);
+    curl_easy_setopt(curl_, CURLOPT_URL, request.url);
+    if (request.cookieFile) curl_easy_setopt(curl_, CURLOPT_COOKIEFILE, request.cookieFile);
+    if (request.postFields) curl_easy_setopt(curl_, CURLOPT_POSTFIELDS, request.postFields);
+    if (request.userAgent) curl_easy_setopt(curl_, CURLOPT_USERAGENT, request.userAgent);
+    curl_easy_setopt(curl_, CURLOPT_WRITEFUNCTION, request.writeFunc);
+    curl_easy_setopt(curl_, CURLOPT_WRITEDATA, request.writeData);
+    if (request.progressFunc) {
+      curl_easy_setopt(curl_, CURLOPT_NOPROGRESS, 0L);
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+      curl_easy_setopt(curl_, CURLOPT_PROGRESSFUNCTION, request.progressFunc);
+#pragma GCC diagnostic pop
+      curl_easy_setopt(curl_, CURLOPT_PROGRESSDATA, request.progressData);
+    }
+    if (request.formHeader) {
+      headers_ = curl_slist_append(nullptr, kFormHeader);
+      if (!headers_) return false;
+      curl_easy_setopt(curl_, CURLOPT_HTTPHEADER, headers_);
+    }
+    // Less than one byte per second for the stall time ends the transfer as a timeout; no total
+    // limit, so that large downloads still finish.
+    curl_easy_setopt(curl_, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(curl_, CURLOPT_LOW_SPEED_TIME, g_stallSeconds.load());
+    return true;
+  }
+
+ private:
+  CURL* curl_;
+  curl_slist* headers_;
+};
+
+// CURLE_OK with the reply's status, or the reason the transfer did not complete.
+CURLcode RunTransfer(const WebRequest& request, long& status) {
+  status = 0;
+  EasyTransfer transfer;
+  if (!transfer.Configure(request)) return CURLE_FAILED_INIT;
+  const CURLcode result = curl_easy_perform(transfer.Handle());
+  if (result == CURLE_OK) curl_easy_getinfo(transfer.Handle(), CURLINFO_RESPONSE_CODE, &status);
+  return result;
+}
+
+// The GETs that answer true or false: only a completed transfer with status 200 keeps its body.
+bool FetchInto(const WebRequest& request, CollectedBody& body, BYTE*& data, DWORD& size) {
+  long status = 0;
+  if (RunTransfer(request, status) != CURLE_OK || status != 200) return false;
+  return CopyToArray(body, data, size);
+}
+
+// GetHttpData and PostHttpData; a null form sends a GET.
+int ExchangeHttpData(const wchar_t* url, const wchar_t* form, char*& data, unsigned long& size,
+                     int connectTimeout) {
+  const AnsiText address(url);
+  if (!address.Get()) return 1;
+  const AnsiText fields(form);
+  CollectedBody body;
+  WebRequest request;
+  request.url = address.Get();
+  request.setConnectTimeout = true;
+  request.connectTimeout = connectTimeout;
+  request.postFields = fields.Get();
+  request.writeData = static_cast<BodyCollector*>(&body);
+  request.formHeader = true;
+  long status = 0;
+  if (RunTransfer(request, status) != CURLE_OK) return 4;
+  if (!body.data) return 0;
+  if (status != 200) return static_cast<int>(status);
+  data = body.data;
+  size = body.size;
+  body.data = nullptr;
+  body.size = 0;
+  return 0;
+}
+
+// ---- the parallel batch ----
+
+struct BatchEntry {
+  tagDOWNLOADITEM* item = nullptr;
+  EasyTransfer transfer;
+  bool added = false;
+  bool fetched = false;
+};
+
+// Owns the multi handle; takes every added easy handle out of it before either is cleaned up.
+class MultiBatch {
+ public:
+  MultiBatch(BatchEntry* entries, int count) : multi_(curl_multi_init()), entries_(entries), count_(count) {}
+  ~MultiBatch() {
+    for (int i = 0; i < count_; ++i) {
+      if (entries_[i].added) curl_multi_remove_handle(multi_, entries_[i].transfer.Handle());
+    }
+    if (multi_) curl_multi_cleanup(multi_);
+  }
+  MultiBatch(const MultiBatch&) = delete;
+  MultiBatch& operator=(const MultiBatch&) = delete;
+
+  bool Add(BatchEntry& entry) {
+    entry.added = multi_ && curl_multi_add_handle(multi_, entry.transfer.Handle()) == CURLM_OK;
+    return entry.added;
+  }
+
+  void Run() {
+    if (!multi_) return;
+    int running = 0;
+    if (curl_multi_perform(multi_, &running) != CURLM_OK) return;
+    while (running > 0) {
+      long timeout = -1;
+      curl_multi_timeout(multi_, &timeout);
+      const long waitMs = timeout >= 0 && timeout < 2000 ? timeout : 1000;
+      fd_set readable;
+      fd_set writable;
+      fd_set failed;
+      FD_ZERO(&readable);
+      FD_ZERO(&writable);
+      FD_ZERO(&failed);
+      int highest = -1;
+      curl_multi_fdset(multi_, &readable, &writable, &failed, &highest);
+      bool waited = false;
+      if (highest >= 0) {
+        timeval wait{waitMs / 1000, (waitMs % 1000) * 1000};
+        waited = select(highest + 1, &readable, &writable, &failed, &wait) != SOCKET_ERROR;
+      }
+      // Without a socket (a host name still resolving) or with a refused select, libcurl is driven
+      // on after a pause all the same.
+      if (!waited) ::Sleep(static_cast<DWORD>(waitMs < 100 ? 100 : waitMs));
+      if (curl_multi_perform(multi_, &running) != CURLM_OK) break;
+    }
+    CollectResults();
+  }
+
+ private:
+  // A transfer counts only when it completed and its reply had status 200; a reply cut off after
+  // its header would otherwise pass a partial body on as a whole file.
+  void CollectResults() {
+    int left = 0;
+    while (CURLMsg* message = curl_multi_info_read(multi_, &left)) {
+      if (message->msg != CURLMSG_DONE || message->data.result != CURLE_OK) continue;
+      for (int i = 0; i < count_; ++i) {
+        if (!entries_[i].added || entries_[i].transfer.Handle() != message->easy_handle) continue;
+        long status = 0;
+        curl_easy_getinfo(message->easy_handle, CURLINFO_RESPONSE_CODE, &status);
+        entries_[i].fetched = status == 200;
+        break;
+      }
+    }
+  }
+
+  CURLM* multi_;
+  BatchEntry* entries_;
+  int count_;
+};
+
+}  // namespace
+
+// ---- settings ----
+
+void CResourceManager::EnableWebCookie(bool enable) { m_bWebCookie = enable; }
+
+void CResourceManager::SetWebCookieFile(const wchar_t* file) { SetTextBuffer(&m_pstrCookieFile, file); }
+
+void CResourceManager::SetWebConnectTimeout(int seconds) { m_nWebConnectTimeout = seconds; }
+
+// ---- transfers ----
+
+bool CResourceManager::LoadFileFromWeb(const wchar_t* url, BYTE*& data, DWORD& size) {
+  if (IsBufferEmpty(url)) return false;
+  const AnsiText address(url);
+  const AnsiText cookies(m_bWebCookie ? m_pstrCookieFile : nullptr);
+  CollectedBody body;
+  WebRequest request;
+  request.url = address.Get();
+  request.setConnectTimeout = m_nWebConnectTimeout > 0;
+  request.connectTimeout = m_nWebConnectTimeout;
+  request.cookieFile = cookies.Get();
+  request.writeData = static_cast<BodyCollector*>(&body);
+  return FetchInto(request, body, data, size);
+}
+
+bool CResourceManager::LoadFileFromWeb(CKivPtrArray& items) {
+  const int count = items.GetSize();
+  if (count <= 0) return false;
+  std::unique_ptr<BatchEntry[]> entries(new (std::nothrow) BatchEntry[count]);
+  if (!entries) return false;
+  const AnsiText cookies(m_bWebCookie ? m_pstrCookieFile : nullptr);
+  {
+    MultiBatch batch(entries.get(), count);
+    for (int i = 0; i < count; ++i) {
+      BatchEntry& entry = entries[i];
+      entry.item = static_cast<tagDOWNLOADITEM*>(items.GetAt(i));
+      if (!entry.item) continue;
+      WebRequest request;
+      request.url = entry.item->url && *entry.item->url ? entry.item->url : nullptr;
+      request.setConnectTimeout = m_nWebConnectTimeout > 0;
+      request.connectTimeout = m_nWebConnectTimeout;
+      request.cookieFile = cookies.Get();
+      request.writeData = CollectorOf(entry.item);
+      if (entry.transfer.Configure(request)) batch.Add(entry);
+    }
+    batch.Run();
+  }
+  for (int i = 0; i < count; ++i) {
+    if (entries[i].item && !entries[i].fetched) DropBody(*CollectorOf(entries[i].item));
+  }
+  return false;
+}
+
+bool CResourceManager::SaveHttpFile(const wchar_t* url, const wchar_t* file) {
+  if (IsBufferEmpty(file)) return false;
+  const CKivString target = NormalizeFilePath(file);
+  const int cut = target.ReverseFind(L'\\');
+  if (cut <= 0 || !CreateFilePath(target.Left(cut))) return false;
+  BYTE* body = nullptr;
+  DWORD size = 0;
+  if (!LoadFileFromWeb(url, body, size)) return false;
+  HANDLE handle = ::CreateFileW(target, GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+  bool saved = false;
+  if (handle != INVALID_HANDLE_VALUE) {
+    DWORD total = 0;
+    while (total < size) {
+      DWORD wrote = 0;
+      if (!g_writeFile(handle, body + total, size - total, &wrote, nullptr) || wrote == 0) break;
+      total += wrote;
+    }
+    saved = ::CloseHandle(handle) != FALSE && total == size;
+    // A cut-off file would later pass for the whole download.
+    if (!saved) ::DeleteFileW(target);
+  }
+  delete[] body;
+  return saved;
+}
+
+bool CResourceManager::GetHttpFile(const wchar_t* url, BYTE*& data, DWORD& size, const wchar_t* post,
+                                   const wchar_t* cookieFile, const wchar_t* userAgent, int connectTimeout,
+                                   WEBWRITEFUNC writeFunc, void* writeData, WEBPROGRESSFUNC progressFunc,
+                                   void* progressData) {
+  if (IsBufferEmpty(url)) return false;
+  const AnsiText address(url);
+  const AnsiText fields(post);
+  const AnsiText cookies(cookieFile);
+  const AnsiText agent(userAgent);
+  CollectedBody body;
+  WebRequest request;
+  request.url = address.Get();
+  request.setConnectTimeout = connectTimeout != 0;
+  request.connectTimeout = connectTimeout;
+  request.cookieFile = cookies.Get();
+  request.postFields = fields.Get();
+  request.userAgent = agent.Get();
+  request.writeFunc = writeFunc ? writeFunc : CollectBody;
+  request.writeData = writeData ? writeData : static_cast<BodyCollector*>(&body);
+  request.progressFunc = progressFunc;
+  request.progressData = progressData;
+  request.formHeader = true;
+  return FetchInto(request, body, data, size);
+}
+
+int CResourceManager::GetHttpData(const wchar_t* url, char*& data, unsigned long& size, int connectTimeout) {
+  return ExchangeHttpData(url, nullptr, data, size, connectTimeout);
+}
+
+int CResourceManager::PostHttpData(const wchar_t* url, const CKivPtrArray& pairs, char*& data,
+                                   unsigned long& size, int connectTimeout) {
+  const CKivString form = FormBody(pairs);
+  return ExchangeHttpData(url, form.IsEmpty() ? nullptr : form.GetData(), data, size, connectTimeout);
+}
+
+// ---- seams ----
+
+void CResourceManager::SetWebBodyAllocator(BodyReallocFunc grow, BodyFreeFunc release) {
+  g_growBody = grow ? grow : std::realloc;
+  g_releaseBody = release ? release : std::free;
+}
+
+long CResourceManager::SetWebStallSeconds(long seconds) { return g_stallSeconds.exchange(seconds); }
+
+CResourceManager::WriteFileFunc CResourceManager::SetWebFileWriter(WriteFileFunc writer) {
+  const WriteFileFunc old = g_writeFile;
+  g_writeFile = writer ? writer : ::WriteFile;
+  return old;
+}
+
+int CResourceManager::GetWebLibraryInitCount() { return g_libraryInits.load(); }
 
 }  // namespace KivLib

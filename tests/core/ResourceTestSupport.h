@@ -19,6 +19,18 @@ struct ResourceManagerInspector {
     return CResourceManager::ResolveParentSteps(path);
   }
   static int OpenZipHandles() { return CResourceManager::CountOpenZipHandles(); }
+
+  using BodyReallocFunc = CResourceManager::BodyReallocFunc;
+  using BodyFreeFunc = CResourceManager::BodyFreeFunc;
+  using WriteFileFunc = CResourceManager::WriteFileFunc;
+  static void SetWebBodyAllocator(BodyReallocFunc grow, BodyFreeFunc release) {
+    CResourceManager::SetWebBodyAllocator(grow, release);
+  }
+  static long SetWebStallSeconds(long seconds) { return CResourceManager::SetWebStallSeconds(seconds); }
+  static WriteFileFunc SetWebFileWriter(WriteFileFunc writer) {
+    return CResourceManager::SetWebFileWriter(writer);
+  }
+  static int WebLibraryInits() { return CResourceManager::GetWebLibraryInitCount(); }
 };
 
 }  // namespace KivLib

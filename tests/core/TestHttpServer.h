@@ -1,0 +1,262 @@
+// A small HTTP server inside the test program for the web-transfer tests. It listens on 127.0.0.1
+// only, on a port the system picks, answers each path as the test scripted it (status, headers,
+// body, a pause, a stall, a reply cut short), records every request and counts connections. Every
+// wait is bounded, and the server stops by itself after a minute even if a test forgets it.
+#pragma once
+
+#include "kivlib/core/Platform.h"
+
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace kivtest {
+
+struct HttpReply {
+  int status = 200;
+  std::string body;
+  // Extra header lines, each ending in "\r\n".
+  std::string headers;
+  // A pause before the reply.
+  DWORD delayMs = 0;
+  // After reading the request, nothing is sent for this long; then the connection is closed.
+  DWORD stallMs = 0;
+  // The header promises the whole body, only this many bytes of it follow, then the connection is
+  // closed; -1 sends it all.
+  long closeAfter = -1;
+};
+
+struct HttpRequest {
+  std::string method;
+  std::string target;
+  std::string headers;
+  std::string body;
+
+  // The values of every header line of that name (compared ignoring case), as sent.
+  std::vector<std::string> Header(const std::string& name) const {
+    std::vector<std::string> values;
+    size_t start = 0;
+    while (start < headers.size()) {
+      size_t end = headers.find("\r\n", start);
+      if (end == std::string::npos) end = headers.size();
+      const std::string line = headers.substr(start, end - start);
+      start = end + 2;
+      const size_t colon = line.find(':');
+      if (colon == std::string::npos || colon != name.size()) continue;
+      if (_strnicmp(line.c_str(), name.c_str(), name.size()) != 0) continue;
+      size_t value = colon + 1;
+      while (value < line.size() && line[value] == ' ') ++value;
+      values.push_back(line.substr(value));
+    }
+    return values;
+  }
+};
+
+class TestHttpServer {
+ public:
+  TestHttpServer() {
+    WSADATA data;
+    started_ = WSAStartup(MAKEWORD(2, 2), &data) == 0;
+    listener_ = started_ ? socket(AF_INET, SOCK_STREAM, IPPROTO_TCP) : INVALID_SOCKET;
+    if (listener_ == INVALID_SOCKET) return;
+    sockaddr_in address = Loopback(0);
+    int length = sizeof(address);
+    if (bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
+        getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0 ||
+        listen(listener_, 64) != 0) {
+      closesocket(listener_);
+      listener_ = INVALID_SOCKET;
+      return;
+    }
+    port_ = ntohs(address.sin_port);
+    acceptor_ = std::thread([this] { AcceptLoop(); });
+  }
+
+  ~TestHttpServer() {
+    stop_ = true;
+    if (acceptor_.joinable()) acceptor_.join();
+    if (listener_ != INVALID_SOCKET) closesocket(listener_);
+    std::vector<std::thread> workers;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      workers.swap(workers_);
+    }
+    for (std::thread& worker : workers) worker.join();
+    if (started_) WSACleanup();
+  }
+
+  TestHttpServer(const TestHttpServer&) = delete;
+  TestHttpServer& operator=(const TestHttpServer&) = delete;
+
+  bool IsListening() const { return listener_ != INVALID_SOCKET; }
+  unsigned short Port() const { return port_; }
+
+  // target is the path with its query, as it appears in the request line.
+  void Answer(const std::string& target, const HttpReply& reply) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    replies_[target] = reply;
+  }
+
+  std::wstring Url(const std::string& target) const { return UrlOn(port_, target); }
+
+  std::vector<HttpRequest> Requests() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return requests_;
+  }
+
+  int Connections() const { return connections_; }
+
+  static std::wstring UrlOn(unsigned short port, const std::string& target) {
+    return L"http://127.0.0.1:" + std::to_wstring(port) + std::wstring(target.begin(), target.end());
+  }
+
+  // A port that was bound on 127.0.0.1 and closed again, so nothing listens there.
+  static unsigned short ClosedPort() {
+    WSADATA data;
+    if (WSAStartup(MAKEWORD(2, 2), &data) != 0) return 0;
+    unsigned short port = 0;
+    SOCKET probe = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    if (probe != INVALID_SOCKET) {
+      sockaddr_in address = Loopback(0);
+      int length = sizeof(address);
+      if (bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
+          getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
+        port = ntohs(address.sin_port);
+      }
+      closesocket(probe);
+    }
+    WSACleanup();
+    return port;
+  }
+
+ private:
+  static constexpr DWORD kLifetimeMs = 60000;
+  static constexpr DWORD kSocketTimeoutMs = 3000;
+  static constexpr size_t kMaxRequestBytes = 1 << 20;
+
+  static sockaddr_in Loopback(unsigned short port) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(port);
+    return address;
+  }
+
+  static bool WaitReadable(SOCKET socket, long ms) {
+    fd_set readable;
+    FD_ZERO(&readable);
+    FD_SET(socket, &readable);
+    timeval wait{0, ms * 1000};
+    return select(0, &readable, nullptr, nullptr, &wait) == 1;
+  }
+
+  void AcceptLoop() {
+    const ULONGLONG deadline = GetTickCount64() + kLifetimeMs;
+    while (!stop_ && GetTickCount64() < deadline) {
+      if (!WaitReadable(listener_, 50)) continue;
+      SOCKET client = accept(listener_, nullptr, nullptr);
+      if (client == INVALID_SOCKET) continue;
+      ++connections_;
+      std::lock_guard<std::mutex> lock(mutex_);
+      workers_.emplace_back([this, client] { Serve(client); });
+    }
+  }
+
+  // Sleeps in short slices so that a stopping server never waits out a long pause.
+  void Pause(DWORD ms) const {
+    const ULONGLONG end = GetTickCount64() + ms;
+    while (!stop_ && GetTickCount64() < end) Sleep(10);
+  }
+
+  static bool ReadRequest(SOCKET client, HttpRequest& request) {
+    std::string bytes;
+    char chunk[4096];
+    size_t headerEnd = std::string::npos;
+    while ((headerEnd = bytes.find("\r\n\r\n")) == std::string::npos) {
+      const int got = recv(client, chunk, sizeof(chunk), 0);
+      if (got <= 0 || bytes.size() > kMaxRequestBytes) return false;
+      bytes.append(chunk, got);
+    }
+    const size_t lineEnd = bytes.find("\r\n");
+    const std::string line = bytes.substr(0, lineEnd);
+    const size_t space1 = line.find(' ');
+    const size_t space2 = line.find(' ', space1 + 1);
+    if (space1 == std::string::npos || space2 == std::string::npos) return false;
+    request.method = line.substr(0, space1);
+    request.target = line.substr(space1 + 1, space2 - space1 - 1);
+    request.headers = bytes.substr(lineEnd + 2, headerEnd + 2 - (lineEnd + 2));
+    const std::vector<std::string> lengths = request.Header("Content-Length");
+    const size_t length = lengths.empty() ? 0 : strtoul(lengths[0].c_str(), nullptr, 10);
+    if (length > kMaxRequestBytes) return false;
+    request.body = bytes.substr(headerEnd + 4);
+    while (request.body.size() < length) {
+      const int got = recv(client, chunk, sizeof(chunk), 0);
+      if (got <= 0) return false;
+      request.body.append(chunk, got);
+    }
+    return true;
+  }
+
+  static void SendAll(SOCKET client, const std::string& bytes) {
+    size_t sent = 0;
+    while (sent < bytes.size()) {
+      const int n = send(client, bytes.data() + sent, static_cast<int>(bytes.size() - sent), 0);
+      if (n <= 0) return;
+      sent += n;
+    }
+  }
+
+  void Serve(SOCKET client) {
+    const DWORD timeout = kSocketTimeoutMs;
+    setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&timeout), sizeof(timeout));
+    setsockopt(client, SOL_SOCKET, SO_SNDTIMEO, reinterpret_cast<const char*>(&timeout), sizeof(timeout));
+    HttpRequest request;
+    if (ReadRequest(client, request)) {
+      HttpReply reply;
+      reply.status = 404;
+      reply.body = "no such page";
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        requests_.push_back(request);
+        const auto found = replies_.find(request.target);
+        if (found != replies_.end()) reply = found->second;
+      }
+      if (reply.stallMs > 0) {
+        Pause(reply.stallMs);
+      } else {
+        Pause(reply.delayMs);
+        std::string head = "HTTP/1.1 " + std::to_string(reply.status) +
+                           " Scripted\r\nContent-Length: " + std::to_string(reply.body.size()) +
+                           "\r\nConnection: close\r\n" + reply.headers + "\r\n";
+        const size_t bodyBytes =
+            reply.closeAfter < 0 ? reply.body.size() : static_cast<size_t>(reply.closeAfter);
+        SendAll(client, head + reply.body.substr(0, bodyBytes));
+      }
+    }
+    // A graceful end, so that the client reads everything that was sent before it sees the close.
+    shutdown(client, SD_SEND);
+    const ULONGLONG end = GetTickCount64() + kSocketTimeoutMs;
+    while (!stop_ && GetTickCount64() < end) {
+      if (!WaitReadable(client, 20)) continue;
+      char drain[256];
+      if (recv(client, drain, sizeof(drain), 0) <= 0) break;
+    }
+    closesocket(client);
+  }
+
+  bool started_ = false;
+  SOCKET listener_ = INVALID_SOCKET;
+  unsigned short port_ = 0;
+  std::atomic<bool> stop_{false};
+  std::atomic<int> connections_{0};
+  std::thread acceptor_;
+  mutable std::mutex mutex_;
+  std::vector<std::thread> workers_;
+  std::map<std::string, HttpReply> replies_;
+  std::vector<HttpRequest> requests_;
+};
+
+}  // namespace kivtest
