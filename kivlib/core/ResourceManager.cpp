@@ -4,6 +4,7 @@
 #include <new>
 
 #include "kivlib/core/FileBytes.h"
+#include "kivlib/core/KivFont.h"
 
 namespace KivLib {
 
@@ -60,6 +61,7 @@ CResourceManager::CResourceManager()
 CResourceManager::~CResourceManager() {
   ReleaseBuffer(&m_pstrResourcePath);
   ReleaseResources();
+  RemoveAllTextTable();
 }
 
 void CResourceManager::ReleaseResources() {
@@ -68,6 +70,11 @@ void CResourceManager::ReleaseResources() {
   ReleaseBuffer(&m_pstrResourceZip);
   ReleaseBuffer(&m_pstrSkinPath);
   ReleaseBuffer(&m_pstrCookieFile);
+  RemoveAllFonts();
+  RemoveAllStyleTable();
+  RemoveAllCustomParam();
+  delete m_pDefaultFont;
+  m_pDefaultFont = nullptr;
   if (m_bCachedResourceZip) CloseSlot(ResourceZipSlot());
   if (m_bCachedImagesZip) CloseSlot(ImagesZipSlot());
 }
@@ -278,30 +285,17 @@ void CResourceManager::SetImagesZip(const wchar_t* name, bool keepOpen) {
 
 void CResourceManager::SetImagesZip(const void* data, DWORD size) { SetZip(ImagesZipSlot(), data, size); }
 
-// Walks from this manager up the chain to the first manager that passes the test, stopping at one
-// that does not fall back on its parent; the last manager reached answers when none passes.
-template <typename Test>
-const CResourceManager* CResourceManager::FindInZipChain(Test isSet) const {
-  const CResourceManager* manager = this;
-  while (!isSet(*manager) && manager->m_bParentResource && manager->m_pParentManager) {
-    manager = manager->m_pParentManager;
-  }
-  return manager;
-}
-
 const wchar_t* CResourceManager::GetResourceZipFile() const {
-  return FindInZipChain([](const CResourceManager& m) { return !IsBufferEmpty(m.m_pstrResourceZip); })
+  return FindInChain([](const CResourceManager& m) { return !IsBufferEmpty(m.m_pstrResourceZip); })
       ->m_pstrResourceZip;
 }
 
 bool CResourceManager::IsCachedResourceZip() const {
-  return FindInZipChain([](const CResourceManager& m) { return m.m_bCachedResourceZip; })
-      ->m_bCachedResourceZip;
+  return FindInChain([](const CResourceManager& m) { return m.m_bCachedResourceZip; })->m_bCachedResourceZip;
 }
 
 void* CResourceManager::GetResourceZipHandle() const {
-  return FindInZipChain([](const CResourceManager& m) { return m.m_hResourceZip != nullptr; })
-      ->m_hResourceZip;
+  return FindInChain([](const CResourceManager& m) { return m.m_hResourceZip != nullptr; })->m_hResourceZip;
 }
 
 const wchar_t* CResourceManager::GetImagesZipFile() const { return m_pstrImagesZip; }

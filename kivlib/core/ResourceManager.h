@@ -12,6 +12,31 @@ namespace KivLib {
 class CKivWnd;
 class CPanelUI;
 class CKivFont;
+class CStyle;
+class CStyleTable;
+class CTextTable;
+class CKivTemplate;
+class CMenuTemplate;
+
+// A typed value of a layout's custom parameters. The value is read by type: 0 bool (first byte),
+// 2 int, 3 unsigned int, 21 unsigned long, 5 colour (unsigned long), 9 RECT, 7 SIZE, 6 point
+// (stored as a SIZE, x in the first word); 20 an array whose items list holds nested
+// parameters; 4 text only. Made with new and released by the manager's ReleaseCustomParam.
+struct tagUICUSTOMPARAM {
+  union {
+    bool bValue;
+    int iValue;
+    unsigned int uValue;
+    unsigned long dwValue;
+    RECT rcValue;
+    SIZE szValue;
+    POINT ptValue;
+  } value;
+  int type;
+  wchar_t* text;
+  wchar_t* name;
+  CKivPtrArray* items;
+};
 
 // One address of a parallel web batch. The batch fills data and size like any collected body: a
 // malloc block with a zero byte after the data, freed by the caller with free; null and 0 when the
@@ -147,6 +172,96 @@ class CResourceManager : public CKivBaseClass {
   static bool CreateFilePath(const wchar_t* folder);
   static bool CopyFileW(const wchar_t* source, const wchar_t* target, bool overwrite);
 
+  // ---- fonts: a font's index in the list is its font number ----
+  // The own default font, else the parent's, else a new one from the system GUI font.
+  CKivFont* GetDefaultFont();
+  // The caller owns the result.
+  static CKivFont* CreateSystemDefaultFont();
+  int GetDefaultTextMetricHeight(HDC dc);
+  // An attribute list (a text with '=' that does not begin with '@') makes a new default font;
+  // any other text names a font alias whose copy becomes the default.
+  bool SetDefaultFont(const wchar_t* text);
+  int AddFont(CKivFont* font);
+  CKivFont* AddFontFromBuffer(const wchar_t* xml);
+  // The own font of that description when there is one.
+  CKivFont* AddFont(const wchar_t* face, int size, bool bold, bool italic, bool underline);
+  // Null when the own list already has a font of that alias.
+  CKivFont* AddFont(const wchar_t* alias, const wchar_t* face, int size, bool bold, bool italic,
+                    bool underline);
+  // Out of range gives the default font.
+  CKivFont* GetFont(int index);
+  // Up the whole chain; the index is reported for own fonts only.
+  CKivFont* GetFont(const wchar_t* alias, int* index = nullptr, bool inherit = true);
+  // The parent's own list is the only one searched beyond this one.
+  CKivFont* GetFont(const wchar_t* face, int size, bool bold, bool italic, bool underline, bool inherit);
+  int GetFontIndex(CKivFont* font) const;
+  bool RemoveFont(CKivFont* font);
+  bool RemoveFontAt(int index);
+  // Fonts that belong to a font set are left to their set.
+  void RemoveAllFonts();
+
+  // ---- text tables: never looked up in the parent chain ----
+  bool IsTextTable(unsigned long tableID) const;
+  bool AddTextTable(CTextTable* table);
+  CTextTable* AddTextTable(unsigned long tableID);
+  CTextTable* GetTextTableByID(unsigned long tableID) const;
+  CTextTable* GetTextTableByName(const wchar_t* name) const;
+  const wchar_t* GetTableTextByID(unsigned long tableID) const;
+  unsigned long GetTableIDByText(const wchar_t* text) const;
+  const wchar_t* GetTableText(unsigned long tableID, unsigned long textID) const;
+  const wchar_t* GetTableText(const wchar_t* tableName, unsigned long textID) const;
+  unsigned long GetTextIDFromTableWithName(unsigned long tableID, const wchar_t* textName) const;
+  unsigned long GetTextIDFromTableWithText(unsigned long tableID, const wchar_t* text) const;
+  bool RenameTextTable(const wchar_t* newName, const wchar_t* oldName);
+  bool RemoveTextTable(unsigned long tableID);
+  bool RemoveTextTable(CTextTable* table);
+  void RemoveAllTextTable();
+
+  // ---- custom parameters: a null list is the manager's own ----
+  tagUICUSTOMPARAM* AddCustomParam(const wchar_t* name, const wchar_t* value, const wchar_t* typeName,
+                                   CKivPtrArray* list = nullptr);
+  bool AddCustomParam(tagUICUSTOMPARAM* param, CKivPtrArray* list = nullptr);
+  // An array's items are searched right after the array itself. Only a search of the own list
+  // goes on up the chain.
+  tagUICUSTOMPARAM* GetCustomParam(const wchar_t* name, CKivPtrArray* list = nullptr, bool inherit = true);
+  const wchar_t* GetCustomParamValue(const wchar_t* name, CKivPtrArray* list = nullptr, bool inherit = true);
+  bool RemoveCustomParam(const wchar_t* name, CKivPtrArray* list = nullptr);
+  bool RemoveCustomParam(tagUICUSTOMPARAM* param, CKivPtrArray* list = nullptr);
+  static void ReleaseCustomParam(tagUICUSTOMPARAM* param);
+  void RemoveAllCustomParam();
+
+  // ---- default colours (0xAARRGGBB; 0 means not set here) ----
+  unsigned long GetDefaultTextColor() const;
+  unsigned long GetDefaultDisabledTextColor() const;
+  unsigned long GetDefaultLinkFontColor() const;
+  unsigned long GetDefaultLinkHoverFontColor() const;
+  unsigned long GetDefaultSelFontBackColor() const;
+  void SetDefaultFontColor(unsigned long color);
+  void SetDefaultDisabledColor(unsigned long color);
+  void SetDefaultLinkFontColor(unsigned long color);
+  void SetDefaultLinkHoverFontColor(unsigned long color);
+  void SetDefaultSelFontBackColor(unsigned long color);
+
+  // ---- templates and menu templates ----
+  bool AddTemplate(const wchar_t* name, CKivTemplate* templ);
+  CKivTemplate* GetTemplate(const wchar_t* name, bool inherit = true) const;
+  bool AddMenuTemplate(const wchar_t* name, CMenuTemplate* templ);
+  CMenuTemplate* GetMenuTemplate(const wchar_t* name, bool inherit = true) const;
+
+  // ---- style tables: lookups walk the chain, changes touch the own map only ----
+  bool AddStyleTable(const wchar_t* name, CStyleTable* table);
+  CStyleTable* AddStyleTable(const wchar_t* name);
+  CStyleTable* AddStyleTableFromBuffer(const wchar_t* xml);
+  // The table may be found in a parent, which then gets the styles.
+  bool AddStyleFromBuffer(const wchar_t* tableName, const wchar_t* xml);
+  CStyleTable* GetStyleTable(const wchar_t* name, bool inherit = true) const;
+  // A null or empty style name asks for the table's default style.
+  CStyle* GetStyle(const wchar_t* tableName, const wchar_t* styleName, bool inherit = true) const;
+  bool RenameStyleTable(const wchar_t* newName, const wchar_t* oldName);
+  bool RemoveStyleTable(const wchar_t* name);
+  bool RemoveStyle(const wchar_t* tableName, const wchar_t* styleName);
+  void RemoveAllStyleTable();
+
   void ReleaseResources();
 
   static HINSTANCE m_hInstance;
@@ -171,8 +286,21 @@ class CResourceManager : public CKivBaseClass {
   static CKivString ResolveParentSteps(const CKivString& path);
   // Lower-cases a full path into local; true, with the address to fetch, for an http:// path.
   static bool SplitWebPath(const CKivString& path, CKivString& local, CKivString& url);
+  // Walks from this manager up the chain to the first manager that passes the test, stopping at
+  // one that does not fall back on its parent; the last manager reached answers when none passes.
   template <typename Test>
-  const CResourceManager* FindInZipChain(Test isSet) const;
+  const CResourceManager* FindInChain(Test isSet) const {
+    const CResourceManager* manager = this;
+    while (!isSet(*manager) && manager->m_bParentResource && manager->m_pParentManager) {
+      manager = manager->m_pParentManager;
+    }
+    return manager;
+  }
+  // A named entry of one of the four maps, with inherit up the chain.
+  void* FindCached(CKivStringPtrMap CResourceManager::*map, const wchar_t* name, bool inherit) const;
+  unsigned long GetDefaultColor(unsigned long CResourceManager::*color, unsigned long fallback) const;
+  CKivFont* FindOwnFont(const wchar_t* face, int size, bool bold, bool italic, bool underline) const;
+  CTextTable* TextTableAt(int index) const;
   static int CountOpenZipHandles();
   // Every "\\" pair, then every "//", then every '/' becomes a single '\'.
   static CKivString NormalizeFilePath(const wchar_t* path);
