@@ -123,6 +123,7 @@ int32_t ConvertRows(int32_t dest_format, uint8_t* dest, int32_t dest_pitch, int3
   const bool direct = plain && (source_format == IPIX_FMT_A8R8G8B8 || premultiplied);
   if (direct && premultiplied) blend = IPIX_HOOKS.IPIX_HOOK_BLEND;
 
+  const bool fetch_into_dest = plain && blend == nullptr && dest_format == IPIX_FMT_A8R8G8B8;
   auto* span = static_cast<uint32_t*>(buffer);
   for (int32_t r = 0; r < height; ++r) {
     uint8_t* to = dest + static_cast<ptrdiff_t>(r) * dest_pitch;
@@ -135,6 +136,14 @@ int32_t ConvertRows(int32_t dest_format, uint8_t* dest, int32_t dest_pitch, int3
         colours = reinterpret_cast<const uint32_t*>(first);
       else
         std::memcpy(span, first, static_cast<size_t>(width) * 4);
+    } else if (fetch_into_dest) {
+      // Storing A8R8G8B8 copies the span, so the fetch may as well write the row itself.
+      uint8_t* first = to + static_cast<size_t>(dest_x) * 4;
+      if (reinterpret_cast<uintptr_t>(first) % alignof(uint32_t) == 0) {
+        fetch(from, source_x, width, reinterpret_cast<uint32_t*>(first), source_palette);
+        continue;
+      }
+      fetch(from, source_x, width, span, source_palette);
     } else {
       fetch(from, source_x, width, span, source_palette);
       if ((flags & IPIX_CONVERT_MIRROR_X) != 0) std::reverse(span, span + width);

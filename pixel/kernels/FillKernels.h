@@ -43,6 +43,40 @@ template <int32_t Id>
 inline constexpr bool kFillSkipsEmptyAlpha =
     FormatTraits<Id>::kClass == IPIX_CLASS_C || FormatTraits<Id>::kRow.bpp < 8;
 
+// A translucent colour over a span of a byte-field format: four pixels whose alphas share one
+// level of the source-over table (all of them, in formats without alpha) take one lane mix.
+template <int32_t Id>
+void FillOverByLanes(uint8_t* row, int32_t x, int32_t count, uint32_t colour, const XPALETTE* palette) {
+  using T = FormatTraits<Id>;
+  const uint32_t alpha = colour >> 24;
+  uint8_t* first = row + static_cast<size_t>(x) * 4;
+  XLANEMIX mix{};
+  uint32_t level = 32;
+  if constexpr (!kOverByTable<Id>) mix.Set(Encode<Id>(colour, palette), Weight(alpha), ChannelLanes<Id>());
+  int32_t i = 0;
+  for (; i + 4 <= count; i += 4) {
+    uint8_t* four = first + static_cast<size_t>(i) * 4;
+    if constexpr (kOverByTable<Id>) {
+      // The table level is the alpha field's top five bits.
+      constexpr uint32_t kLevelBits = T::kAlpha.mask & ~(7u << T::kAlpha.shift);
+      uint32_t words[4];
+      std::memcpy(words, four, 16);
+      if (((words[0] ^ words[1]) | (words[0] ^ words[2]) | (words[0] ^ words[3])) & kLevelBits) {
+        for (int32_t k = 0; k < 4; ++k) BlendOverPixel<Id>(row, x + i + k, colour, alpha, palette);
+        continue;
+      }
+      if (const uint32_t here = (words[0] & kLevelBits) >> (T::kAlpha.shift + 3); here != level) {
+        level = here;
+        const XOVERENTRY entry = IPIX_SOURCE_OVER_TABLE[level * 64 + (alpha >> 2)];
+        mix.Set(Encode<Id>(uint32_t{entry.alpha} << 24 | (colour & 0xFFFFFFu), palette), Weight(entry.factor),
+                ChannelLanes<Id>());
+      }
+    }
+    mix.Apply(four);
+  }
+  for (; i < count; ++i) BlendOverPixel<Id>(row, x + i, colour, alpha, palette);
+}
+
 // With coverage an opaque colour takes the coverage as its alpha, a translucent one (c x A^) >> 8.
 template <int32_t Id>
 void FillOver(uint8_t* row, int32_t x, int32_t count, uint32_t colour, const uint8_t* coverage,
@@ -55,7 +89,11 @@ void FillOver(uint8_t* row, int32_t x, int32_t count, uint32_t colour, const uin
       StoreRun<Id>(row, x, count, value);
       return;
     }
-    for (int32_t i = 0; i < count; ++i) BlendOverPixel<Id>(row, x + i, colour, alpha, palette);
+    if constexpr (kByteFields<Id>) {
+      FillOverByLanes<Id>(row, x, count, colour, palette);
+    } else {
+      for (int32_t i = 0; i < count; ++i) BlendOverPixel<Id>(row, x + i, colour, alpha, palette);
+    }
     return;
   }
   const uint32_t weight = Weight(alpha);

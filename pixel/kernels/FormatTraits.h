@@ -3,8 +3,10 @@
 // comes from the format's row of IPIX_FORMAT_TABLE at compile time.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
 
 #include "pixel/core/PixelFormat.h"
@@ -12,24 +14,35 @@
 
 namespace KivLib::PixelKernels {
 
+// The per-pixel steps below run once per pixel of every span; they must melt into the loops.
+#define KIV_PIXEL_STEP [[gnu::always_inline]] inline
+
 // A channel column of a descriptor row as a field; width 0 when the format has no such channel.
 constexpr XFORMATFIELD ColumnField(uint32_t mask, int32_t shift, int32_t loss) {
   return {mask, shift, 8 - loss};
 }
 
-// Pixels of whole bytes are little-endian values, read and written byte by byte so that rows of any
-// alignment are fine.
+// Pixels of whole bytes are little-endian values at any alignment. On a little-endian host they
+// are copied whole; elsewhere they are put together byte by byte.
 template <int32_t Bytes>
 struct ByteAccess {
-  static uint32_t Load(const uint8_t* row, int32_t x) {
+  KIV_PIXEL_STEP static uint32_t Load(const uint8_t* row, int32_t x) {
     const uint8_t* p = row + static_cast<size_t>(x) * Bytes;
     uint32_t value = 0;
-    for (int32_t b = 0; b < Bytes; ++b) value |= uint32_t{p[b]} << (8 * b);
+    if constexpr (std::endian::native == std::endian::little) {
+      std::memcpy(&value, p, Bytes);
+    } else {
+      for (int32_t b = 0; b < Bytes; ++b) value |= uint32_t{p[b]} << (8 * b);
+    }
     return value;
   }
-  static void Save(uint8_t* row, int32_t x, uint32_t value) {
+  KIV_PIXEL_STEP static void Save(uint8_t* row, int32_t x, uint32_t value) {
     uint8_t* p = row + static_cast<size_t>(x) * Bytes;
-    for (int32_t b = 0; b < Bytes; ++b) p[b] = static_cast<uint8_t>(value >> (8 * b));
+    if constexpr (std::endian::native == std::endian::little) {
+      std::memcpy(p, &value, Bytes);
+    } else {
+      for (int32_t b = 0; b < Bytes; ++b) p[b] = static_cast<uint8_t>(value >> (8 * b));
+    }
   }
 };
 
@@ -39,8 +52,10 @@ struct PackedAccess {
   static constexpr int32_t kPerByte = 8 / Bits;
   static constexpr uint32_t kMask = (1u << Bits) - 1u;
   static int32_t ShiftOf(int32_t x) { return (x % kPerByte) * Bits; }
-  static uint32_t Load(const uint8_t* row, int32_t x) { return (row[x / kPerByte] >> ShiftOf(x)) & kMask; }
-  static void Save(uint8_t* row, int32_t x, uint32_t value) {
+  KIV_PIXEL_STEP static uint32_t Load(const uint8_t* row, int32_t x) {
+    return (row[x / kPerByte] >> ShiftOf(x)) & kMask;
+  }
+  KIV_PIXEL_STEP static void Save(uint8_t* row, int32_t x, uint32_t value) {
     uint8_t& byte = row[x / kPerByte];
     const int32_t shift = ShiftOf(x);
     byte = static_cast<uint8_t>((byte & ~(kMask << shift)) | ((value & kMask) << shift));
@@ -66,7 +81,7 @@ struct FormatTraits {
 
 // An n-bit field widened to 8 bits through its expansion table; an 8-bit field is the level itself.
 template <XFORMATFIELD F>
-uint32_t ReadField(uint32_t value) {
+KIV_PIXEL_STEP uint32_t ReadField(uint32_t value) {
   const uint32_t v = (value & F.mask) >> F.shift;
   if constexpr (F.width == 8) {
     return v;
@@ -78,28 +93,28 @@ uint32_t ReadField(uint32_t value) {
 
 // The top bits of an 8-bit level, placed in the field.
 template <XFORMATFIELD F>
-uint32_t WriteField(uint32_t level) {
+KIV_PIXEL_STEP uint32_t WriteField(uint32_t level) {
   return ((level & 0xFFu) >> (8 - F.width)) << F.shift;
 }
 
-inline uint32_t Level(uint32_t colour, int32_t shift) { return (colour >> shift) & 0xFFu; }
+KIV_PIXEL_STEP uint32_t Level(uint32_t colour, int32_t shift) { return (colour >> shift) & 0xFFu; }
 
 // A colour byte above its alpha is no valid premultiplied pixel; clamping keeps its quotient out of
 // the next channel.
-inline uint32_t Unpremultiply(uint32_t level, uint32_t alpha) {
+KIV_PIXEL_STEP uint32_t Unpremultiply(uint32_t level, uint32_t alpha) {
   const uint32_t straight = level * 255 / alpha;
   return straight > 255 ? 255 : straight;
 }
 
-inline uint32_t Premultiply(uint32_t level, uint32_t weight) { return (level * weight) >> 8; }
+KIV_PIXEL_STEP uint32_t Premultiply(uint32_t level, uint32_t weight) { return (level * weight) >> 8; }
 
-inline uint32_t GreyLevel(uint32_t colour) {
+KIV_PIXEL_STEP uint32_t GreyLevel(uint32_t colour) {
   return (19595 * Level(colour, 16) + 38469 * Level(colour, 8) + 7472 * Level(colour, 0)) >> 16;
 }
 
 // The read rule: a pixel value of format Id as a working colour.
 template <int32_t Id>
-uint32_t Decode(uint32_t value, const XPALETTE* palette) {
+KIV_PIXEL_STEP uint32_t Decode(uint32_t value, const XPALETTE* palette) {
   using T = FormatTraits<Id>;
   if constexpr (T::kClass == IPIX_CLASS_ARGB || T::kClass == IPIX_CLASS_RGB) {
     uint32_t alpha = 255;
@@ -126,7 +141,7 @@ uint32_t Decode(uint32_t value, const XPALETTE* palette) {
 
 // The write rule: a working colour as a pixel value of format Id, bits without a channel 0.
 template <int32_t Id>
-uint32_t Encode(uint32_t colour, const XPALETTE* palette) {
+KIV_PIXEL_STEP uint32_t Encode(uint32_t colour, const XPALETTE* palette) {
   using T = FormatTraits<Id>;
   if constexpr (T::kClass == IPIX_CLASS_ARGB || T::kClass == IPIX_CLASS_RGB) {
     uint32_t value = WriteField<T::kRed>(Level(colour, 16)) | WriteField<T::kGreen>(Level(colour, 8)) |
@@ -156,12 +171,12 @@ constexpr int32_t ReadFormatOf(int32_t format) { return format == IPIX_FMT_X4C4 
 
 // The working colour of pixel x, by the read rule of the format that reads it.
 template <int32_t Id>
-uint32_t LoadColour(const uint8_t* row, int32_t x, const XPALETTE* palette) {
+KIV_PIXEL_STEP uint32_t LoadColour(const uint8_t* row, int32_t x, const XPALETTE* palette) {
   return Decode<ReadFormatOf(Id)>(FormatTraits<Id>::Access::Load(row, x), palette);
 }
 
 template <int32_t Id>
-void SaveColour(uint8_t* row, int32_t x, uint32_t colour, const XPALETTE* palette) {
+KIV_PIXEL_STEP void SaveColour(uint8_t* row, int32_t x, uint32_t colour, const XPALETTE* palette) {
   FormatTraits<Id>::Access::Save(row, x, Encode<Id>(colour, palette));
 }
 
@@ -170,11 +185,11 @@ void SaveColour(uint8_t* row, int32_t x, uint32_t colour, const XPALETTE* palett
 // write rules above, so each kind of format differs only in which alpha steers the mix.
 
 // A weight w of 0-255 as it enters a product: 255 weighs 256.
-inline uint32_t Weight(uint32_t w) { return w + (w >> 7); }
+KIV_PIXEL_STEP uint32_t Weight(uint32_t w) { return w + (w >> 7); }
 
 // Each colour channel d moved towards s by h/256, d + floor((s - d) * h / 256). That equals
 // (d * (256 - h) + s * h) >> 8, which stays below 65536 and so lets red and blue share a product.
-inline uint32_t MixColour(uint32_t d, uint32_t s, uint32_t h) {
+KIV_PIXEL_STEP uint32_t MixColour(uint32_t d, uint32_t s, uint32_t h) {
   const uint32_t k = 256 - h;
   const uint32_t rb = ((d & 0xFF00FFu) * k + (s & 0xFF00FFu) * h) >> 8;
   const uint32_t g = ((d & 0xFF00u) * k + (s & 0xFF00u) * h) >> 8;
@@ -182,12 +197,12 @@ inline uint32_t MixColour(uint32_t d, uint32_t s, uint32_t h) {
 }
 
 // (V x w) >> 8 for each colour channel V, w at most 256.
-inline uint32_t ScaleColour(uint32_t s, uint32_t w) {
+KIV_PIXEL_STEP uint32_t ScaleColour(uint32_t s, uint32_t w) {
   return ((((s & 0xFF00FFu) * w) >> 8) & 0xFF00FFu) | ((((s & 0xFF00u) * w) >> 8) & 0xFF00u);
 }
 
 // min(d + a, 255) for each colour channel: a lane that carried into its ninth bit becomes 255.
-inline uint32_t AddColourSaturated(uint32_t d, uint32_t a) {
+KIV_PIXEL_STEP uint32_t AddColourSaturated(uint32_t d, uint32_t a) {
   uint32_t rb = (d & 0xFF00FFu) + (a & 0xFF00FFu);
   rb = (rb | (0x1000100u - ((rb >> 8) & 0x10001u))) & 0xFF00FFu;
   const uint32_t g = (d & 0xFF00u) + (a & 0xFF00u);
@@ -204,7 +219,7 @@ inline constexpr bool kOverByTable =
 // Source-over of the colour s with effective alpha S onto the destination colour d. Where the
 // format has no alpha the result's alpha byte is whatever; its write rule does not look at it.
 template <int32_t Id>
-uint32_t OverColour(uint32_t d, uint32_t s, uint32_t S) {
+KIV_PIXEL_STEP uint32_t OverColour(uint32_t d, uint32_t s, uint32_t S) {
   if constexpr (kOverByTable<Id>) {
     const XOVERENTRY entry = IPIX_SOURCE_OVER_TABLE[(d >> 27) * 64 + (S >> 2)];
     const uint32_t alpha = uint32_t{entry.alpha} << 24;
@@ -216,7 +231,7 @@ uint32_t OverColour(uint32_t d, uint32_t s, uint32_t S) {
 }
 
 // Saturating addition of the colour addends and the alpha addend S onto the destination colour d.
-inline uint32_t AddColour(uint32_t d, uint32_t addend, uint32_t S) {
+KIV_PIXEL_STEP uint32_t AddColour(uint32_t d, uint32_t addend, uint32_t S) {
   const uint32_t alpha = (d >> 24) + S;
   return (alpha > 255 ? 255u : alpha) << 24 | AddColourSaturated(d, addend);
 }

@@ -24,11 +24,17 @@ struct RowPair {
   uint8_t* ReferenceRow() { return reference.data() + kGuardBytes; }
 };
 
-RowPair RandomRows(int32_t bpp, int32_t pixels, std::mt19937& rng) {
+// With `runs`, most pixels repeat one value, as on a window surface, and a few stand out.
+RowPair RandomRows(int32_t bpp, int32_t pixels, std::mt19937& rng, bool runs = false) {
   std::uniform_int_distribution<int32_t> byte(0, 255);
   RowPair rows;
   rows.kernel.resize(2 * kGuardBytes + PixelReference::RowBytes(bpp, pixels));
   for (uint8_t& b : rows.kernel) b = static_cast<uint8_t>(byte(rng));
+  if (runs) {
+    const uint32_t common = PixelReference::LoadPixel(rows.kernel.data(), bpp, 0);
+    for (int32_t x = 0; x < pixels; ++x)
+      if (byte(rng) % 8 != 0) PixelReference::SavePixel(rows.kernel.data() + kGuardBytes, bpp, x, common);
+  }
   rows.reference = rows.kernel;
   return rows;
 }
@@ -72,7 +78,7 @@ class CompositeKernels : public testing::TestWithParam<int32_t> {
 };
 
 constexpr int32_t kStarts[] = {0, 1, 2, 3, 6};
-constexpr int32_t kCounts[] = {0, 1, 2, 5, 37};
+constexpr int32_t kCounts[] = {0, 1, 2, 5, 37, 64};
 
 TEST_P(CompositeKernels, BlendsEqualTheReference) {
   for (int32_t op : {IPIX_OP_OVER, IPIX_OP_ADD}) {
@@ -83,7 +89,7 @@ TEST_P(CompositeKernels, BlendsEqualTheReference) {
           for (int32_t count : kCounts) {
             SCOPED_TRACE(testing::Message() << "op " << op << " alphas " << static_cast<int>(alphas)
                                             << " coverage " << covered << " x " << x << " count " << count);
-            RowPair rows = RandomRows(Bpp(), x + count, rng_);
+            RowPair rows = RandomRows(Bpp(), x + count, rng_, count % 2 == 0);
             const std::vector<uint32_t> source = SourceSpan(alphas, count, rng_);
             const std::vector<uint8_t> coverage = CoverageRow(count, rng_);
             const uint8_t* cov = covered ? coverage.data() : nullptr;
@@ -108,7 +114,7 @@ TEST_P(CompositeKernels, FillsEqualTheReference) {
           for (int32_t count : kCounts) {
             SCOPED_TRACE(testing::Message() << "op " << op << " alpha " << alpha << " coverage "
                                             << coverage_kind << " x " << x << " count " << count);
-            RowPair rows = RandomRows(Bpp(), x + count, rng_);
+            RowPair rows = RandomRows(Bpp(), x + count, rng_, count % 2 == 0);
             const uint32_t colour = alpha << 24 | (any(rng_) & 0xFFFFFFu);
             std::vector<uint8_t> coverage = CoverageRow(count, rng_);
             if (coverage_kind == 2) coverage.assign(count, 255);
