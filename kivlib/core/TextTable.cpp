@@ -106,32 +106,26 @@ bool CTextTable::IsTextName(unsigned long textID, const wchar_t* name) const {
   return entry && IsSetAndEqual(entry->name, name);
 }
 
-bool CTextTable::SetTextName(unsigned long textID, const wchar_t* name) {
-  Entry* entry = FindEntry(textID);
+bool CTextTable::StoreText(Entry* entry, wchar_t* Entry::*field, const wchar_t* text) {
   if (!entry) return false;
-  SetTextBuffer(&entry->name, name);
+  SetTextBuffer(&(entry->*field), text);
   return true;
+}
+
+bool CTextTable::SetTextName(unsigned long textID, const wchar_t* name) {
+  return StoreText(FindEntry(textID), &Entry::name, name);
 }
 
 bool CTextTable::SetTextNameAt(int index, const wchar_t* name) {
-  Entry* entry = EntryAt(index);
-  if (!entry) return false;
-  SetTextBuffer(&entry->name, name);
-  return true;
+  return StoreText(EntryAt(index), &Entry::name, name);
 }
 
 bool CTextTable::SetText(unsigned long textID, const wchar_t* text) {
-  Entry* entry = FindEntry(textID);
-  if (!entry) return false;
-  SetTextBuffer(&entry->text, text);
-  return true;
+  return StoreText(FindEntry(textID), &Entry::text, text);
 }
 
 bool CTextTable::SetTextAt(int index, const wchar_t* text) {
-  Entry* entry = EntryAt(index);
-  if (!entry) return false;
-  SetTextBuffer(&entry->text, text);
-  return true;
+  return StoreText(EntryAt(index), &Entry::text, text);
 }
 
 const wchar_t* CTextTable::GetText(unsigned long textID) const {

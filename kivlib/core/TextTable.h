@@ -64,6 +64,8 @@ class CTextTable : public CKivBaseClass {
   // The first entry whose field equals the text exactly; null for a null or empty text.
   Entry* FindEntry(wchar_t* Entry::*field, const wchar_t* text) const;
   static void FreeEntry(Entry* entry);
+  // False for a missing entry.
+  static bool StoreText(Entry* entry, wchar_t* Entry::*field, const wchar_t* text);
 
   unsigned long m_dwTableID;
   wchar_t* m_pstrTableName;
