@@ -101,6 +101,20 @@ int64_t ScaledCut(int64_t distance, float ratio) {
   return static_cast<int64_t>(cut > kLimit ? kLimit : cut < -kLimit ? -kLimit : cut);
 }
 
+// An edge below its bound moves up to it, and the matching edge of the other rectangle moves the
+// same way by the cut times the ratio; an edge above its bound likewise down to it.
+void CutLow(int64_t& edge, int64_t bound, int64_t& other, float ratio) {
+  if (edge >= bound) return;
+  other += ScaledCut(bound - edge, ratio);
+  edge = bound;
+}
+
+void CutHigh(int64_t& edge, int64_t bound, int64_t& other, float ratio) {
+  if (edge <= bound) return;
+  other -= ScaledCut(edge - bound, ratio);
+  edge = bound;
+}
+
 bool IsEmpty(const XRECT& r) { return r.left >= r.right || r.top >= r.bottom; }
 
 bool Inside(const XRECT& r, const XRECT& bounds) {
@@ -337,41 +351,17 @@ int32_t ClipScaledRects(const XRECT* dest_bounds, const XRECT* source_bounds, XR
   const float kx_inverse = Single(dw / sw), ky_inverse = Single(dh / sh);
   auto empty = [&] { return dl >= dr || dt >= db || sl >= sr || st >= sb; };
 
-  if (dl < dest_bounds->left) {
-    sl += ScaledCut(dest_bounds->left - dl, kx);
-    dl = dest_bounds->left;
-  }
-  if (dt < dest_bounds->top) {
-    st += ScaledCut(dest_bounds->top - dt, ky);
-    dt = dest_bounds->top;
-  }
+  CutLow(dl, dest_bounds->left, sl, kx);
+  CutLow(dt, dest_bounds->top, st, ky);
   if (empty()) return -2;
-  if (dr > dest_bounds->right) {
-    sr -= ScaledCut(dr - dest_bounds->right, kx);
-    dr = dest_bounds->right;
-  }
-  if (db > dest_bounds->bottom) {
-    sb -= ScaledCut(db - dest_bounds->bottom, ky);
-    db = dest_bounds->bottom;
-  }
+  CutHigh(dr, dest_bounds->right, sr, kx);
+  CutHigh(db, dest_bounds->bottom, sb, ky);
   if (empty()) return -3;
-  if (sl < source_bounds->left) {
-    dl += ScaledCut(source_bounds->left - sl, kx_inverse);
-    sl = source_bounds->left;
-  }
-  if (st < source_bounds->top) {
-    dt += ScaledCut(source_bounds->top - st, ky_inverse);
-    st = source_bounds->top;
-  }
+  CutLow(sl, source_bounds->left, dl, kx_inverse);
+  CutLow(st, source_bounds->top, dt, ky_inverse);
   if (empty()) return -4;
-  if (sr > source_bounds->right) {
-    dr -= ScaledCut(sr - source_bounds->right, kx_inverse);
-    sr = source_bounds->right;
-  }
-  if (sb > source_bounds->bottom) {
-    db -= ScaledCut(sb - source_bounds->bottom, ky_inverse);
-    sb = source_bounds->bottom;
-  }
+  CutHigh(sr, source_bounds->right, dr, kx_inverse);
+  CutHigh(sb, source_bounds->bottom, db, ky_inverse);
   if (empty()) return -5;
   *dest_rect = {Clamped(dl), Clamped(dt), Clamped(dr), Clamped(db)};
   *source_rect = {Clamped(sl), Clamped(st), Clamped(sr), Clamped(sb)};
