@@ -16,11 +16,15 @@ template <int32_t Id>
 void StoreRun(uint8_t* row, int32_t x, int32_t count, uint32_t value) {
   constexpr int32_t kBpp = FormatTraits<Id>::kRow.bpp;
   uint8_t* first = row + static_cast<size_t>(x) * (kBpp / 8);
-  if constexpr (kBpp == 32) {
-    for (int32_t i = 0; i < count; ++i) std::memcpy(first + static_cast<size_t>(i) * 4, &value, 4);
-  } else if constexpr (kBpp == 16) {
-    const uint16_t half = static_cast<uint16_t>(value);
-    for (int32_t i = 0; i < count; ++i) std::memcpy(first + static_cast<size_t>(i) * 2, &half, 2);
+  if constexpr (kBpp == 32 || kBpp == 16) {
+    // Sixteen bytes of the value at a time, then the rest pixel by pixel.
+    constexpr int32_t kBytes = kBpp / 8, kPerBlock = 16 / kBytes;
+    uint8_t block[16];
+    for (int32_t b = 0; b < 16; ++b) block[b] = static_cast<uint8_t>(value >> (8 * (b % kBytes)));
+    int32_t i = 0;
+    for (; i + kPerBlock <= count; i += kPerBlock)
+      std::memcpy(first + static_cast<size_t>(i) * kBytes, block, 16);
+    for (; i < count; ++i) std::memcpy(first + static_cast<size_t>(i) * kBytes, block, kBytes);
   } else if constexpr (kBpp == 24) {
     const uint8_t four[12] = {
         static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value >> 16),
