@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 namespace KivLib {
 
@@ -44,5 +45,11 @@ XBITMAP* CreateBitmap(int32_t width, int32_t height, int32_t bpp);
 
 // For records made by CreateBitmap; the owner of a record over foreign pixels clears `pixels` first.
 void ReleaseBitmap(XBITMAP* bitmap);
+
+// Releases an owned record on every way out of a scope.
+struct BitmapRelease {
+  void operator()(XBITMAP* bitmap) const { ReleaseBitmap(bitmap); }
+};
+using BitmapHolder = std::unique_ptr<XBITMAP, BitmapRelease>;
 
 }  // namespace KivLib

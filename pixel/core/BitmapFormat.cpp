@@ -12,23 +12,14 @@ namespace KivLib {
 
 namespace {
 
-// Rows of up to 4096 working colours convert through the stack; wider ones through the heap.
-constexpr int32_t kStackSpan = 4096;
-
-const XPALETTE* PaletteOf(const XBITMAP* bitmap, int32_t side) {
-  return bitmap->extra != nullptr ? static_cast<const XPALETTE*>(bitmap->extra) : &IPIX_DEFAULT_PALETTE[side];
-}
-
 // Converts or composites the clipped rectangle through a span buffer; nothing is drawn when a
 // heap buffer cannot be had.
 void ConvertThroughSpan(XBITMAP* dest, int32_t dest_x, int32_t dest_y, const XBITMAP* source,
                         int32_t source_x, int32_t source_y, int32_t width, int32_t height, int32_t mode) {
-  uint32_t stack_span[kStackSpan];
-  uint32_t* span = stack_span;
-  if (width > kStackSpan) {
-    span = static_cast<uint32_t*>(IPIX_HOOKS.IPIX_HOOK_MALLOC(static_cast<size_t>(width) * 4));
-    if (span == nullptr) return;
-  }
+  uint32_t stack_span[IPIX_STACK_SPAN];
+  const SpanBuffer buffer(stack_span, width);
+  uint32_t* span = buffer.get();
+  if (span == nullptr) return;
   const XPALETTE* dest_palette = PaletteOf(dest, IPIX_PALETTE_DESTINATION);
   const XPALETTE* source_palette = PaletteOf(source, IPIX_PALETTE_SOURCE);
   if (mode == IPIX_CONVERT_STORE)
@@ -39,10 +30,13 @@ void ConvertThroughSpan(XBITMAP* dest, int32_t dest_x, int32_t dest_y, const XBI
     ConvertRows(GetBitmapFormat(dest), dest->rows[dest_y], dest->pitch, dest_x, GetBitmapFormat(source),
                 source->rows[source_y], source->pitch, source_x, width, height, IPIX_COLOR_NONE, mode, 0,
                 dest_palette, source_palette, span);
-  if (span != stack_span) IPIX_HOOKS.IPIX_HOOK_FREE(span);
 }
 
 }  // namespace
+
+const XPALETTE* PaletteOf(const XBITMAP* bitmap, int32_t side) {
+  return bitmap->extra != nullptr ? static_cast<const XPALETTE*>(bitmap->extra) : &IPIX_DEFAULT_PALETTE[side];
+}
 
 int32_t GetBitmapFormat(const XBITMAP* bitmap) {
   if ((bitmap->flags & IPIX_FLAG_FORMAT_SET) != 0)

@@ -6,8 +6,13 @@
 
 #include "pixel/core/Bitmap.h"
 #include "pixel/core/Blit.h"
+#include "pixel/core/PixelFormat.h"
 
 namespace KivLib {
+
+// The palette record behind `extra`, or the engine's default one of the given side
+// (IPIX_PALETTE_SOURCE or IPIX_PALETTE_DESTINATION) when there is none.
+const XPALETTE* PaletteOf(const XBITMAP* bitmap, int32_t side);
 
 // The stamped format when bit 22 is set, else the one that follows from bpp; -1 for none.
 int32_t GetBitmapFormat(const XBITMAP* bitmap);

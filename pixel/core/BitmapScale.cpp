@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstring>
-#include <memory>
 
 #include "pixel/core/BitmapFormat.h"
 #include "pixel/core/PixelHooks.h"
@@ -14,28 +13,8 @@ namespace {
 
 constexpr int64_t kOne = 65536;
 
-// A work area from the engine's allocator, given back on every way out.
-struct HookBlock {
-  explicit HookBlock(size_t bytes) : data(IPIX_HOOKS.IPIX_HOOK_MALLOC(bytes)) {}
-  ~HookBlock() {
-    if (data != nullptr) IPIX_HOOKS.IPIX_HOOK_FREE(data);
-  }
-  HookBlock(const HookBlock&) = delete;
-  HookBlock& operator=(const HookBlock&) = delete;
-  template <typename T>
-  T* As() const {
-    return static_cast<T*>(data);
-  }
-  void* data;
-};
-
-struct BitmapRelease {
-  void operator()(XBITMAP* bitmap) const { ReleaseBitmap(bitmap); }
-};
-using WorkingBitmap = std::unique_ptr<XBITMAP, BitmapRelease>;
-
-WorkingBitmap MakeWorkingBitmap(int32_t width, int32_t height, int32_t format) {
-  WorkingBitmap bitmap(CreateBitmap(width, height, 32));
+BitmapHolder MakeWorkingBitmap(int32_t width, int32_t height, int32_t format) {
+  BitmapHolder bitmap(CreateBitmap(width, height, 32));
   if (bitmap) SetBitmapFormat(bitmap.get(), format);
   return bitmap;
 }
@@ -301,20 +280,20 @@ int32_t ResampleRect(XBITMAP* dest, const XRECT* dest_rect, const XBITMAP* sourc
   if (dest->bpp == 32 && source->bpp == 32 && dest_format == source_format)
     return scale(first_of(dest, dest_rect), dest->pitch, first_of(source, source_rect), source->pitch);
   if (source->bpp == 32) {
-    WorkingBitmap scaled = MakeWorkingBitmap(dw, dh, source_format);
+    BitmapHolder scaled = MakeWorkingBitmap(dw, dh, source_format);
     if (!scaled) return -20;
     const int32_t result = scale(scaled->pixels, scaled->pitch, first_of(source, source_rect), source->pitch);
     if (result == 0) ConvertBlit(dest, dest_rect->left, dest_rect->top, scaled.get(), 0, 0, dw, dh);
     return result;
   }
   if (dest->bpp == 32) {
-    WorkingBitmap copy = MakeWorkingBitmap(sw, sh, dest_format);
+    BitmapHolder copy = MakeWorkingBitmap(sw, sh, dest_format);
     if (!copy) return -30;
     ConvertBlit(copy.get(), 0, 0, source, source_rect->left, source_rect->top, sw, sh);
     return scale(first_of(dest, dest_rect), dest->pitch, copy->pixels, copy->pitch);
   }
-  WorkingBitmap scaled(CreateBitmap(dw, dh, 32));
-  WorkingBitmap copy(CreateBitmap(sw, sh, 32));
+  BitmapHolder scaled(CreateBitmap(dw, dh, 32));
+  BitmapHolder copy(CreateBitmap(sw, sh, 32));
   if (!scaled || !copy) return -40;
   SetBitmapFormat(scaled.get(), IPIX_FMT_A8R8G8B8);
   SetBitmapFormat(copy.get(), IPIX_FMT_A8R8G8B8);
@@ -382,10 +361,8 @@ int32_t StretchNearest(XBITMAP* dest, const XRECT* dest_rect, const XBITMAP* sou
     if (ClipBlitRects(dest, &x, &y, source, &sx, &sy, &width, &height, nullptr) != 0) return -100;
     return BlitBitmap(dest, x, y, source, sx, sy, width, height, 0);
   }
-  const XPALETTE* dest_palette = dest->extra != nullptr ? static_cast<const XPALETTE*>(dest->extra)
-                                                        : &IPIX_DEFAULT_PALETTE[IPIX_PALETTE_DESTINATION];
-  const XPALETTE* source_palette = source->extra != nullptr ? static_cast<const XPALETTE*>(source->extra)
-                                                            : &IPIX_DEFAULT_PALETTE[IPIX_PALETTE_SOURCE];
+  const XPALETTE* dest_palette = PaletteOf(dest, IPIX_PALETTE_DESTINATION);
+  const XPALETTE* source_palette = PaletteOf(source, IPIX_PALETTE_SOURCE);
   const XRECT dest_bounds = WholeOf(dest), source_bounds = WholeOf(source);
   if (ClipScaledRects(&dest_bounds, &source_bounds, &d, &s) != 0) return -200;
   const int32_t dw = d.right - d.left, dh = d.bottom - d.top;

@@ -46,6 +46,45 @@ static_assert(sizeof(XPIXELHOOKS) == 44);
 
 extern XPIXELHOOKS IPIX_HOOKS;
 
+// A work area from the engine's allocator, given back on every way out; null when it cannot be had.
+struct HookBlock {
+  explicit HookBlock(size_t bytes) : data(IPIX_HOOKS.IPIX_HOOK_MALLOC(bytes)) {}
+  ~HookBlock() {
+    if (data != nullptr) IPIX_HOOKS.IPIX_HOOK_FREE(data);
+  }
+  HookBlock(const HookBlock&) = delete;
+  HookBlock& operator=(const HookBlock&) = delete;
+  template <typename T>
+  T* As() const {
+    return static_cast<T*>(data);
+  }
+  void* data;
+};
+
+// Rows of up to this many A8R8G8B8 working colours are converted through a buffer on the stack.
+inline constexpr int32_t IPIX_STACK_SPAN = 4096;
+
+// A row of working colours: the caller's stack span of IPIX_STACK_SPAN words when the row fits,
+// else a block from the engine's allocator (null when it cannot be had), given back at scope end.
+class SpanBuffer {
+ public:
+  SpanBuffer(uint32_t* stack_span, int32_t width)
+      : heap_(width > IPIX_STACK_SPAN
+                  ? static_cast<uint32_t*>(IPIX_HOOKS.IPIX_HOOK_MALLOC(static_cast<size_t>(width) * 4))
+                  : nullptr),
+        span_(width > IPIX_STACK_SPAN ? heap_ : stack_span) {}
+  ~SpanBuffer() {
+    if (heap_ != nullptr) IPIX_HOOKS.IPIX_HOOK_FREE(heap_);
+  }
+  SpanBuffer(const SpanBuffer&) = delete;
+  SpanBuffer& operator=(const SpanBuffer&) = delete;
+  uint32_t* get() const { return span_; }
+
+ private:
+  uint32_t* heap_;
+  uint32_t* span_;
+};
+
 // The portable loops; each returns 0.
 int CopyRowsPortable(uint8_t* dst, int32_t dst_pitch, const uint8_t* src, int32_t src_pitch, int32_t width,
                      int32_t height, int32_t pixel_bytes, int32_t row_bytes);
