@@ -1,0 +1,151 @@
+#include "pixel/kernels/MmxBlendKernels.h"
+
+#include "pixel/core/CoverageTable.h"
+#include "pixel/core/SimdTarget.h"
+#include "pixel/kernels/FormatTraits.h"
+#include "pixel/kernels/LutKernels.h"
+
+namespace KivLib {
+
+namespace {
+
+using PixelKernels::SaveColour;
+
+// The colour s at alpha a over the colour d. Two channels share a product: each 16-bit lane stays
+// below 65280, so no lane carries into the next.
+KIV_PIXEL_STEP uint32_t MixColour(uint32_t s, uint32_t d, uint32_t a) {
+  const uint32_t k = 255 - a;
+  uint32_t rb = (s & 0xFF00FFu) * a + (d & 0xFF00FFu) * k;
+  rb = ((rb + ((rb >> 8) & 0xFF00FFu)) >> 8) & 0xFF00FFu;
+  uint32_t ag = ((s >> 8) & 0xFF00FFu) * a + ((d >> 8) & 0xFF00FFu) * k;
+  ag = (ag + ((ag >> 8) & 0xFF00FFu)) & 0xFF00FF00u;
+  return ag | rb;
+}
+
+// 16-bit destinations read through their byte tables, the others by their read rule.
+template <int32_t Id>
+KIV_PIXEL_STEP uint32_t ReadDestination(const uint8_t* row, int32_t x) {
+  if constexpr (IPIX_LUT_INDEX[Id] >= 0)
+    return PixelKernels::LutRead<Id>(row, x);
+  else
+    return PixelKernels::LoadColour<Id>(row, x, nullptr);
+}
+
+// The source colour with its alpha replaced by the table's product of alpha and coverage.
+KIV_PIXEL_STEP uint32_t CoveredSource(const uint32_t* source, const uint8_t* coverage, int32_t i) {
+  const uint32_t s = source[i];
+  if (coverage == nullptr) return s;
+  return (s & 0xFFFFFFu) | uint32_t{IPIX_COVERAGE_TABLE[(s >> 26) * 64 + (coverage[i] >> 2)]} << 24;
+}
+
+template <int32_t Id>
+KIV_PIXEL_STEP void BlendPixel(uint8_t* row, int32_t x, uint32_t s) {
+  const uint32_t a = s >> 24;
+  if (a == 255)
+    SaveColour<Id>(row, x, s, nullptr);
+  else if (a != 0)
+    SaveColour<Id>(row, x, MixColour(s, ReadDestination<Id>(row, x), a), nullptr);
+}
+
+template <int32_t Id>
+void BlendOverTwin(uint8_t* row, int32_t x, int32_t count, const uint32_t* source, const uint8_t* coverage,
+                   const XPALETTE*) {
+  for (int32_t i = 0; i < count; ++i) BlendPixel<Id>(row, x + i, CoveredSource(source, coverage, i));
+}
+
+#if defined(KIV_SIMD_SSE2)
+
+// Four pixels, two to a register in 16-bit lanes; each pixel's alpha is spread over its lanes.
+void MixFour(const uint32_t* s, const uint32_t* d, uint32_t* r) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+  const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
+  const __m128i full = _mm_set1_epi16(255);
+  auto mix = [&](__m128i s16, __m128i d16) {
+    const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s16, 0xFF), 0xFF);
+    __m128i t = _mm_add_epi16(_mm_mullo_epi16(s16, a), _mm_mullo_epi16(d16, _mm_sub_epi16(full, a)));
+    return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+  };
+  const __m128i low = mix(_mm_unpacklo_epi8(sv, zero), _mm_unpacklo_epi8(dv, zero));
+  const __m128i high = mix(_mm_unpackhi_epi8(sv, zero), _mm_unpackhi_epi8(dv, zero));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(r), _mm_packus_epi16(low, high));
+}
+
+// Four pixels per step: all transparent are passed over and all opaque stored before any
+// destination is read.
+template <int32_t Id>
+void BlendOverSimd(uint8_t* row, int32_t x, int32_t count, const uint32_t* source, const uint8_t* coverage,
+                   const XPALETTE*) {
+  int32_t i = 0;
+  for (; i + 4 <= count; i += 4) {
+    uint32_t s[4], d[4], r[4];
+    for (int32_t k = 0; k < 4; ++k) s[k] = CoveredSource(source, coverage, i + k);
+    if (((s[0] | s[1] | s[2] | s[3]) >> 24) == 0) continue;
+    if (((s[0] & s[1] & s[2] & s[3]) >> 24) == 255) {
+      for (int32_t k = 0; k < 4; ++k) SaveColour<Id>(row, x + i + k, s[k], nullptr);
+      continue;
+    }
+    for (int32_t k = 0; k < 4; ++k) d[k] = ReadDestination<Id>(row, x + i + k);
+    MixFour(s, d, r);
+    for (int32_t k = 0; k < 4; ++k) {
+      const uint32_t a = s[k] >> 24;
+      if (a == 255)
+        SaveColour<Id>(row, x + i + k, s[k], nullptr);
+      else if (a != 0)
+        SaveColour<Id>(row, x + i + k, r[k], nullptr);
+    }
+  }
+  for (; i < count; ++i) BlendPixel<Id>(row, x + i, CoveredSource(source, coverage, i));
+}
+
+#elif defined(KIV_SIMD_MMX)
+
+// One pixel per register, its four channels in 16-bit lanes.
+KIV_TARGET_MMX uint32_t MixOne(uint32_t s, uint32_t d, uint32_t a) {
+  const __m64 zero = _mm_setzero_si64();
+  const __m64 s16 = _mm_unpacklo_pi8(_mm_cvtsi32_si64(static_cast<int>(s)), zero);
+  const __m64 d16 = _mm_unpacklo_pi8(_mm_cvtsi32_si64(static_cast<int>(d)), zero);
+  const __m64 t = _mm_add_pi16(_mm_mullo_pi16(s16, _mm_set1_pi16(static_cast<short>(a))),
+                               _mm_mullo_pi16(d16, _mm_set1_pi16(static_cast<short>(255 - a))));
+  const __m64 r = _mm_srli_pi16(_mm_add_pi16(t, _mm_srli_pi16(t, 8)), 8);
+  return static_cast<uint32_t>(_mm_cvtsi64_si32(_mm_packs_pu16(r, zero)));
+}
+
+template <int32_t Id>
+KIV_TARGET_MMX void BlendOverSimd(uint8_t* row, int32_t x, int32_t count, const uint32_t* source,
+                                  const uint8_t* coverage, const XPALETTE*) {
+  for (int32_t i = 0; i < count; ++i) {
+    const uint32_t s = CoveredSource(source, coverage, i);
+    const uint32_t a = s >> 24;
+    if (a == 255)
+      SaveColour<Id>(row, x + i, s, nullptr);
+    else if (a != 0)
+      SaveColour<Id>(row, x + i, MixOne(s, ReadDestination<Id>(row, x + i), a), nullptr);
+  }
+  _mm_empty();
+}
+
+#else
+
+template <int32_t Id>
+void BlendOverSimd(uint8_t* row, int32_t x, int32_t count, const uint32_t* source, const uint8_t* coverage,
+                   const XPALETTE* palette) {
+  BlendOverTwin<Id>(row, x, count, source, coverage, palette);
+}
+
+#endif
+
+}  // namespace
+
+#define KIV_MMX_BLEND_MEMBER(name) \
+  constinit const IPIX_BLEND IPIX_BLEND_OVER_MMX_##name = &BlendOverSimd<IPIX_FMT_##name>;
+IPIX_MMX_BLEND_FORMATS(KIV_MMX_BLEND_MEMBER)
+#undef KIV_MMX_BLEND_MEMBER
+
+#define KIV_MMX_BLEND_ROW(name) \
+  {IPIX_FMT_##name, &BlendOverSimd<IPIX_FMT_##name>, &BlendOverTwin<IPIX_FMT_##name>},
+constinit const std::array<XMMXBLENDROW, 12> IPIX_MMX_BLEND_ROWS = {
+    {IPIX_MMX_BLEND_FORMATS(KIV_MMX_BLEND_ROW)}};
+#undef KIV_MMX_BLEND_ROW
+
+}  // namespace KivLib
