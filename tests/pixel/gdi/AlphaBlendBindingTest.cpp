@@ -1,0 +1,37 @@
+#include <gtest/gtest.h>
+
+#include "GdiTestSupport.h"
+#include "pixel/core/BitmapGdi.h"
+
+namespace {
+
+using namespace KivLib;
+using GdiTest::CTargetDib;
+
+void DrawOpaqueSquare(const CTargetDib& target) {
+  CDibSurface surface(target.dc(), 4, 4);
+  ASSERT_TRUE(surface.IsReady());
+  for (int32_t y = 0; y < 4; ++y)
+    for (int32_t x = 0; x < 4; ++x) GdiTest::PixelOf(surface.bitmap(), x, y) = 0xFF102030u;
+  surface.BlendTo(target.dc(), RECT{2, 2, 6, 6}, RECT{0, 0, 4, 4});
+}
+
+// The engine only looks msimg32 up. This runs first in a ctest run of its own; in the full run an
+// earlier test may already have loaded the module, and the check is left to that run.
+TEST(AlphaBlendBinding, DrawsNothingUntilMsimg32IsLoaded) {
+  if (GetModuleHandleW(L"msimg32.dll") != nullptr) GTEST_SKIP() << "msimg32 is already loaded";
+  EXPECT_EQ(BindAlphaBlend(), nullptr);
+  CTargetDib target(8, 8);
+  DrawOpaqueSquare(target);
+  EXPECT_EQ(target.CountNonZero(), 0);
+
+  GdiTest::LoadMsimg32();
+  ASSERT_NE(BindAlphaBlend(), nullptr);
+  DrawOpaqueSquare(target);
+  EXPECT_EQ(target.CountNonZero(), 16);
+  EXPECT_EQ(target.At(2, 2), 0xFF102030u);
+  EXPECT_EQ(target.At(5, 5), 0xFF102030u);
+  EXPECT_EQ(target.At(6, 5), 0u);
+}
+
+}  // namespace
