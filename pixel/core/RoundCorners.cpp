@@ -7,6 +7,7 @@
 #include "pixel/core/BitmapFormat.h"
 #include "pixel/core/BitmapScale.h"
 #include "pixel/core/Blit.h"
+#include "pixel/core/PixelStartup.h"
 #include "pixel/core/PixelTables.h"
 
 namespace KivLib {
@@ -124,6 +125,18 @@ void ApplyRoundCorners(XBITMAP* bitmap, int32_t radius, int32_t left_top, int32_
   if (right_top > 0) BlitBitmap(bitmap, right, 0, patch.get(), r, 0, r, r, 0);
   if (left_bottom > 0) BlitBitmap(bitmap, 0, bottom, patch.get(), 0, r, r, r, 0);
   if (right_bottom > 0) BlitBitmap(bitmap, right, bottom, patch.get(), r, r, r, r, 0);
+}
+
+void RoundBitmapCorners(XBITMAP* bitmap, uint32_t radius, uint8_t left_top, uint8_t right_top,
+                        uint8_t left_bottom, uint8_t right_bottom) {
+  if (bitmap == nullptr || radius == 0) return;
+  if (radius > static_cast<uint32_t>(std::max(bitmap->width, 0)) ||
+      radius > static_cast<uint32_t>(std::max(bitmap->height, 0)))
+    return;
+  SetFormatA8R8G8B8(bitmap);
+  SelectRoutines();
+  InitPixelEngine();
+  ApplyRoundCorners(bitmap, static_cast<int32_t>(radius), left_top, right_top, left_bottom, right_bottom);
 }
 
 }  // namespace KivLib

@@ -37,4 +37,9 @@ XBITMAP* MakeCornerPatch(const XBITMAP* bitmap, int32_t radius);
 void ApplyRoundCorners(XBITMAP* bitmap, int32_t radius, int32_t left_top, int32_t right_top,
                        int32_t left_bottom, int32_t right_bottom);
 
+// Entry point: stamps a 32-bit bitmap A8R8G8B8, starts the engine and rounds the flagged corners in
+// place. Nothing for a null bitmap, radius 0, or a bitmap narrower or lower than the radius.
+void RoundBitmapCorners(XBITMAP* bitmap, uint32_t radius, uint8_t left_top, uint8_t right_top,
+                        uint8_t left_bottom, uint8_t right_bottom);
+
 }  // namespace KivLib

@@ -165,4 +165,31 @@ TEST(ApplyRoundCorners, FailedAllocationsLeaveTheBitmapAndNoBlocks) {
   }
 }
 
+TEST(RoundBitmapCorners, StampsAndRoundsOrLeavesTheBitmapAlone) {
+  BitmapPtr original = MakeOpaqueArgb(12, 9);
+  auto unchanged = [&](const XBITMAP* bitmap) {
+    for (int32_t y = 0; y < 9; ++y)
+      for (int32_t x = 0; x < 12; ++x)
+        if (PixelAt(bitmap, x, y) != PixelAt(original.get(), x, y)) return false;
+    return true;
+  };
+  RoundBitmapCorners(nullptr, 3, 1, 1, 1, 1);
+  for (uint32_t radius : {0u, 10u, 13u, 0x80000000u}) {
+    BitmapPtr bitmap = MakeOpaqueArgb(12, 9);
+    bitmap->flags = 0;
+    RoundBitmapCorners(bitmap.get(), radius, 1, 1, 1, 1);
+    EXPECT_TRUE(unchanged(bitmap.get())) << radius;
+  }
+
+  BitmapPtr bitmap = MakeOpaqueArgb(12, 9);
+  bitmap->flags = 4u << 16 | 1u << 22;  // stamped X8R8G8B8
+  BitmapPtr expected = MakeOpaqueArgb(12, 9);
+  ApplyRoundCorners(expected.get(), 9, 0, 1, 1, 0);
+  RoundBitmapCorners(bitmap.get(), 9, 0, 1, 1, 0);
+  EXPECT_EQ(GetBitmapFormat(bitmap.get()), IPIX_FMT_A8R8G8B8);
+  for (int32_t y = 0; y < 9; ++y)
+    for (int32_t x = 0; x < 12; ++x) ASSERT_EQ(PixelAt(bitmap.get(), x, y), PixelAt(expected.get(), x, y));
+  EXPECT_FALSE(unchanged(bitmap.get()));
+}
+
 }  // namespace
