@@ -13,3 +13,4 @@
 #include <ws2tcpip.h>
 #include <windows.h>
 #include <shlobj.h>
+#include <tlhelp32.h>
