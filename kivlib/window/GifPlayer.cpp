@@ -159,27 +159,41 @@ void CGifPlayer::PlayLoop() {
   ::SetEvent(m_hStoppedEvent);
 }
 
+RECT CGifPlayer::FrameOnScreen() const {
+  // Only the part of a frame inside the logical screen can change, so only that part is saved
+  // and restored, whatever size the descriptor claims.
+  RECT frame = {m_decoder.m_nFrameLeft, m_decoder.m_nFrameTop,
+                m_decoder.m_nFrameLeft + m_decoder.m_nFrameWidth,
+                m_decoder.m_nFrameTop + m_decoder.m_nFrameHeight};
+  const RECT screen = {0, 0, m_decoder.ScreenWidth(), m_decoder.ScreenHeight()};
+  RECT visible = {0, 0, 0, 0};
+  ::IntersectRect(&visible, &frame, &screen);
+  return visible;
+}
+
 void CGifPlayer::ApplyDisposal() {
   if (!HasPixels(m_pSurface)) return;
   CKivBitmap* bitmap = m_pSurface->GetBitmap();
+  const RECT frame = FrameOnScreen();
   if (m_decoder.m_nDisposal == 2) {
     const DWORD color = m_bFillColor ? m_dwFillColor : 0;
     if (m_decoder.m_bAtEnd) {
       bitmap->FillColor(color, false);
     } else {
-      bitmap->FillColor(m_decoder.m_nFrameLeft, m_decoder.m_nFrameTop, m_decoder.m_nFrameWidth,
-                        m_decoder.m_nFrameHeight, color, false);
+      bitmap->FillColor(frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top, color,
+                        false);
     }
   } else if (m_decoder.m_nDisposal == 3 && HasPixels(m_pSavedArea)) {
-    ::BitBlt(m_pSurface->GetHDC(), m_decoder.m_nFrameLeft, m_decoder.m_nFrameTop, m_decoder.m_nFrameWidth,
-             m_decoder.m_nFrameHeight, m_pSavedArea->GetHDC(), 0, 0, SRCCOPY);
+    ::BitBlt(m_pSurface->GetHDC(), frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top,
+             m_pSavedArea->GetHDC(), 0, 0, SRCCOPY);
   }
 }
 
 void CGifPlayer::SaveBackground(CMemDC* surface) {
   if (m_decoder.m_nDisposal != 3) return;
-  const UINT width = UINT(m_decoder.m_nFrameWidth);
-  const UINT height = UINT(m_decoder.m_nFrameHeight);
+  const RECT frame = FrameOnScreen();
+  const UINT width = UINT(frame.right - frame.left);
+  const UINT height = UINT(frame.bottom - frame.top);
   if (!m_pSavedArea) {
     m_pSavedArea = new (std::nothrow) CMemDC;
     if (!m_pSavedArea) return;
@@ -189,8 +203,8 @@ void CGifPlayer::SaveBackground(CMemDC* surface) {
   }
   if (!HasPixels(m_pSavedArea)) return;
   m_pSavedArea->ClearBitmap();
-  ::BitBlt(m_pSavedArea->GetHDC(), 0, 0, int(width), int(height), surface->GetHDC(), m_decoder.m_nFrameLeft,
-           m_decoder.m_nFrameTop, SRCCOPY);
+  ::BitBlt(m_pSavedArea->GetHDC(), 0, 0, int(width), int(height), surface->GetHDC(), frame.left, frame.top,
+           SRCCOPY);
 }
 
 bool CGifPlayer::DecodeNextFrame(CMemDC* surface) {
@@ -227,17 +241,20 @@ bool CGifPlayer::Paint(int& cx, int& cy, bool wait, bool request, bool drawWhenI
       return false;
     }
   }
-  {
-    SurfaceLock lock(m_csSurface);
-    if (!m_pSurface) return false;
-  }
   if (m_byState != kPlaying) {
     if (drawWhenIdle) drawLocked();
     return false;
   }
+  // A waiting painter waits for the frame asked for (the first one included) before it looks for
+  // the surface, which the thread makes when it starts.
   if (m_bRequest) {
     if (!wait) return false;
     while (m_bRequest && m_byState == kPlaying) ::WaitForSingleObject(m_hReadyEvent, 50);
+  }
+  {
+    // A screen too big for a surface has no pixels: nothing to show.
+    SurfaceLock lock(m_csSurface);
+    if (!HasPixels(m_pSurface)) return false;
   }
   drawLocked();
   if (request) {

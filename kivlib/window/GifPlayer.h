@@ -51,6 +51,7 @@ class CGifPlayer {
   bool DecodeNextFrame(CMemDC* surface);
   void SaveBackground(CMemDC* surface);
   void ApplyDisposal();
+  RECT FrameOnScreen() const;
   bool EnsureSurface();
   tagGIFPIXELRULES PixelRules() const;
   // The common part of both painters; draw blits the surface under the lock.

@@ -1,0 +1,234 @@
+// The GIF player with a clock of the test's own: timing, looping, filling, the playback thread and
+// its lock.
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+#include "WindowTestSupport.h"
+#include "window-cores/ImageFixtures.h"
+
+namespace {
+
+using namespace KivLib;
+using kivtest::GifFrameSpec;
+using kivtest::GifSpec;
+using kivtest::PixelAt;
+using kivtest::SolidFrame;
+
+std::atomic<DWORD> g_now{1000};
+DWORD WINAPI FakeTick() { return g_now; }
+
+const DWORD kRed = 0xFFFF0000;
+const DWORD kBlue = 0xFF0000FF;
+
+GifSpec Palette(int width, int height) {
+  GifSpec spec;
+  spec.width = width;
+  spec.height = height;
+  spec.globalTable = {0x000000, 0xFF0000, 0x0000FF, 0xFFFFFF};
+  return spec;
+}
+
+bool Load(CGifPlayer& player, const std::string& gif) {
+  player.SetTickSource(FakeTick);
+  return player.LoadFromBuffer(reinterpret_cast<const BYTE*>(gif.data()), UINT(gif.size()));
+}
+
+TEST(GifPlayer, LoaderRefusesShortBuffersAndOtherVersions) {
+  const std::string gif = kivtest::MakeGif([] {
+    GifSpec spec = Palette(2, 2);
+    spec.frames = {SolidFrame(2, 2, 1)};
+    return spec;
+  }());
+  CGifPlayer player;
+  EXPECT_FALSE(player.LoadFromBuffer(reinterpret_cast<const BYTE*>(gif.data()), 13));
+  std::string other = gif;
+  other[4] = '8';
+  EXPECT_FALSE(Load(player, other));
+  EXPECT_FALSE(player.Start());
+  EXPECT_TRUE(Load(player, gif));
+}
+
+TEST(GifPlayer, FrameDelaysHoldTheirTime) {
+  struct Case {
+    int delay;
+    DWORD hold;
+  };
+  for (const Case& c : {Case{0, 100}, Case{5, 50}}) {
+    GifSpec spec = Palette(2, 2);
+    spec.frames = {SolidFrame(2, 2, 1, c.delay), SolidFrame(2, 2, 2, c.delay)};
+    CGifPlayer player;
+    ASSERT_TRUE(Load(player, kivtest::MakeGif(spec)));
+    CMemDC target;
+    target.Create(nullptr, 2, 2);
+    g_now = 5000;
+    ASSERT_TRUE(player.Start());
+    EXPECT_TRUE(player.PaintFrame(target.GetHDC(), 0, 0, 2, 2, true, true));
+    EXPECT_EQ(PixelAt(target, 0, 0), kRed);
+    g_now = 5000 + c.hold - 1;
+    EXPECT_FALSE(player.PaintFrame(target.GetHDC(), 0, 0, 2, 2, true, true)) << c.delay;
+    g_now = 5000 + c.hold;
+    EXPECT_TRUE(player.PaintFrame(target.GetHDC(), 0, 0, 2, 2, true, true)) << c.delay;
+    EXPECT_EQ(PixelAt(target, 0, 0), kBlue) << c.delay;
+  }
+}
+
+TEST(GifPlayer, TrailerLoopsOnAClearedSurfaceAndItsAbsenceKeepsTheLastPicture) {
+  for (bool trailer : {true, false}) {
+    GifSpec spec = Palette(4, 1);
+    GifFrameSpec left = SolidFrame(2, 1, 1);
+    GifFrameSpec right = SolidFrame(2, 1, 2);
+    right.left = 2;
+    spec.frames = {left, right};
+    spec.trailer = trailer;
+    CGifPlayer player;
+    ASSERT_TRUE(Load(player, kivtest::MakeGif(spec)));
+    CMemDC target;
+    target.Create(nullptr, 4, 1);
+    g_now = 10000;
+    ASSERT_TRUE(player.Start());
+    for (int shown = 0; shown < 3; ++shown) {
+      target.ClearBitmap();
+      ASSERT_TRUE(player.PaintFrame(target.GetHDC(), 0, 0, 4, 1, true, true)) << shown;
+      g_now = g_now + 1000;
+    }
+    EXPECT_EQ(PixelAt(target, 0, 0), kRed) << trailer;
+    EXPECT_EQ(PixelAt(target, 3, 0), trailer ? 0u : kBlue) << trailer;
+  }
+}
+
+TEST(GifPlayer, FillColourShowsTransparentPixels) {
+  GifSpec spec = Palette(2, 1);
+  GifFrameSpec frame = SolidFrame(2, 1, 1);
+  frame.indices = {0, 1};
+  frame.transparent = 0;
+  spec.frames = {frame};
+  for (bool fill : {false, true}) {
+    CGifPlayer player;
+    ASSERT_TRUE(Load(player, kivtest::MakeGif(spec)));
+    player.m_bFillColor = fill;
+    player.m_dwFillColor = 0xFFFFFFFF;
+    CMemDC target;
+    target.Create(nullptr, 2, 1);
+    EXPECT_TRUE(player.PaintStaticFrame(target.GetHDC(), 0, 0, 2, 1));
+    EXPECT_EQ(PixelAt(target, 0, 0), fill ? 0xFFFFFFFFu : 0u);
+    EXPECT_EQ(PixelAt(target, 1, 0), kRed);
+  }
+}
+
+TEST(GifPlayer, NoWaitingPainterGetsNothingUntilTheFirstFrame) {
+  GifSpec spec = Palette(300, 300);
+  spec.frames = {SolidFrame(300, 300, 1)};
+  CGifPlayer player;
+  ASSERT_TRUE(Load(player, kivtest::MakeGif(spec)));
+  CMemDC target;
+  target.Create(nullptr, 300, 300);
+  g_now = 20000;
+  ASSERT_TRUE(player.Start());
+  bool shown = false;
+  for (int i = 0; i < 2000 && !shown; ++i) {
+    shown = player.PaintFrame(target.GetHDC(), 0, 0, 300, 300, false, false);
+    if (!shown) {
+      ASSERT_EQ(PixelAt(target, 299, 299), 0u) << "a painter that answers false draws nothing";
+      ::Sleep(1);
+    }
+  }
+  ASSERT_TRUE(shown);
+  EXPECT_GE(GifPlayerInspector::FramesDecoded(player), 1);
+  EXPECT_EQ(PixelAt(target, 299, 299), kRed);
+}
+
+TEST(GifPlayer, StaticFrameDecodesOnce) {
+  GifSpec spec = Palette(2, 2);
+  spec.frames = {SolidFrame(2, 2, 1), SolidFrame(2, 2, 2)};
+  CGifPlayer player;
+  ASSERT_TRUE(Load(player, kivtest::MakeGif(spec)));
+  CMemDC target;
+  target.Create(nullptr, 2, 2);
+  ASSERT_TRUE(player.PaintStaticFrame(target.GetHDC(), 0, 0, 2, 2));
+  EXPECT_EQ(PixelAt(target, 1, 1), kRed);
+  // Marks the surface: a second decode would paint over the mark.
+  DWORD mark = 0xFF00FF00;
+  GifPlayerInspector::Surface(player)->GetBitmap()->SetPixelColor(0, 0, mark);
+  ASSERT_TRUE(player.PaintStaticFrame(target.GetHDC(), 0, 0, 2, 2));
+  EXPECT_EQ(PixelAt(target, 0, 0), mark);
+  EXPECT_EQ(GifPlayerInspector::FramesDecoded(player), 1);
+}
+
+TEST(GifPlayer, PaintersNeverSeeAHalfDecodedFrame) {
+  GifSpec spec = Palette(96, 96);
+  spec.frames = {SolidFrame(96, 96, 1), SolidFrame(96, 96, 2)};
+  CGifPlayer player;
+  ASSERT_TRUE(Load(player, kivtest::MakeGif(spec)));
+  CMemDC target;
+  target.Create(nullptr, 96, 96);
+  ASSERT_TRUE(player.Start());
+  int frames = 0;
+  for (int i = 0; i < 400; ++i) {
+    g_now = g_now + 1000;
+    if (player.PaintFrame(&target, 0, 0, 96, 96, false, true)) ++frames;
+    ::Sleep(1);
+    const DWORD first = PixelAt(target, 0, 0);
+    if (first == 0) continue;
+    const DWORD* pixels = reinterpret_cast<const DWORD*>(target.GetBits());
+    for (int p = 0; p < 96 * 96; ++p) ASSERT_EQ(pixels[p], first) << "mixed picture at paint " << i;
+  }
+  EXPECT_GT(frames, 2);
+}
+
+int CountThreads() {
+  HANDLE snapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+  THREADENTRY32 entry = {};
+  entry.dwSize = sizeof(entry);
+  int count = 0;
+  for (BOOL more = ::Thread32First(snapshot, &entry); more; more = ::Thread32Next(snapshot, &entry)) {
+    if (entry.th32OwnerProcessID == ::GetCurrentProcessId()) ++count;
+  }
+  ::CloseHandle(snapshot);
+  return count;
+}
+
+TEST(GifPlayer, DeletingAPlayingPlayerEndsItsThreadAtOnce) {
+  GifSpec spec = Palette(8, 8);
+  spec.frames = {SolidFrame(8, 8, 1, 2), SolidFrame(8, 8, 2, 2)};
+  const int before = CountThreads();
+  CGifPlayer* player = new CGifPlayer;
+  ASSERT_TRUE(Load(*player, kivtest::MakeGif(spec)));
+  ASSERT_TRUE(player->Start());
+  EXPECT_FALSE(player->Start()) << "already playing";
+  CMemDC target;
+  target.Create(nullptr, 8, 8);
+  player->PaintFrame(target.GetHDC(), 0, 0, 8, 8, true, true);
+  EXPECT_EQ(CountThreads(), before + 1);
+  const DWORD started = ::GetTickCount();
+  delete player;
+  EXPECT_LT(::GetTickCount() - started, 500u);
+  // The thread sets its stop event as its last act; give it the moment it needs to leave.
+  for (int i = 0; i < 100 && CountThreads() != before; ++i) ::Sleep(5);
+  EXPECT_EQ(CountThreads(), before);
+
+  // A reload stops the thread first: the state reads stopped.
+  CGifPlayer reloaded;
+  const std::string gif = kivtest::MakeGif(spec);
+  ASSERT_TRUE(Load(reloaded, gif));
+  ASSERT_TRUE(reloaded.Start());
+  ASSERT_TRUE(Load(reloaded, gif));
+  EXPECT_EQ(GifPlayerInspector::State(reloaded), 3);
+}
+
+TEST(GifPlayer, HugeScreenHasNoPixelsAndDrawsNothing) {
+  GifSpec spec = Palette(2, 2);
+  spec.frames = {SolidFrame(2, 2, 1)};
+  std::string gif = kivtest::MakeGif(spec);
+  gif[6] = gif[7] = gif[8] = gif[9] = char(0xFF);
+  CGifPlayer player;
+  ASSERT_TRUE(Load(player, gif));
+  CMemDC target;
+  target.Create(nullptr, 2, 2);
+  EXPECT_TRUE(player.PaintStaticFrame(target.GetHDC(), 0, 0, 2, 2));
+  EXPECT_EQ(PixelAt(target, 0, 0), 0u);
+  ASSERT_TRUE(player.Start());
+  EXPECT_FALSE(player.PaintFrame(target.GetHDC(), 0, 0, 2, 2, true, true));
+}
+
+}  // namespace
