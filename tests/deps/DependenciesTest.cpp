@@ -8,13 +8,11 @@
 #include <curl/curl.h>
 #include <minizip/unzip.h>
 #include <minizip/zip.h>
-#include <stb_image.h>
-#include <stb_image_write.h>
+#include "kivlib/window/StbImage.h"
 
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <vector>
 
 TEST(Environment, AnsiCodePageIs936AndWideCharsAreTwoBytes) {
   EXPECT_EQ(GetACP(), 936u);
@@ -70,21 +68,21 @@ TEST(Dependencies, MinizipWritesAndReadsBackAnArchive) {
   std::remove(zipPath.c_str());
 }
 
+// stb is compiled once, static, behind the bitmap object's wrappers; they are its only doors.
 TEST(Dependencies, StbWritesAndDecodesAPng) {
   const unsigned char pixels[2 * 2 * 4] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 1, 2, 3, 4};
-  std::vector<unsigned char> png;
-  auto collect = [](void* context, void* data, int size) {
-    auto* out = static_cast<std::vector<unsigned char>*>(context);
-    out->insert(out->end(), static_cast<unsigned char*>(data), static_cast<unsigned char*>(data) + size);
-  };
-  ASSERT_NE(stbi_write_png_to_func(collect, &png, 2, 2, 4, pixels, 8), 0);
-  ASSERT_GT(png.size(), 8u);
+  int length = 0;
+  unsigned char* png = KivStbWritePng(pixels, 8, 2, 2, &length);
+  ASSERT_NE(png, nullptr);
+  ASSERT_GT(length, 8);
+  EXPECT_EQ(std::memcmp(png, "\x89PNG", 4), 0);
 
-  int w = 0, h = 0, channels = 0;
-  unsigned char* decoded = stbi_load_from_memory(png.data(), static_cast<int>(png.size()), &w, &h, &channels, 4);
+  int w = 0, h = 0;
+  unsigned char* decoded = KivStbLoadRgba(png, static_cast<size_t>(length), &w, &h);
+  KivStbFree(png);
   ASSERT_NE(decoded, nullptr);
   EXPECT_EQ(w, 2);
   EXPECT_EQ(h, 2);
   EXPECT_EQ(std::memcmp(decoded, pixels, sizeof(pixels)), 0);
-  stbi_image_free(decoded);
+  KivStbFree(decoded);
 }
