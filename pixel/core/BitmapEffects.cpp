@@ -119,13 +119,14 @@ int32_t ExtractAlpha(XBITMAP* dest, const XBITMAP* source, int32_t width, int32_
   const IPIX_FETCH fetch = LookupFetch(format);
   if (fetch == nullptr) return -1;
   uint32_t stack_span[IPIX_STACK_SPAN];
-  const SpanBuffer span(stack_span, width);
-  if (span.get() == nullptr) return -3;
+  const ScratchBuffer buffer(stack_span, sizeof(stack_span), static_cast<size_t>(width) * 4);
+  uint32_t* span = buffer.As<uint32_t>();
+  if (span == nullptr) return -3;
   const XPALETTE* palette = PaletteOf(source, IPIX_PALETTE_SOURCE);
   for (int32_t y = 0; y < height; ++y) {
-    fetch(source->rows[source_y + y], source_x, width, span.get(), palette);
+    fetch(source->rows[source_y + y], source_x, width, span, palette);
     uint8_t* out = dest->rows[dest_y + y] + dest_x;
-    for (int32_t x = 0; x < width; ++x) out[x] = static_cast<uint8_t>(span.get()[x] >> 24);
+    for (int32_t x = 0; x < width; ++x) out[x] = static_cast<uint8_t>(span[x] >> 24);
   }
   return 0;
 }
@@ -146,15 +147,16 @@ int32_t ProcessRows(XBITMAP* bitmap, IPIX_ROW_CALLBACK callback, void* data, int
   const IPIX_STORE store = LookupStore(format);
   if (fetch == nullptr || store == nullptr) return -1;
   uint32_t stack_span[IPIX_STACK_SPAN];
-  const SpanBuffer span(stack_span, width);
-  if (span.get() == nullptr) return -3;
+  const ScratchBuffer buffer(stack_span, sizeof(stack_span), static_cast<size_t>(width) * 4);
+  uint32_t* span = buffer.As<uint32_t>();
+  if (span == nullptr) return -3;
   const XPALETTE* read_palette = PaletteOf(bitmap, IPIX_PALETTE_SOURCE);
   const XPALETTE* write_palette = PaletteOf(bitmap, IPIX_PALETTE_DESTINATION);
   for (int32_t y = 0; y < height; ++y) {
-    fetch(bitmap->rows[y], 0, width, span.get(), read_palette);
-    const int32_t result = callback(0, y, width, span.get(), data, flag);
+    fetch(bitmap->rows[y], 0, width, span, read_palette);
+    const int32_t result = callback(0, y, width, span, data, flag);
     if (result < 0) return result;
-    store(bitmap->rows[y], span.get(), 0, width, write_palette);
+    store(bitmap->rows[y], span, 0, width, write_palette);
   }
   return 0;
 }

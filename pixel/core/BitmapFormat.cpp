@@ -17,8 +17,8 @@ namespace {
 void ConvertThroughSpan(XBITMAP* dest, int32_t dest_x, int32_t dest_y, const XBITMAP* source,
                         int32_t source_x, int32_t source_y, int32_t width, int32_t height, int32_t mode) {
   uint32_t stack_span[IPIX_STACK_SPAN];
-  const SpanBuffer buffer(stack_span, width);
-  uint32_t* span = buffer.get();
+  const ScratchBuffer buffer(stack_span, sizeof(stack_span), static_cast<size_t>(width) * 4);
+  uint32_t* span = buffer.As<uint32_t>();
   if (span == nullptr) return;
   const XPALETTE* dest_palette = PaletteOf(dest, IPIX_PALETTE_DESTINATION);
   const XPALETTE* source_palette = PaletteOf(source, IPIX_PALETTE_SOURCE);

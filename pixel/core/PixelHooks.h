@@ -64,25 +64,26 @@ struct HookBlock {
 // Rows of up to this many A8R8G8B8 working colours are converted through a buffer on the stack.
 inline constexpr int32_t IPIX_STACK_SPAN = 4096;
 
-// A row of working colours: the caller's stack span of IPIX_STACK_SPAN words when the row fits,
-// else a block from the engine's allocator (null when it cannot be had), given back at scope end.
-class SpanBuffer {
+// Scratch memory of one call: the caller's stack block when `bytes` fit in it, else a block from
+// the engine's allocator (null when it cannot be had), given back at scope end.
+class ScratchBuffer {
  public:
-  SpanBuffer(uint32_t* stack_span, int32_t width)
-      : heap_(width > IPIX_STACK_SPAN
-                  ? static_cast<uint32_t*>(IPIX_HOOKS.IPIX_HOOK_MALLOC(static_cast<size_t>(width) * 4))
-                  : nullptr),
-        span_(width > IPIX_STACK_SPAN ? heap_ : stack_span) {}
-  ~SpanBuffer() {
+  ScratchBuffer(void* stack_block, size_t stack_bytes, size_t bytes)
+      : heap_(bytes > stack_bytes ? IPIX_HOOKS.IPIX_HOOK_MALLOC(bytes) : nullptr),
+        data_(bytes > stack_bytes ? heap_ : stack_block) {}
+  ~ScratchBuffer() {
     if (heap_ != nullptr) IPIX_HOOKS.IPIX_HOOK_FREE(heap_);
   }
-  SpanBuffer(const SpanBuffer&) = delete;
-  SpanBuffer& operator=(const SpanBuffer&) = delete;
-  uint32_t* get() const { return span_; }
+  ScratchBuffer(const ScratchBuffer&) = delete;
+  ScratchBuffer& operator=(const ScratchBuffer&) = delete;
+  template <typename T>
+  T* As() const {
+    return static_cast<T*>(data_);
+  }
 
  private:
-  uint32_t* heap_;
-  uint32_t* span_;
+  void* heap_;
+  void* data_;
 };
 
 // The portable loops; each returns 0.
