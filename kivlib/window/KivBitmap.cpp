@@ -530,6 +530,9 @@ bool CKivBitmap::RoundBitmap() {
     return false;
   }
   if (m_uRoundRadius > m_uColorImageWidth || m_uRoundRadius > m_uColorImageHeight) return false;
+  // An empty record has no depth yet: the engine takes only 32-bit records.
+  RoundBitmapCorners(IsLoaded() ? m_pXBitmap : nullptr, m_uRoundRadius, m_bRoundLeftTop, m_bRoundRightTop,
+                     m_bRoundLeftBottom, m_bRoundRightBottom);
   return true;
 }
 

@@ -173,6 +173,31 @@ TEST(KivBitmapColor, ColourImagesFillOrStayTransparent) {
   EXPECT_FALSE(empty.CreateColorBitmap()) << "a zero-area colour image";
 }
 
+TEST(KivBitmapColor, StoredRadiusIsBoundByTheColourImageSize) {
+  struct Case {
+    const wchar_t* radius;
+    bool rounded;
+  };
+  for (const Case& c : {Case{L"40", false}, Case{L"16", true}}) {
+    CKivBitmap bitmap;
+    bitmap.InitBitmap();
+    bitmap.SetAttribute(L"imagetype", L"color");
+    bitmap.SetAttribute(L"imagecolor", L"#FFFF0000");
+    bitmap.SetAttribute(L"roundradius", c.radius);
+    bitmap.SetAttribute(L"roundlefttop", L"true");
+    ASSERT_TRUE(bitmap.CreateColorBitmap());
+    EXPECT_EQ(PixelAt(bitmap, 0, 0), c.rounded ? 0u : kRed) << c.radius;
+    EXPECT_EQ(PixelAt(bitmap, 31, 0), kRed) << c.radius;
+    EXPECT_EQ(PixelAt(bitmap, 16, 16), kRed) << c.radius;
+  }
+  // Without pixels the corners are only stored; the empty record is never handed to the engine.
+  CKivBitmap unloaded;
+  unloaded.InitBitmap();
+  EXPECT_TRUE(unloaded.RoundBitmap(4, true, false, false, false));
+  EXPECT_TRUE(unloaded.RoundBitmap());
+  EXPECT_FALSE(unloaded.RoundBitmap(0, true, true, true, true));
+}
+
 TEST(KivBitmapColor, GradientKeywordsAndTheirStoredModes) {
   struct Case {
     const wchar_t* value;
