@@ -208,9 +208,7 @@ bool CKivBitmap::HasPixels() const { return m_pXBitmap && m_pXBitmap->pixels && 
 
 // ---- pixel records ----
 
-XBITMAP* CKivBitmap::CreateDibRecord(HDC dc, int width, int height, DWORD key) {
-  // Rows are addressed with int pitches by the engine: the whole block must stay below INT_MAX.
-  if (width <= 0 || height <= 0 || int64_t(width) * height * 4 > INT_MAX) return nullptr;
+BITMAPINFO CKivBitmap::TopDownDibInfo(int width, int height) {
   BITMAPINFO info = {};
   info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
   info.bmiHeader.biWidth = width;
@@ -218,6 +216,13 @@ XBITMAP* CKivBitmap::CreateDibRecord(HDC dc, int width, int height, DWORD key) {
   info.bmiHeader.biPlanes = 1;
   info.bmiHeader.biBitCount = 32;
   info.bmiHeader.biCompression = BI_RGB;
+  return info;
+}
+
+XBITMAP* CKivBitmap::CreateDibRecord(HDC dc, int width, int height, DWORD key) {
+  // Rows are addressed with int pitches by the engine: the whole block must stay below INT_MAX.
+  if (width <= 0 || height <= 0 || int64_t(width) * height * 4 > INT_MAX) return nullptr;
+  BITMAPINFO info = TopDownDibInfo(width, height);
   info.bmiHeader.biSizeImage = DWORD(width) * DWORD(height) * 4;
   void* bits = nullptr;
   HBITMAP section = ::CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);

@@ -225,6 +225,8 @@ class CKivBitmap : public CKivBaseClass {
   HICON GetHICON() const;
   static HICON GetHICON(HBITMAP bitmap);
   static void MemCopy(void* dst, void* src, int bytes);
+  // The header of a 32-bit top-down BI_RGB DIB of that size, as every surface here has.
+  static BITMAPINFO TopDownDibInfo(int width, int height);
 
  private:
   friend struct KivBitmapInspector;

@@ -155,13 +155,7 @@ bool ReadTopDownPixels(HBITMAP bitmap, int& width, int& height, BYTE*& pixels) {
   height = info.bmHeight;
   pixels = new (std::nothrow) BYTE[size_t(width) * size_t(height) * 4];
   if (!pixels) return false;
-  BITMAPINFO request = {};
-  request.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  request.bmiHeader.biWidth = width;
-  request.bmiHeader.biHeight = -height;
-  request.bmiHeader.biPlanes = 1;
-  request.bmiHeader.biBitCount = 32;
-  request.bmiHeader.biCompression = BI_RGB;
+  BITMAPINFO request = CKivBitmap::TopDownDibInfo(width, height);
   HDC screen = ::GetDC(nullptr);
   const int rows = ::GetDIBits(screen, bitmap, 0, UINT(height), pixels, &request, DIB_RGB_COLORS);
   ::ReleaseDC(nullptr, screen);
@@ -837,13 +831,7 @@ HBITMAP CKivBitmap::CopyBitmap(HBITMAP bitmap) {
   if (!ReadTopDownPixels(bitmap, width, height, pixels)) return nullptr;
   HDC screen = ::GetDC(nullptr);
   HBITMAP copy = ::CreateCompatibleBitmap(screen, width, height);
-  BITMAPINFO info = {};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
+  BITMAPINFO info = CKivBitmap::TopDownDibInfo(width, height);
   if (copy && ::SetDIBits(screen, copy, 0, UINT(height), pixels, &info, DIB_RGB_COLORS) != height) {
     ::DeleteObject(copy);
     copy = nullptr;
