@@ -151,6 +151,9 @@ class CKivBitmap : public CKivBaseClass {
                           bool alphaBlend, BYTE alpha, bool stretch);
   static void PaintTiledBitmap(HDC dest, const RECT& to, HDC src, const RECT& from, bool horizontal,
                                bool vertical, bool alphaBlend, BYTE alpha);
+  // The pieces of the grid layouts: the four corners and the four edges of a margin ring; the end
+  // caps of the vertical and horizontal five-slice (the margin as outside margin); and their two
+  // stretched parts, split around the centre by the two inner widths.
   static void PaintBitmapCorner(HDC dest, const RECT& clip, const RECT& to, HDC src, const RECT& from,
                                 const RECT& margin, bool alphaBlend, BYTE alpha);
   static void PaintBitmapEdge(HDC dest, const RECT& clip, const RECT& to, HDC src, const RECT& from,
