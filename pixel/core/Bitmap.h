@@ -29,6 +29,13 @@ inline constexpr uint32_t IPIX_FLAG_FORMAT_MASK = 0x3Fu << IPIX_FLAG_FORMAT_SHIF
 inline constexpr uint32_t IPIX_FLAG_FORMAT_SET = 1u << 22;
 inline constexpr uint32_t IPIX_FLAG_NOT_OWNED = 1u << 28;
 
+// Wrap field (bits 24-25) and filter field (bits 26-27): how samplers treat positions outside the
+// source window and between pixel centres.
+inline constexpr int32_t IPIX_FLAG_WRAP_SHIFT = 24;
+inline constexpr uint32_t IPIX_FLAG_WRAP_MASK = 3u << IPIX_FLAG_WRAP_SHIFT;
+inline constexpr int32_t IPIX_FLAG_FILTER_SHIFT = 26;
+inline constexpr uint32_t IPIX_FLAG_FILTER_MASK = 3u << IPIX_FLAG_FILTER_SHIFT;
+
 inline constexpr int32_t IPIX_WRAP_NONE = 0;
 inline constexpr int32_t IPIX_WRAP_CLAMP = 1;
 inline constexpr int32_t IPIX_WRAP_REPEAT = 2;

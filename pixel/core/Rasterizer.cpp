@@ -98,6 +98,8 @@ bool IsWalkableLine(const XLINE& line, int64_t top, int64_t bottom) {
   return product <= INT64_MAX - (int64_t{1} << 50);
 }
 
+}  // namespace
+
 bool IsValidTrapezoid(const XTRAPEZOID& trap) {
   return trap.bottom > trap.top && IsWalkableLine(trap.left, trap.top, trap.bottom) &&
          IsWalkableLine(trap.right, trap.top, trap.bottom);
@@ -110,6 +112,8 @@ int64_t LineXAt(const XLINE& line, int64_t y, bool round_up) {
   if (round_up) numerator += rise - 1;
   return line.p1.x + numerator / rise;
 }
+
+namespace {
 
 int64_t ClampToInt32(int64_t v) { return std::clamp<int64_t>(v, INT32_MIN, INT32_MAX); }
 

@@ -71,6 +71,11 @@ int32_t PolygonToTrapezoids(XTRAPEZOID* out, const XPOINT* points, int32_t n, in
 // 0, 1 or 2 trapezoids into `out`.
 int32_t TriangleToTrapezoids(XTRAPEZOID* out, XPOINT a, XPOINT b, XPOINT c);
 
+// Whether every function here takes the trapezoid, or skips it.
+bool IsValidTrapezoid(const XTRAPEZOID& trap);
+// x of the line at row y (16.16), the division truncated toward zero, or rounded up when asked.
+int64_t LineXAt(const XLINE& line, int64_t y, bool round_up);
+
 // Whole-pixel box of the valid trapezoids (left and top rounded down, right and bottom up); the
 // number of valid trapezoids. With none, the box is left 32767, top 32767, right -32768, bottom -32768.
 int32_t TrapezoidBounds(const XTRAPEZOID* traps, int32_t count, XRECT* bounds);
