@@ -16,23 +16,10 @@ using namespace KivLib;
 using PixelTest::BitmapPtr;
 using PixelTest::MakeFilled;
 using PixelTest::MakePatterned;
+using PixelTest::MakeStamped;
 using PixelTest::PixelAt;
+using PixelTest::PixelData;
 using PixelTest::SetPixel;
-
-BitmapPtr MakeStamped(int32_t width, int32_t height, int32_t format, uint8_t fill) {
-  BitmapPtr bitmap = MakeFilled(width, height, IPIX_FORMAT_TABLE[format].bpp, fill);
-  SetBitmapFormat(bitmap.get(), format);
-  return bitmap;
-}
-
-// The pixel bytes, without the padding at the rows' ends.
-std::vector<uint8_t> Bytes(const XBITMAP* bitmap) {
-  std::vector<uint8_t> bytes;
-  const int32_t row_bytes = bitmap->width * ((bitmap->bpp + 7) / 8);
-  for (int32_t y = 0; y < bitmap->height; ++y)
-    bytes.insert(bytes.end(), bitmap->rows[y], bitmap->rows[y] + row_bytes);
-  return bytes;
-}
 
 // Stack Blur is a triangle filter: output = (sum of p[clamp(x + i)] x (r + 1 - |i|)) x mul >> shr.
 std::vector<uint8_t> TriangleBlurLine(const std::vector<uint8_t>& line, int32_t r) {
@@ -125,25 +112,25 @@ TEST(StackBlur, MatchesTheTriangleFilterOnRandomPixels) {
 
 TEST(StackBlur, RadiusZeroChangesNothingAndHugeRadiiBlurAs254) {
   BitmapPtr bitmap = MakePatterned(31, 19, 32);
-  const std::vector<uint8_t> before = Bytes(bitmap.get());
+  const std::vector<uint8_t> before = PixelData(bitmap.get());
   StackBlur(bitmap->rows[0], bitmap->pitch, 31, 19, 0, 0);
   StackBlur(bitmap->rows[0], bitmap->pitch, 31, 19, -4, -1);
-  EXPECT_EQ(Bytes(bitmap.get()), before);
+  EXPECT_EQ(PixelData(bitmap.get()), before);
 
   BitmapPtr capped = MakePatterned(300, 280, 32);
   StackBlur(bitmap.get()->rows[0], 0, 0, 0, 5, 5);  // an empty size touches nothing
   BitmapPtr huge = MakePatterned(300, 280, 32);
   StackBlur(capped->rows[0], capped->pitch, 300, 280, 254, 254);
   StackBlur(huge->rows[0], huge->pitch, 300, 280, 1000, 1000);
-  EXPECT_EQ(Bytes(huge.get()), Bytes(capped.get()));
-  EXPECT_NE(Bytes(huge.get()), Bytes(MakePatterned(300, 280, 32).get()));
+  EXPECT_EQ(PixelData(huge.get()), PixelData(capped.get()));
+  EXPECT_NE(PixelData(huge.get()), PixelData(MakePatterned(300, 280, 32).get()));
 }
 
 TEST(StackBlur, OnePixelWideBitmapKeepsItsRowsUnderAHorizontalRadius) {
   BitmapPtr bitmap = MakePatterned(1, 40, 32);
-  const std::vector<uint8_t> before = Bytes(bitmap.get());
+  const std::vector<uint8_t> before = PixelData(bitmap.get());
   StackBlur(bitmap->rows[0], bitmap->pitch, 1, 40, 17, 0);
-  EXPECT_EQ(Bytes(bitmap.get()), before);
+  EXPECT_EQ(PixelData(bitmap.get()), before);
 }
 
 TEST(BlurBitmap, OtherDepthsBlurThroughA32BitCopy) {
@@ -166,10 +153,10 @@ TEST(BlurBitmap, OtherDepthsBlurThroughA32BitCopy) {
 TEST(BlurBitmap, WithoutMemoryForTheCopyNothingHappens) {
   BitmapPtr alpha = MakeStamped(6, 6, IPIX_FMT_A8, 0);
   alpha->rows[3][3] = 255;
-  const std::vector<uint8_t> before = Bytes(alpha.get());
+  const std::vector<uint8_t> before = PixelData(alpha.get());
   PixelTest::CountingAllocator allocator(1);
   BlurBitmap(alpha.get(), 2, 2);
-  EXPECT_EQ(Bytes(alpha.get()), before);
+  EXPECT_EQ(PixelData(alpha.get()), before);
   EXPECT_EQ(allocator.outstanding(), 0u);
 }
 
@@ -203,7 +190,7 @@ TEST(MakeShadowMask, NegativeRadiiCountAsZero) {
     BitmapPtr expected(MakeShadowMask(image.get(), std::max(rx, 0), std::max(ry, 0)));
     EXPECT_EQ(mask->width, expected->width);
     EXPECT_EQ(mask->height, expected->height);
-    EXPECT_EQ(Bytes(mask.get()), Bytes(expected.get()));
+    EXPECT_EQ(PixelData(mask.get()), PixelData(expected.get()));
   }
   BitmapPtr plain(MakeShadowMask(image.get(), 0, 0));
   for (int32_t y = 0; y < 7; ++y)
@@ -257,7 +244,7 @@ TEST(ProcessRows, A8R8G8B8RowsAreHandedOverInPlace) {
 
 TEST(ProcessRows, WideRowsTakeAHeapBufferAndReportWhenThereIsNone) {
   BitmapPtr bitmap = MakeStamped(5000, 2, IPIX_FMT_R5G6B5, 0x21);
-  const std::vector<uint8_t> before = Bytes(bitmap.get());
+  const std::vector<uint8_t> before = PixelData(bitmap.get());
   int32_t rows = 0;
   {
     PixelTest::CountingAllocator allocator(1);
@@ -265,7 +252,7 @@ TEST(ProcessRows, WideRowsTakeAHeapBufferAndReportWhenThereIsNone) {
     EXPECT_EQ(allocator.outstanding(), 0u);
   }
   EXPECT_EQ(rows, 0);
-  EXPECT_EQ(Bytes(bitmap.get()), before);
+  EXPECT_EQ(PixelData(bitmap.get()), before);
   PixelTest::CountingAllocator allocator;
   EXPECT_EQ(ProcessRows(bitmap.get(), ChangeRowsUntilRow2, &rows, 0), 0);
   EXPECT_EQ(rows, 2);
@@ -326,9 +313,9 @@ TEST(ExtractAlpha, CopiesAlphaOfAnyFormatClippedToBoth) {
 TEST(ExtractAlpha, RefusesWithoutChangingAnything) {
   BitmapPtr source = MakePatterned(6, 5, 32);
   BitmapPtr wide_dest = MakeFilled(6, 5, 32, 0x5A);
-  const std::vector<uint8_t> before = Bytes(wide_dest.get());
+  const std::vector<uint8_t> before = PixelData(wide_dest.get());
   EXPECT_EQ(ExtractAlpha(wide_dest.get(), source.get(), 6, 5), -2);
-  EXPECT_EQ(Bytes(wide_dest.get()), before);
+  EXPECT_EQ(PixelData(wide_dest.get()), before);
 
   BitmapPtr dest = MakeStamped(4, 4, IPIX_FMT_A8, 0x5A);
   EXPECT_EQ(ExtractAlpha(dest.get(), source.get(), 0, 5), -1);

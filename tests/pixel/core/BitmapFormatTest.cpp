@@ -12,14 +12,9 @@ namespace {
 using namespace KivLib;
 using PixelTest::BitmapPtr;
 using PixelTest::MakeFilled;
+using PixelTest::MakeStamped;
 using PixelTest::PixelAt;
 using PixelTest::SetPixel;
-
-BitmapPtr MakeStamped(int32_t width, int32_t height, int32_t format, uint8_t fill) {
-  BitmapPtr bitmap = MakeFilled(width, height, IPIX_FORMAT_TABLE[format].bpp, fill);
-  SetBitmapFormat(bitmap.get(), format);
-  return bitmap;
-}
 
 TEST(BitmapOver, RowsFollowThePitchAndReleaseLeavesThePixels) {
   std::vector<uint8_t> pixels(400 * 50, 0x3C);

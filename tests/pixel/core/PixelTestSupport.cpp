@@ -3,6 +3,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "pixel/core/BitmapFormat.h"
+#include "pixel/core/PixelFormat.h"
+
 using KivLib::XBITMAP;
 
 namespace PixelTest {
@@ -66,6 +69,28 @@ BitmapPtr MakePatterned(int32_t width, int32_t height, int32_t bpp) {
   for (int32_t y = 0; y < height; ++y)
     for (int32_t x = 0; x < width; ++x) SetPixel(bitmap.get(), x, y, PatternAt(x, y));
   return bitmap;
+}
+
+BitmapPtr MakeStamped(int32_t width, int32_t height, int32_t format, uint8_t fill) {
+  BitmapPtr bitmap = MakeFilled(width, height, KivLib::IPIX_FORMAT_TABLE[format].bpp, fill);
+  KivLib::SetBitmapFormat(bitmap.get(), format);
+  return bitmap;
+}
+
+BitmapPtr MakeOpaqueArgb(int32_t width, int32_t height) {
+  BitmapPtr bitmap = MakeStamped(width, height, KivLib::IPIX_FMT_A8R8G8B8, 0);
+  for (int32_t y = 0; y < height; ++y)
+    for (int32_t x = 0; x < width; ++x)
+      SetPixel(bitmap.get(), x, y, 0xFF000000u | (PatternAt(x, y) & 0xFFFFFFu));
+  return bitmap;
+}
+
+std::vector<uint8_t> PixelData(const XBITMAP* bitmap) {
+  std::vector<uint8_t> bytes;
+  const int32_t row_bytes = bitmap->width * PixelBytes(bitmap);
+  for (int32_t y = 0; y < bitmap->height; ++y)
+    bytes.insert(bytes.end(), bitmap->rows[y], bitmap->rows[y] + row_bytes);
+  return bytes;
 }
 
 CountingAllocator::CountingAllocator(int32_t fail_at) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <set>
+#include <vector>
 
 #include "pixel/core/Bitmap.h"
 #include "pixel/core/PixelHooks.h"
@@ -19,6 +20,12 @@ using BitmapPtr = std::unique_ptr<KivLib::XBITMAP, BitmapDeleter>;
 // A bitmap whose every pixel (pixel size up to 4 bytes) holds a value made from its position.
 BitmapPtr MakePatterned(int32_t width, int32_t height, int32_t bpp);
 BitmapPtr MakeFilled(int32_t width, int32_t height, int32_t bpp, uint8_t byte);
+// Every byte `fill`, stamped with the format.
+BitmapPtr MakeStamped(int32_t width, int32_t height, int32_t format, uint8_t fill);
+// An opaque A8R8G8B8 picture with a different colour in every pixel.
+BitmapPtr MakeOpaqueArgb(int32_t width, int32_t height);
+// The pixel bytes row by row, without the padding at the rows' ends.
+std::vector<uint8_t> PixelData(const KivLib::XBITMAP* bitmap);
 
 uint32_t PatternAt(int32_t x, int32_t y);
 uint32_t PixelAt(const KivLib::XBITMAP* bitmap, int32_t x, int32_t y);

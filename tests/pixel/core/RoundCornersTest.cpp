@@ -12,18 +12,9 @@ namespace {
 using namespace KivLib;
 using PixelTest::BitmapPtr;
 using PixelTest::MakeFilled;
+using PixelTest::MakeOpaqueArgb;
 using PixelTest::PixelAt;
 using PixelTest::SetPixel;
-
-// An opaque picture with a different colour in every pixel.
-BitmapPtr MakeOpaqueArgb(int32_t width, int32_t height) {
-  BitmapPtr bitmap = MakeFilled(width, height, 32, 0);
-  SetFormatA8R8G8B8(bitmap.get());
-  for (int32_t y = 0; y < height; ++y)
-    for (int32_t x = 0; x < width; ++x)
-      SetPixel(bitmap.get(), x, y, 0xFF000000u | (PixelTest::PatternAt(x, y) & 0xFFFFFF));
-  return bitmap;
-}
 
 int32_t CountSet(const XBITMAP* bitmap) {
   int32_t count = 0;
