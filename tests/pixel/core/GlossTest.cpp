@@ -10,29 +10,15 @@ namespace {
 
 using namespace KivLib;
 using PixelTest::BitmapPtr;
-using PixelTest::MakeFilled;
+using PixelTest::MakeSolid;
 using PixelTest::PixelAt;
+using PixelTest::Pixels;
 using PixelTest::SetPixel;
-
-BitmapPtr MakeUniform(int32_t width, int32_t height, uint32_t value) {
-  BitmapPtr bitmap = MakeFilled(width, height, 32, 0);
-  SetFormatA8R8G8B8(bitmap.get());
-  for (int32_t y = 0; y < height; ++y)
-    for (int32_t x = 0; x < width; ++x) SetPixel(bitmap.get(), x, y, value);
-  return bitmap;
-}
-
-std::vector<uint32_t> Pixels(const XBITMAP* bitmap) {
-  std::vector<uint32_t> pixels;
-  for (int32_t y = 0; y < bitmap->height; ++y)
-    for (int32_t x = 0; x < bitmap->width; ++x) pixels.push_back(PixelAt(bitmap, x, y));
-  return pixels;
-}
 
 uint32_t Green(uint32_t pixel) { return (pixel >> 8) & 0xFF; }
 
 TEST(GlossBitmap, StyleZeroOnlyPassesThroughTheResampling) {
-  BitmapPtr source = MakeUniform(9, 7, 0xFF336699u);
+  BitmapPtr source = MakeSolid(9, 7, 0xFF336699u);
   for (int32_t style : {0, 4, -1}) {
     BitmapPtr glossed(GlossBitmap(source.get(), style));
     ASSERT_NE(glossed, nullptr);
@@ -43,7 +29,7 @@ TEST(GlossBitmap, StyleZeroOnlyPassesThroughTheResampling) {
 }
 
 TEST(GlossBitmap, TopHighlightLightensTheTopHalfMostAtTheTop) {
-  BitmapPtr source = MakeUniform(12, 20, 0xFF404040u);
+  BitmapPtr source = MakeSolid(12, 20, 0xFF404040u);
   BitmapPtr glossed(GlossBitmap(source.get(), 1));
   ASSERT_NE(glossed, nullptr);
   for (int32_t y = 0; y < 20; ++y) {
@@ -65,7 +51,7 @@ TEST(GlossBitmap, TopHighlightLightensTheTopHalfMostAtTheTop) {
 }
 
 TEST(GlossBitmap, ShadeLightensEverythingLessTowardsTheBottomAndSkipsTransparentPixels) {
-  BitmapPtr source = MakeUniform(8, 16, 0xFF202020u);
+  BitmapPtr source = MakeSolid(8, 16, 0xFF202020u);
   for (int32_t y = 0; y < 16; ++y) SetPixel(source.get(), 0, y, 0);
   BitmapPtr glossed(GlossBitmap(source.get(), 2));
   ASSERT_NE(glossed, nullptr);
@@ -80,7 +66,7 @@ TEST(GlossBitmap, ShadeLightensEverythingLessTowardsTheBottomAndSkipsTransparent
 }
 
 TEST(GlossBitmap, RadialHighlightComesFromAboveTheMiddle) {
-  BitmapPtr source = MakeUniform(16, 16, 0xFF202020u);
+  BitmapPtr source = MakeSolid(16, 16, 0xFF202020u);
   BitmapPtr glossed(GlossBitmap(source.get(), 3));
   ASSERT_NE(glossed, nullptr);
   const uint32_t top = PixelAt(glossed.get(), 8, 0);
@@ -93,7 +79,7 @@ TEST(GlossBitmap, RadialHighlightComesFromAboveTheMiddle) {
 }
 
 TEST(RoundAndGlossBitmap, CutsARoundedRectangle) {
-  BitmapPtr source = MakeUniform(20, 14, 0xFF336699u);
+  BitmapPtr source = MakeSolid(20, 14, 0xFF336699u);
   BitmapPtr rounded(RoundAndGlossBitmap(source.get(), 5, 0));
   ASSERT_NE(rounded, nullptr);
   for (auto [x, y] : {std::pair{0, 0}, std::pair{19, 0}, std::pair{0, 13}, std::pair{19, 13}})
@@ -112,7 +98,7 @@ TEST(RoundAndGlossBitmap, CutsARoundedRectangle) {
 }
 
 TEST(MakeGlossyImage, RadiiAreCutToAThirdOfTheSmallerSide) {
-  BitmapPtr source = MakeUniform(30, 12, 0xFF507090u);
+  BitmapPtr source = MakeSolid(30, 12, 0xFF507090u);
   BitmapPtr cut(MakeGlossyImage(source.get(), 10, 10, 1, 0, 0, 0, 0, 0, 0, 0));
   BitmapPtr four(MakeGlossyImage(source.get(), 4, 4, 1, 0, 0, 0, 0, 0, 0, 0));
   ASSERT_NE(cut, nullptr);
@@ -128,7 +114,7 @@ TEST(MakeGlossyImage, RadiiAreCutToAThirdOfTheSmallerSide) {
 }
 
 TEST(MakeGlossyImage, BlurAddsAShadowMarginAndNegativeBlurCountsAsZero) {
-  BitmapPtr source = MakeUniform(20, 10, 0xFF507090u);
+  BitmapPtr source = MakeSolid(20, 10, 0xFF507090u);
   BitmapPtr shadowed(MakeGlossyImage(source.get(), 0, 0, 0, 0, 0, 4, 4, 0, 0, 0));
   ASSERT_NE(shadowed, nullptr);
   EXPECT_EQ(shadowed->width, 28);
@@ -159,7 +145,7 @@ TEST(MakeGlossyImage, BlurAddsAShadowMarginAndNegativeBlurCountsAsZero) {
 
 // Only the blur's working copy may fail without failing the image (the shadow is then unblurred).
 TEST(MakeGlossyImage, FailedAllocationsLeaveNoBlock) {
-  BitmapPtr source = MakeUniform(12, 9, 0xFF507090u);
+  BitmapPtr source = MakeSolid(12, 9, 0xFF507090u);
   int32_t failed_to_null = 0;
   for (int32_t fail_at = 1;; ++fail_at) {
     PixelTest::CountingAllocator allocator(fail_at);

@@ -85,6 +85,20 @@ BitmapPtr MakeOpaqueArgb(int32_t width, int32_t height) {
   return bitmap;
 }
 
+BitmapPtr MakeSolid(int32_t width, int32_t height, uint32_t colour) {
+  BitmapPtr bitmap = MakeStamped(width, height, KivLib::IPIX_FMT_A8R8G8B8, 0);
+  for (int32_t y = 0; y < height; ++y)
+    for (int32_t x = 0; x < width; ++x) SetPixel(bitmap.get(), x, y, colour);
+  return bitmap;
+}
+
+std::vector<uint32_t> Pixels(const XBITMAP* bitmap) {
+  std::vector<uint32_t> pixels;
+  for (int32_t y = 0; y < bitmap->height; ++y)
+    for (int32_t x = 0; x < bitmap->width; ++x) pixels.push_back(PixelAt(bitmap, x, y));
+  return pixels;
+}
+
 std::vector<uint8_t> PixelData(const XBITMAP* bitmap) {
   std::vector<uint8_t> bytes;
   const int32_t row_bytes = bitmap->width * PixelBytes(bitmap);

@@ -24,6 +24,10 @@ BitmapPtr MakeFilled(int32_t width, int32_t height, int32_t bpp, uint8_t byte);
 BitmapPtr MakeStamped(int32_t width, int32_t height, int32_t format, uint8_t fill);
 // An opaque A8R8G8B8 picture with a different colour in every pixel.
 BitmapPtr MakeOpaqueArgb(int32_t width, int32_t height);
+// An A8R8G8B8 picture of one colour.
+BitmapPtr MakeSolid(int32_t width, int32_t height, uint32_t colour);
+// The pixels (up to 4 bytes each) row by row.
+std::vector<uint32_t> Pixels(const KivLib::XBITMAP* bitmap);
 // The pixel bytes row by row, without the padding at the rows' ends.
 std::vector<uint8_t> PixelData(const KivLib::XBITMAP* bitmap);
 

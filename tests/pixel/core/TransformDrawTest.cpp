@@ -17,7 +17,9 @@ namespace {
 using namespace KivLib;
 using PixelTest::BitmapPtr;
 using PixelTest::Centre;
+using PixelTest::MakeSolid;
 using PixelTest::PixelAt;
+using PixelTest::Pixels;
 using PixelTest::SetPixel;
 
 constexpr int32_t kOne = 65536;
@@ -26,21 +28,6 @@ constexpr uint32_t kWhite = 0xFFFFFFFF;
 
 XPOINT Px(double x, double y) {
   return {static_cast<int32_t>(std::lround(x * kOne)), static_cast<int32_t>(std::lround(y * kOne))};
-}
-
-BitmapPtr MakeSolid(int32_t width, int32_t height, uint32_t colour) {
-  BitmapPtr bitmap(CreateBitmap(width, height, 32));
-  SetBitmapFormat(bitmap.get(), IPIX_FMT_A8R8G8B8);
-  for (int32_t y = 0; y < height; ++y)
-    for (int32_t x = 0; x < width; ++x) SetPixel(bitmap.get(), x, y, colour);
-  return bitmap;
-}
-
-std::vector<uint32_t> Pixels(const XBITMAP* bitmap) {
-  std::vector<uint32_t> out;
-  for (int32_t y = 0; y < bitmap->height; ++y)
-    for (int32_t x = 0; x < bitmap->width; ++x) out.push_back(PixelAt(bitmap, x, y));
-  return out;
 }
 
 // An axis-aligned quad over the pixels [x0, x1) x [y0, y1), in the corner order of a draw.
