@@ -3,21 +3,17 @@
 #include <cstring>
 
 #include "pixel/core/BitmapFormat.h"
+#include "pixel/core/BitmapGdi.h"
 
 namespace GdiTest {
 
 CTargetDib::CTargetDib(int32_t width, int32_t height) : width_(width), height_(height) {
-  BITMAPINFO info;
-  std::memset(&info, 0, sizeof(info));
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
+  KivLib::XDIBINFO info;
+  KivLib::InitDibInfo(&info, width, height);
   dc_ = CreateCompatibleDC(nullptr);
   void* bits = nullptr;
-  section_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  section_ =
+      CreateDIBSection(dc_, reinterpret_cast<const BITMAPINFO*>(&info), DIB_RGB_COLORS, &bits, nullptr, 0);
   bits_ = static_cast<uint32_t*>(bits);
   previous_ = SelectObject(dc_, section_);
   Fill(0);
@@ -56,6 +52,16 @@ KivLib::BitmapHolder MakeArgb(int32_t width, int32_t height, uint32_t value) {
   KivLib::SetFormatA8R8G8B8(bitmap.get());
   for (int32_t y = 0; y < height; ++y)
     for (int32_t x = 0; x < width; ++x) PixelOf(bitmap.get(), x, y) = value;
+  return bitmap;
+}
+
+KivLib::BitmapHolder MakeOpaque(int32_t width, int32_t height) {
+  KivLib::BitmapHolder bitmap = MakeArgb(width, height, 0);
+  for (int32_t y = 0; y < height; ++y)
+    for (int32_t x = 0; x < width; ++x)
+      PixelOf(bitmap.get(), x, y) = 0xFF000000u | static_cast<uint32_t>(x * 2 + 1) << 16 |
+                                    static_cast<uint32_t>(y * 2 + 1) << 8 |
+                                    static_cast<uint32_t>((x + y) & 0xFF);
   return bitmap;
 }
 

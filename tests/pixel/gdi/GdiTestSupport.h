@@ -2,6 +2,8 @@
 // a zeroed top-down 32-bit DIB section selected, whose pixels the test reads back.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 
 #include "kivlib/core/Platform.h"
@@ -35,8 +37,16 @@ class CTargetDib {
 // Loads msimg32 for the rest of the process, as the programs do at start-up.
 void LoadMsimg32();
 
+// Tests of entry points that blend onto a DC; msimg32 is loaded for them.
+class DrawingTest : public testing::Test {
+ protected:
+  void SetUp() override { LoadMsimg32(); }
+};
+
 // A 32-bit A8R8G8B8 record owning its pixels, filled with one value.
 KivLib::BitmapHolder MakeArgb(int32_t width, int32_t height, uint32_t value);
+// An opaque picture with a different colour in every pixel.
+KivLib::BitmapHolder MakeOpaque(int32_t width, int32_t height);
 uint32_t& PixelOf(KivLib::XBITMAP* bitmap, int32_t x, int32_t y);
 
 }  // namespace GdiTest
