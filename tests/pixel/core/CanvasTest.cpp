@@ -7,6 +7,7 @@
 #include "PixelTestSupport.h"
 #include "pixel/core/BitmapFormat.h"
 #include "pixel/core/Canvas.h"
+#include "pixel/core/SpanSource.h"
 
 namespace {
 
@@ -326,6 +327,31 @@ TEST(FillCanvasPath, ManyPointsGoThroughTheHeapAndFailuresDrawNothing) {
   EXPECT_EQ(AlphaSum(untouched.get()), 0u);
 }
 
+TEST(FillCanvasPath, OtherSourcesAreFetchedSpanBySpanAndBlended) {
+  BitmapPtr picture = PixelTest::MakeOpaqueArgb(40, 12);
+  BitmapPtr target = MakeClear(40, 12);
+  CanvasPtr canvas(CreateCanvas(target.get()));
+  XSOURCE source = {};
+  source.kind = IPIX_SOURCE_BITMAP;
+  source.bitmap = picture.get();
+  source.rect = {0, 0, 40, 12};
+  canvas->source = &source;
+  const XPATHPOINT whole[4] = {{0, 0}, {40, 0}, {40, 12}, {0, 12}};
+  ASSERT_EQ(AddPathPoints(canvas.get(), whole, 4), 0);
+  EXPECT_EQ(FillCanvasPath(canvas.get()), 0);  // never prepared: every span is refused
+  EXPECT_EQ(AlphaSum(target.get()), 0u);
+
+  PrepareSource(&source);
+  const XRECT clip = {10, 2, 30, 9};
+  SetCanvasClip(canvas.get(), &clip);
+  EXPECT_EQ(FillCanvasPath(canvas.get()), 0);
+  for (int32_t y = 0; y < 12; ++y)
+    for (int32_t x = 0; x < 40; ++x) {
+      const bool inside = x >= 10 && x < 30 && y >= 2 && y < 9;
+      ASSERT_EQ(PixelAt(target.get(), x, y), inside ? PixelAt(picture.get(), x, y) : 0u) << x << "," << y;
+    }
+}
+
 TEST(Canvas, EveryFailedAllocationDrawsNothingAndLeavesNoBlock) {
   const IntPoint triangle[3] = {{1, 1}, {30, 2}, {10, 25}};
   for (int32_t fail_at = 1;; ++fail_at) {
@@ -336,6 +362,11 @@ TEST(Canvas, EveryFailedAllocationDrawsNothingAndLeavesNoBlock) {
     EXPECT_EQ(allocator.outstanding(), 0u) << fail_at;
     if (allocator.calls() < fail_at) break;
   }
+}
+
+TEST(CanvasDeathTest, EntryPointsStopOnBitmapsThatAreNot32Bit) {
+  BitmapPtr bitmap = MakeFilled(4, 4, 24, 0);
+  EXPECT_DEATH(DrawBitmapLine(bitmap.get(), 0, 0, 3, 3, 1, 0xFFFFFFFFu, nullptr), "");
 }
 
 TEST(Canvas, FarAwayCoordinatesAreHeldToTheFixedPointRange) {
