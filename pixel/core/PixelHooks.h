@@ -46,21 +46,6 @@ static_assert(sizeof(XPIXELHOOKS) == 44);
 
 extern XPIXELHOOKS IPIX_HOOKS;
 
-// A work area from the engine's allocator, given back on every way out; null when it cannot be had.
-struct HookBlock {
-  explicit HookBlock(size_t bytes) : data(IPIX_HOOKS.IPIX_HOOK_MALLOC(bytes)) {}
-  ~HookBlock() {
-    if (data != nullptr) IPIX_HOOKS.IPIX_HOOK_FREE(data);
-  }
-  HookBlock(const HookBlock&) = delete;
-  HookBlock& operator=(const HookBlock&) = delete;
-  template <typename T>
-  T* As() const {
-    return static_cast<T*>(data);
-  }
-  void* data;
-};
-
 // Rows of up to this many A8R8G8B8 working colours are converted through a buffer on the stack.
 inline constexpr int32_t IPIX_STACK_SPAN = 4096;
 
@@ -84,6 +69,12 @@ class ScratchBuffer {
  private:
   void* heap_;
   void* data_;
+};
+
+// A work area from the engine's allocator alone; null `data` when it cannot be had.
+struct HookBlock : ScratchBuffer {
+  explicit HookBlock(size_t bytes) : ScratchBuffer(nullptr, 0, bytes), data(As<void>()) {}
+  void* data;
 };
 
 // The portable loops; each returns 0.
