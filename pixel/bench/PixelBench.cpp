@@ -11,6 +11,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "pixel/core/BitmapScale.h"
@@ -18,6 +19,7 @@
 #include "pixel/core/PixelTables.h"
 #include "pixel/kernels/BlendKernels.h"
 #include "pixel/kernels/FillKernels.h"
+#include "pixel/kernels/MmxBlendKernels.h"
 
 namespace {
 
@@ -165,6 +167,26 @@ int main(int argc, char** argv) {
                       },
                       kPixels, seconds),
                   copy_rate});
+  // Destinations without alpha take the compositor that processor detection installs; the portable
+  // one stands beside it.
+  pixman_image_t* pm_opaque_dest = Wrap(PIXMAN_x8r8g8b8, pixman_dest);
+  auto blend_opaque_rows = [&](IPIX_BLEND blend) {
+    for (int32_t y = 0; y < kHeight; ++y)
+      blend(engine_dest.Row(y), 0, kWidth, reinterpret_cast<const uint32_t*>(straight.Row(y)), nullptr,
+            nullptr);
+  };
+  const double pixman_opaque_rate = Measure(
+      [&] {
+        pixman_image_composite32(PIXMAN_OP_OVER, pm_source, nullptr, pm_opaque_dest, 0, 0, 0, 0, 0, 0, kWidth,
+                                 kHeight);
+      },
+      kPixels, seconds);
+  for (const auto& [name, blend] : {std::pair{"source-over X8R8G8B8", IPIX_BLEND_OVER_X8R8G8B8},
+                                    std::pair{"source-over X8R8G8B8, MMX", IPIX_BLEND_OVER_MMX_X8R8G8B8}}) {
+    reset();
+    rows.push_back(
+        {name, Measure([&] { blend_opaque_rows(blend); }, kPixels, seconds), pixman_opaque_rate, copy_rate});
+  }
   auto fill_rows = [&](uint32_t colour) {
     for (int32_t y = 0; y < kHeight; ++y)
       IPIX_FILL_OVER_A8R8G8B8(engine_dest.Row(y), 0, kWidth, colour, nullptr, nullptr);
@@ -230,7 +252,8 @@ int main(int argc, char** argv) {
   std::printf("lowest engine/pixman ratio: %.2f (%s)\n", lowest->engine / lowest->pixman,
               lowest->name.c_str());
 
-  for (pixman_image_t* image : {pm_source, pm_mask, pm_dest, pm_r5g6b5, pm_half, pm_scaled_source, pm_solid})
+  for (pixman_image_t* image :
+       {pm_source, pm_mask, pm_dest, pm_opaque_dest, pm_r5g6b5, pm_half, pm_scaled_source, pm_solid})
     pixman_image_unref(image);
   return 0;
 }

@@ -2,6 +2,7 @@
 
 #include "pixel/core/CoverageTable.h"
 #include "pixel/core/SimdTarget.h"
+#include "pixel/kernels/BlendKernels.h"
 #include "pixel/kernels/FormatTraits.h"
 #include "pixel/kernels/LutKernels.h"
 
@@ -55,44 +56,109 @@ void BlendOverTwin(uint8_t* row, int32_t x, int32_t count, const uint32_t* sourc
 
 #if defined(KIV_SIMD_SSE2)
 
-// Four pixels, two to a register in 16-bit lanes; each pixel's alpha is spread over its lanes.
-void MixFour(const uint32_t* s, const uint32_t* d, uint32_t* r) {
+__m128i Load4(const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); }
+void Store4(void* p, __m128i v) { _mm_storeu_si128(static_cast<__m128i*>(p), v); }
+__m128i Select(__m128i mask, __m128i a, __m128i b) {
+  return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
+}
+
+// Four pixels s over d, two to a register in 16-bit lanes; each pixel's alpha is spread over its
+// lanes.
+__m128i MixFour(__m128i s, __m128i d) {
   const __m128i zero = _mm_setzero_si128();
-  const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
-  const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
   const __m128i full = _mm_set1_epi16(255);
   auto mix = [&](__m128i s16, __m128i d16) {
     const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s16, 0xFF), 0xFF);
     __m128i t = _mm_add_epi16(_mm_mullo_epi16(s16, a), _mm_mullo_epi16(d16, _mm_sub_epi16(full, a)));
     return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
   };
-  const __m128i low = mix(_mm_unpacklo_epi8(sv, zero), _mm_unpacklo_epi8(dv, zero));
-  const __m128i high = mix(_mm_unpackhi_epi8(sv, zero), _mm_unpackhi_epi8(dv, zero));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(r), _mm_packus_epi16(low, high));
+  const __m128i low = mix(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero));
+  const __m128i high = mix(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero));
+  return _mm_packus_epi16(low, high);
+}
+
+// 32-bit destinations whose channels are whole bytes convert four pixels at once, by the shifts
+// of their traits; their X byte reads as 255 and is written as 0.
+template <int32_t Id>
+inline constexpr bool kWordFields = PixelKernels::kByteFields<Id>;
+
+// Channels already where the working colour keeps them: only the X byte changes.
+template <int32_t Id>
+inline constexpr bool kWorkingLayout =
+    PixelKernels::FormatTraits<Id>::kRed.shift == 16 && PixelKernels::FormatTraits<Id>::kGreen.shift == 8 &&
+    PixelKernels::FormatTraits<Id>::kBlue.shift == 0;
+
+template <int32_t Id>
+__m128i DecodeFour(__m128i v) {
+  using T = PixelKernels::FormatTraits<Id>;
+  if constexpr (kWorkingLayout<Id>) return _mm_or_si128(v, _mm_set1_epi32(static_cast<int>(0xFF000000u)));
+  const __m128i byte = _mm_set1_epi32(0xFF);
+  const auto channel = [&](int32_t from, int32_t to) {
+    return _mm_slli_epi32(_mm_and_si128(_mm_srli_epi32(v, from), byte), to);
+  };
+  return _mm_or_si128(
+      _mm_or_si128(channel(T::kRed.shift, 16), channel(T::kGreen.shift, 8)),
+      _mm_or_si128(channel(T::kBlue.shift, 0), _mm_set1_epi32(static_cast<int>(0xFF000000u))));
+}
+
+template <int32_t Id>
+__m128i EncodeFour(__m128i c) {
+  using T = PixelKernels::FormatTraits<Id>;
+  if constexpr (kWorkingLayout<Id>) return _mm_and_si128(c, _mm_set1_epi32(0xFFFFFF));
+  const __m128i byte = _mm_set1_epi32(0xFF);
+  const auto channel = [&](int32_t from, int32_t to) {
+    return _mm_slli_epi32(_mm_and_si128(_mm_srli_epi32(c, from), byte), to);
+  };
+  return _mm_or_si128(_mm_or_si128(channel(16, T::kRed.shift), channel(8, T::kGreen.shift)),
+                      channel(0, T::kBlue.shift));
+}
+
+__m128i SourceFour(const uint32_t* source, const uint8_t* coverage, int32_t i) {
+  if (coverage == nullptr) return Load4(source + i);
+  uint32_t s[4];
+  for (int32_t k = 0; k < 4; ++k) s[k] = CoveredSource(source, coverage, i + k);
+  return Load4(s);
 }
 
 // Four pixels per step: all transparent are passed over and all opaque stored before any
-// destination is read.
+// destination is read. Byte-field destinations are read, mixed and written four at a time; the
+// others are converted pixel by pixel around the mix.
 template <int32_t Id>
 void BlendOverSimd(uint8_t* row, int32_t x, int32_t count, const uint32_t* source, const uint8_t* coverage,
                    const XPALETTE*) {
+  const __m128i zero = _mm_setzero_si128(), opaque = _mm_set1_epi32(255);
   int32_t i = 0;
   for (; i + 4 <= count; i += 4) {
-    uint32_t s[4], d[4], r[4];
-    for (int32_t k = 0; k < 4; ++k) s[k] = CoveredSource(source, coverage, i + k);
-    if (((s[0] | s[1] | s[2] | s[3]) >> 24) == 0) continue;
-    if (((s[0] & s[1] & s[2] & s[3]) >> 24) == 255) {
-      for (int32_t k = 0; k < 4; ++k) SaveColour<Id>(row, x + i + k, s[k], nullptr);
-      continue;
-    }
-    for (int32_t k = 0; k < 4; ++k) d[k] = ReadDestination<Id>(row, x + i + k);
-    MixFour(s, d, r);
-    for (int32_t k = 0; k < 4; ++k) {
-      const uint32_t a = s[k] >> 24;
-      if (a == 255)
-        SaveColour<Id>(row, x + i + k, s[k], nullptr);
-      else if (a != 0)
-        SaveColour<Id>(row, x + i + k, r[k], nullptr);
+    const __m128i s = SourceFour(source, coverage, i);
+    const __m128i alpha = _mm_srli_epi32(s, 24);
+    const __m128i transparent = _mm_cmpeq_epi32(alpha, zero), full = _mm_cmpeq_epi32(alpha, opaque);
+    if (_mm_movemask_epi8(transparent) == 0xFFFF) continue;
+    const bool all_full = _mm_movemask_epi8(full) == 0xFFFF;
+    if constexpr (kWordFields<Id>) {
+      uint8_t* at = row + static_cast<size_t>(x + i) * 4;
+      if (all_full) {
+        Store4(at, EncodeFour<Id>(s));
+        continue;
+      }
+      const __m128i raw = Load4(at);
+      const __m128i mixed = Select(full, s, MixFour(s, DecodeFour<Id>(raw)));
+      Store4(at, Select(transparent, raw, EncodeFour<Id>(mixed)));
+    } else {
+      uint32_t words[4], d[4], r[4];
+      Store4(words, s);
+      if (all_full) {
+        for (int32_t k = 0; k < 4; ++k) SaveColour<Id>(row, x + i + k, words[k], nullptr);
+        continue;
+      }
+      for (int32_t k = 0; k < 4; ++k) d[k] = ReadDestination<Id>(row, x + i + k);
+      Store4(r, MixFour(s, Load4(d)));
+      for (int32_t k = 0; k < 4; ++k) {
+        const uint32_t a = words[k] >> 24;
+        if (a == 255)
+          SaveColour<Id>(row, x + i + k, words[k], nullptr);
+        else if (a != 0)
+          SaveColour<Id>(row, x + i + k, r[k], nullptr);
+      }
     }
   }
   for (; i < count; ++i) BlendPixel<Id>(row, x + i, CoveredSource(source, coverage, i));

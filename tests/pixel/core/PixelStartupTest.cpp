@@ -11,7 +11,9 @@
 #include "pixel/core/PixelHooks.h"
 #include "pixel/core/PixelStartup.h"
 #include "pixel/core/PixelTables.h"
+#include "pixel/core/SamplerTable.h"
 #include "pixel/core/SimdBlit.h"
+#include "pixel/core/TransformDraw.h"
 #include "pixel/kernels/BlendKernels.h"
 #include "pixel/kernels/MmxBlendKernels.h"
 
@@ -162,7 +164,7 @@ TEST(PixelStartupDeathTest, WithoutMmxTheTablesAreStillBuilt) {
 }
 
 // Run in a fresh process: eight threads make the first drawing call at once and at once draw with
-// what it chose; all of them see one finished state.
+// what it chose; all of them see one finished state, and every table is built once.
 void FirstDrawingCallsRace() {
   constexpr int32_t kThreads = 8;
   const uint32_t mmx = IPIX_CPU_MMX | IPIX_CPU_SSE;
@@ -184,12 +186,17 @@ void FirstDrawingCallsRace() {
       const uint8_t coverage = 255;
       LookupBlend(IPIX_FMT_R5G6B5, IPIX_OP_OVER)(pixel, 0, 1, &source, &coverage, nullptr);
       if (pixel[0] != 0x10 || pixel[1] != 0x84) ++wrong;
+      XBITMAP bitmap = {};
+      bitmap.bpp = 32;
+      bitmap.flags = static_cast<uint32_t>(IPIX_FILTER_NEAREST) << IPIX_FLAG_FILTER_SHIFT;
+      if (SelectSampler(&bitmap, nullptr) != SampleTranslate) ++wrong;
     });
   }
   while (ready < kThreads) std::this_thread::yield();
   go = true;
   for (std::thread& thread : threads) thread.join();
-  const bool once = CoverageTableBuildCount() == 1 && PixelTablesBuildCount() == 1;
+  const bool once =
+      CoverageTableBuildCount() == 1 && PixelTablesBuildCount() == 1 && SamplerTableBuildCount() == 1;
   std::exit(wrong == 0 && once ? 0 : 1);
 }
 
