@@ -71,6 +71,7 @@ void CResourceManager::ReleaseResources() {
   ReleaseBuffer(&m_pstrSkinPath);
   ReleaseBuffer(&m_pstrCookieFile);
   RemoveAllFonts();
+  RemoveAllImages();
   RemoveAllStyleTable();
   RemoveAllCustomParam();
   delete m_pDefaultFont;

@@ -11,6 +11,7 @@ namespace KivLib {
 
 class CKivWnd;
 class CPanelUI;
+class CKivBitmap;
 class CKivFont;
 class CStyle;
 class CStyleTable;
@@ -242,6 +243,35 @@ class CResourceManager : public CKivBaseClass {
   void SetDefaultLinkHoverFontColor(unsigned long color);
   void SetDefaultSelFontBackColor(unsigned long color);
 
+  // ---- images: lookups walk the chain, changes touch the own map only. A reference
+  // "@name:part" stands for its image name wherever a name is taken ----
+  CKivBitmap* GetImage(const wchar_t* name, bool inherit = true) const;
+  // Loads the pixels first when they are not yet there; 0,0 when that fails or no image is known.
+  // A reference to a part whose source rectangle is set answers that rectangle's size.
+  SIZE GetImageSize(const wchar_t* name);
+  CKivString GetImageResourceFilePath(const wchar_t* name) const;
+  // The image's own name member is left as it is.
+  bool AddImage(CKivBitmap* image, const wchar_t* name);
+  // The own image of that name, else a new one whose name and file are the name.
+  CKivBitmap* AddImage(const wchar_t* name);
+  CKivBitmap* AddImageFromBuffer(const wchar_t* xml);
+  bool RenameImage(const wchar_t* newName, const wchar_t* oldName);
+  bool RemoveImage(const wchar_t* name);
+  // Only the very image cached under its name member is removed.
+  bool RemoveImage(CKivBitmap* image);
+  void RemoveAllImages();
+  // The list does not own its images; an image the cache deletes leaves it.
+  bool AddImageToLoadArray(CKivBitmap* image);
+  void ClearImageLoadArray();
+  bool HasImagesInLoadArray() const;
+  // Loads every listed image, the web ones in one parallel batch, and empties the list. Answers
+  // how many web images decoded; images read from elsewhere are not counted.
+  int LoadImagesFromArray();
+  bool IsHttpImageFile(const CKivBitmap* image) const;
+  // Only images whose pixels are loaded are read again; answers how many decoded.
+  int ReloadAllImages();
+  int ReloadAllSkinedImages();
+
   // ---- templates and menu templates ----
   bool AddTemplate(const wchar_t* name, CKivTemplate* templ);
   CKivTemplate* GetTemplate(const wchar_t* name, bool inherit = true) const;
@@ -299,6 +329,11 @@ class CResourceManager : public CKivBaseClass {
   // A named entry of one of the four maps, with inherit up the chain.
   void* FindCached(CKivStringPtrMap CResourceManager::*map, const wchar_t* name, bool inherit) const;
   unsigned long GetDefaultColor(unsigned long CResourceManager::*color, unsigned long fallback) const;
+  bool RemoveOwnImage(const wchar_t* key, const CKivBitmap* expected);
+  void DeleteImage(CKivBitmap* image);
+  int ReloadImages(bool skinOnly);
+  // Frees a body that a web batch left in a download item.
+  static void ReleaseWebBody(char* data);
   CKivFont* FindOwnFont(const wchar_t* face, int size, bool bold, bool italic, bool underline) const;
   CTextTable* TextTableAt(int index) const;
   static int CountOpenZipHandles();

@@ -453,6 +453,10 @@ int CResourceManager::PostHttpData(const wchar_t* url, const CKivPtrArray& pairs
   return ExchangeHttpData(url, form.IsEmpty() ? nullptr : form.GetData(), data, size, connectTimeout);
 }
 
+void CResourceManager::ReleaseWebBody(char* data) {
+  if (data) g_releaseBody(data);
+}
+
 // ---- seams ----
 
 void CResourceManager::SetWebBodyAllocator(BodyReallocFunc grow, BodyFreeFunc release) {

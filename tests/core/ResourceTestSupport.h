@@ -9,6 +9,8 @@
 #include <minizip/iowin32.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -36,6 +38,52 @@ struct ResourceManagerInspector {
 }  // namespace KivLib
 
 namespace kivtest {
+
+// Puts a counting allocator under the collected web bodies while it lives: it counts the bodies
+// still alive and every growth, and refuses the growth of that number (0 refuses none), so that a
+// test sees every body freed; the library's allocator is back whatever the test does.
+class CountingWebBodies {
+ public:
+  explicit CountingWebBodies(int failingGrowth = 0) {
+    FailingGrowth() = failingGrowth;
+    Reset();
+    KivLib::ResourceManagerInspector::SetWebBodyAllocator(Grow, Release);
+  }
+  ~CountingWebBodies() { KivLib::ResourceManagerInspector::SetWebBodyAllocator(nullptr, nullptr); }
+  CountingWebBodies(const CountingWebBodies&) = delete;
+  CountingWebBodies& operator=(const CountingWebBodies&) = delete;
+
+  static void Reset() {
+    Live() = 0;
+    Growths() = 0;
+  }
+  static int LiveBodies() { return Live().load(); }
+  static int GrowthCount() { return Growths().load(); }
+
+ private:
+  static std::atomic<int>& Live() {
+    static std::atomic<int> count{0};
+    return count;
+  }
+  static std::atomic<int>& Growths() {
+    static std::atomic<int> count{0};
+    return count;
+  }
+  static int& FailingGrowth() {
+    static int number = 0;
+    return number;
+  }
+  static void* Grow(void* block, size_t size) {
+    if (++Growths() == FailingGrowth()) return nullptr;
+    void* grown = realloc(block, size);
+    if (grown && !block) ++Live();
+    return grown;
+  }
+  static void Release(void* block) {
+    if (block) --Live();
+    free(block);
+  }
+};
 
 inline bool PathExists(const std::wstring& path) {
   return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;

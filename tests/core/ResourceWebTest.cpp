@@ -491,35 +491,6 @@ TEST_F(ResourceWebTest, TransfersOnTwoThreadsShareOneLibrarySetUp) {
   EXPECT_EQ(1, Inspector::WebLibraryInits());
 }
 
-std::atomic<int> g_liveBlocks{0};
-std::atomic<int> g_growths{0};
-int g_failingGrowth = 0;
-
-void* CountingGrow(void* block, size_t size) {
-  if (++g_growths == g_failingGrowth) return nullptr;
-  void* grown = realloc(block, size);
-  if (grown && !block) ++g_liveBlocks;
-  return grown;
-}
-
-void CountingRelease(void* block) {
-  if (block) --g_liveBlocks;
-  free(block);
-}
-
-// Puts the counting allocator in place for one test and takes it out again, whatever happens.
-struct CountingAllocator {
-  explicit CountingAllocator(int failingGrowth) {
-    g_failingGrowth = failingGrowth;
-    Inspector::SetWebBodyAllocator(CountingGrow, CountingRelease);
-  }
-  ~CountingAllocator() { Inspector::SetWebBodyAllocator(nullptr, nullptr); }
-  static void Reset() {
-    g_liveBlocks = 0;
-    g_growths = 0;
-  }
-};
-
 TEST_F(ResourceWebTest, FailedBodyGrowthEndsTheTransferWithoutLeaking) {
   // Large enough to arrive in several chunks.
   const std::string big(256 * 1024, 'z');
@@ -528,18 +499,17 @@ TEST_F(ResourceWebTest, FailedBodyGrowthEndsTheTransferWithoutLeaking) {
   CResourceManager manager;
 
   {
-    CountingAllocator allocator(0);
-    CountingAllocator::Reset();
+    kivtest::CountingWebBodies bodies;
     BYTE* data = nullptr;
     DWORD size = 0;
     ASSERT_TRUE(manager.LoadFileFromWeb(url.c_str(), data, size));
     EXPECT_EQ(big, Bytes(data, size));
     delete[] data;
-    EXPECT_GE(g_growths.load(), 2);
-    EXPECT_EQ(0, g_liveBlocks.load());
+    EXPECT_GE(kivtest::CountingWebBodies::GrowthCount(), 2);
+    EXPECT_EQ(0, kivtest::CountingWebBodies::LiveBodies());
   }
 
-  CountingAllocator allocator(2);
+  kivtest::CountingWebBodies bodies(2);
   struct Call {
     const char* name;
     bool (*run)(CResourceManager&, const std::wstring&);
@@ -570,10 +540,10 @@ TEST_F(ResourceWebTest, FailedBodyGrowthEndsTheTransferWithoutLeaking) {
   };
   for (const Call& call : calls) {
     SCOPED_TRACE(call.name);
-    CountingAllocator::Reset();
+    kivtest::CountingWebBodies::Reset();
     EXPECT_TRUE(call.run(manager, url));
-    EXPECT_GE(g_growths.load(), 2);
-    EXPECT_EQ(0, g_liveBlocks.load());
+    EXPECT_GE(kivtest::CountingWebBodies::GrowthCount(), 2);
+    EXPECT_EQ(0, kivtest::CountingWebBodies::LiveBodies());
   }
 }
 
