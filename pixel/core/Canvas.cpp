@@ -174,6 +174,49 @@ int32_t FillCanvasPath(XCANVAS* canvas) {
                           canvas->coverage, canvas->source, canvas->op, &canvas->clip, &canvas->work);
 }
 
+// The ear-cutting direction that matches the polygon's winding: 0 where its signed area is
+// negative (the turns PolygonToTrapezoids takes with direction 0), 1 where it is positive. Only
+// the sign matters, so doubles are exact enough and cannot overflow.
+// Copies the outline without repeated points and without corners that do not turn. Ears are cut
+// only at corners that turn, so a run of points on one line (common once a curve is rounded to
+// whole pixels) would otherwise stop the cutting early; dropping them changes no area.
+static int32_t DropStraightCorners(const XPOINT* points, int32_t count, XPOINT* out) {
+  int32_t kept = 0;
+  for (int32_t i = 0; i < count; ++i) {
+    out[kept++] = points[i];
+    while (kept >= 3 && TurnSign(out[kept - 3], out[kept - 2], out[kept - 1]) == 0) {
+      out[kept - 2] = out[kept - 1];
+      --kept;
+    }
+    if (kept >= 2 && out[kept - 1].x == out[kept - 2].x && out[kept - 1].y == out[kept - 2].y) --kept;
+  }
+  // The seam where the outline closes.
+  bool changed = true;
+  while (changed && kept >= 3) {
+    changed = false;
+    if (TurnSign(out[kept - 2], out[kept - 1], out[0]) == 0 ||
+        (out[kept - 1].x == out[0].x && out[kept - 1].y == out[0].y)) {
+      --kept;
+      changed = true;
+    } else if (TurnSign(out[kept - 1], out[0], out[1]) == 0) {
+      std::memmove(out, out + 1, sizeof(XPOINT) * static_cast<size_t>(kept - 1));
+      --kept;
+      changed = true;
+    }
+  }
+  return kept;
+}
+
+static int32_t WindingDirection(const XPOINT* points, int32_t count) {
+  double area = 0.0;
+  for (int32_t i = 0; i < count; ++i) {
+    const XPOINT& a = points[i];
+    const XPOINT& b = points[i + 1 == count ? 0 : i + 1];
+    area += static_cast<double>(a.x) * b.y - static_cast<double>(b.x) * a.y;
+  }
+  return area > 0.0 ? 1 : 0;
+}
+
 int32_t FillPolygonFixed(XBITMAP* target, const XPOINT* points, int32_t count, XBITMAP* coverage,
                          XSOURCE* source, int32_t op, const XRECT* clip, XARRAY* work) {
   if (count < 3) return IPIX_CANVAS_FEW_POINTS;
@@ -183,10 +226,16 @@ int32_t FillPolygonFixed(XBITMAP* target, const XPOINT* points, int32_t count, X
                                   static_cast<size_t>(count) * 2 * sizeof(XTRAPEZOID));
   auto* traps = trap_buffer.As<XTRAPEZOID>();
   if (traps == nullptr) return IPIX_CANVAS_NO_BUFFER;
-  if (!EnsureSize(work, static_cast<size_t>(count) * sizeof(XPOINT))) return IPIX_CANVAS_NO_COPY;
+  if (!EnsureSize(work, static_cast<size_t>(count) * 2 * sizeof(XPOINT))) return IPIX_CANVAS_NO_COPY;
   auto* copy = reinterpret_cast<XPOINT*>(work->data);
-  int32_t made = PolygonToTrapezoids(traps, points, count, 0, copy);
-  if (made == 0) made = PolygonToTrapezoids(traps, points, count, 1, copy);
+  // Cut ears of the polygon's own winding first. Trying direction 0 blindly and switching only
+  // when it yields nothing fills a convex polygon either way, but an almost convex one (a circle
+  // rounded to whole pixels has small dents) of the other winding keeps just its dents.
+  XPOINT* outline = copy + count;
+  const int32_t corners = DropStraightCorners(points, count, outline);
+  const int32_t first = WindingDirection(outline, corners);
+  int32_t made = PolygonToTrapezoids(traps, outline, corners, first, copy);
+  if (made == 0) made = PolygonToTrapezoids(traps, outline, corners, 1 - first, copy);
   if (made == 0) return IPIX_CANVAS_DEGENERATE;
   return RenderTrapezoids(target, traps, made, coverage, source, op, clip, work);
 }

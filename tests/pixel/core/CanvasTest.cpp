@@ -282,6 +282,26 @@ TEST(FillBitmapPolygon, ConvexPolygonsFillAlikeInBothWindings) {
   EXPECT_EQ(PixelAt(one.get(), 1, 1), 0u);
 }
 
+// A circle rounded to whole pixels is almost convex: its dents must not decide which ears are
+// cut, or one winding fills only a sliver.
+TEST(FillBitmapPolygon, RoundedCirclesFillFullyInBothWindings) {
+  constexpr int32_t kPoints = 300;
+  std::vector<IntPoint> circle(kPoints), reversed(kPoints);
+  for (int32_t i = 0; i < kPoints; ++i) {
+    const double angle = 2.0 * 3.14159265358979 * i / kPoints;
+    circle[i] = {static_cast<int32_t>(std::lround(50 + 40 * std::cos(angle))),
+                 static_cast<int32_t>(std::lround(50 + 40 * std::sin(angle)))};
+  }
+  for (int32_t i = 0; i < kPoints; ++i) reversed[i] = circle[kPoints - 1 - i];
+  const double disc = 3.14159265358979 * 40 * 40 * 255;
+  for (const std::vector<IntPoint>* points : {&circle, &reversed}) {
+    BitmapPtr target = MakeClear(100, 100);
+    FillBitmapPolygon(target.get(), points->data(), kPoints, 2, 0xFFFFFFFFu, nullptr);
+    EXPECT_NEAR(static_cast<double>(AlphaSum(target.get())), disc, disc * 0.02);
+    EXPECT_EQ(PixelAt(target.get(), 50, 50), 0xFFFFFFFFu);
+  }
+}
+
 TEST(FillBitmapPolygon, QualityChoosesTheSubScanlines) {
   // A shallow top edge: with 15 sub-scanlines every column it crosses is partly covered, with one
   // sub-scanline per row only the few pixels where it crosses a sample row are.
