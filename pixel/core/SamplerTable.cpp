@@ -105,10 +105,17 @@ uint32_t OpaqueBits(const XBITMAP* source) {
   return GetBitmapFormat(source) == IPIX_FMT_X8R8G8B8 ? 0xFF000000u : 0u;
 }
 
-bool ServesScaling(const XBITMAP* source, int32_t filter) {
+// A request a scale sampler does not serve (another filter, wrap or format) goes to the format's
+// general entry; true when it went.
+bool HandedOver(int32_t filter, const XBITMAP* source, uint32_t* out, int32_t count, const XVECTOR* start,
+                const XVECTOR* step, const uint8_t* coverage, const XRECT* rect) {
   const int32_t format = GetBitmapFormat(source);
-  return GetFilter(source) == filter && GetWrapMode(source) <= IPIX_WRAP_CLAMP &&
-         (format == IPIX_FMT_A8R8G8B8 || format == IPIX_FMT_X8R8G8B8);
+  if (GetFilter(source) == filter && GetWrapMode(source) <= IPIX_WRAP_CLAMP &&
+      (format == IPIX_FMT_A8R8G8B8 || format == IPIX_FMT_X8R8G8B8))
+    return false;
+  GeneralSampler(source, GetFilter(source) == IPIX_FILTER_BILINEAR)(source, out, count, start, step, coverage,
+                                                                    rect);
+  return true;
 }
 
 }  // namespace
@@ -191,12 +198,7 @@ void SampleTranslate(const XBITMAP* source, uint32_t* out, int32_t count, const 
 
 void SampleScaleNearest(const XBITMAP* source, uint32_t* out, int32_t count, const XVECTOR* start,
                         const XVECTOR* step, const uint8_t* coverage, const XRECT* rect) {
-  if (!ServesScaling(source, IPIX_FILTER_NEAREST)) {
-    GeneralSampler(source, GetFilter(source) == IPIX_FILTER_BILINEAR)(source, out, count, start, step,
-                                                                      coverage, rect);
-    return;
-  }
-  if (count <= 0) return;
+  if (HandedOver(IPIX_FILTER_NEAREST, source, out, count, start, step, coverage, rect) || count <= 0) return;
   const XRECT& window = *rect;
   const bool clamp = GetWrapMode(source) == IPIX_WRAP_CLAMP;
   int32_t row = NearestIndex(start->y);
@@ -220,12 +222,7 @@ void SampleScaleNearest(const XBITMAP* source, uint32_t* out, int32_t count, con
 
 void SampleScaleBilinear(const XBITMAP* source, uint32_t* out, int32_t count, const XVECTOR* start,
                          const XVECTOR* step, const uint8_t* coverage, const XRECT* rect) {
-  if (!ServesScaling(source, IPIX_FILTER_BILINEAR)) {
-    GeneralSampler(source, GetFilter(source) == IPIX_FILTER_BILINEAR)(source, out, count, start, step,
-                                                                      coverage, rect);
-    return;
-  }
-  if (count <= 0) return;
+  if (HandedOver(IPIX_FILTER_BILINEAR, source, out, count, start, step, coverage, rect) || count <= 0) return;
   const XRECT& window = *rect;
   if (IsEmpty(window)) return Fill(out, count, source->mask);
   const bool clamp = GetWrapMode(source) == IPIX_WRAP_CLAMP;

@@ -78,92 +78,85 @@ const char* Ahead(const uint8_t* p, size_t distance) {
 
 #if defined(KIV_SIMD_SSE2)
 
-__m128i Load16(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
-void Store16(uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+#define KIV_LANES_TARGET
 
-void CopyRowBlocks(uint8_t* to, const uint8_t* from, size_t length) {
-  size_t done = 0;
-  for (; done + 64 <= length; done += 64) {
-    const __m128i a = Load16(from + done), b = Load16(from + done + 16), c = Load16(from + done + 32),
-                  d = Load16(from + done + 48);
-    Store16(to + done, a);
-    Store16(to + done + 16, b);
-    Store16(to + done + 32, c);
-    Store16(to + done + 48, d);
+// The registers the block loops work in: 16-byte SSE2 registers.
+struct Lanes {
+  using Vector = __m128i;
+  static constexpr size_t kBytes = 16;
+  static Vector Load(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+  static void Store(uint8_t* p, Vector v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+  static Vector Splat(uint32_t key, int32_t pixel_bytes) {
+    return pixel_bytes == 1   ? _mm_set1_epi8(static_cast<char>(key))
+           : pixel_bytes == 2 ? _mm_set1_epi16(static_cast<short>(key))
+                              : _mm_set1_epi32(static_cast<int>(key));
   }
-  std::memcpy(to + done, from + done, length - done);
-}
-
-template <bool Prefetch>
-int KeyBlitBlocks(uint8_t* dst, int32_t dst_pitch, const uint8_t* src, int32_t src_pitch, int32_t width,
-                  int32_t height, int32_t pixel_bytes, int32_t row_bytes, uint32_t key) {
-  if (pixel_bytes < 1 || pixel_bytes > 4) return -1;
-  const size_t bytes = static_cast<size_t>(KeyedPixels(width, pixel_bytes, row_bytes)) * pixel_bytes;
-  const __m128i k = pixel_bytes == 1   ? _mm_set1_epi8(static_cast<char>(key))
-                    : pixel_bytes == 2 ? _mm_set1_epi16(static_cast<short>(key))
-                                       : _mm_set1_epi32(static_cast<int>(key));
-  const size_t ahead = PrefetchDistance(pixel_bytes);
-  for (int32_t r = 0; r < height; ++r) {
-    uint8_t* to = RowAt(dst, dst_pitch, r);
-    const uint8_t* from = RowAt(src, src_pitch, r);
-    size_t done = 0;
-    if (pixel_bytes != 3) {
-      for (; done + kKeyBlock <= bytes; done += kKeyBlock) {
-        if constexpr (Prefetch) {
-          _mm_prefetch(Ahead(from + done, ahead), _MM_HINT_NTA);
-          _mm_prefetch(Ahead(to + done, ahead), _MM_HINT_NTA);
-        }
-        const __m128i s = Load16(from + done), d = Load16(to + done);
-        const __m128i equal = pixel_bytes == 1   ? _mm_cmpeq_epi8(s, k)
-                              : pixel_bytes == 2 ? _mm_cmpeq_epi16(s, k)
-                                                 : _mm_cmpeq_epi32(s, k);
-        Store16(to + done, _mm_or_si128(_mm_and_si128(equal, d), _mm_andnot_si128(equal, s)));
-      }
-    }
-    KeyPixelsFrom(to, from, done, bytes, pixel_bytes, key);
+  // The destination where the source equals the key, else the source, pixel by pixel.
+  static Vector Keep(Vector s, Vector d, Vector k, int32_t pixel_bytes) {
+    const Vector equal = pixel_bytes == 1   ? _mm_cmpeq_epi8(s, k)
+                         : pixel_bytes == 2 ? _mm_cmpeq_epi16(s, k)
+                                            : _mm_cmpeq_epi32(s, k);
+    return _mm_or_si128(_mm_and_si128(equal, d), _mm_andnot_si128(equal, s));
   }
-  return 0;
-}
+  static void Prefetch(const char* p) { _mm_prefetch(p, _MM_HINT_NTA); }
+  static void Leave() {}
+};
 
 #elif defined(KIV_SIMD_MMX)
 
-KIV_TARGET_MMX __m64 Load8(const uint8_t* p) {
-  __m64 v;
-  std::memcpy(&v, p, 8);
-  return v;
-}
-KIV_TARGET_MMX void Store8(uint8_t* p, __m64 v) { std::memcpy(p, &v, 8); }
+#define KIV_LANES_TARGET KIV_TARGET_MMX
 
-// Eight registers are loaded before any is stored, 64 bytes per step.
-KIV_TARGET_MMX void CopyRowBlocks(uint8_t* to, const uint8_t* from, size_t length) {
+// 8-byte MMX registers. The prefetch is written out as an instruction, since these functions are
+// built for MMX alone; only KeyBlitSse, which runs on processors with SSE, asks for it.
+struct Lanes {
+  using Vector = __m64;
+  static constexpr size_t kBytes = 8;
+  static KIV_TARGET_MMX Vector Load(const uint8_t* p) {
+    Vector v;
+    std::memcpy(&v, p, 8);
+    return v;
+  }
+  static KIV_TARGET_MMX void Store(uint8_t* p, Vector v) { std::memcpy(p, &v, 8); }
+  static KIV_TARGET_MMX Vector Splat(uint32_t key, int32_t pixel_bytes) {
+    return pixel_bytes == 1   ? _mm_set1_pi8(static_cast<char>(key))
+           : pixel_bytes == 2 ? _mm_set1_pi16(static_cast<short>(key))
+                              : _mm_set1_pi32(static_cast<int>(key));
+  }
+  static KIV_TARGET_MMX Vector Keep(Vector s, Vector d, Vector k, int32_t pixel_bytes) {
+    const Vector equal = pixel_bytes == 1   ? _mm_cmpeq_pi8(s, k)
+                         : pixel_bytes == 2 ? _mm_cmpeq_pi16(s, k)
+                                            : _mm_cmpeq_pi32(s, k);
+    return _mm_or_si64(_mm_and_si64(equal, d), _mm_andnot_si64(equal, s));
+  }
+  static void Prefetch(const char* p) { __asm__ volatile("prefetchnta (%0)" : : "r"(p)); }
+  // The floating-point unit is usable again after EMMS.
+  static KIV_TARGET_MMX void Leave() { _mm_empty(); }
+};
+
+#endif
+
+#if defined(KIV_SIMD_SSE2) || defined(KIV_SIMD_MMX)
+
+// 64 bytes per step, all loaded into registers before any is stored.
+KIV_LANES_TARGET void CopyRowBlocks(uint8_t* to, const uint8_t* from, size_t length) {
+  constexpr size_t kCount = 64 / Lanes::kBytes;
   size_t done = 0;
   for (; done + 64 <= length; done += 64) {
-    __m64 v[8];
-    for (int32_t i = 0; i < 8; ++i) v[i] = Load8(from + done + 8 * i);
-    for (int32_t i = 0; i < 8; ++i) Store8(to + done + 8 * i, v[i]);
+    Lanes::Vector v[kCount];
+    for (size_t i = 0; i < kCount; ++i) v[i] = Lanes::Load(from + done + i * Lanes::kBytes);
+    for (size_t i = 0; i < kCount; ++i) Lanes::Store(to + done + i * Lanes::kBytes, v[i]);
   }
-  _mm_empty();
+  Lanes::Leave();
   std::memcpy(to + done, from + done, length - done);
 }
 
-KIV_TARGET_MMX __m64 KeyHalf(__m64 s, __m64 d, __m64 k, int32_t pixel_bytes) {
-  const __m64 equal = pixel_bytes == 1   ? _mm_cmpeq_pi8(s, k)
-                      : pixel_bytes == 2 ? _mm_cmpeq_pi16(s, k)
-                                         : _mm_cmpeq_pi32(s, k);
-  return _mm_or_si64(_mm_and_si64(equal, d), _mm_andnot_si64(equal, s));
-}
-
-// The prefetch is written out as an instruction: this function is built for MMX alone, and only
-// KeyBlitSse, which runs on processors with SSE, asks for it.
 template <bool Prefetch>
-KIV_TARGET_MMX int KeyBlitBlocks(uint8_t* dst, int32_t dst_pitch, const uint8_t* src, int32_t src_pitch,
-                                 int32_t width, int32_t height, int32_t pixel_bytes, int32_t row_bytes,
-                                 uint32_t key) {
+KIV_LANES_TARGET int KeyBlitBlocks(uint8_t* dst, int32_t dst_pitch, const uint8_t* src, int32_t src_pitch,
+                                   int32_t width, int32_t height, int32_t pixel_bytes, int32_t row_bytes,
+                                   uint32_t key) {
   if (pixel_bytes < 1 || pixel_bytes > 4) return -1;
   const size_t bytes = static_cast<size_t>(KeyedPixels(width, pixel_bytes, row_bytes)) * pixel_bytes;
-  const __m64 k = pixel_bytes == 1   ? _mm_set1_pi8(static_cast<char>(key))
-                  : pixel_bytes == 2 ? _mm_set1_pi16(static_cast<short>(key))
-                                     : _mm_set1_pi32(static_cast<int>(key));
+  const Lanes::Vector k = Lanes::Splat(key, pixel_bytes);
   const size_t ahead = PrefetchDistance(pixel_bytes);
   for (int32_t r = 0; r < height; ++r) {
     uint8_t* to = RowAt(dst, dst_pitch, r);
@@ -172,15 +165,15 @@ KIV_TARGET_MMX int KeyBlitBlocks(uint8_t* dst, int32_t dst_pitch, const uint8_t*
     if (pixel_bytes != 3) {
       for (; done + kKeyBlock <= bytes; done += kKeyBlock) {
         if constexpr (Prefetch) {
-          __asm__ volatile("prefetchnta (%0)" : : "r"(Ahead(from + done, ahead)));
-          __asm__ volatile("prefetchnta (%0)" : : "r"(Ahead(to + done, ahead)));
+          Lanes::Prefetch(Ahead(from + done, ahead));
+          Lanes::Prefetch(Ahead(to + done, ahead));
         }
-        for (size_t half = 0; half < kKeyBlock; half += 8)
-          Store8(to + done + half,
-                 KeyHalf(Load8(from + done + half), Load8(to + done + half), k, pixel_bytes));
+        for (size_t part = done; part < done + kKeyBlock; part += Lanes::kBytes)
+          Lanes::Store(to + part,
+                       Lanes::Keep(Lanes::Load(from + part), Lanes::Load(to + part), k, pixel_bytes));
       }
     }
-    _mm_empty();
+    Lanes::Leave();
     KeyPixelsFrom(to, from, done, bytes, pixel_bytes, key);
   }
   return 0;
@@ -225,22 +218,32 @@ int KeyBlitScalar(uint8_t* dst, int32_t dst_pitch, const uint8_t* src, int32_t s
   return 0;
 }
 
-int KeyBlitMmx(uint8_t* dst, int32_t dst_pitch, const uint8_t* src, int32_t src_pitch, int32_t width,
-               int32_t height, int32_t pixel_bytes, int32_t row_bytes, uint32_t key) {
+namespace {
+
+// The block routine where this build has one, else the twin.
+template <bool Prefetch>
+int KeyBlitOnThisProcessor(uint8_t* dst, int32_t dst_pitch, const uint8_t* src, int32_t src_pitch,
+                           int32_t width, int32_t height, int32_t pixel_bytes, int32_t row_bytes,
+                           uint32_t key) {
 #if defined(KIV_SIMD_SSE2) || defined(KIV_SIMD_MMX)
-  return KeyBlitBlocks<false>(dst, dst_pitch, src, src_pitch, width, height, pixel_bytes, row_bytes, key);
+  return KeyBlitBlocks<Prefetch>(dst, dst_pitch, src, src_pitch, width, height, pixel_bytes, row_bytes, key);
 #else
   return KeyBlitScalar(dst, dst_pitch, src, src_pitch, width, height, pixel_bytes, row_bytes, key);
 #endif
 }
 
+}  // namespace
+
+int KeyBlitMmx(uint8_t* dst, int32_t dst_pitch, const uint8_t* src, int32_t src_pitch, int32_t width,
+               int32_t height, int32_t pixel_bytes, int32_t row_bytes, uint32_t key) {
+  return KeyBlitOnThisProcessor<false>(dst, dst_pitch, src, src_pitch, width, height, pixel_bytes, row_bytes,
+                                       key);
+}
+
 int KeyBlitSse(uint8_t* dst, int32_t dst_pitch, const uint8_t* src, int32_t src_pitch, int32_t width,
                int32_t height, int32_t pixel_bytes, int32_t row_bytes, uint32_t key) {
-#if defined(KIV_SIMD_SSE2) || defined(KIV_SIMD_MMX)
-  return KeyBlitBlocks<true>(dst, dst_pitch, src, src_pitch, width, height, pixel_bytes, row_bytes, key);
-#else
-  return KeyBlitScalar(dst, dst_pitch, src, src_pitch, width, height, pixel_bytes, row_bytes, key);
-#endif
+  return KeyBlitOnThisProcessor<true>(dst, dst_pitch, src, src_pitch, width, height, pixel_bytes, row_bytes,
+                                      key);
 }
 
 }  // namespace KivLib

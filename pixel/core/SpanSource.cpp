@@ -85,6 +85,25 @@ bool MapSpan(const XSOURCE* source, int32_t x, int32_t y, XVECTOR* start, XVECTO
   return true;
 }
 
+// What every gradient fill starts with: its walker, and the span's start and step. 0, or the code
+// of the fill when the gradient has no stops or the start cannot be mapped.
+int32_t StartGradient(const XSOURCE* source, int32_t x, int32_t y, XGRADIENTWALKER* walker, XVECTOR* start,
+                      XVECTOR* step) {
+  if (!HasStops(source->gradient)) return IPIX_SOURCE_NO_STOPS;
+  InitGradientWalker(walker, &source->gradient);
+  return MapSpan(source, x, y, start, step) ? 0 : IPIX_SOURCE_UNMAPPED;
+}
+
+// The covered pixels of a projective span, each coloured from its homogeneous 16.16 position,
+// which advances by the step exactly.
+template <typename Colour>
+void WalkProjective(const XVECTOR& start, const XVECTOR& step, int32_t count, const uint8_t* coverage,
+                    uint32_t* out, Colour colour) {
+  int64_t x = start.x, y = start.y, w = start.w;
+  for (int32_t i = 0; i < count; ++i, x += step.x, y += step.y, w += step.w)
+    if (InSpan(coverage, i)) out[i] = colour(x, y, w);
+}
+
 double ReduceAngle(double a) {
   // Far beyond a few turns subtracting a turn may no longer change the value.
   if (std::fabs(a) > 4 * kTurn) a = std::fmod(a, kTurn);
@@ -279,11 +298,9 @@ uint32_t GradientColourAt(XGRADIENTWALKER* walker, int64_t p) {
 
 int32_t FillLinearSpan(const XSOURCE* source, int32_t x, int32_t y, int32_t count, uint32_t* out,
                        const uint8_t* coverage) {
-  if (!HasStops(source->gradient)) return IPIX_SOURCE_NO_STOPS;
   XGRADIENTWALKER walker;
-  InitGradientWalker(&walker, &source->gradient);
   XVECTOR start, step;
-  if (!MapSpan(source, x, y, &start, &step)) return IPIX_SOURCE_UNMAPPED;
+  if (const int32_t code = StartGradient(source, x, y, &walker, &start, &step); code != 0) return code;
   const XLINEARGRADIENT& g = source->linear;
   const double dx = static_cast<double>(int64_t{g.p2.x} - g.p1.x),
                dy = static_cast<double>(int64_t{g.p2.y} - g.p1.y);
@@ -308,27 +325,20 @@ int32_t FillLinearSpan(const XSOURCE* source, int32_t x, int32_t y, int32_t coun
       if (InSpan(coverage, i)) out[i] = GradientColourAt(&walker, SaturatingAdd(t0, Truncate64(i * dt)));
     return 0;
   }
-  int64_t px = start.x, py = start.y, pw = start.w;
+  // A pixel whose w is 0 takes the position of the one before it.
   int64_t t = 0;
-  for (int32_t i = 0; i < count; ++i) {
-    if (InSpan(coverage, i)) {
-      if (pw != 0) t = position(static_cast<double>(px), static_cast<double>(py), static_cast<double>(pw));
-      out[i] = GradientColourAt(&walker, t);
-    }
-    px += step.x;
-    py += step.y;
-    pw += step.w;
-  }
+  WalkProjective(start, step, count, coverage, out, [&](int64_t px, int64_t py, int64_t pw) {
+    if (pw != 0) t = position(static_cast<double>(px), static_cast<double>(py), static_cast<double>(pw));
+    return GradientColourAt(&walker, t);
+  });
   return 0;
 }
 
 int32_t FillRadialSpan(const XSOURCE* source, int32_t x, int32_t y, int32_t count, uint32_t* out,
                        const uint8_t* coverage) {
-  if (!HasStops(source->gradient)) return IPIX_SOURCE_NO_STOPS;
   XGRADIENTWALKER walker;
-  InitGradientWalker(&walker, &source->gradient);
   XVECTOR start, step;
-  if (!MapSpan(source, x, y, &start, &step)) return IPIX_SOURCE_UNMAPPED;
+  if (const int32_t code = StartGradient(source, x, y, &walker, &start, &step); code != 0) return code;
   const XRADIALGRADIENT& g = source->radial;
   const RadialColours colours(source, &walker);
   if (step.w == 0 && start.w == 65536) {
@@ -354,59 +364,42 @@ int32_t FillRadialSpan(const XSOURCE* source, int32_t x, int32_t y, int32_t coun
     }
     return 0;
   }
-  int64_t X = start.x, Y = start.y, W = start.w;
-  for (int32_t i = 0; i < count; ++i) {
-    if (InSpan(coverage, i)) {
-      if (W == 0) {
-        out[i] = source->horizon;
-      } else {
-        const double scale = 65536.0 / static_cast<double>(W);
-        const double px = X * scale - g.c1.x, py = Y * scale - g.c1.y;
-        const double b = px * g.cdx + py * g.cdy + static_cast<double>(g.r1) * g.dr;
-        const double q = px * px + py * py - static_cast<double>(g.r1) * g.r1;
-        out[i] = colours.At(b, q);
-      }
-    }
-    X += step.x;
-    Y += step.y;
-    W += step.w;
-  }
+  WalkProjective(start, step, count, coverage, out, [&](int64_t px, int64_t py, int64_t pw) {
+    if (pw == 0) return source->horizon;
+    const double scale = 65536.0 / static_cast<double>(pw);
+    const double rx = px * scale - g.c1.x, ry = py * scale - g.c1.y;
+    const double b = rx * g.cdx + ry * g.cdy + static_cast<double>(g.r1) * g.dr;
+    const double q = rx * rx + ry * ry - static_cast<double>(g.r1) * g.r1;
+    return colours.At(b, q);
+  });
   return 0;
 }
 
 int32_t FillConicalSpan(const XSOURCE* source, int32_t x, int32_t y, int32_t count, uint32_t* out,
                         const uint8_t* coverage) {
-  if (!HasStops(source->gradient)) return IPIX_SOURCE_NO_STOPS;
+  XGRADIENTWALKER walker;
+  XVECTOR start, step;
+  if (const int32_t code = StartGradient(source, x, y, &walker, &start, &step); code != 0) return code;
   const XCONICALGRADIENT& g = source->conical;
   if (!std::isfinite(g.angle)) return IPIX_SOURCE_BAD_ANGLE;
-  XGRADIENTWALKER walker;
-  InitGradientWalker(&walker, &source->gradient);
   const double cx = g.centre.x / 65536.0, cy = g.centre.y / 65536.0;
   const auto colour = [&](double px, double py) {
     const double a = ReduceAngle(std::atan2(py, px) + g.angle);
     return GradientColourAt(&walker, Truncate64((1 - a * kPerTurn) * 65536));
   };
-  if (source->matrix == nullptr) {
-    double px = x + 0.5 - cx;
-    const double py = y + 0.5 - cy;
-    for (int32_t i = 0; i < count; ++i, px += 1.0)
-      if (InSpan(coverage, i)) out[i] = colour(px, py);
-    return 0;
-  }
-  XVECTOR start, step;
-  if (!MapSpan(source, x, y, &start, &step)) return IPIX_SOURCE_UNMAPPED;
-  double X = start.x / 65536.0, Y = start.y / 65536.0, W = start.w / 65536.0;
-  const double sx = step.x / 65536.0, sy = step.y / 65536.0, sw = step.w / 65536.0;
-  if (step.w == 0 && W == 1.0) {
-    double px = X - cx, py = Y - cy;
+  // Without a matrix, or with an affine one, the point steps in pixels.
+  if (step.w == 0 && start.w == 65536) {
+    double px = start.x / 65536.0 - cx, py = start.y / 65536.0 - cy;
+    const double sx = step.x / 65536.0, sy = step.y / 65536.0;
     for (int32_t i = 0; i < count; ++i, px += sx, py += sy)
       if (InSpan(coverage, i)) out[i] = colour(px, py);
     return 0;
   }
-  for (int32_t i = 0; i < count; ++i, X += sx, Y += sy, W += sw) {
-    if (!InSpan(coverage, i)) continue;
-    out[i] = W == 0 ? colour(-cx, -cy) : colour(X / W - cx, Y / W - cy);
-  }
+  WalkProjective(start, step, count, coverage, out, [&](int64_t px, int64_t py, int64_t pw) {
+    if (pw == 0) return colour(-cx, -cy);
+    return colour(static_cast<double>(px) / static_cast<double>(pw) - cx,
+                  static_cast<double>(py) / static_cast<double>(pw) - cy);
+  });
   return 0;
 }
 

@@ -205,8 +205,7 @@ TEST(SamplerTable, UnservedCasesAreHandedOver) {
 TEST(SamplerTable, FastSamplersEqualTheGenericSampler) {
   BuildPixelTables();
   std::mt19937 rng(77);
-  auto palette = std::make_unique<XPALETTE>();
-  for (uint32_t& colour : palette->colors) colour = static_cast<uint32_t>(rng());
+  const auto palette = PixelTest::RandomPalette(rng);
   std::uniform_int_distribution<int32_t> position(-8 * 65536, 16 * 65536), scale(-3 * 65536, 3 * 65536);
   const int32_t kFormats[] = {IPIX_FMT_A8R8G8B8, IPIX_FMT_X8R8G8B8, IPIX_FMT_R8G8B8, IPIX_FMT_P8R8G8B8,
                               IPIX_FMT_R5G6B5,   IPIX_FMT_X4R4G4B4, IPIX_FMT_C8,     IPIX_FMT_A4X4};
@@ -219,9 +218,7 @@ TEST(SamplerTable, FastSamplersEqualTheGenericSampler) {
     BitmapPtr source =
         PixelTest::MakeSource(format, width, height, rng, wrap, filter, static_cast<uint32_t>(rng()));
     source->extra = palette.get();
-    const int32_t left = static_cast<int32_t>(rng() % width), top = static_cast<int32_t>(rng() % height);
-    const XRECT rect = {left, top, left + 1 + static_cast<int32_t>(rng() % (width - left)),
-                        top + 1 + static_cast<int32_t>(rng() % (height - top))};
+    const XRECT rect = PixelTest::RandomWindow(width, height, rng);
     XVECTOR start = {position(rng), position(rng), 65536};
     XVECTOR step = {scale(rng), 0, 0};
     IPIX_SAMPLER fast = filter == IPIX_FILTER_NEAREST ? SampleScaleNearest : SampleScaleBilinear;

@@ -23,6 +23,18 @@ BitmapPtr MakeSource(int32_t format, int32_t width, int32_t height, std::mt19937
   return bitmap;
 }
 
+XRECT RandomWindow(int32_t width, int32_t height, std::mt19937& rng) {
+  const int32_t left = static_cast<int32_t>(rng() % width), top = static_cast<int32_t>(rng() % height);
+  return {left, top, left + 1 + static_cast<int32_t>(rng() % (width - left)),
+          top + 1 + static_cast<int32_t>(rng() % (height - top))};
+}
+
+std::unique_ptr<XPALETTE> RandomPalette(std::mt19937& rng) {
+  auto palette = std::make_unique<XPALETTE>();
+  for (uint32_t& colour : palette->colors) colour = static_cast<uint32_t>(rng());
+  return palette;
+}
+
 std::vector<uint32_t> Sample(IPIX_SAMPLER sampler, const XBITMAP* source, int32_t count, XVECTOR start,
                              XVECTOR step, const XRECT& rect, const uint8_t* coverage, uint32_t canary) {
   std::vector<uint32_t> out(count > 0 ? count : 1, canary);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -16,6 +17,11 @@ namespace PixelTest {
 BitmapPtr MakeSource(int32_t format, int32_t width, int32_t height, std::mt19937& rng, int32_t wrap = 0,
                      int32_t filter = 0, uint32_t border = 0);
 void SetSampling(KivLib::XBITMAP* bitmap, int32_t wrap, int32_t filter);
+
+// A window inside a bitmap of the size, at least one pixel each way.
+KivLib::XRECT RandomWindow(int32_t width, int32_t height, std::mt19937& rng);
+// A palette of random colours.
+std::unique_ptr<KivLib::XPALETTE> RandomPalette(std::mt19937& rng);
 
 // Runs a sampler over `count` words that start as `canary`.
 std::vector<uint32_t> Sample(KivLib::IPIX_SAMPLER sampler, const KivLib::XBITMAP* source, int32_t count,

@@ -216,8 +216,7 @@ TEST(TextureSamplers, PaletteWithoutRecordReadsZero) {
 TEST(TextureSamplers, MembersEqualTheGenericSampler) {
   BuildPixelTables();
   std::mt19937 rng(2024);
-  auto palette = std::make_unique<XPALETTE>();
-  for (uint32_t& colour : palette->colors) colour = static_cast<uint32_t>(rng());
+  const auto palette = PixelTest::RandomPalette(rng);
   std::uniform_int_distribution<int32_t> wide(-6 * 65536, 14 * 65536), small(-2 * 65536, 2 * 65536);
   for (int32_t format = 0; format < IPIX_FORMAT_COUNT; ++format) {
     const IPIX_SAMPLER member = FormatSampler(format);
@@ -227,9 +226,7 @@ TEST(TextureSamplers, MembersEqualTheGenericSampler) {
       BitmapPtr source = PixelTest::MakeSource(format, width, height, rng, static_cast<int32_t>(rng() % 4),
                                                static_cast<int32_t>(rng() % 2), static_cast<uint32_t>(rng()));
       source->extra = palette.get();
-      const int32_t left = static_cast<int32_t>(rng() % width), top = static_cast<int32_t>(rng() % height);
-      const XRECT rect = {left, top, left + 1 + static_cast<int32_t>(rng() % (width - left)),
-                          top + 1 + static_cast<int32_t>(rng() % (height - top))};
+      const XRECT rect = PixelTest::RandomWindow(width, height, rng);
       XVECTOR start = {wide(rng), wide(rng), 65536}, step = {small(rng), small(rng), 0};
       if (round % 3 == 0) {
         start.w = 65536 + small(rng) / 4;
