@@ -25,11 +25,34 @@ void SampleGeneric(const XBITMAP* source, uint32_t* out, int32_t count, const XV
 
 // The formats with a sampler of their own; the 16-bit ones read their byte tables, which must be
 // built, and G8 gives opaque grey where its pixel read gives the level in all four bytes.
-#define IPIX_SAMPLER_FORMATS(X)                                                                           \
-  X(A8R8G8B8)                                                                                             \
-  X(A8B8G8R8) X(R8G8B8A8) X(B8G8R8A8) X(X8R8G8B8) X(X8B8G8R8) X(R8G8B8X8) X(B8G8R8X8) X(R8G8B8) X(B8G8R8) \
-      X(R5G6B5) X(B5G6R5) X(X1R5G5B5) X(X1B5G5R5) X(R5G5B5X1) X(B5G5R5X1) X(A1R5G5B5) X(A1B5G5R5)         \
-          X(R5G5B5A1) X(B5G5R5A1) X(A4R4G4B4) X(A4B4G4R4) X(R4G4B4A4) X(B4G4R4A4) X(C8) X(G8) X(A8)
+#define IPIX_SAMPLER_FORMATS(X) \
+  X(A8R8G8B8)                   \
+  X(A8B8G8R8)                   \
+  X(R8G8B8A8)                   \
+  X(B8G8R8A8)                   \
+  X(X8R8G8B8)                   \
+  X(X8B8G8R8)                   \
+  X(R8G8B8X8)                   \
+  X(B8G8R8X8)                   \
+  X(R8G8B8)                     \
+  X(B8G8R8)                     \
+  X(R5G6B5)                     \
+  X(B5G6R5)                     \
+  X(X1R5G5B5)                   \
+  X(X1B5G5R5)                   \
+  X(R5G5B5X1)                   \
+  X(B5G5R5X1)                   \
+  X(A1R5G5B5)                   \
+  X(A1B5G5R5)                   \
+  X(R5G5B5A1)                   \
+  X(B5G5R5A1)                   \
+  X(A4R4G4B4)                   \
+  X(A4B4G4R4)                   \
+  X(R4G4B4A4)                   \
+  X(B4G4R4A4)                   \
+  X(C8)                         \
+  X(G8)                         \
+  X(A8)
 
 #define KIV_SAMPLER_MEMBER(name) extern const IPIX_SAMPLER IPIX_SAMPLER_##name;
 IPIX_SAMPLER_FORMATS(KIV_SAMPLER_MEMBER)

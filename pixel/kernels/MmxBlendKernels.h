@@ -13,11 +13,19 @@
 
 namespace KivLib {
 
-#define IPIX_MMX_BLEND_FORMATS(X)                                                                     \
-  X(X8R8G8B8)                                                                                         \
-  X(X8B8G8R8)                                                                                         \
-  X(R8G8B8X8) X(B8G8R8X8) X(R8G8B8) X(B8G8R8) X(R5G6B5) X(B5G6R5) X(X1R5G5B5) X(X1B5G5R5) X(R5G5B5X1) \
-      X(B5G5R5X1)
+#define IPIX_MMX_BLEND_FORMATS(X) \
+  X(X8R8G8B8)                     \
+  X(X8B8G8R8)                     \
+  X(R8G8B8X8)                     \
+  X(B8G8R8X8)                     \
+  X(R8G8B8)                       \
+  X(B8G8R8)                       \
+  X(R5G6B5)                       \
+  X(B5G6R5)                       \
+  X(X1R5G5B5)                     \
+  X(X1B5G5R5)                     \
+  X(R5G5B5X1)                     \
+  X(B5G5R5X1)
 
 #define KIV_MMX_BLEND_MEMBER(name) extern const IPIX_BLEND IPIX_BLEND_OVER_MMX_##name;
 IPIX_MMX_BLEND_FORMATS(KIV_MMX_BLEND_MEMBER)
