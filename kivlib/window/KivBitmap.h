@@ -172,6 +172,8 @@ class CKivBitmap : public CKivBaseClass {
   static int IsSupportSSE();
   // Word 0 and word 1 of the feature record from the register values.
   static void GetCpuFeatures(const tagCPUIDREGS& regs, DWORD features[2]);
+  // Words 0 and 1 of the feature record of this processor; touches neither m_nMMX nor m_nSSE.
+  static void ProbeCpuFeatures(DWORD features[2]);
   static int m_nMMX;
   static int m_nSSE;
 

@@ -241,8 +241,7 @@ void CKivBitmap::GetCpuFeatures(const tagCPUIDREGS& regs, DWORD features[2]) {
   }
 }
 
-namespace {
-void ProbeFeatures(DWORD features[2]) {
+void CKivBitmap::ProbeCpuFeatures(DWORD features[2]) {
   tagCPUIDREGS regs = {};
   unsigned int a = 0, b = 0, c = 0, d = 0;
   if (__get_cpuid(0, &a, &b, &c, &d)) regs.maxLeaf = a;
@@ -255,19 +254,18 @@ void ProbeFeatures(DWORD features[2]) {
     regs.extended1Ecx = c;
     regs.extended1Edx = d;
   }
-  CKivBitmap::GetCpuFeatures(regs, features);
+  GetCpuFeatures(regs, features);
 }
-}  // namespace
 
 int CKivBitmap::IsSupportMMX() {
   DWORD features[2];
-  ProbeFeatures(features);
+  ProbeCpuFeatures(features);
   return m_nMMX = (features[0] & 1) ? 1 : 0;
 }
 
 int CKivBitmap::IsSupportSSE() {
   DWORD features[2];
-  ProbeFeatures(features);
+  ProbeCpuFeatures(features);
   return m_nSSE = (features[0] & 2) ? 1 : 0;
 }
 

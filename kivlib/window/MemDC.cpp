@@ -1,5 +1,6 @@
 #include "kivlib/window/MemDC.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace KivLib {
@@ -73,6 +74,31 @@ bool CMemDC::ResizeBitmap(UINT cx, UINT cy) {
   return true;
 }
 
+XBITMAP* CMemDC::PixelRecord() const {
+  XBITMAP* record = GetXBITMAP();
+  return record && record->pixels && record->rows && record->width > 0 && record->height > 0 ? record
+                                                                                             : nullptr;
+}
+
+RECT CMemDC::MakeRect(int x, int y, int cx, int cy) {
+  auto end = [](int origin, int extent) {
+    const int64_t sum = int64_t(origin) + extent;
+    return LONG(sum > INT32_MAX ? INT32_MAX : sum < INT32_MIN ? INT32_MIN : sum);
+  };
+  return RECT{x, y, end(x, cx), end(y, cy)};
+}
+
+LONG CMemDC::TruncateToLong(float value) {
+  if (!(value > -2147483648.0f)) return INT32_MIN;
+  if (!(value < 2147483648.0f)) return INT32_MAX;
+  return LONG(value);
+}
+
+bool CMemDC::ClipToSurface(RECT& rect, const RECT& clip) const {
+  const RECT surface = GetRect();
+  return ::IntersectRect(&rect, &rect, &clip) && ::IntersectRect(&rect, &rect, &surface);
+}
+
 HBITMAP CMemDC::GetHBITMAP() const { return m_pBitmap ? m_pBitmap->GetHBITMAP() : nullptr; }
 
 XBITMAP* CMemDC::GetXBITMAP() const { return m_pBitmap ? m_pBitmap->GetXBITMAP() : nullptr; }
@@ -111,6 +137,15 @@ CMemDC::GradientFillFunc CMemDC::LookupGradientFill() {
                   : nullptr;
   }();
   return m_bHideMsimg32 ? nullptr : found;
+}
+
+// TransparentBlt is rare enough to be looked up afresh at every call.
+CMemDC::TransparentBltFunc CMemDC::LookupTransparentBlt() {
+  if (m_bHideMsimg32) return nullptr;
+  HMODULE module = ::GetModuleHandleW(L"msimg32.dll");
+  return module ? reinterpret_cast<TransparentBltFunc>(
+                      reinterpret_cast<void*>(::GetProcAddress(module, "TransparentBlt")))
+                : nullptr;
 }
 
 int CMemDC::AlphaBlend(HDC dest, int x, int y, int cx, int cy, HDC src, int sx, int sy, int scx, int scy,
