@@ -322,4 +322,54 @@ TEST_F(PlainText, PagedLayoutCountsLinesAndPages) {
   SelectObject(dc, previous);
 }
 
+TEST_F(PlainText, GlossyTextStaysInItsEnlargedBox) {
+  const SIZE size = kivtest::MeasureWithGdi(*m_font, L"Kiv", DT_SINGLELINE);
+  constexpr DWORD kSentinel = 0x01020304;
+  TextSurface dc(size.cx + 60, size.cy + 60, kSentinel);
+  const RECT rect = {10, 8, size.cx + 60, size.cy + 60};
+  // Shadow offset 2 by 3 and blur 1 by 1 widen the surface by twice their sums.
+  EXPECT_TRUE(dc.DrawGlossyAlphaText(rect, rect, L"Kiv", -1, 0xFFFFFFFF, m_font.get(), 0, 0, 0, 0, 2, 3, 1, 1,
+                                     0, 0xFF000000, 0));
+  const RECT ink = dc.Ink(kSentinel);
+  EXPECT_FALSE(IsRectEmpty(&ink));
+  const RECT box = {10, 8, 10 + size.cx + 6, 8 + size.cy + 8};
+  RECT inside;
+  IntersectRect(&inside, &ink, &box);
+  EXPECT_TRUE(EqualRect(&inside, &ink))
+      << ink.left << "," << ink.top << "," << ink.right << "," << ink.bottom;
+
+  // A clip beside the box: nothing.
+  TextSurface untouched(size.cx + 60, size.cy + 60, kSentinel);
+  const RECT beside = {10 + size.cx + 7, 0, 500, 500};
+  EXPECT_FALSE(untouched.DrawGlossyAlphaText(rect, beside, L"Kiv", -1, 0xFFFFFFFF, m_font.get(), 0, 0, 0, 0,
+                                             2, 3, 1, 1, 0, 0xFF000000, 0));
+  const RECT none = untouched.Ink(kSentinel);
+  EXPECT_TRUE(IsRectEmpty(&none));
+  EXPECT_FALSE(untouched.DrawGlossyAlphaText(rect, rect, nullptr, -1, 0xFFFFFFFF, m_font.get(), 0, 0, 0, 0, 0,
+                                             0, 0, 0, 0, 0, 0));
+}
+
+TEST_F(PlainText, RotatedTextTurnsItsInk) {
+  auto inkAt = [&](float degrees) {
+    TextSurface dc(120, 120);
+    const RECT rect = {10, 10, 120, 120};
+    POINT origin = {0, 0};
+    EXPECT_TRUE(dc.DrawRotationAlphaText(rect, rect, L"Kiv Wg", -1, origin, degrees, 0xFFFFFFFF, m_font.get(),
+                                         DT_SINGLELINE));
+    return dc.Ink();
+  };
+  const RECT flat = inkAt(0);
+  const RECT turned = inkAt(90);
+  ASSERT_FALSE(IsRectEmpty(&flat));
+  ASSERT_FALSE(IsRectEmpty(&turned));
+  EXPECT_NEAR(turned.right - turned.left, flat.bottom - flat.top, 2);
+  EXPECT_NEAR(turned.bottom - turned.top, flat.right - flat.left, 2);
+  // Both land in the turned box at rect's corner.
+  const SIZE size = kivtest::MeasureWithGdi(*m_font, L"Kiv Wg", 0);
+  EXPECT_GE(turned.left, 10);
+  EXPECT_GE(turned.top, 10);
+  EXPECT_LE(turned.right, 10 + size.cy);
+  EXPECT_LE(turned.bottom, 10 + size.cx);
+}
+
 }  // namespace
