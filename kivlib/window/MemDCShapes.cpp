@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "kivlib/window/GdiSelection.h"
 #include "kivlib/window/MemDC.h"
 #include "kivlib/window/RenderEngine.h"
 #include "pixel/core/Canvas.h"
@@ -117,12 +118,12 @@ void CMemDC::DrawGdiEllipse(int cx, int cy, int rx, int ry, DWORD color, int lin
   const bool black = color == 0xFF000000u;
   HPEN pen = ::CreatePen(PS_SOLID, lineWidth, black ? RGB(1, 1, 1) : ArgbToColorRef(color));
   if (!pen) return;
-  HGDIOBJ previousPen = ::SelectObject(m_hDC, pen);
-  HGDIOBJ previousBrush = ::SelectObject(m_hDC, ::GetStockObject(HOLLOW_BRUSH));
-  ::Ellipse(m_hDC, cx - rx + lineWidth, cy - ry + lineWidth, cx + rx - lineWidth - 2,
-            cy + ry - lineWidth - 2);
-  ::SelectObject(m_hDC, previousBrush);
-  ::SelectObject(m_hDC, previousPen);
+  {
+    CGdiSelection penSelection(m_hDC, pen);
+    CGdiSelection brushSelection(m_hDC, ::GetStockObject(HOLLOW_BRUSH));
+    ::Ellipse(m_hDC, cx - rx + lineWidth, cy - ry + lineWidth, cx + rx - lineWidth - 2,
+              cy + ry - lineWidth - 2);
+  }
   ::DeleteObject(pen);
   ::GdiFlush();
   const RECT box = {cx - rx, cy - ry, cx + rx, cy + ry};

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "kivlib/window/GdiSelection.h"
 #include "kivlib/window/MemDC.h"
 #include "kivlib/window/RenderClip.h"
 
@@ -13,21 +14,6 @@ namespace KivLib {
 namespace {
 
 constexpr COLORREF kWhite = RGB(255, 255, 255);
-
-// Selects a font into a DC for one scope.
-class FontSelection {
- public:
-  FontSelection(HDC dc, HFONT font) : m_dc(dc), m_previous(font ? ::SelectObject(dc, font) : nullptr) {}
-  ~FontSelection() {
-    if (m_previous) ::SelectObject(m_dc, m_previous);
-  }
-  FontSelection(const FontSelection&) = delete;
-  FontSelection& operator=(const FontSelection&) = delete;
-
- private:
-  HDC m_dc;
-  HGDIOBJ m_previous;
-};
 
 // Text in the given colours on an opaque background, on a temporary surface whose state no one
 // reads afterwards.
@@ -82,7 +68,7 @@ int DrawTextExReadOnly(HDC dc, const wchar_t* text, int length, RECT* rect, UINT
 bool CMemDC::DrawAlphaText(const wchar_t* text, int length, DWORD color, CKivFont* font, UINT format) {
   if (!text || !font) return false;
   {
-    FontSelection selection(m_hDC, font->GetHFONT(m_hDC));
+    CGdiSelection selection(m_hDC, font->GetHFONT(m_hDC));
     PrepareOpaqueText(m_hDC, kWhite, 0);
     RECT area = GetRect();
     ::DrawTextW(m_hDC, text, length, &area, format | DT_NOPREFIX);
@@ -95,7 +81,7 @@ bool CMemDC::DrawAlphaSelText(const wchar_t* text, int length, DWORD color, DWOR
                               int startX, int endX, CKivFont* font, UINT format) {
   if (!text || !font) return false;
   {
-    FontSelection selection(m_hDC, font->GetHFONT(m_hDC));
+    CGdiSelection selection(m_hDC, font->GetHFONT(m_hDC));
     RECT area = GetRect();
     const RECT columns = {startX, 0, endX, LONG(m_nHeight)};
     {
@@ -126,7 +112,7 @@ bool CMemDC::DrawAlphaAllSelText(const wchar_t* text, int length, DWORD color, C
                                  DWORD selBack) {
   if (!text || !font) return false;
   {
-    FontSelection selection(m_hDC, font->GetHFONT(m_hDC));
+    CGdiSelection selection(m_hDC, font->GetHFONT(m_hDC));
     PrepareOpaqueText(m_hDC, ArgbToColorRef(color), ArgbToColorRef(selBack));
     RECT area = GetRect();
     ::DrawTextW(m_hDC, text, length, &area, format | DT_NOPREFIX);
@@ -139,7 +125,7 @@ bool CMemDC::DrawAlphaLineText(const wchar_t* text, int length, UINT top, DWORD 
                                UINT format, DRAWTEXTPARAMS* params) {
   if (!text || !font) return false;
   {
-    FontSelection selection(m_hDC, font->GetHFONT(m_hDC));
+    CGdiSelection selection(m_hDC, font->GetHFONT(m_hDC));
     PrepareOpaqueText(m_hDC, kWhite, 0);
     RECT area = {0, LONG(std::min<UINT>(top, INT32_MAX)), LONG(m_nWidth), LONG(m_nHeight)};
     DrawTextExReadOnly(m_hDC, text, length, &area, format | DT_NOPREFIX, params);
@@ -152,7 +138,7 @@ bool CMemDC::DrawAlphaLineAllSelText(const wchar_t* text, int length, UINT top, 
                                      UINT format, DWORD selBack, DRAWTEXTPARAMS* params) {
   if (!text || !font) return false;
   {
-    FontSelection selection(m_hDC, font->GetHFONT(m_hDC));
+    CGdiSelection selection(m_hDC, font->GetHFONT(m_hDC));
     PrepareOpaqueText(m_hDC, ArgbToColorRef(color), ArgbToColorRef(selBack));
     RECT area = {0, LONG(std::min<UINT>(top, INT32_MAX)), LONG(m_nWidth), LONG(m_nHeight)};
     DrawTextExReadOnly(m_hDC, text, length, &area, format | DT_NOPREFIX, params);
@@ -201,7 +187,7 @@ bool CMemDC::DrawAlphaText(const RECT& rect, const RECT& clip, const wchar_t* te
   if (!surface.Create(m_hDC)) return false;
   RECT m = rect;
   {
-    FontSelection selection(surface, font->GetHFONT(surface));
+    CGdiSelection selection(surface, font->GetHFONT(surface));
     ::DrawTextW(surface, text, length, &m, (format & ~UINT(DT_BOTTOM)) | DT_NOPREFIX | DT_CALCRECT);
   }
   const int textWidth = Width(m);
@@ -262,7 +248,7 @@ bool CMemDC::DrawAlphaLineAllSelText(const RECT& rect, const RECT& clip, const w
 
 void CMemDC::DrawNormalText(RECT& rect, const wchar_t* text, DWORD color, CKivFont* font, UINT format) {
   if (!text || !*text || !font || !m_hDC) return;
-  FontSelection selection(m_hDC, font->GetHFONT(m_hDC));
+  CGdiSelection selection(m_hDC, font->GetHFONT(m_hDC));
   if (format & DT_CALCRECT) {
     ::DrawTextW(m_hDC, text, -1, &rect, format | DT_NOPREFIX);
     return;
@@ -282,7 +268,7 @@ SIZE CMemDC::MeasureText(const wchar_t* text, int length, HFONT font, UINT forma
 
 SIZE CMemDC::MeasureText(const wchar_t* text, int length, RECT& rect, HFONT font, UINT format) {
   if (!text) return SIZE{0, 0};
-  FontSelection selection(m_hDC, font);
+  CGdiSelection selection(m_hDC, font);
   ::DrawTextW(m_hDC, text, length, &rect, format | DT_CALCRECT | DT_NOPREFIX);
   return SIZE{rect.right, rect.bottom};
 }

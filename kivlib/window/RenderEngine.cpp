@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "kivlib/window/GdiSelection.h"
 #include "kivlib/window/MemDC.h"
 
 namespace KivLib {
@@ -11,21 +12,6 @@ namespace {
 // Marks the pixels GDI did not touch on the side picture of DrawAlphaText.
 constexpr DWORD kUntouched = 0x01000000u;
 
-// Selects a GDI object into a DC for one scope; nothing for a null object.
-class Selection {
- public:
-  Selection(HDC dc, HGDIOBJ object) : m_dc(dc), m_previous(object ? ::SelectObject(dc, object) : nullptr) {}
-  ~Selection() {
-    if (m_previous) ::SelectObject(m_dc, m_previous);
-  }
-  Selection(const Selection&) = delete;
-  Selection& operator=(const Selection&) = delete;
-
- private:
-  HDC m_dc;
-  HGDIOBJ m_previous;
-};
-
 // A pen of the given style for one draw, then restored and deleted; the hollow brush, when asked
 // for, stays selected.
 template <typename Draw>
@@ -33,7 +19,7 @@ void WithPen(HDC dc, int style, int width, DWORD color, bool hollow, Draw draw) 
   HPEN pen = ::CreatePen(style, width, ArgbToColorRef(color));
   if (!pen) return;
   {
-    Selection selection(dc, pen);
+    CGdiSelection selection(dc, pen);
     if (hollow) ::SelectObject(dc, ::GetStockObject(HOLLOW_BRUSH));
     draw();
   }
@@ -103,7 +89,7 @@ void CRenderEngine::DrawRoundRect(HDC dc, const RECT& rect, int width, int ellip
 void CRenderEngine::DrawNormalText(HDC dc, RECT& rc, const wchar_t* text, DWORD color, HFONT font,
                                    UINT format, DWORD background) {
   if (!text) return;
-  Selection selection(dc, font);
+  CGdiSelection selection(dc, font);
   if (format & DT_CALCRECT) {
     ::DrawTextW(dc, text, -1, &rc, format | DT_NOPREFIX);
     return;
@@ -139,7 +125,7 @@ void CRenderEngine::DrawAlphaText(HDC dc, RECT& rc, const wchar_t* text, DWORD c
   if (!side.Create(dc, UINT(width), UINT(height)) || !side.GetBits()) return;
   side.FlushBitmap(background <= kUntouched ? kUntouched : background);
   {
-    Selection selection(side, font);
+    CGdiSelection selection(side, font);
     ::SetBkMode(side, TRANSPARENT);
     ::SetTextColor(side, ArgbToColorRef(color));
     RECT area = {0, 0, width, height};
@@ -208,8 +194,8 @@ HBITMAP CRenderEngine::GenerateBitmap(HDC dc, HBITMAP bitmap, RECT rc) {
   HDC from = ::CreateCompatibleDC(dc);
   HDC to = ::CreateCompatibleDC(dc);
   if (from && to) {
-    Selection source(from, bitmap);
-    Selection target(to, section);
+    CGdiSelection source(from, bitmap);
+    CGdiSelection target(to, section);
     ::BitBlt(to, 0, 0, width, height, from, rc.left, rc.top, SRCCOPY);
   }
   if (from) ::DeleteDC(from);
