@@ -13,4 +13,3 @@
 #include <ws2tcpip.h>
 #include <windows.h>
 #include <shlobj.h>
-#include <tlhelp32.h>

@@ -43,7 +43,8 @@ CGifPlayer::CGifPlayer()
       m_pTickSource(::GetTickCount),
       m_hRequestEvent(::CreateEventW(nullptr, FALSE, FALSE, nullptr)),
       m_hReadyEvent(::CreateEventW(nullptr, TRUE, FALSE, nullptr)),
-      m_hStoppedEvent(::CreateEventW(nullptr, TRUE, TRUE, nullptr)) {
+      m_hStoppedEvent(::CreateEventW(nullptr, TRUE, TRUE, nullptr)),
+      m_dwThreadId(0) {
   ::InitializeCriticalSection(&m_csSurface);
 }
 
@@ -98,7 +99,7 @@ bool CGifPlayer::Start() {
   ::ResetEvent(m_hReadyEvent);
   ::ResetEvent(m_hStoppedEvent);
   m_byState = kPlaying;
-  HANDLE thread = ::CreateThread(nullptr, 0, ThreadProc, this, 0, nullptr);
+  HANDLE thread = ::CreateThread(nullptr, 0, ThreadProc, this, 0, &m_dwThreadId);
   if (!thread) {
     m_byState = kIdle;
     ::SetEvent(m_hStoppedEvent);

@@ -72,6 +72,8 @@ class CGifPlayer {
   HANDLE m_hRequestEvent;
   HANDLE m_hReadyEvent;
   HANDLE m_hStoppedEvent;
+  // The decoding thread of the last Start, for diagnosis and tests; 0 before the first.
+  DWORD m_dwThreadId;
 };
 
 }  // namespace KivLib

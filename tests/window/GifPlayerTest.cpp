@@ -176,36 +176,27 @@ TEST(GifPlayer, PaintersNeverSeeAHalfDecodedFrame) {
   EXPECT_GT(frames, 2);
 }
 
-int CountThreads() {
-  HANDLE snapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
-  THREADENTRY32 entry = {};
-  entry.dwSize = sizeof(entry);
-  int count = 0;
-  for (BOOL more = ::Thread32First(snapshot, &entry); more; more = ::Thread32Next(snapshot, &entry)) {
-    if (entry.th32OwnerProcessID == ::GetCurrentProcessId()) ++count;
-  }
-  ::CloseHandle(snapshot);
-  return count;
-}
-
 TEST(GifPlayer, DeletingAPlayingPlayerEndsItsThreadAtOnce) {
   GifSpec spec = Palette(8, 8);
   spec.frames = {SolidFrame(8, 8, 1, 2), SolidFrame(8, 8, 2, 2)};
-  const int before = CountThreads();
   CGifPlayer* player = new CGifPlayer;
   ASSERT_TRUE(Load(*player, kivtest::MakeGif(spec)));
   ASSERT_TRUE(player->Start());
   EXPECT_FALSE(player->Start()) << "already playing";
+  // Held open so that the id cannot be reused before the wait below; the process's thread count
+  // is no measure, since Wine starts and ends threads of its own.
+  HANDLE thread = ::OpenThread(SYNCHRONIZE, FALSE, GifPlayerInspector::ThreadId(*player));
+  ASSERT_NE(thread, nullptr);
   CMemDC target;
   target.Create(nullptr, 8, 8);
   player->PaintFrame(target.GetHDC(), 0, 0, 8, 8, true, true);
-  EXPECT_EQ(CountThreads(), before + 1);
+  EXPECT_EQ(::WaitForSingleObject(thread, 0), static_cast<DWORD>(WAIT_TIMEOUT)) << "still playing";
   const DWORD started = ::GetTickCount();
   delete player;
   EXPECT_LT(::GetTickCount() - started, 500u);
   // The thread sets its stop event as its last act; give it the moment it needs to leave.
-  for (int i = 0; i < 100 && CountThreads() != before; ++i) ::Sleep(5);
-  EXPECT_EQ(CountThreads(), before);
+  EXPECT_EQ(::WaitForSingleObject(thread, 2000), static_cast<DWORD>(WAIT_OBJECT_0));
+  ::CloseHandle(thread);
 
   // A reload stops the thread first: the state reads stopped.
   CGifPlayer reloaded;

@@ -19,6 +19,7 @@ struct GifPlayerInspector {
   static CMemDC* Surface(CGifPlayer& player) { return player.m_pSurface; }
   static BYTE State(CGifPlayer& player) { return player.m_byState; }
   static int FramesDecoded(CGifPlayer& player) { return player.m_decoder.m_nFramesDecoded; }
+  static DWORD ThreadId(CGifPlayer& player) { return player.m_dwThreadId; }
 };
 
 }  // namespace KivLib
