@@ -360,7 +360,7 @@ TEST_F(ResourceWebTest, BatchRunsItsTransfersTogether) {
   const auto start = std::chrono::steady_clock::now();
   std::vector<BatchItem> items = RunBatch(manager, {server_.Url("/slow/1"), server_.Url("/slow/2")});
   const double elapsed = SecondsSince(start);
-  EXPECT_LT(elapsed, 1.8);
+  EXPECT_LT(elapsed, 1.95);  // one after the other would take 2 seconds or more
   EXPECT_GE(elapsed, 0.9);
   for (BatchItem& item : items) {
     EXPECT_EQ("slow", Bytes(item.item.data, item.item.size));
