@@ -91,12 +91,12 @@ TEST(ImageCores, AllZeroAlphaBmpLoadsOpaqueButKeepsZeroWords) {
 }
 
 GifSpec ThreeFrames() {
-  GifSpec spec;
-  spec.width = 20;
-  spec.height = 10;
-  spec.globalTable = {0x123456, 0xFF0000, 0x00FF00, 0x0000FF};
-  spec.frames = {SolidFrame(20, 10, 0, 7), SolidFrame(20, 10, 1, 0), SolidFrame(20, 10, 2, 25)};
-  return spec;
+  GifSpec desc;
+  desc.width = 20;
+  desc.height = 10;
+  desc.globalTable = {0x123456, 0xFF0000, 0x00FF00, 0x0000FF};
+  desc.frames = {SolidFrame(20, 10, 0, 7), SolidFrame(20, 10, 1, 0), SolidFrame(20, 10, 2, 25)};
+  return desc;
 }
 
 TEST(ImageCores, FrameReaderStacksFramesWithTheirDelaysInHundredths) {
@@ -127,16 +127,16 @@ TEST(ImageCores, FrameReaderStacksFramesWithTheirDelaysInHundredths) {
 }
 
 TEST(ImageCores, RestorePreviousShowsTheFrameTwoBack) {
-  GifSpec spec;
-  spec.width = 4;
-  spec.height = 4;
-  spec.globalTable = {0x000000, 0xFF0000, 0x00FF00, 0x0000FF};
+  GifSpec desc;
+  desc.width = 4;
+  desc.height = 4;
+  desc.globalTable = {0x000000, 0xFF0000, 0x00FF00, 0x0000FF};
   GifFrameSpec second = SolidFrame(2, 2, 2);
   second.disposal = 3;
   GifFrameSpec third = SolidFrame(2, 2, 3);
   third.left = third.top = 2;
-  spec.frames = {SolidFrame(4, 4, 1), second, third};
-  const std::string gif = MakeGif(spec);
+  desc.frames = {SolidFrame(4, 4, 1), second, third};
+  const std::string gif = MakeGif(desc);
   KivGifFrame* frames = nullptr;
   const int count = KivStbReadGifFrames(Bytes(gif), gif.size(), INT_MAX, &frames);
   ASSERT_EQ(count, 3);
@@ -173,11 +173,11 @@ TEST(ImageCores, LzwDecoderAgreesWithStbOnCompressedAndInterlacedFrames) {
                         {"full table", 300, 200, 256, false},
                         {"two colours", 33, 17, 2, false}};
   for (const Case& c : cases) {
-    GifSpec spec;
-    spec.width = c.width;
-    spec.height = c.height;
+    GifSpec desc;
+    desc.width = c.width;
+    desc.height = c.height;
     for (int i = 0; i < c.colours; ++i)
-      spec.globalTable.push_back(uint32_t(i * 0x010203 + 0x102030) & 0xFFFFFF);
+      desc.globalTable.push_back(uint32_t(i * 0x010203 + 0x102030) & 0xFFFFFF);
     GifFrameSpec frame = SolidFrame(c.width, c.height, 0);
     frame.interlaced = c.interlaced;
     uint32_t state = 7;
@@ -186,8 +186,8 @@ TEST(ImageCores, LzwDecoderAgreesWithStbOnCompressedAndInterlacedFrames) {
       frame.indices[i] =
           c.interlaced ? uint8_t((i / c.width) % c.colours) : uint8_t((state >> 24) % c.colours);
     }
-    spec.frames.push_back(frame);
-    const std::string gif = MakeGif(spec);
+    desc.frames.push_back(frame);
+    const std::string gif = MakeGif(desc);
     RgbaImage reference = Load(gif);
     ASSERT_TRUE(reference.pixels) << c.what;
     CGifDecoder decoder;
@@ -223,14 +223,14 @@ TEST(ImageCores, BadCodeSizesAbandonTheFrameAndAMissingEndCodeEndsIt) {
   };
   const Case cases[] = {{9, true, false}, {12, true, false}, {255, true, false}, {2, false, true}};
   for (const Case& c : cases) {
-    GifSpec spec;
-    spec.width = spec.height = 4;
-    spec.globalTable = {0x000000, 0xFFFFFF};
-    spec.frames = {SolidFrame(4, 4, 1), SolidFrame(4, 4, 0)};
-    spec.codeSize = c.codeSize;
-    spec.literalCodes = true;
-    spec.endCode = c.endCode;
-    const std::string gif = MakeGif(spec);
+    GifSpec desc;
+    desc.width = desc.height = 4;
+    desc.globalTable = {0x000000, 0xFFFFFF};
+    desc.frames = {SolidFrame(4, 4, 1), SolidFrame(4, 4, 0)};
+    desc.codeSize = c.codeSize;
+    desc.literalCodes = true;
+    desc.endCode = c.endCode;
+    const std::string gif = MakeGif(desc);
     CGifDecoder decoder;
     ASSERT_TRUE(decoder.Load(Bytes(gif), gif.size()));
     std::vector<uint32_t> screen(16, 0x12345678);
@@ -244,10 +244,10 @@ TEST(ImageCores, BadCodeSizesAbandonTheFrameAndAMissingEndCodeEndsIt) {
 }
 
 TEST(ImageCores, StreamsWithoutImagesEndInsteadOfLooping) {
-  GifSpec spec;
-  spec.width = spec.height = 2;
-  spec.comment = true;
-  const std::string gif = MakeGif(spec);
+  GifSpec desc;
+  desc.width = desc.height = 2;
+  desc.comment = true;
+  const std::string gif = MakeGif(desc);
   CGifDecoder decoder;
   ASSERT_TRUE(decoder.Load(Bytes(gif), gif.size()));
   EXPECT_FALSE(decoder.ReadFrameHeader());
@@ -255,17 +255,17 @@ TEST(ImageCores, StreamsWithoutImagesEndInsteadOfLooping) {
 }
 
 TEST(ImageCores, TransparencyAndTablesStayInForceAsTheFileSays) {
-  GifSpec spec;
-  spec.width = 2;
-  spec.height = 1;
+  GifSpec desc;
+  desc.width = 2;
+  desc.height = 1;
   GifFrameSpec frame = SolidFrame(2, 1, 0);
   frame.indices = {0, 1};
   frame.transparent = 0;
-  spec.frames.push_back(frame);
+  desc.frames.push_back(frame);
   GifFrameSpec plain = frame;
   plain.control = false;
-  spec.frames.push_back(plain);
-  const std::string gif = MakeGif(spec);
+  desc.frames.push_back(plain);
+  const std::string gif = MakeGif(desc);
   CGifDecoder decoder;
   ASSERT_TRUE(decoder.Load(Bytes(gif), gif.size()));
   std::vector<uint32_t> screen(2, 0x11111111);

@@ -186,18 +186,18 @@ GifFrameSpec SolidFrame(int width, int height, uint8_t index, int delay) {
   return frame;
 }
 
-std::string MakeGif(const GifSpec& spec) {
+std::string MakeGif(const GifSpec& desc) {
   std::string out = "GIF89a";
-  Put16(out, unsigned(spec.width));
-  Put16(out, unsigned(spec.height));
-  const int globalBits = spec.globalTable.empty() ? 0 : TableBits(spec.globalTable.size());
-  out += char(spec.globalTable.empty() ? 0 : 0x80 | 0x70 | (globalBits - 1));
+  Put16(out, unsigned(desc.width));
+  Put16(out, unsigned(desc.height));
+  const int globalBits = desc.globalTable.empty() ? 0 : TableBits(desc.globalTable.size());
+  out += char(desc.globalTable.empty() ? 0 : 0x80 | 0x70 | (globalBits - 1));
   out += '\0';
   out += '\0';
-  if (!spec.globalTable.empty()) PutTable(out, spec.globalTable, globalBits);
-  if (spec.loopExtension) out += std::string("\x21\xFF\x0BNETSCAPE2.0\x03\x01\x00\x00\x00", 19);
-  if (spec.comment) out += std::string("\x21\xFE\x05hello\x00", 9);
-  for (const GifFrameSpec& frame : spec.frames) {
+  if (!desc.globalTable.empty()) PutTable(out, desc.globalTable, globalBits);
+  if (desc.loopExtension) out += std::string("\x21\xFF\x0BNETSCAPE2.0\x03\x01\x00\x00\x00", 19);
+  if (desc.comment) out += std::string("\x21\xFE\x05hello\x00", 9);
+  for (const GifFrameSpec& frame : desc.frames) {
     if (frame.control) {
       out += "\x21\xF9\x04";
       out += char((frame.disposal & 7) << 2 | (frame.transparent >= 0 ? 1 : 0));
@@ -214,10 +214,10 @@ std::string MakeGif(const GifSpec& spec) {
     out += char((frame.localTable.empty() ? 0 : 0x80 | (localBits - 1)) | (frame.interlaced ? 0x40 : 0));
     if (!frame.localTable.empty()) PutTable(out, frame.localTable, localBits);
     const int bits = localBits ? localBits : globalBits;
-    const int codeSize = spec.codeSize ? spec.codeSize : (bits < 2 ? 2 : bits);
+    const int codeSize = desc.codeSize ? desc.codeSize : (bits < 2 ? 2 : bits);
     out += char(codeSize);
     const std::string data = EncodeLzw(frame.interlaced ? InterlaceRows(frame) : frame.indices,
-                                       codeSize > 11 ? 11 : codeSize, spec.literalCodes, spec.endCode);
+                                       codeSize > 11 ? 11 : codeSize, desc.literalCodes, desc.endCode);
     for (size_t at = 0; at < data.size(); at += 255) {
       const size_t length = data.size() - at < 255 ? data.size() - at : 255;
       out += char(length);
@@ -225,7 +225,7 @@ std::string MakeGif(const GifSpec& spec) {
     }
     out += '\0';
   }
-  if (spec.trailer) out += ';';
+  if (desc.trailer) out += ';';
   return out;
 }
 

@@ -47,7 +47,7 @@ struct GifSpec {
   int codeSize = 0;
 };
 
-std::string MakeGif(const GifSpec& spec);
+std::string MakeGif(const GifSpec& desc);
 
 // One frame covering the whole screen in a single colour index.
 GifFrameSpec SolidFrame(int width, int height, uint8_t index, int delay = 0);

@@ -22,11 +22,11 @@ const DWORD kRed = 0xFFFF0000;
 const DWORD kBlue = 0xFF0000FF;
 
 GifSpec Palette(int width, int height) {
-  GifSpec spec;
-  spec.width = width;
-  spec.height = height;
-  spec.globalTable = {0x000000, 0xFF0000, 0x0000FF, 0xFFFFFF};
-  return spec;
+  GifSpec desc;
+  desc.width = width;
+  desc.height = height;
+  desc.globalTable = {0x000000, 0xFF0000, 0x0000FF, 0xFFFFFF};
+  return desc;
 }
 
 bool Load(CGifPlayer& player, const std::string& gif) {
@@ -36,9 +36,9 @@ bool Load(CGifPlayer& player, const std::string& gif) {
 
 TEST(GifPlayer, LoaderRefusesShortBuffersAndOtherVersions) {
   const std::string gif = kivtest::MakeGif([] {
-    GifSpec spec = Palette(2, 2);
-    spec.frames = {SolidFrame(2, 2, 1)};
-    return spec;
+    GifSpec desc = Palette(2, 2);
+    desc.frames = {SolidFrame(2, 2, 1)};
+    return desc;
   }());
   CGifPlayer player;
   EXPECT_FALSE(player.LoadFromBuffer(reinterpret_cast<const BYTE*>(gif.data()), 13));
@@ -55,10 +55,10 @@ TEST(GifPlayer, FrameDelaysHoldTheirTime) {
     DWORD hold;
   };
   for (const Case& c : {Case{0, 100}, Case{5, 50}}) {
-    GifSpec spec = Palette(2, 2);
-    spec.frames = {SolidFrame(2, 2, 1, c.delay), SolidFrame(2, 2, 2, c.delay)};
+    GifSpec desc = Palette(2, 2);
+    desc.frames = {SolidFrame(2, 2, 1, c.delay), SolidFrame(2, 2, 2, c.delay)};
     CGifPlayer player;
-    ASSERT_TRUE(Load(player, kivtest::MakeGif(spec)));
+    ASSERT_TRUE(Load(player, kivtest::MakeGif(desc)));
     CMemDC target;
     target.Create(nullptr, 2, 2);
     g_now = 5000;
@@ -75,14 +75,14 @@ TEST(GifPlayer, FrameDelaysHoldTheirTime) {
 
 TEST(GifPlayer, TrailerLoopsOnAClearedSurfaceAndItsAbsenceKeepsTheLastPicture) {
   for (bool trailer : {true, false}) {
-    GifSpec spec = Palette(4, 1);
+    GifSpec desc = Palette(4, 1);
     GifFrameSpec left = SolidFrame(2, 1, 1);
     GifFrameSpec right = SolidFrame(2, 1, 2);
     right.left = 2;
-    spec.frames = {left, right};
-    spec.trailer = trailer;
+    desc.frames = {left, right};
+    desc.trailer = trailer;
     CGifPlayer player;
-    ASSERT_TRUE(Load(player, kivtest::MakeGif(spec)));
+    ASSERT_TRUE(Load(player, kivtest::MakeGif(desc)));
     CMemDC target;
     target.Create(nullptr, 4, 1);
     g_now = 10000;
@@ -98,14 +98,14 @@ TEST(GifPlayer, TrailerLoopsOnAClearedSurfaceAndItsAbsenceKeepsTheLastPicture) {
 }
 
 TEST(GifPlayer, FillColourShowsTransparentPixels) {
-  GifSpec spec = Palette(2, 1);
+  GifSpec desc = Palette(2, 1);
   GifFrameSpec frame = SolidFrame(2, 1, 1);
   frame.indices = {0, 1};
   frame.transparent = 0;
-  spec.frames = {frame};
+  desc.frames = {frame};
   for (bool fill : {false, true}) {
     CGifPlayer player;
-    ASSERT_TRUE(Load(player, kivtest::MakeGif(spec)));
+    ASSERT_TRUE(Load(player, kivtest::MakeGif(desc)));
     player.m_bFillColor = fill;
     player.m_dwFillColor = 0xFFFFFFFF;
     CMemDC target;
@@ -117,10 +117,10 @@ TEST(GifPlayer, FillColourShowsTransparentPixels) {
 }
 
 TEST(GifPlayer, NoWaitingPainterGetsNothingUntilTheFirstFrame) {
-  GifSpec spec = Palette(300, 300);
-  spec.frames = {SolidFrame(300, 300, 1)};
+  GifSpec desc = Palette(300, 300);
+  desc.frames = {SolidFrame(300, 300, 1)};
   CGifPlayer player;
-  ASSERT_TRUE(Load(player, kivtest::MakeGif(spec)));
+  ASSERT_TRUE(Load(player, kivtest::MakeGif(desc)));
   CMemDC target;
   target.Create(nullptr, 300, 300);
   g_now = 20000;
@@ -139,10 +139,10 @@ TEST(GifPlayer, NoWaitingPainterGetsNothingUntilTheFirstFrame) {
 }
 
 TEST(GifPlayer, StaticFrameDecodesOnce) {
-  GifSpec spec = Palette(2, 2);
-  spec.frames = {SolidFrame(2, 2, 1), SolidFrame(2, 2, 2)};
+  GifSpec desc = Palette(2, 2);
+  desc.frames = {SolidFrame(2, 2, 1), SolidFrame(2, 2, 2)};
   CGifPlayer player;
-  ASSERT_TRUE(Load(player, kivtest::MakeGif(spec)));
+  ASSERT_TRUE(Load(player, kivtest::MakeGif(desc)));
   CMemDC target;
   target.Create(nullptr, 2, 2);
   ASSERT_TRUE(player.PaintStaticFrame(target.GetHDC(), 0, 0, 2, 2));
@@ -156,10 +156,10 @@ TEST(GifPlayer, StaticFrameDecodesOnce) {
 }
 
 TEST(GifPlayer, PaintersNeverSeeAHalfDecodedFrame) {
-  GifSpec spec = Palette(96, 96);
-  spec.frames = {SolidFrame(96, 96, 1), SolidFrame(96, 96, 2)};
+  GifSpec desc = Palette(96, 96);
+  desc.frames = {SolidFrame(96, 96, 1), SolidFrame(96, 96, 2)};
   CGifPlayer player;
-  ASSERT_TRUE(Load(player, kivtest::MakeGif(spec)));
+  ASSERT_TRUE(Load(player, kivtest::MakeGif(desc)));
   CMemDC target;
   target.Create(nullptr, 96, 96);
   ASSERT_TRUE(player.Start());
@@ -177,10 +177,10 @@ TEST(GifPlayer, PaintersNeverSeeAHalfDecodedFrame) {
 }
 
 TEST(GifPlayer, DeletingAPlayingPlayerEndsItsThreadAtOnce) {
-  GifSpec spec = Palette(8, 8);
-  spec.frames = {SolidFrame(8, 8, 1, 2), SolidFrame(8, 8, 2, 2)};
+  GifSpec desc = Palette(8, 8);
+  desc.frames = {SolidFrame(8, 8, 1, 2), SolidFrame(8, 8, 2, 2)};
   CGifPlayer* player = new CGifPlayer;
-  ASSERT_TRUE(Load(*player, kivtest::MakeGif(spec)));
+  ASSERT_TRUE(Load(*player, kivtest::MakeGif(desc)));
   ASSERT_TRUE(player->Start());
   EXPECT_FALSE(player->Start()) << "already playing";
   // Held open so that the id cannot be reused before the wait below; the process's thread count
@@ -200,7 +200,7 @@ TEST(GifPlayer, DeletingAPlayingPlayerEndsItsThreadAtOnce) {
 
   // A reload stops the thread first: the state reads stopped.
   CGifPlayer reloaded;
-  const std::string gif = kivtest::MakeGif(spec);
+  const std::string gif = kivtest::MakeGif(desc);
   ASSERT_TRUE(Load(reloaded, gif));
   ASSERT_TRUE(reloaded.Start());
   ASSERT_TRUE(Load(reloaded, gif));
@@ -208,9 +208,9 @@ TEST(GifPlayer, DeletingAPlayingPlayerEndsItsThreadAtOnce) {
 }
 
 TEST(GifPlayer, HugeScreenHasNoPixelsAndDrawsNothing) {
-  GifSpec spec = Palette(2, 2);
-  spec.frames = {SolidFrame(2, 2, 1)};
-  std::string gif = kivtest::MakeGif(spec);
+  GifSpec desc = Palette(2, 2);
+  desc.frames = {SolidFrame(2, 2, 1)};
+  std::string gif = kivtest::MakeGif(desc);
   gif[6] = gif[7] = gif[8] = gif[9] = char(0xFF);
   CGifPlayer player;
   ASSERT_TRUE(Load(player, gif));

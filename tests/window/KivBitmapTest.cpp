@@ -83,13 +83,13 @@ TEST(KivBitmapDecode, TemplatesNeedTheImageRootAndMakeNamedParts) {
 }
 
 std::string ThreeFrameGif() {
-  kivtest::GifSpec spec;
-  spec.width = 20;
-  spec.height = 10;
-  spec.globalTable = {0x123456, 0xFF0000, 0x00FF00};
-  spec.frames = {kivtest::SolidFrame(20, 10, 0, 7), kivtest::SolidFrame(20, 10, 1, 0),
+  kivtest::GifSpec desc;
+  desc.width = 20;
+  desc.height = 10;
+  desc.globalTable = {0x123456, 0xFF0000, 0x00FF00};
+  desc.frames = {kivtest::SolidFrame(20, 10, 0, 7), kivtest::SolidFrame(20, 10, 1, 0),
                  kivtest::SolidFrame(20, 10, 2, 25)};
-  return kivtest::MakeGif(spec);
+  return kivtest::MakeGif(desc);
 }
 
 TEST(KivBitmapGif, StripHasOnePartPerFrameWithItsDelay) {
