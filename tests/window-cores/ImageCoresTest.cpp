@@ -280,10 +280,17 @@ TEST(ImageCores, TransparencyAndTablesStayInForceAsTheFileSays) {
 
 // Every input runs through the same cores the bitmap and the player use; nothing may crash, read
 // outside its buffers or hang, and every block must be freed (the native run checks leaks).
+// Malformed and cut-off inputs must neither crash nor trip the sanitizers; the corpus also holds
+// sound images, which must still decode.
 TEST(ImageCores, CorpusRunsThroughEveryDecoder) {
-  for (const std::string& input : kivtest::RobustnessCorpus()) {
+  const std::vector<std::string> corpus = kivtest::RobustnessCorpus();
+  ASSERT_FALSE(corpus.empty());
+  int decoded = 0;
+  int played = 0;
+  for (const std::string& input : corpus) {
     RgbaImage image = Load(input);
     if (image.pixels) {
+      ++decoded;
       const size_t count = size_t(image.width) * image.height;
       RestoreBmpZeroWords(Bytes(input), input.size(), image.pixels.get(), count);
       std::vector<uint8_t> dest(count * 4, 0);
@@ -304,8 +311,11 @@ TEST(ImageCores, CorpusRunsThroughEveryDecoder) {
     if (decoder.Load(Bytes(input), input.size()) &&
         int64_t(decoder.ScreenWidth()) * decoder.ScreenHeight() <= 4096 * 4096) {
       DecodeAll(decoder, 12);
+      ++played;
     }
   }
+  EXPECT_GT(decoded, 0);
+  EXPECT_GT(played, 0);
 }
 
 }  // namespace
