@@ -71,8 +71,10 @@ void CResourceManager::ReleaseResources() {
   ReleaseBuffer(&m_pstrSkinPath);
   ReleaseBuffer(&m_pstrCookieFile);
   RemoveAllFonts();
+  RemoveAllMenuTemplate();
   RemoveAllImages();
   RemoveAllStyleTable();
+  RemoveAllTemplates();
   RemoveAllCustomParam();
   delete m_pDefaultFont;
   m_pDefaultFont = nullptr;

@@ -272,11 +272,28 @@ class CResourceManager : public CKivBaseClass {
   int ReloadAllImages();
   int ReloadAllSkinedImages();
 
-  // ---- templates and menu templates ----
+  // ---- templates and menu templates: lookups walk the chain, changes touch the own map only.
+  // An addition that fails deletes what it made; renames refuse a name known up the chain ----
   bool AddTemplate(const wchar_t* name, CKivTemplate* templ);
+  // A new empty template of that name; null when the name is taken here.
+  CKivTemplate* AddTemplate(const wchar_t* name);
+  // Added under the name the text gives it.
+  CKivTemplate* AddTemplateFromBuffer(const wchar_t* xml);
   CKivTemplate* GetTemplate(const wchar_t* name, bool inherit = true) const;
+  bool RenameTemplate(const wchar_t* newName, const wchar_t* oldName);
+  bool RemoveTemplate(const wchar_t* name);
+  void RemoveAllTemplates();
+  void RemoveAllSkinedTemplates();
   bool AddMenuTemplate(const wchar_t* name, CMenuTemplate* templ);
+  CMenuTemplate* AddMenuTemplate(const wchar_t* name);
+  CMenuTemplate* AddMenuTemplateFromBuffer(const wchar_t* xml);
   CMenuTemplate* GetMenuTemplate(const wchar_t* name, bool inherit = true) const;
+  bool RenameMenuTemplate(const wchar_t* newName, const wchar_t* oldName);
+  bool RemoveMenuTemplate(const wchar_t* name);
+  void RemoveAllMenuTemplate();
+  void RemoveAllSkinedMenuTemplate();
+  // The menu may be found up the chain; the item is searched depth-first and deleted.
+  bool RemoveMenuItemTemplate(const wchar_t* menuName, const wchar_t* itemName);
 
   // ---- style tables: lookups walk the chain, changes touch the own map only ----
   bool AddStyleTable(const wchar_t* name, CStyleTable* table);

@@ -4,9 +4,9 @@
 #include "kivlib/core/Style.h"
 #include "kivlib/core/TextTable.h"
 
-#include <malloc.h>
-
 #include <cstring>
+
+#include "ResourceTestSupport.h"
 
 namespace {
 
@@ -14,17 +14,6 @@ using KivLib::CKivPtrArray;
 using KivLib::CResourceManager;
 using KivLib::CTextTable;
 using KivLib::tagUICUSTOMPARAM;
-
-// Blocks in use on the C runtime's heap, which the heap texts, records and lists all come from.
-long BusyHeapBlocks() {
-  _HEAPINFO info;
-  info._pentry = nullptr;
-  long count = 0;
-  while (_heapwalk(&info) == _HEAPOK) {
-    if (info._useflag == _USEDENTRY) ++count;
-  }
-  return count;
-}
 
 TEST(ResourceTextTables, IdsAreUniqueAndLookupsStayInTheManager) {
   CResourceManager parent;
@@ -174,7 +163,7 @@ TEST(ResourceCustomParams, ReadyMadeParametersNeedANameAndArraysTheirItems) {
 }
 
 TEST(ResourceCustomParams, ReleasingEverythingLeavesNoBlockBehind) {
-  const long before = BusyHeapBlocks();
+  const long before = kivtest::BusyHeapBlocks();
   {
     CResourceManager manager;
     for (int round = 0; round < 3; ++round) {
@@ -195,7 +184,7 @@ TEST(ResourceCustomParams, ReleasingEverythingLeavesNoBlockBehind) {
       if (round == 1) manager.ReleaseResources();
     }
   }
-  EXPECT_EQ(before, BusyHeapBlocks());
+  EXPECT_EQ(before, kivtest::BusyHeapBlocks());
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 // After zip.h, which brings the declarations it builds on.
 #include <minizip/iowin32.h>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
@@ -84,6 +86,18 @@ class CountingWebBodies {
     free(block);
   }
 };
+
+// Blocks in use on the C runtime's heap, which the heap texts, records, lists and cached objects
+// all come from.
+inline long BusyHeapBlocks() {
+  _HEAPINFO info;
+  info._pentry = nullptr;
+  long count = 0;
+  while (_heapwalk(&info) == _HEAPOK) {
+    if (info._useflag == _USEDENTRY) ++count;
+  }
+  return count;
+}
 
 inline bool PathExists(const std::wstring& path) {
   return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
