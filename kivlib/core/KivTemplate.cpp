@@ -187,18 +187,12 @@ bool CKivTemplate::SetProperty(const wchar_t* name, const wchar_t* value) {
 int CKivTemplate::GetPropertyCount() const { return m_aProperties.GetSize(); }
 
 const wchar_t* CKivTemplate::GetPropertyValue(const wchar_t* name) const {
-  return GetPropertyValue(FindNameValue(m_aProperties, name));
+  return ValueAt(m_aProperties, FindNameValue(m_aProperties, name));
 }
 
-const wchar_t* CKivTemplate::GetPropertyName(int index) const {
-  const tagUINAMEVALUE* pair = NameValueAt(m_aProperties, index);
-  return pair ? pair->name : nullptr;
-}
+const wchar_t* CKivTemplate::GetPropertyName(int index) const { return NameAt(m_aProperties, index); }
 
-const wchar_t* CKivTemplate::GetPropertyValue(int index) const {
-  const tagUINAMEVALUE* pair = NameValueAt(m_aProperties, index);
-  return pair ? pair->value : nullptr;
-}
+const wchar_t* CKivTemplate::GetPropertyValue(int index) const { return ValueAt(m_aProperties, index); }
 
 void CKivTemplate::RemoveAllProperty() { FreeAllNameValues(m_aProperties); }
 

@@ -162,18 +162,12 @@ void CMenuItemTemplate::RemovePropertyAll() {
 int CMenuItemTemplate::GetPropertyCount() const { return m_aProperties.GetSize(); }
 
 const wchar_t* CMenuItemTemplate::GetPropertyValue(const wchar_t* name) const {
-  return GetPropertyValue(FindNameValue(m_aProperties, name));
+  return ValueAt(m_aProperties, FindNameValue(m_aProperties, name));
 }
 
-const wchar_t* CMenuItemTemplate::GetPropertyName(int index) const {
-  const tagUINAMEVALUE* pair = NameValueAt(m_aProperties, index);
-  return pair ? pair->name : nullptr;
-}
+const wchar_t* CMenuItemTemplate::GetPropertyName(int index) const { return NameAt(m_aProperties, index); }
 
-const wchar_t* CMenuItemTemplate::GetPropertyValue(int index) const {
-  const tagUINAMEVALUE* pair = NameValueAt(m_aProperties, index);
-  return pair ? pair->value : nullptr;
-}
+const wchar_t* CMenuItemTemplate::GetPropertyValue(int index) const { return ValueAt(m_aProperties, index); }
 
 bool CMenuItemTemplate::Add(CMenuItemTemplate* item) { return AddAt(item, GetSubItemCount()); }
 

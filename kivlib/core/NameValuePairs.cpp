@@ -34,6 +34,16 @@ tagUINAMEVALUE* NameValueAt(const CKivPtrArray& pairs, int index) {
   return static_cast<tagUINAMEVALUE*>(pairs.GetAt(index));
 }
 
+const wchar_t* NameAt(const CKivPtrArray& pairs, int index) {
+  const tagUINAMEVALUE* pair = NameValueAt(pairs, index);
+  return pair ? pair->name : nullptr;
+}
+
+const wchar_t* ValueAt(const CKivPtrArray& pairs, int index) {
+  const tagUINAMEVALUE* pair = NameValueAt(pairs, index);
+  return pair ? pair->value : nullptr;
+}
+
 int FindNameValue(const CKivPtrArray& pairs, const wchar_t* name, bool last) {
   if (CKivBaseClass::IsBufferEmpty(name)) return -1;
   int found = -1;

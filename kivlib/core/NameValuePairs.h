@@ -14,6 +14,9 @@ void FreeNameValue(tagUINAMEVALUE* pair);
 // False, with nothing kept, when the record cannot be made or the list cannot grow.
 bool AppendNameValue(CKivPtrArray& pairs, const wchar_t* name, const wchar_t* value);
 tagUINAMEVALUE* NameValueAt(const CKivPtrArray& pairs, int index);
+// Null outside the range.
+const wchar_t* NameAt(const CKivPtrArray& pairs, int index);
+const wchar_t* ValueAt(const CKivPtrArray& pairs, int index);
 // The index of the first (or last) pair with exactly that name, -1 when none.
 int FindNameValue(const CKivPtrArray& pairs, const wchar_t* name, bool last = false);
 void FreeAllNameValues(CKivPtrArray& pairs);
