@@ -28,6 +28,8 @@ struct XSTARTUPSTATE {
   std::once_flag select_once;
   std::once_flag install_once;
   std::atomic<int32_t> started{0};
+  // -1 until the first CpuHasSse2, then its answer.
+  std::atomic<int32_t> sse2{-1};
 };
 constinit XSTARTUPSTATE g_startup;
 
@@ -219,6 +221,16 @@ void InstallMmxRoutines() {
     BuildPixelTables();
     IPIX_BLEND_TABLE[row.format].over = row.kernel;
   }
+}
+
+bool CpuHasSse2() {
+  int32_t known = g_startup.sse2.load(std::memory_order_acquire);
+  if (known < 0) {
+    ProbeOnce();
+    known = (IPIX_CPU_INFO.feature & IPIX_CPU_SSE2) != 0 ? 1 : 0;
+    g_startup.sse2.store(known, std::memory_order_release);
+  }
+  return known != 0;
 }
 
 void ForceCpuFeature(const uint32_t* feature) {

@@ -11,8 +11,9 @@ namespace KivLib {
 
 inline constexpr uint32_t IPIX_CPU_MMX = 0x800000u;
 inline constexpr uint32_t IPIX_CPU_SSE = 0x2000000u;
+inline constexpr uint32_t IPIX_CPU_SSE2 = 0x4000000u;
 
-// Written by DetectCpu alone. The engine reads only the MMX and SSE bits of `feature`.
+// Written by DetectCpu alone. The engine reads the MMX, SSE and SSE2 bits of `feature`.
 struct XCPUINFO {
   char vendor[13];
   int32_t max_leaf;
@@ -46,6 +47,10 @@ void SelectRoutines();
 int32_t InitPixelEngine();
 // Writes the MMX compositors into the current source-over slots, building the pixel tables first.
 void InstallMmxRoutines();
+
+// Whether the kernels' SSE2 forms may run: the SSE2 bit of the feature word. The first call probes
+// the processor when no drawing call has yet; the answer is kept until the next reset.
+bool CpuHasSse2();
 
 // Test seams. A forced feature word replaces what CPUID reports at the next probe (null: CPUID's
 // own). The reset forgets the probe, the hooks it chose and the compositors it installed, as before

@@ -12,3 +12,17 @@
 #define KIV_SIMD_MMX 1
 #define KIV_TARGET_MMX __attribute__((target("mmx")))
 #endif
+
+// The SSE2 forms of the busiest kernels are built on both x86 targets and run only where the probe
+// reports SSE2. On the 32-bit build their functions alone are compiled for SSE2, and their entry
+// points realign the stack, which 32-bit Windows callers keep to four bytes only.
+#if defined(__i386__) || defined(__x86_64__)
+#include <emmintrin.h>
+#define KIV_SSE2_FORMS 1
+#define KIV_TARGET_SSE2 __attribute__((target("sse2")))
+#if defined(__i386__)
+#define KIV_SSE2_ENTRY __attribute__((target("sse2"), force_align_arg_pointer))
+#else
+#define KIV_SSE2_ENTRY KIV_TARGET_SSE2
+#endif
+#endif

@@ -5,7 +5,9 @@
 
 #include <cstring>
 
+#include "pixel/core/PixelStartup.h"
 #include "pixel/kernels/FormatTraits.h"
+#include "pixel/kernels/Sse2Kernels.h"
 
 namespace KivLib {
 
@@ -75,8 +77,8 @@ constexpr uint32_t ChannelLanes() {
 // Pictures come in runs of transparent and of opaque pixels; four source pixels that are all
 // transparent (or all opaque, and fully covered) are skipped (or stored) without a per-pixel test.
 template <int32_t Id>
-void BlendOver(uint8_t* row, int32_t x, int32_t count, const uint32_t* source, const uint8_t* coverage,
-               const XPALETTE* palette) {
+void BlendOverPortable(uint8_t* row, int32_t x, int32_t count, const uint32_t* source,
+                       const uint8_t* coverage, const XPALETTE* palette) {
   auto over = [&](int32_t i) {
     const uint32_t s = source[i];
     const uint32_t alpha = s >> 24;
@@ -124,6 +126,19 @@ void BlendOver(uint8_t* row, int32_t x, int32_t count, const uint32_t* source, c
     else
       covered_over(i);
   }
+}
+
+// The member: the SSE2 form where the format has one and the processor allows it, else the twin.
+template <int32_t Id>
+void BlendOver(uint8_t* row, int32_t x, int32_t count, const uint32_t* source, const uint8_t* coverage,
+               const XPALETTE* palette) {
+  if constexpr (kSse2BlendOver<Id>) {
+    if (count >= kSse2MinimumSpan && CpuHasSse2()) {
+      Sse2BlendOver<Id>()(row, x, count, source, coverage, palette);
+      return;
+    }
+  }
+  BlendOverPortable<Id>(row, x, count, source, coverage, palette);
 }
 
 template <int32_t Id>

@@ -83,8 +83,8 @@ void FillOverByLanes(uint8_t* row, int32_t x, int32_t count, uint32_t colour, co
 
 // With coverage an opaque colour takes the coverage as its alpha, a translucent one (c x A^) >> 8.
 template <int32_t Id>
-void FillOver(uint8_t* row, int32_t x, int32_t count, uint32_t colour, const uint8_t* coverage,
-              const XPALETTE* palette) {
+void FillOverPortable(uint8_t* row, int32_t x, int32_t count, uint32_t colour, const uint8_t* coverage,
+                      const XPALETTE* palette) {
   const uint32_t alpha = colour >> 24;
   if (alpha == 0 || count <= 0) return;
   const uint32_t value = Encode<Id>(colour, palette);
@@ -115,6 +115,19 @@ void FillOver(uint8_t* row, int32_t x, int32_t count, uint32_t colour, const uin
     if (kFillSkipsEmptyAlpha<Id> && S == 0) continue;
     BlendOverPixel<Id>(row, x + i, colour, S, palette);
   }
+}
+
+// The member: the SSE2 form where the format has one and the processor allows it, else the twin.
+template <int32_t Id>
+void FillOver(uint8_t* row, int32_t x, int32_t count, uint32_t colour, const uint8_t* coverage,
+              const XPALETTE* palette) {
+  if constexpr (kSse2FillOver<Id>) {
+    if (count >= kSse2MinimumSpan && CpuHasSse2()) {
+      Sse2FillOver<Id>()(row, x, count, colour, coverage, palette);
+      return;
+    }
+  }
+  FillOverPortable<Id>(row, x, count, colour, coverage, palette);
 }
 
 // There is no opaque shortcut: an opaque colour is added with alpha 255 like any other.

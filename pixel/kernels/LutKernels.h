@@ -2,7 +2,9 @@
 // (16-bit ids 11-28, 8-bit ids 32-41). A 16-bit pixel reads as the OR of its two bytes' entries.
 #pragma once
 
+#include "pixel/core/PixelStartup.h"
 #include "pixel/kernels/FormatTraits.h"
+#include "pixel/kernels/Sse2Kernels.h"
 
 namespace KivLib {
 
@@ -22,8 +24,20 @@ uint32_t LutRead(const uint8_t* row, int32_t x) {
 }
 
 template <int32_t Id>
-void FetchLut(const uint8_t* row, int32_t x, int32_t count, uint32_t* out, const XPALETTE*) {
+void FetchLutPortable(const uint8_t* row, int32_t x, int32_t count, uint32_t* out, const XPALETTE*) {
   InGroupsOfFour(count, [&](int32_t i) { out[i] = LutRead<Id>(row, x + i); });
+}
+
+// The member: the SSE2 form where the format has one and the processor allows it, else the twin.
+template <int32_t Id>
+void FetchLut(const uint8_t* row, int32_t x, int32_t count, uint32_t* out, const XPALETTE* palette) {
+  if constexpr (kSse2FetchLut<Id>) {
+    if (count >= kSse2MinimumSpan && CpuHasSse2()) {
+      Sse2FetchLut<Id>()(row, x, count, out, palette);
+      return;
+    }
+  }
+  FetchLutPortable<Id>(row, x, count, out, palette);
 }
 
 template <int32_t Id>

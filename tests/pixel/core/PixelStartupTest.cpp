@@ -121,6 +121,32 @@ TEST_F(PixelStartup, ProbeReadsCpuid) {
 #endif
 }
 
+// The kernels' SSE2 forms follow the SSE2 bit alone (the SSE bit promises no SSE2), probe on their
+// own when nothing has drawn yet, and keep their answer until the next reset.
+TEST_F(PixelStartup, Sse2BitChoosesTheVectorForms) {
+  const struct {
+    uint32_t feature;
+    bool sse2;
+  } kCases[] = {{0, false},
+                {IPIX_CPU_MMX | IPIX_CPU_SSE, false},
+                {IPIX_CPU_SSE2, true},
+                {IPIX_CPU_MMX | IPIX_CPU_SSE | IPIX_CPU_SSE2, true}};
+  for (const auto& c : kCases) {
+    ResetPixelStartup();
+    Force(c.feature);
+    EXPECT_EQ(CpuHasSse2(), c.sse2) << std::hex << c.feature;
+    EXPECT_EQ(IPIX_CPU_INFO.feature, c.feature) << "the first ask probes";
+    Force(c.feature ^ IPIX_CPU_SSE2);
+    SelectRoutines();
+    EXPECT_EQ(CpuHasSse2(), c.sse2) << "a later feature word changes nothing";
+  }
+#if defined(__x86_64__)
+  ForceCpuFeature(nullptr);
+  ResetPixelStartup();
+  EXPECT_TRUE(CpuHasSse2()) << "every x86_64 processor has SSE2";
+#endif
+}
+
 TEST(CpuVendors, TableRowsAndLookup) {
   const struct {
     const char* vendor;

@@ -1,0 +1,295 @@
+#include "pixel/kernels/Sse2Kernels.h"
+
+#include "pixel/core/SimdTarget.h"
+#include "pixel/kernels/BlendKernels.h"
+#include "pixel/kernels/FillKernels.h"
+#include "pixel/kernels/LutKernels.h"
+
+#if defined(KIV_HAS_SSE2_FORMS)
+
+namespace KivLib {
+
+namespace {
+
+using namespace PixelKernels;
+
+#define KIV_SSE2_STEP [[gnu::always_inline]] inline KIV_TARGET_SSE2
+
+// Four 32-bit pixels (or eight 16-bit ones) per register; rows and spans may sit at any address.
+KIV_SSE2_STEP __m128i Load(const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); }
+KIV_SSE2_STEP void Store(void* p, __m128i v) { _mm_storeu_si128(static_cast<__m128i*>(p), v); }
+KIV_SSE2_STEP __m128i Splat(uint32_t v) { return _mm_set1_epi32(static_cast<int>(v)); }
+KIV_SSE2_STEP int32_t Bits(__m128i mask) { return _mm_movemask_epi8(mask); }
+constexpr int32_t kAll = 0xFFFF;
+
+// Lane by lane: where the mask is set a, elsewhere b.
+KIV_SSE2_STEP __m128i Select(__m128i mask, __m128i a, __m128i b) {
+  return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
+}
+
+// Four coverage bytes, one to each 32-bit lane.
+KIV_SSE2_STEP __m128i CoverageFour(const uint8_t* coverage) {
+  uint32_t bytes;
+  std::memcpy(&bytes, coverage, 4);
+  const __m128i zero = _mm_setzero_si128();
+  return _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(bytes)), zero), zero);
+}
+
+// w + (w >> 7) in each 32-bit lane.
+KIV_SSE2_STEP __m128i WeightFour(__m128i w) { return _mm_add_epi32(w, _mm_srli_epi32(w, 7)); }
+
+// (a x b) >> 8 in each 32-bit lane, for products below 65536: the low 16-bit product is the whole.
+KIV_SSE2_STEP __m128i ScaleFour(__m128i a, __m128i b) { return _mm_srli_epi32(_mm_mullo_epi16(a, b), 8); }
+
+// (d x (256 - h) + s x h) >> 8 for the eight byte lanes of two pixels widened to 16 bits, h spread
+// over each pixel's lanes. The sum is below 65536, so it may be formed modulo 65536, as
+// (d << 8) + (s - d) x h with a signed difference.
+KIV_SSE2_STEP __m128i MixHalf(__m128i d16, __m128i s16, __m128i h16) {
+  return _mm_srli_epi16(_mm_add_epi16(_mm_slli_epi16(d16, 8), _mm_mullo_epi16(_mm_sub_epi16(s16, d16), h16)),
+                        8);
+}
+
+// Every byte of four pixels moved from d towards s by its pixel's weight h/256 (h at most 256 in
+// each 32-bit lane): MixColour of the twin, on all four bytes.
+KIV_SSE2_STEP __m128i MixFour(__m128i d, __m128i s, __m128i h) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i words = _mm_packs_epi32(h, h);
+  const __m128i pairs = _mm_unpacklo_epi16(words, words);
+  const __m128i low =
+      MixHalf(_mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi32(pairs, pairs));
+  const __m128i high =
+      MixHalf(_mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi32(pairs, pairs));
+  return _mm_packus_epi16(low, high);
+}
+
+// The source-over table entries of four destination alphas under four effective source alphas S,
+// each as factor | result alpha << 8.
+KIV_SSE2_STEP __m128i OverEntries(__m128i d, __m128i S) {
+  const __m128i index = _mm_or_si128(_mm_slli_epi32(_mm_srli_epi32(d, 27), 6), _mm_srli_epi32(S, 2));
+  const auto entry = [](int32_t at) {
+    uint16_t both;
+    std::memcpy(&both, &IPIX_SOURCE_OVER_TABLE[at], 2);
+    return both;
+  };
+  __m128i entries = _mm_cvtsi32_si128(entry(_mm_cvtsi128_si32(index)));
+  entries = _mm_insert_epi16(entries, entry(_mm_extract_epi16(index, 2)), 2);
+  entries = _mm_insert_epi16(entries, entry(_mm_extract_epi16(index, 4)), 4);
+  return _mm_insert_epi16(entries, entry(_mm_extract_epi16(index, 6)), 6);
+}
+
+// On the table's top destination level (alpha 248-255) every entry has result alpha 255 and the
+// source's 6-bit level as its factor, floor(v x 255 / 63) = (v x 4145) >> 10 for v = S >> 2; a test
+// holds this equal to the table's 64 entries.
+KIV_SSE2_STEP __m128i OpaqueDestinationFactor(__m128i S) {
+  return _mm_srli_epi32(_mm_madd_epi16(_mm_srli_epi32(S, 2), Splat(4145)), 10);
+}
+
+// Source-over of four straight colours s with effective alphas S onto four pixels d of format Id.
+// A8R8G8B8 mixes by the table's factor and takes the table's alpha; X8R8G8B8 counts as opaque,
+// mixes by S itself and writes its X byte 0.
+template <int32_t Id>
+KIV_SSE2_STEP __m128i OverFour(__m128i d, __m128i s, __m128i S) {
+  const __m128i colour = Splat(0xFFFFFFu);
+  if constexpr (Id == IPIX_FMT_A8R8G8B8) {
+    __m128i factor, alpha;
+    if (Bits(_mm_cmpeq_epi32(_mm_srli_epi32(d, 27), Splat(31))) == kAll) {
+      factor = OpaqueDestinationFactor(S);
+      alpha = Splat(0xFF000000u);
+    } else {
+      const __m128i entries = OverEntries(d, S);
+      factor = _mm_and_si128(entries, Splat(0xFFu));
+      alpha = _mm_slli_epi32(_mm_srli_epi32(entries, 8), 24);
+    }
+    return _mm_or_si128(_mm_and_si128(MixFour(d, s, WeightFour(factor)), colour), alpha);
+  } else {
+    static_assert(Id == IPIX_FMT_X8R8G8B8);
+    return _mm_and_si128(MixFour(d, s, WeightFour(S)), colour);
+  }
+}
+
+// An opaque colour as written: itself, or with the X byte 0.
+template <int32_t Id>
+KIV_SSE2_STEP __m128i OpaqueFour(__m128i s) {
+  if constexpr (Id == IPIX_FMT_A8R8G8B8) return s;
+  return _mm_and_si128(s, Splat(0xFFFFFFu));
+}
+
+// Four pixels whose masks say which are left alone and which take the colour as it stands; the
+// rest are mixed with their effective alphas.
+template <int32_t Id>
+KIV_SSE2_STEP void OverFourPixels(uint8_t* at, __m128i s, __m128i S, __m128i skip, __m128i opaque) {
+  const __m128i d = Load(at);
+  const __m128i mixed = Select(opaque, OpaqueFour<Id>(s), OverFour<Id>(d, s, S));
+  Store(at, Select(skip, d, mixed));
+}
+
+// Four source pixels per step: all left alone are passed over and all opaque stored before the
+// destination is read. Returns how many pixels it has done, a multiple of 4.
+template <int32_t Id, bool Covered>
+KIV_SSE2_STEP int32_t BlendOverFours(uint8_t* first, int32_t count, const uint32_t* source,
+                                     const uint8_t* coverage) {
+  const __m128i zero = _mm_setzero_si128(), full = Splat(255);
+  int32_t i = 0;
+  for (; i + 4 <= count; i += 4) {
+    const __m128i s = Load(source + i);
+    const __m128i alpha = _mm_srli_epi32(s, 24);
+    __m128i skip, opaque, S;
+    if constexpr (Covered) {
+      const __m128i c = CoverageFour(coverage + i);
+      skip = _mm_cmpeq_epi32(c, zero);
+      opaque = _mm_cmpeq_epi32(_mm_and_si128(alpha, c), full);
+      S = ScaleFour(alpha, WeightFour(c));
+    } else {
+      skip = _mm_cmpeq_epi32(alpha, zero);
+      opaque = _mm_cmpeq_epi32(alpha, full);
+      S = alpha;
+    }
+    const int32_t skipped = Bits(skip);
+    if (skipped == kAll) continue;
+    uint8_t* at = first + static_cast<size_t>(i) * 4;
+    if (Bits(opaque) == kAll) {
+      Store(at, OpaqueFour<Id>(s));
+      continue;
+    }
+    OverFourPixels<Id>(at, s, S, skip, opaque);
+  }
+  return i;
+}
+
+// The last count mod 4 pixels go to the twin.
+template <int32_t Id>
+KIV_SSE2_ENTRY void BlendOverSse2(uint8_t* row, int32_t x, int32_t count, const uint32_t* source,
+                                  const uint8_t* coverage, const XPALETTE* palette) {
+  uint8_t* first = row + static_cast<size_t>(x) * 4;
+  const int32_t done = coverage != nullptr ? BlendOverFours<Id, true>(first, count, source, coverage)
+                                           : BlendOverFours<Id, false>(first, count, source, nullptr);
+  if (done < count)
+    BlendOverPortable<Id>(row, x + done, count - done, source + done,
+                          coverage != nullptr ? coverage + done : nullptr, palette);
+}
+
+// A translucent colour without coverage over destinations whose four alphas share one level of the
+// source-over table: one weight per byte lane, kept until the level changes; the alpha lanes keep
+// nothing of the destination and add the table's alpha.
+struct XLEVELMIX {
+  int32_t level = -1;
+  __m128i keep, add;
+
+  KIV_SSE2_STEP void Set(int32_t at, uint32_t colour) {
+    level = at;
+    const XOVERENTRY& e = IPIX_SOURCE_OVER_TABLE[at * 64 + (colour >> 26)];
+    const int h = static_cast<int>(Weight(e.factor));
+    const auto lane = [&](int32_t shift) { return static_cast<short>(((colour >> shift) & 0xFFu) * h); };
+    keep = _mm_setr_epi16(256 - h, 256 - h, 256 - h, 0, 256 - h, 256 - h, 256 - h, 0);
+    const short a = static_cast<short>(e.alpha << 8);
+    add = _mm_setr_epi16(lane(0), lane(8), lane(16), a, lane(0), lane(8), lane(16), a);
+  }
+  KIV_SSE2_STEP __m128i Half(__m128i d16) const {
+    return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(d16, keep), add), 8);
+  }
+  KIV_SSE2_STEP __m128i Apply(__m128i d) const {
+    const __m128i zero = _mm_setzero_si128();
+    return _mm_packus_epi16(Half(_mm_unpacklo_epi8(d, zero)), Half(_mm_unpackhi_epi8(d, zero)));
+  }
+};
+
+// The filler's frames: without coverage an opaque colour is a plain store (the twin's) and a
+// translucent one mixes with S = A; with coverage, c = 0 leaves a pixel alone, an opaque colour
+// takes S = c and is stored where c = 255, a translucent one takes S = (c x A^) >> 8.
+template <int32_t Id>
+KIV_SSE2_ENTRY void FillOverSse2(uint8_t* row, int32_t x, int32_t count, uint32_t colour,
+                                 const uint8_t* coverage, const XPALETTE* palette) {
+  static_assert(Id == IPIX_FMT_A8R8G8B8);
+  const uint32_t alpha = colour >> 24;
+  if (alpha == 0 || count <= 0) return;
+  if (coverage == nullptr && alpha == 255) {
+    FillOverPortable<Id>(row, x, count, colour, coverage, palette);
+    return;
+  }
+  uint8_t* first = row + static_cast<size_t>(x) * 4;
+  const __m128i zero = _mm_setzero_si128(), full = Splat(255), s = Splat(colour);
+  int32_t i = 0;
+  if (coverage == nullptr) {
+    const __m128i S = Splat(alpha);
+    XLEVELMIX mix{};
+    __m128i level = Splat(0xFFFFFFFFu);
+    for (; i + 4 <= count; i += 4) {
+      uint8_t* at = first + static_cast<size_t>(i) * 4;
+      const __m128i d = Load(at);
+      const __m128i here = _mm_srli_epi32(d, 27);
+      if (Bits(_mm_cmpeq_epi32(here, level)) != kAll) {
+        const __m128i same = _mm_cmpeq_epi32(here, _mm_shuffle_epi32(here, 0));
+        if (Bits(same) != kAll) {
+          Store(at, OverFour<Id>(d, s, S));
+          continue;
+        }
+        level = _mm_shuffle_epi32(here, 0);
+        mix.Set(_mm_cvtsi128_si32(here), colour);
+      }
+      Store(at, mix.Apply(d));
+    }
+  } else {
+    const __m128i weight = Splat(Weight(alpha));
+    for (; i + 4 <= count; i += 4) {
+      const __m128i c = CoverageFour(coverage + i);
+      const __m128i skip = _mm_cmpeq_epi32(c, zero);
+      if (Bits(skip) == kAll) continue;
+      uint8_t* at = first + static_cast<size_t>(i) * 4;
+      if (alpha == 255) {
+        const __m128i opaque = _mm_cmpeq_epi32(c, full);
+        if (Bits(opaque) == kAll) {
+          Store(at, s);
+          continue;
+        }
+        OverFourPixels<Id>(at, s, c, skip, opaque);
+      } else {
+        OverFourPixels<Id>(at, s, ScaleFour(c, weight), skip, zero);
+      }
+    }
+  }
+  if (i < count)
+    FillOverPortable<Id>(row, x + i, count - i, colour, coverage != nullptr ? coverage + i : nullptr,
+                         palette);
+}
+
+// An R5G6B5 pixel by the closed form of its two byte tables. Red and blue are the 5-bit levels
+// floor(v x 255 / 31) = (v x 1053) >> 7. Green is the OR of the levels of its low three bits,
+// floor(v x 255 / 63) = 4v there, and of its high three bits in place, (v x 259) >> 6 for the
+// multiples of 8; a test holds both forms equal over all 65536 values.
+KIV_SSE2_STEP __m128i Level5(__m128i v) {
+  return _mm_srli_epi16(_mm_mullo_epi16(v, _mm_set1_epi16(1053)), 7);
+}
+
+template <int32_t Id>
+KIV_SSE2_ENTRY void FetchLutSse2(const uint8_t* row, int32_t x, int32_t count, uint32_t* out,
+                                 const XPALETTE* palette) {
+  static_assert(Id == IPIX_FMT_R5G6B5);
+  const uint8_t* first = row + static_cast<size_t>(x) * 2;
+  const __m128i five = _mm_set1_epi16(31);
+  int32_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    const __m128i v = Load(first + static_cast<size_t>(i) * 2);
+    const __m128i red = Level5(_mm_srli_epi16(v, 11));
+    const __m128i blue = Level5(_mm_and_si128(v, five));
+    const __m128i g = _mm_srli_epi16(v, 5);
+    const __m128i green_low = _mm_slli_epi16(_mm_and_si128(g, _mm_set1_epi16(7)), 2);
+    const __m128i green_high =
+        _mm_srli_epi16(_mm_mullo_epi16(_mm_and_si128(g, _mm_set1_epi16(56)), _mm_set1_epi16(259)), 6);
+    const __m128i green_blue = _mm_or_si128(blue, _mm_slli_epi16(_mm_or_si128(green_low, green_high), 8));
+    const __m128i alpha_red = _mm_or_si128(red, _mm_set1_epi16(static_cast<short>(0xFF00)));
+    Store(out + i, _mm_unpacklo_epi16(green_blue, alpha_red));
+    Store(out + i + 4, _mm_unpackhi_epi16(green_blue, alpha_red));
+  }
+  if (i < count) FetchLutPortable<Id>(row, x + i, count - i, out + i, palette);
+}
+
+}  // namespace
+
+constinit const IPIX_BLEND IPIX_BLEND_OVER_SSE2_A8R8G8B8 = &BlendOverSse2<IPIX_FMT_A8R8G8B8>;
+constinit const IPIX_BLEND IPIX_BLEND_OVER_SSE2_X8R8G8B8 = &BlendOverSse2<IPIX_FMT_X8R8G8B8>;
+constinit const IPIX_FILL IPIX_FILL_OVER_SSE2_A8R8G8B8 = &FillOverSse2<IPIX_FMT_A8R8G8B8>;
+constinit const IPIX_FETCH IPIX_FETCH_LUT_SSE2_R5G6B5 = &FetchLutSse2<IPIX_FMT_R5G6B5>;
+
+}  // namespace KivLib
+
+#endif

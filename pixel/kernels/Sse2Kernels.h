@@ -1,0 +1,75 @@
+// SSE2 forms of the busiest kernels: source-over onto A8R8G8B8 and X8R8G8B8 rows, the source-over
+// filler of A8R8G8B8 rows, and the R5G6B5 lookup-table fetch. Each writes exactly the bytes of its
+// portable twin for every input, with the twin's own arithmetic four or eight pixels at a time. The
+// named members run them in their place for spans of four pixels or more when the processor probe
+// reports SSE2 (CpuHasSse2), and the twins otherwise. Only the x86 builds have them.
+#pragma once
+
+#include "pixel/core/PixelTables.h"
+
+#if defined(__i386__) || defined(__x86_64__)
+#define KIV_HAS_SSE2_FORMS 1
+#endif
+
+namespace KivLib {
+
+#if defined(KIV_HAS_SSE2_FORMS)
+
+extern const IPIX_BLEND IPIX_BLEND_OVER_SSE2_A8R8G8B8;
+extern const IPIX_BLEND IPIX_BLEND_OVER_SSE2_X8R8G8B8;
+extern const IPIX_FILL IPIX_FILL_OVER_SSE2_A8R8G8B8;
+// Reads its pixels by the closed form of the lookup tables, so it needs no tables built.
+extern const IPIX_FETCH IPIX_FETCH_LUT_SSE2_R5G6B5;
+
+#endif
+
+namespace PixelKernels {
+
+#if defined(KIV_HAS_SSE2_FORMS)
+inline constexpr bool kSse2Built = true;
+#else
+inline constexpr bool kSse2Built = false;
+#endif
+
+// Which members have an SSE2 form, and the form standing in for each.
+template <int32_t Id>
+inline constexpr bool kSse2BlendOver = kSse2Built && (Id == IPIX_FMT_A8R8G8B8 || Id == IPIX_FMT_X8R8G8B8);
+template <int32_t Id>
+inline constexpr bool kSse2FillOver = kSse2Built&& Id == IPIX_FMT_A8R8G8B8;
+template <int32_t Id>
+inline constexpr bool kSse2FetchLut = kSse2Built&& Id == IPIX_FMT_R5G6B5;
+
+#if defined(KIV_HAS_SSE2_FORMS)
+template <int32_t Id>
+IPIX_BLEND Sse2BlendOver() {
+  return Id == IPIX_FMT_A8R8G8B8 ? IPIX_BLEND_OVER_SSE2_A8R8G8B8 : IPIX_BLEND_OVER_SSE2_X8R8G8B8;
+}
+template <int32_t>
+IPIX_FILL Sse2FillOver() {
+  return IPIX_FILL_OVER_SSE2_A8R8G8B8;
+}
+template <int32_t>
+IPIX_FETCH Sse2FetchLut() {
+  return IPIX_FETCH_LUT_SSE2_R5G6B5;
+}
+#else
+template <int32_t>
+IPIX_BLEND Sse2BlendOver() {
+  return nullptr;
+}
+template <int32_t>
+IPIX_FILL Sse2FillOver() {
+  return nullptr;
+}
+template <int32_t>
+IPIX_FETCH Sse2FetchLut() {
+  return nullptr;
+}
+#endif
+
+// Shorter spans are not worth the vector set-up.
+inline constexpr int32_t kSse2MinimumSpan = 4;
+
+}  // namespace PixelKernels
+
+}  // namespace KivLib

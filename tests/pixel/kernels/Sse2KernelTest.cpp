@@ -1,0 +1,185 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "KernelTestSupport.h"
+#include "PixelReference.h"
+#include "pixel/core/PixelStartup.h"
+#include "pixel/core/PixelTables.h"
+#include "pixel/kernels/BlendKernels.h"
+#include "pixel/kernels/FillKernels.h"
+#include "pixel/kernels/LutKernels.h"
+#include "pixel/kernels/Sse2Kernels.h"
+
+#if defined(KIV_HAS_SSE2_FORMS)
+
+namespace {
+
+using namespace KivLib;
+
+constexpr int32_t kGuardBytes = 8;
+constexpr int32_t kLongestSpan = 67;
+constexpr int32_t kStarts[] = {0, 1, 3};
+
+class Sse2Kernels : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!CpuHasSse2()) GTEST_SKIP() << "the processor has no SSE2";
+    BuildPixelTables();
+  }
+
+  uint32_t Any() { return any_(rng_); }
+  uint32_t Pick(std::initializer_list<uint32_t> values) {
+    return values.begin()[Any() % static_cast<uint32_t>(values.size())];
+  }
+
+  // A 32-bit row with guard bytes on both sides. Destinations are random, opaque (alphas 248-255,
+  // the table's top level, which the vector forms read without the table), or runs of one pixel
+  // as on a window surface.
+  std::vector<uint8_t> DestinationRow(int32_t pixels, int32_t kind) {
+    std::vector<uint8_t> row(2 * kGuardBytes + pixels * 4);
+    for (uint8_t& b : row) b = static_cast<uint8_t>(Any());
+    const uint32_t common = Any();
+    for (int32_t i = 0; i < pixels; ++i) {
+      uint32_t pixel;
+      std::memcpy(&pixel, row.data() + kGuardBytes + i * 4, 4);
+      if (kind == 1) pixel |= 0xF8000000u;
+      if (kind == 2 && Any() % 8 != 0) pixel = common;
+      std::memcpy(row.data() + kGuardBytes + i * 4, &pixel, 4);
+    }
+    return row;
+  }
+
+  // Source alphas all 0, all 255, any, or a mix of 0, 255 and any.
+  std::vector<uint32_t> SourceSpan(int32_t count, int32_t alphas) {
+    std::vector<uint32_t> span(count);
+    for (uint32_t& s : span) {
+      uint32_t alpha = Any() >> 24;
+      if (alphas == 0) alpha = 0;
+      if (alphas == 1) alpha = 255;
+      if (alphas == 3) alpha = Pick({0, 255, alpha});
+      s = alpha << 24 | (Any() & 0xFFFFFFu);
+    }
+    return span;
+  }
+
+  // Coverage 0, 1, 128, 255 and random, or 255 throughout.
+  std::vector<uint8_t> CoverageRow(int32_t count, bool full) {
+    std::vector<uint8_t> coverage(count);
+    for (uint8_t& c : coverage) c = static_cast<uint8_t>(full ? 255 : Pick({0, 1, 128, 255, Any() & 0xFFu}));
+    return coverage;
+  }
+
+  std::mt19937 rng_{20260512};
+  std::uniform_int_distribution<uint32_t> any_;
+};
+
+struct BlendForm {
+  const char* name;
+  IPIX_BLEND form;
+  IPIX_BLEND twin;
+};
+
+// Every start, every length up to 67, every alpha mix, without and with coverage, over random,
+// opaque and repetitive destinations: the vector form and the twin write the same bytes and
+// nothing outside the span.
+TEST_F(Sse2Kernels, CompositorsWriteTheBytesOfTheirTwins) {
+  const BlendForm kForms[] = {
+      {"A8R8G8B8", IPIX_BLEND_OVER_SSE2_A8R8G8B8, &PixelKernels::BlendOverPortable<IPIX_FMT_A8R8G8B8>},
+      {"X8R8G8B8", IPIX_BLEND_OVER_SSE2_X8R8G8B8, &PixelKernels::BlendOverPortable<IPIX_FMT_X8R8G8B8>},
+  };
+  for (const BlendForm& f : kForms) {
+    for (int32_t x : kStarts) {
+      for (int32_t count = 0; count <= kLongestSpan; ++count) {
+        for (int32_t alphas = 0; alphas < 4; ++alphas) {
+          for (int32_t covered = 0; covered < 3; ++covered) {
+            for (int32_t destination = 0; destination < 3; ++destination) {
+              SCOPED_TRACE(testing::Message()
+                           << f.name << " x " << x << " count " << count << " alphas " << alphas
+                           << " coverage " << covered << " destination " << destination);
+              std::vector<uint8_t> by_form = DestinationRow(x + count, destination), by_twin = by_form;
+              const std::vector<uint32_t> source = SourceSpan(count, alphas);
+              const std::vector<uint8_t> coverage = CoverageRow(count, covered == 2);
+              const uint8_t* cov = covered == 0 ? nullptr : coverage.data();
+              f.form(by_form.data() + kGuardBytes, x, count, source.data(), cov, nullptr);
+              f.twin(by_twin.data() + kGuardBytes, x, count, source.data(), cov, nullptr);
+              ASSERT_EQ(by_form, by_twin);
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
+// Every source alpha over every destination alpha of the table's top level, four pixels at a
+// time: the factor the vector form works out for those levels is the table's, entry by entry.
+TEST_F(Sse2Kernels, OpaqueDestinationFactorsAreTheTables) {
+  for (uint32_t dest_alpha = 248; dest_alpha <= 255; ++dest_alpha) {
+    for (uint32_t alpha = 0; alpha <= 255; ++alpha) {
+      const uint32_t colour = Any() & 0xFFFFFFu, backdrop = Any() & 0xFFFFFFu;
+      const uint32_t source[4] = {alpha << 24 | colour, alpha << 24 | backdrop,
+                                  alpha << 24 | (~colour & 0xFFFFFFu), alpha << 24};
+      uint32_t by_form[4], by_twin[4];
+      for (int32_t i = 0; i < 4; ++i) by_form[i] = by_twin[i] = dest_alpha << 24 | (Any() & 0xFFFFFFu);
+      IPIX_BLEND_OVER_SSE2_A8R8G8B8(reinterpret_cast<uint8_t*>(by_form), 0, 4, source, nullptr, nullptr);
+      PixelKernels::BlendOverPortable<IPIX_FMT_A8R8G8B8>(reinterpret_cast<uint8_t*>(by_twin), 0, 4, source,
+                                                         nullptr, nullptr);
+      for (int32_t i = 0; i < 4; ++i)
+        ASSERT_EQ(by_form[i], by_twin[i]) << "destination alpha " << dest_alpha << " source alpha " << alpha;
+    }
+  }
+}
+
+// Colour alphas 0, 1, 127, 128, 254, 255 and random, without coverage, with a coverage row and
+// with coverage 255 throughout, at every start and length up to 67.
+TEST_F(Sse2Kernels, FillerWritesTheBytesOfItsTwin) {
+  for (int32_t x : kStarts) {
+    for (int32_t count = 0; count <= kLongestSpan; ++count) {
+      for (uint32_t alpha : {0u, 1u, 127u, 128u, 254u, 255u, Any() >> 24}) {
+        for (int32_t covered = 0; covered < 3; ++covered) {
+          for (int32_t destination = 0; destination < 3; ++destination) {
+            SCOPED_TRACE(testing::Message() << "x " << x << " count " << count << " alpha " << alpha
+                                            << " coverage " << covered << " destination " << destination);
+            std::vector<uint8_t> by_form = DestinationRow(x + count, destination), by_twin = by_form;
+            const uint32_t colour = alpha << 24 | (Any() & 0xFFFFFFu);
+            const std::vector<uint8_t> coverage = CoverageRow(count, covered == 2);
+            const uint8_t* cov = covered == 0 ? nullptr : coverage.data();
+            IPIX_FILL_OVER_SSE2_A8R8G8B8(by_form.data() + kGuardBytes, x, count, colour, cov, nullptr);
+            PixelKernels::FillOverPortable<IPIX_FMT_A8R8G8B8>(by_twin.data() + kGuardBytes, x, count, colour,
+                                                              cov, nullptr);
+            ASSERT_EQ(by_form, by_twin);
+          }
+        }
+      }
+    }
+  }
+}
+
+// The closed form of the R5G6B5 byte tables reads all 65536 values as the tables do, and spans at
+// every start and length up to 67 write exactly their words.
+TEST_F(Sse2Kernels, R5G6B5FetchReadsEveryValueAsTheTables) {
+  std::vector<uint8_t> row(2 * 65536);
+  for (uint32_t v = 0; v < 65536; ++v) PixelReference::SavePixel(row.data(), 16, static_cast<int32_t>(v), v);
+  std::vector<uint32_t> out(65536);
+  IPIX_FETCH_LUT_SSE2_R5G6B5(row.data(), 0, 65536, out.data(), nullptr);
+  for (uint32_t v = 0; v < 65536; ++v)
+    ASSERT_EQ(out[v], PixelReference::ReadByBytes(IPIX_FMT_R5G6B5, v)) << std::hex << "value 0x" << v;
+
+  for (int32_t x : kStarts) {
+    for (int32_t count = 0; count <= kLongestSpan; ++count) {
+      SCOPED_TRACE(testing::Message() << "x " << x << " count " << count);
+      std::vector<uint8_t> source(2 * (x + count));
+      for (uint8_t& b : source) b = static_cast<uint8_t>(Any());
+      std::vector<uint32_t> by_form(count + 2, 0xA5A5A5A5u), by_twin = by_form;
+      IPIX_FETCH_LUT_SSE2_R5G6B5(source.data(), x, count, by_form.data() + 1, nullptr);
+      PixelKernels::FetchLutPortable<IPIX_FMT_R5G6B5>(source.data(), x, count, by_twin.data() + 1, nullptr);
+      ASSERT_EQ(by_form, by_twin);
+    }
+  }
+}
+
+}  // namespace
+
+#endif
