@@ -70,12 +70,6 @@ constexpr size_t kKeyBlock = 16;
 
 size_t PrefetchDistance(int32_t pixel_bytes) { return pixel_bytes == 1 ? 256 : 128; }
 
-// An address ahead of the block, formed without pointer arithmetic past the row: a prefetch never
-// faults, but the pointer itself must not be computed out of bounds.
-const char* Ahead(const uint8_t* p, size_t distance) {
-  return reinterpret_cast<const char*>(reinterpret_cast<uintptr_t>(p) + distance);
-}
-
 #if defined(KIV_SIMD_SSE2)
 
 #define KIV_LANES_TARGET
@@ -165,8 +159,8 @@ KIV_LANES_TARGET int KeyBlitBlocks(uint8_t* dst, int32_t dst_pitch, const uint8_
     if (pixel_bytes != 3) {
       for (; done + kKeyBlock <= bytes; done += kKeyBlock) {
         if constexpr (Prefetch) {
-          Lanes::Prefetch(Ahead(from + done, ahead));
-          Lanes::Prefetch(Ahead(to + done, ahead));
+          Lanes::Prefetch(PrefetchAddress(from + done, ahead));
+          Lanes::Prefetch(PrefetchAddress(to + done, ahead));
         }
         for (size_t part = done; part < done + kKeyBlock; part += Lanes::kBytes)
           Lanes::Store(to + part,

@@ -4,6 +4,9 @@
 // MMX alone. Any other processor builds the portable twins in their place.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+
 #if defined(__x86_64__) || (defined(__i386__) && defined(__SSE2__))
 #include <emmintrin.h>
 #define KIV_SIMD_SSE2 1
@@ -26,3 +29,13 @@
 #define KIV_SSE2_ENTRY KIV_TARGET_SSE2
 #endif
 #endif
+
+namespace KivLib {
+
+// An address ahead of p for a prefetch, formed without pointer arithmetic past the row: a prefetch
+// never faults, but the pointer itself must not be computed out of bounds.
+inline const char* PrefetchAddress(const void* p, size_t distance) {
+  return reinterpret_cast<const char*>(reinterpret_cast<uintptr_t>(p) + distance);
+}
+
+}  // namespace KivLib

@@ -22,6 +22,9 @@ KIV_SSE2_STEP __m128i Splat(uint32_t v) { return _mm_set1_epi32(static_cast<int>
 KIV_SSE2_STEP int32_t Bits(__m128i mask) { return _mm_movemask_epi8(mask); }
 constexpr int32_t kAll = 0xFFFF;
 
+// Rows too long for the cache are streamed: their pixels a few blocks ahead are asked for early.
+KIV_SSE2_STEP void Prefetch(const void* p) { _mm_prefetch(PrefetchAddress(p, 512), _MM_HINT_T0); }
+
 // Lane by lane: where the mask is set a, elsewhere b.
 KIV_SSE2_STEP __m128i Select(__m128i mask, __m128i a, __m128i b) {
   return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
@@ -41,19 +44,19 @@ KIV_SSE2_STEP __m128i WeightFour(__m128i w) { return _mm_add_epi32(w, _mm_srli_e
 // (a x b) >> 8 in each 32-bit lane, for products below 65536: the low 16-bit product is the whole.
 KIV_SSE2_STEP __m128i ScaleFour(__m128i a, __m128i b) { return _mm_srli_epi32(_mm_mullo_epi16(a, b), 8); }
 
-// (d x (256 - h) + s x h) >> 8 for the eight byte lanes of two pixels widened to 16 bits, h spread
-// over each pixel's lanes. The sum is below 65536, so it may be formed modulo 65536, as
-// (d << 8) + (s - d) x h with a signed difference.
-KIV_SSE2_STEP __m128i MixHalf(__m128i d16, __m128i s16, __m128i h16) {
-  return _mm_srli_epi16(_mm_add_epi16(_mm_slli_epi16(d16, 8), _mm_mullo_epi16(_mm_sub_epi16(s16, d16), h16)),
-                        8);
+// (d x (256 - h) + s x h) >> 8 for the eight byte lanes of two pixels widened to 16 bits, with
+// twice each pixel's weight h spread over its lanes. That is d + floor((s - d) x h / 256), and the
+// high half of the signed product ((s - d) x 128) x 2h is exactly that floored quotient.
+KIV_SSE2_STEP __m128i MixHalf(__m128i d16, __m128i s16, __m128i twice_h16) {
+  return _mm_add_epi16(d16, _mm_mulhi_epi16(_mm_slli_epi16(_mm_sub_epi16(s16, d16), 7), twice_h16));
 }
 
 // Every byte of four pixels moved from d towards s by its pixel's weight h/256 (h at most 256 in
 // each 32-bit lane): MixColour of the twin, on all four bytes.
 KIV_SSE2_STEP __m128i MixFour(__m128i d, __m128i s, __m128i h) {
   const __m128i zero = _mm_setzero_si128();
-  const __m128i words = _mm_packs_epi32(h, h);
+  const __m128i twice = _mm_slli_epi32(h, 1);
+  const __m128i words = _mm_packs_epi32(twice, twice);
   const __m128i pairs = _mm_unpacklo_epi16(words, words);
   const __m128i low =
       MixHalf(_mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi32(pairs, pairs));
@@ -91,15 +94,11 @@ template <int32_t Id>
 KIV_SSE2_STEP __m128i OverFour(__m128i d, __m128i s, __m128i S) {
   const __m128i colour = Splat(0xFFFFFFu);
   if constexpr (Id == IPIX_FMT_A8R8G8B8) {
-    __m128i factor, alpha;
-    if (Bits(_mm_cmpeq_epi32(_mm_srli_epi32(d, 27), Splat(31))) == kAll) {
-      factor = OpaqueDestinationFactor(S);
-      alpha = Splat(0xFF000000u);
-    } else {
-      const __m128i entries = OverEntries(d, S);
-      factor = _mm_and_si128(entries, Splat(0xFFu));
-      alpha = _mm_slli_epi32(_mm_srli_epi32(entries, 8), 24);
-    }
+    if (Bits(_mm_cmpeq_epi32(_mm_srli_epi32(d, 27), Splat(31))) == kAll)
+      return _mm_or_si128(MixFour(d, s, WeightFour(OpaqueDestinationFactor(S))), Splat(0xFF000000u));
+    const __m128i entries = OverEntries(d, S);
+    const __m128i factor = _mm_and_si128(entries, Splat(0xFFu));
+    const __m128i alpha = _mm_slli_epi32(_mm_srli_epi32(entries, 8), 24);
     return _mm_or_si128(_mm_and_si128(MixFour(d, s, WeightFour(factor)), colour), alpha);
   } else {
     static_assert(Id == IPIX_FMT_X8R8G8B8);
@@ -114,44 +113,74 @@ KIV_SSE2_STEP __m128i OpaqueFour(__m128i s) {
   return _mm_and_si128(s, Splat(0xFFFFFFu));
 }
 
-// Four pixels whose masks say which are left alone and which take the colour as it stands; the
-// rest are mixed with their effective alphas.
-template <int32_t Id>
-KIV_SSE2_STEP void OverFourPixels(uint8_t* at, __m128i s, __m128i S, __m128i skip, __m128i opaque) {
-  const __m128i d = Load(at);
-  const __m128i mixed = Select(opaque, OpaqueFour<Id>(s), OverFour<Id>(d, s, S));
-  Store(at, Select(skip, d, mixed));
+// Four source pixels, what they need of the destination: the pixels left alone, those that take
+// the colour as it stands, and the effective alphas of the rest.
+struct XFOURSOURCE {
+  __m128i s, S, skip;
+  int32_t skipped, opaque;
+};
+
+template <bool Covered>
+KIV_SSE2_STEP XFOURSOURCE ReadFour(const uint32_t* source, const uint8_t* coverage) {
+  const __m128i zero = _mm_setzero_si128(), full = Splat(255);
+  XFOURSOURCE four;
+  four.s = Load(source);
+  const __m128i alpha = _mm_srli_epi32(four.s, 24);
+  if constexpr (Covered) {
+    const __m128i c = CoverageFour(coverage);
+    four.skip = _mm_cmpeq_epi32(c, zero);
+    four.opaque = Bits(_mm_cmpeq_epi32(_mm_and_si128(alpha, c), full));
+    four.S = ScaleFour(alpha, WeightFour(c));
+  } else {
+    four.skip = _mm_cmpeq_epi32(alpha, zero);
+    four.opaque = Bits(_mm_cmpeq_epi32(alpha, full));
+    four.S = alpha;
+  }
+  four.skipped = Bits(four.skip);
+  return four;
 }
 
-// Four source pixels per step: all left alone are passed over and all opaque stored before the
-// destination is read. Returns how many pixels it has done, a multiple of 4.
+// Four pixels: all left alone are passed over and all opaque stored before the destination is
+// read; otherwise those left alone keep their bytes and the rest are mixed with their effective
+// alphas. An effective alpha of 255 mixes to exactly the colour an opaque store writes: it weighs
+// 256, and every table entry for it has factor 255 and result alpha 255.
+template <int32_t Id>
+KIV_SSE2_STEP void OverFourPixels(uint8_t* at, const XFOURSOURCE& four) {
+  if (four.skipped == kAll) return;
+  if (four.opaque == kAll) {
+    Store(at, OpaqueFour<Id>(four.s));
+    return;
+  }
+  const __m128i d = Load(at);
+  const __m128i mixed = OverFour<Id>(d, four.s, four.S);
+  Store(at, four.skipped == 0 ? mixed : Select(four.skip, d, mixed));
+}
+
+// Eight source pixels per step, runs of transparent or opaque ones decided for all eight at once.
+// Returns how many pixels it has done, a multiple of 4.
 template <int32_t Id, bool Covered>
 KIV_SSE2_STEP int32_t BlendOverFours(uint8_t* first, int32_t count, const uint32_t* source,
                                      const uint8_t* coverage) {
-  const __m128i zero = _mm_setzero_si128(), full = Splat(255);
   int32_t i = 0;
-  for (; i + 4 <= count; i += 4) {
-    const __m128i s = Load(source + i);
-    const __m128i alpha = _mm_srli_epi32(s, 24);
-    __m128i skip, opaque, S;
-    if constexpr (Covered) {
-      const __m128i c = CoverageFour(coverage + i);
-      skip = _mm_cmpeq_epi32(c, zero);
-      opaque = _mm_cmpeq_epi32(_mm_and_si128(alpha, c), full);
-      S = ScaleFour(alpha, WeightFour(c));
-    } else {
-      skip = _mm_cmpeq_epi32(alpha, zero);
-      opaque = _mm_cmpeq_epi32(alpha, full);
-      S = alpha;
-    }
-    const int32_t skipped = Bits(skip);
-    if (skipped == kAll) continue;
+  for (; i + 8 <= count; i += 8) {
     uint8_t* at = first + static_cast<size_t>(i) * 4;
-    if (Bits(opaque) == kAll) {
-      Store(at, OpaqueFour<Id>(s));
+    Prefetch(at);
+    Prefetch(source + i);
+    const XFOURSOURCE low = ReadFour<Covered>(source + i, Covered ? coverage + i : nullptr);
+    const XFOURSOURCE high = ReadFour<Covered>(source + i + 4, Covered ? coverage + i + 4 : nullptr);
+    if ((low.skipped & high.skipped) == kAll) continue;
+    if ((low.opaque & high.opaque) == kAll) {
+      Store(at, OpaqueFour<Id>(low.s));
+      Store(at + 16, OpaqueFour<Id>(high.s));
       continue;
     }
-    OverFourPixels<Id>(at, s, S, skip, opaque);
+    OverFourPixels<Id>(at, low);
+    OverFourPixels<Id>(at + 16, high);
+  }
+  if (i + 4 <= count) {
+    OverFourPixels<Id>(first + static_cast<size_t>(i) * 4,
+                       ReadFour<Covered>(source + i, Covered ? coverage + i : nullptr));
+    i += 4;
   }
   return i;
 }
@@ -233,18 +262,9 @@ KIV_SSE2_ENTRY void FillOverSse2(uint8_t* row, int32_t x, int32_t count, uint32_
     for (; i + 4 <= count; i += 4) {
       const __m128i c = CoverageFour(coverage + i);
       const __m128i skip = _mm_cmpeq_epi32(c, zero);
-      if (Bits(skip) == kAll) continue;
-      uint8_t* at = first + static_cast<size_t>(i) * 4;
-      if (alpha == 255) {
-        const __m128i opaque = _mm_cmpeq_epi32(c, full);
-        if (Bits(opaque) == kAll) {
-          Store(at, s);
-          continue;
-        }
-        OverFourPixels<Id>(at, s, c, skip, opaque);
-      } else {
-        OverFourPixels<Id>(at, s, ScaleFour(c, weight), skip, zero);
-      }
+      const int32_t opaque = alpha == 255 ? Bits(_mm_cmpeq_epi32(c, full)) : 0;
+      OverFourPixels<Id>(first + static_cast<size_t>(i) * 4,
+                         {s, alpha == 255 ? c : ScaleFour(c, weight), skip, Bits(skip), opaque});
     }
   }
   if (i < count)
