@@ -5,6 +5,7 @@
 #include "pixel/kernels/BlendKernels.h"
 #include "pixel/kernels/FormatTraits.h"
 #include "pixel/kernels/LutKernels.h"
+#include "pixel/kernels/Sse2Steps.h"
 
 namespace KivLib {
 
@@ -56,25 +57,27 @@ void BlendOverTwin(uint8_t* row, int32_t x, int32_t count, const uint32_t* sourc
 
 #if defined(KIV_SIMD_SSE2)
 
-__m128i Load4(const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); }
-void Store4(void* p, __m128i v) { _mm_storeu_si128(static_cast<__m128i*>(p), v); }
-__m128i Select(__m128i mask, __m128i a, __m128i b) {
-  return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
-}
+using PixelKernels::Bits;
+using PixelKernels::kAllLanes;
+using PixelKernels::Load;
+using PixelKernels::Select;
+using PixelKernels::Splat;
+using PixelKernels::Store;
+using PixelKernels::XFOURSOURCE;
 
 // Four pixels s over d, two to a register in 16-bit lanes; each pixel's alpha is spread over its
-// lanes.
-__m128i MixFour(__m128i s, __m128i d) {
+// lanes. (t + (t >> 8)) >> 8 is floor(t x 257 / 65536), the high half of t x 257.
+KIV_SSE2_STEP __m128i MixHalf(__m128i s16, __m128i d16) {
+  const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s16, 0xFF), 0xFF);
+  const __m128i t =
+      _mm_add_epi16(_mm_mullo_epi16(s16, a), _mm_mullo_epi16(d16, _mm_sub_epi16(_mm_set1_epi16(255), a)));
+  return _mm_mulhi_epu16(t, _mm_set1_epi16(257));
+}
+
+KIV_SSE2_STEP __m128i MixFour(__m128i s, __m128i d) {
   const __m128i zero = _mm_setzero_si128();
-  const __m128i full = _mm_set1_epi16(255);
-  auto mix = [&](__m128i s16, __m128i d16) {
-    const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s16, 0xFF), 0xFF);
-    __m128i t = _mm_add_epi16(_mm_mullo_epi16(s16, a), _mm_mullo_epi16(d16, _mm_sub_epi16(full, a)));
-    return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
-  };
-  const __m128i low = mix(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero));
-  const __m128i high = mix(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero));
-  return _mm_packus_epi16(low, high);
+  return _mm_packus_epi16(MixHalf(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero)),
+                          MixHalf(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero)));
 }
 
 // 32-bit destinations whose channels are whole bytes convert four pixels at once, by the shifts
@@ -89,69 +92,86 @@ inline constexpr bool kWorkingLayout =
     PixelKernels::FormatTraits<Id>::kBlue.shift == 0;
 
 template <int32_t Id>
-__m128i DecodeFour(__m128i v) {
+KIV_SSE2_STEP __m128i DecodeFour(__m128i v) {
   using T = PixelKernels::FormatTraits<Id>;
-  if constexpr (kWorkingLayout<Id>) return _mm_or_si128(v, _mm_set1_epi32(static_cast<int>(0xFF000000u)));
-  const __m128i byte = _mm_set1_epi32(0xFF);
-  const auto channel = [&](int32_t from, int32_t to) {
-    return _mm_slli_epi32(_mm_and_si128(_mm_srli_epi32(v, from), byte), to);
-  };
+  if constexpr (kWorkingLayout<Id>) return _mm_or_si128(v, Splat(0xFF000000u));
+  const __m128i byte = Splat(0xFF);
   return _mm_or_si128(
-      _mm_or_si128(channel(T::kRed.shift, 16), channel(T::kGreen.shift, 8)),
-      _mm_or_si128(channel(T::kBlue.shift, 0), _mm_set1_epi32(static_cast<int>(0xFF000000u))));
+      _mm_or_si128(_mm_slli_epi32(_mm_and_si128(_mm_srli_epi32(v, T::kRed.shift), byte), 16),
+                   _mm_slli_epi32(_mm_and_si128(_mm_srli_epi32(v, T::kGreen.shift), byte), 8)),
+      _mm_or_si128(_mm_and_si128(_mm_srli_epi32(v, T::kBlue.shift), byte), Splat(0xFF000000u)));
 }
 
 template <int32_t Id>
-__m128i EncodeFour(__m128i c) {
+KIV_SSE2_STEP __m128i EncodeFour(__m128i c) {
   using T = PixelKernels::FormatTraits<Id>;
-  if constexpr (kWorkingLayout<Id>) return _mm_and_si128(c, _mm_set1_epi32(0xFFFFFF));
-  const __m128i byte = _mm_set1_epi32(0xFF);
-  const auto channel = [&](int32_t from, int32_t to) {
-    return _mm_slli_epi32(_mm_and_si128(_mm_srli_epi32(c, from), byte), to);
-  };
-  return _mm_or_si128(_mm_or_si128(channel(16, T::kRed.shift), channel(8, T::kGreen.shift)),
-                      channel(0, T::kBlue.shift));
+  if constexpr (kWorkingLayout<Id>) return _mm_and_si128(c, Splat(0xFFFFFF));
+  const __m128i byte = Splat(0xFF);
+  return _mm_or_si128(
+      _mm_or_si128(_mm_slli_epi32(_mm_and_si128(_mm_srli_epi32(c, 16), byte), T::kRed.shift),
+                   _mm_slli_epi32(_mm_and_si128(_mm_srli_epi32(c, 8), byte), T::kGreen.shift)),
+      _mm_slli_epi32(_mm_and_si128(c, byte), T::kBlue.shift));
 }
 
-__m128i SourceFour(const uint32_t* source, const uint8_t* coverage, int32_t i) {
-  if (coverage == nullptr) return Load4(source + i);
-  uint32_t s[4];
-  for (int32_t k = 0; k < 4; ++k) s[k] = CoveredSource(source, coverage, i + k);
-  return Load4(s);
+// The source colours with, under a coverage row, their alphas replaced by the table's products;
+// an alpha of 0 leaves a pixel alone and 255 stores it.
+template <bool Covered>
+KIV_SSE2_STEP XFOURSOURCE ReadCovered(const uint32_t* source, const uint8_t* coverage) {
+  XFOURSOURCE four;
+  if constexpr (Covered) {
+    uint32_t s[4];
+    for (int32_t k = 0; k < 4; ++k) s[k] = CoveredSource(source, coverage, k);
+    four.s = Load(s);
+  } else {
+    four.s = Load(source);
+  }
+  const __m128i alpha = _mm_srli_epi32(four.s, 24);
+  four.skip = _mm_cmpeq_epi32(alpha, _mm_setzero_si128());
+  four.skipped = Bits(four.skip);
+  four.opaque = Bits(_mm_cmpeq_epi32(alpha, Splat(255)));
+  return four;
 }
 
-// Four pixels per step: all transparent are passed over and all opaque stored before any
-// destination is read. Byte-field destinations are read, mixed and written four at a time; the
-// others are converted pixel by pixel around the mix.
+// The own mix of these kernels on byte-field destinations, for the shared block loop. Their mix
+// of alpha 0 or 255 is not the pixel or the colour itself, so both kinds are put back.
+template <int32_t Id>
+struct XMMXFORM {
+  template <bool Covered>
+  KIV_SSE2_STEP static XFOURSOURCE Read(const uint32_t* source, const uint8_t* coverage) {
+    return ReadCovered<Covered>(source, coverage);
+  }
+  KIV_SSE2_STEP static __m128i Opaque(__m128i s) { return EncodeFour<Id>(s); }
+  KIV_SSE2_STEP static __m128i Mix(__m128i d, const XFOURSOURCE& four) {
+    __m128i mixed = EncodeFour<Id>(MixFour(four.s, DecodeFour<Id>(d)));
+    if (four.opaque != 0)
+      mixed = Select(_mm_cmpeq_epi32(_mm_srli_epi32(four.s, 24), Splat(255)), Opaque(four.s), mixed);
+    return four.skipped == 0 ? mixed : Select(four.skip, d, mixed);
+  }
+};
+
+// Byte-field destinations are read, mixed and written four at a time, eight source pixels decided
+// per step; the others are converted pixel by pixel around the mix of four.
 template <int32_t Id>
 void BlendOverSimd(uint8_t* row, int32_t x, int32_t count, const uint32_t* source, const uint8_t* coverage,
                    const XPALETTE*) {
-  const __m128i zero = _mm_setzero_si128(), opaque = _mm_set1_epi32(255);
   int32_t i = 0;
-  for (; i + 4 <= count; i += 4) {
-    const __m128i s = SourceFour(source, coverage, i);
-    const __m128i alpha = _mm_srli_epi32(s, 24);
-    const __m128i transparent = _mm_cmpeq_epi32(alpha, zero), full = _mm_cmpeq_epi32(alpha, opaque);
-    if (_mm_movemask_epi8(transparent) == 0xFFFF) continue;
-    const bool all_full = _mm_movemask_epi8(full) == 0xFFFF;
-    if constexpr (kWordFields<Id>) {
-      uint8_t* at = row + static_cast<size_t>(x + i) * 4;
-      if (all_full) {
-        Store4(at, EncodeFour<Id>(s));
-        continue;
-      }
-      const __m128i raw = Load4(at);
-      const __m128i mixed = Select(full, s, MixFour(s, DecodeFour<Id>(raw)));
-      Store4(at, Select(transparent, raw, EncodeFour<Id>(mixed)));
-    } else {
+  if constexpr (kWordFields<Id>) {
+    uint8_t* first = row + static_cast<size_t>(x) * 4;
+    i = coverage != nullptr ? PixelKernels::OverInEights<XMMXFORM<Id>, true>(first, count, source, coverage)
+                            : PixelKernels::OverInEights<XMMXFORM<Id>, false>(first, count, source, nullptr);
+  } else {
+    for (; i + 4 <= count; i += 4) {
+      const XFOURSOURCE four = coverage != nullptr ? ReadCovered<true>(source + i, coverage + i)
+                                                   : ReadCovered<false>(source + i, nullptr);
+      if (four.skipped == kAllLanes) continue;
       uint32_t words[4], d[4], r[4];
-      Store4(words, s);
-      if (all_full) {
+      Store(words, four.s);
+      if (four.opaque == kAllLanes) {
         for (int32_t k = 0; k < 4; ++k) SaveColour<Id>(row, x + i + k, words[k], nullptr);
         continue;
       }
       for (int32_t k = 0; k < 4; ++k) d[k] = ReadDestination<Id>(row, x + i + k);
-      Store4(r, MixFour(s, Load4(d)));
+      Store(r, MixFour(four.s, Load(d)));
       for (int32_t k = 0; k < 4; ++k) {
         const uint32_t a = words[k] >> 24;
         if (a == 255)

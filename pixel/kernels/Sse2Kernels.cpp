@@ -1,9 +1,9 @@
 #include "pixel/kernels/Sse2Kernels.h"
 
-#include "pixel/core/SimdTarget.h"
 #include "pixel/kernels/BlendKernels.h"
 #include "pixel/kernels/FillKernels.h"
 #include "pixel/kernels/LutKernels.h"
+#include "pixel/kernels/Sse2Steps.h"
 
 #if defined(KIV_HAS_SSE2_FORMS)
 
@@ -12,37 +12,6 @@ namespace KivLib {
 namespace {
 
 using namespace PixelKernels;
-
-#define KIV_SSE2_STEP [[gnu::always_inline]] inline KIV_TARGET_SSE2
-
-// Four 32-bit pixels (or eight 16-bit ones) per register; rows and spans may sit at any address.
-KIV_SSE2_STEP __m128i Load(const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); }
-KIV_SSE2_STEP void Store(void* p, __m128i v) { _mm_storeu_si128(static_cast<__m128i*>(p), v); }
-KIV_SSE2_STEP __m128i Splat(uint32_t v) { return _mm_set1_epi32(static_cast<int>(v)); }
-KIV_SSE2_STEP int32_t Bits(__m128i mask) { return _mm_movemask_epi8(mask); }
-constexpr int32_t kAll = 0xFFFF;
-
-// Rows too long for the cache are streamed: their pixels a few blocks ahead are asked for early.
-KIV_SSE2_STEP void Prefetch(const void* p) { _mm_prefetch(PrefetchAddress(p, 512), _MM_HINT_T0); }
-
-// Lane by lane: where the mask is set a, elsewhere b.
-KIV_SSE2_STEP __m128i Select(__m128i mask, __m128i a, __m128i b) {
-  return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
-}
-
-// Four coverage bytes, one to each 32-bit lane.
-KIV_SSE2_STEP __m128i CoverageFour(const uint8_t* coverage) {
-  uint32_t bytes;
-  std::memcpy(&bytes, coverage, 4);
-  const __m128i zero = _mm_setzero_si128();
-  return _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(bytes)), zero), zero);
-}
-
-// w + (w >> 7) in each 32-bit lane.
-KIV_SSE2_STEP __m128i WeightFour(__m128i w) { return _mm_add_epi32(w, _mm_srli_epi32(w, 7)); }
-
-// (a x b) >> 8 in each 32-bit lane, for products below 65536: the low 16-bit product is the whole.
-KIV_SSE2_STEP __m128i ScaleFour(__m128i a, __m128i b) { return _mm_srli_epi32(_mm_mullo_epi16(a, b), 8); }
 
 // (d x (256 - h) + s x h) >> 8 for the eight byte lanes of two pixels widened to 16 bits, with
 // twice each pixel's weight h spread over its lanes. That is d + floor((s - d) x h / 256), and the
@@ -94,7 +63,7 @@ template <int32_t Id>
 KIV_SSE2_STEP __m128i OverFour(__m128i d, __m128i s, __m128i S) {
   const __m128i colour = Splat(0xFFFFFFu);
   if constexpr (Id == IPIX_FMT_A8R8G8B8) {
-    if (Bits(_mm_cmpeq_epi32(_mm_srli_epi32(d, 27), Splat(31))) == kAll)
+    if (Bits(_mm_cmpeq_epi32(_mm_srli_epi32(d, 27), Splat(31))) == kAllLanes)
       return _mm_or_si128(MixFour(d, s, WeightFour(OpaqueDestinationFactor(S))), Splat(0xFF000000u));
     const __m128i entries = OverEntries(d, S);
     const __m128i factor = _mm_and_si128(entries, Splat(0xFFu));
@@ -113,85 +82,31 @@ KIV_SSE2_STEP __m128i OpaqueFour(__m128i s) {
   return _mm_and_si128(s, Splat(0xFFFFFFu));
 }
 
-// Four source pixels, what they need of the destination: the pixels left alone, those that take
-// the colour as it stands, and the effective alphas of the rest.
-struct XFOURSOURCE {
-  __m128i s, S, skip;
-  int32_t skipped, opaque;
-};
-
-template <bool Covered>
-KIV_SSE2_STEP XFOURSOURCE ReadFour(const uint32_t* source, const uint8_t* coverage) {
-  const __m128i zero = _mm_setzero_si128(), full = Splat(255);
-  XFOURSOURCE four;
-  four.s = Load(source);
-  const __m128i alpha = _mm_srli_epi32(four.s, 24);
-  if constexpr (Covered) {
-    const __m128i c = CoverageFour(coverage);
-    four.skip = _mm_cmpeq_epi32(c, zero);
-    four.opaque = Bits(_mm_cmpeq_epi32(_mm_and_si128(alpha, c), full));
-    four.S = ScaleFour(alpha, WeightFour(c));
-  } else {
-    four.skip = _mm_cmpeq_epi32(alpha, zero);
-    four.opaque = Bits(_mm_cmpeq_epi32(alpha, full));
-    four.S = alpha;
-  }
-  four.skipped = Bits(four.skip);
-  return four;
-}
-
-// Four pixels: all left alone are passed over and all opaque stored before the destination is
-// read; otherwise those left alone keep their bytes and the rest are mixed with their effective
-// alphas. An effective alpha of 255 mixes to exactly the colour an opaque store writes: it weighs
-// 256, and every table entry for it has factor 255 and result alpha 255.
+// The mix of four pixels of format Id under their effective alphas, for the shared block loop.
 template <int32_t Id>
-KIV_SSE2_STEP void OverFourPixels(uint8_t* at, const XFOURSOURCE& four) {
-  if (four.skipped == kAll) return;
-  if (four.opaque == kAll) {
-    Store(at, OpaqueFour<Id>(four.s));
-    return;
+struct XOVERFORM {
+  template <bool Covered>
+  KIV_SSE2_STEP static XFOURSOURCE Read(const uint32_t* source, const uint8_t* coverage) {
+    return ReadFour<Covered>(source, coverage);
   }
-  const __m128i d = Load(at);
-  const __m128i mixed = OverFour<Id>(d, four.s, four.S);
-  Store(at, four.skipped == 0 ? mixed : Select(four.skip, d, mixed));
-}
-
-// Eight source pixels per step, runs of transparent or opaque ones decided for all eight at once.
-// Returns how many pixels it has done, a multiple of 4.
-template <int32_t Id, bool Covered>
-KIV_SSE2_STEP int32_t BlendOverFours(uint8_t* first, int32_t count, const uint32_t* source,
-                                     const uint8_t* coverage) {
-  int32_t i = 0;
-  for (; i + 8 <= count; i += 8) {
-    uint8_t* at = first + static_cast<size_t>(i) * 4;
-    Prefetch(at);
-    Prefetch(source + i);
-    const XFOURSOURCE low = ReadFour<Covered>(source + i, Covered ? coverage + i : nullptr);
-    const XFOURSOURCE high = ReadFour<Covered>(source + i + 4, Covered ? coverage + i + 4 : nullptr);
-    if ((low.skipped & high.skipped) == kAll) continue;
-    if ((low.opaque & high.opaque) == kAll) {
-      Store(at, OpaqueFour<Id>(low.s));
-      Store(at + 16, OpaqueFour<Id>(high.s));
-      continue;
-    }
-    OverFourPixels<Id>(at, low);
-    OverFourPixels<Id>(at + 16, high);
+  KIV_SSE2_STEP static __m128i Opaque(__m128i s) { return OpaqueFour<Id>(s); }
+  // An effective alpha of 255 mixes to exactly the colour an opaque store writes: it weighs 256,
+  // and every table entry for it has factor 255 and result alpha 255. So only the pixels left alone
+  // need keeping.
+  KIV_SSE2_STEP static __m128i Mix(__m128i d, const XFOURSOURCE& four) {
+    const __m128i mixed = OverFour<Id>(d, four.s, four.S);
+    return four.skipped == 0 ? mixed : Select(four.skip, d, mixed);
   }
-  if (i + 4 <= count) {
-    OverFourPixels<Id>(first + static_cast<size_t>(i) * 4,
-                       ReadFour<Covered>(source + i, Covered ? coverage + i : nullptr));
-    i += 4;
-  }
-  return i;
-}
+};
 
 // The last count mod 4 pixels go to the twin.
 template <int32_t Id>
 KIV_SSE2_ENTRY void BlendOverSse2(uint8_t* row, int32_t x, int32_t count, const uint32_t* source,
                                   const uint8_t* coverage, const XPALETTE* palette) {
   uint8_t* first = row + static_cast<size_t>(x) * 4;
-  const int32_t done = coverage != nullptr ? BlendOverFours<Id, true>(first, count, source, coverage)
-                                           : BlendOverFours<Id, false>(first, count, source, nullptr);
+  const int32_t done = coverage != nullptr
+                           ? OverInEights<XOVERFORM<Id>, true>(first, count, source, coverage)
+                           : OverInEights<XOVERFORM<Id>, false>(first, count, source, nullptr);
   if (done < count)
     BlendOverPortable<Id>(row, x + done, count - done, source + done,
                           coverage != nullptr ? coverage + done : nullptr, palette);
@@ -246,9 +161,9 @@ KIV_SSE2_ENTRY void FillOverSse2(uint8_t* row, int32_t x, int32_t count, uint32_
       uint8_t* at = first + static_cast<size_t>(i) * 4;
       const __m128i d = Load(at);
       const __m128i here = _mm_srli_epi32(d, 27);
-      if (Bits(_mm_cmpeq_epi32(here, level)) != kAll) {
+      if (Bits(_mm_cmpeq_epi32(here, level)) != kAllLanes) {
         const __m128i same = _mm_cmpeq_epi32(here, _mm_shuffle_epi32(here, 0));
-        if (Bits(same) != kAll) {
+        if (Bits(same) != kAllLanes) {
           Store(at, OverFour<Id>(d, s, S));
           continue;
         }
@@ -263,8 +178,8 @@ KIV_SSE2_ENTRY void FillOverSse2(uint8_t* row, int32_t x, int32_t count, uint32_
       const __m128i c = CoverageFour(coverage + i);
       const __m128i skip = _mm_cmpeq_epi32(c, zero);
       const int32_t opaque = alpha == 255 ? Bits(_mm_cmpeq_epi32(c, full)) : 0;
-      OverFourPixels<Id>(first + static_cast<size_t>(i) * 4,
-                         {s, alpha == 255 ? c : ScaleFour(c, weight), skip, Bits(skip), opaque});
+      OverFourPixels<XOVERFORM<Id>>(first + static_cast<size_t>(i) * 4,
+                                    {s, alpha == 255 ? c : ScaleFour(c, weight), skip, Bits(skip), opaque});
     }
   }
   if (i < count)
