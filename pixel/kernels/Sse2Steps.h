@@ -94,12 +94,13 @@ KIV_SSE2_STEP int32_t OverInEights(uint8_t* first, int32_t count, const uint32_t
   int32_t i = 0;
   for (; i + 8 <= count; i += 8) {
     uint8_t* at = first + static_cast<size_t>(i) * 4;
-    Prefetch(at);
     Prefetch(source + i);
     const XFOURSOURCE low = Form::template Read<Covered>(source + i, Covered ? coverage + i : nullptr);
     const XFOURSOURCE high =
         Form::template Read<Covered>(source + i + 4, Covered ? coverage + i + 4 : nullptr);
     if ((low.skipped & high.skipped) == kAllLanes) continue;
+    // Runs left alone ask for no destination lines.
+    Prefetch(at);
     if ((low.opaque & high.opaque) == kAllLanes) {
       Store(at, Form::Opaque(low.s));
       Store(at + 16, Form::Opaque(high.s));
