@@ -117,19 +117,13 @@ KIV_SSE2_STEP __m128i EncodeFour(__m128i c) {
 // an alpha of 0 leaves a pixel alone and 255 stores it.
 template <bool Covered>
 KIV_SSE2_STEP XFOURSOURCE ReadCovered(const uint32_t* source, const uint8_t* coverage) {
-  XFOURSOURCE four;
   if constexpr (Covered) {
     uint32_t s[4];
     for (int32_t k = 0; k < 4; ++k) s[k] = CoveredSource(source, coverage, k);
-    four.s = Load(s);
+    return PixelKernels::ReadFour<false>(s, nullptr);
   } else {
-    four.s = Load(source);
+    return PixelKernels::ReadFour<false>(source, nullptr);
   }
-  const __m128i alpha = _mm_srli_epi32(four.s, 24);
-  four.skip = _mm_cmpeq_epi32(alpha, _mm_setzero_si128());
-  four.skipped = Bits(four.skip);
-  four.opaque = Bits(_mm_cmpeq_epi32(alpha, Splat(255)));
-  return four;
 }
 
 // The own mix of these kernels on byte-field destinations, for the shared block loop. Their mix
@@ -145,7 +139,7 @@ struct XMMXFORM {
     __m128i mixed = EncodeFour<Id>(MixFour(four.s, DecodeFour<Id>(d)));
     if (four.opaque != 0)
       mixed = Select(_mm_cmpeq_epi32(_mm_srli_epi32(four.s, 24), Splat(255)), Opaque(four.s), mixed);
-    return four.skipped == 0 ? mixed : Select(four.skip, d, mixed);
+    return PixelKernels::KeepSkipped(d, four, mixed);
   }
 };
 

@@ -94,8 +94,7 @@ struct XOVERFORM {
   // and every table entry for it has factor 255 and result alpha 255. So only the pixels left alone
   // need keeping.
   KIV_SSE2_STEP static __m128i Mix(__m128i d, const XFOURSOURCE& four) {
-    const __m128i mixed = OverFour<Id>(d, four.s, four.S);
-    return four.skipped == 0 ? mixed : Select(four.skip, d, mixed);
+    return KeepSkipped(d, four, OverFour<Id>(d, four.s, four.S));
   }
 };
 

@@ -31,7 +31,7 @@ inline constexpr bool kSse2Built = true;
 inline constexpr bool kSse2Built = false;
 #endif
 
-// Which members have an SSE2 form, and the form standing in for each.
+// Which members have an SSE2 form.
 template <int32_t Id>
 inline constexpr bool kSse2BlendOver = kSse2Built && (Id == IPIX_FMT_A8R8G8B8 || Id == IPIX_FMT_X8R8G8B8);
 template <int32_t Id>
@@ -39,31 +39,30 @@ inline constexpr bool kSse2FillOver = kSse2Built&& Id == IPIX_FMT_A8R8G8B8;
 template <int32_t Id>
 inline constexpr bool kSse2FetchLut = kSse2Built&& Id == IPIX_FMT_R5G6B5;
 
-#if defined(KIV_HAS_SSE2_FORMS)
+// The SSE2 form standing in for the member of format Id, named only where the traits say it has one.
 template <int32_t Id>
-IPIX_BLEND Sse2BlendOver() {
-  return Id == IPIX_FMT_A8R8G8B8 ? IPIX_BLEND_OVER_SSE2_A8R8G8B8 : IPIX_BLEND_OVER_SSE2_X8R8G8B8;
+IPIX_BLEND Sse2BlendOver();
+template <int32_t Id>
+IPIX_FILL Sse2FillOver();
+template <int32_t Id>
+IPIX_FETCH Sse2FetchLut();
+
+#if defined(KIV_HAS_SSE2_FORMS)
+template <>
+inline IPIX_BLEND Sse2BlendOver<IPIX_FMT_A8R8G8B8>() {
+  return IPIX_BLEND_OVER_SSE2_A8R8G8B8;
 }
-template <int32_t>
-IPIX_FILL Sse2FillOver() {
+template <>
+inline IPIX_BLEND Sse2BlendOver<IPIX_FMT_X8R8G8B8>() {
+  return IPIX_BLEND_OVER_SSE2_X8R8G8B8;
+}
+template <>
+inline IPIX_FILL Sse2FillOver<IPIX_FMT_A8R8G8B8>() {
   return IPIX_FILL_OVER_SSE2_A8R8G8B8;
 }
-template <int32_t>
-IPIX_FETCH Sse2FetchLut() {
+template <>
+inline IPIX_FETCH Sse2FetchLut<IPIX_FMT_R5G6B5>() {
   return IPIX_FETCH_LUT_SSE2_R5G6B5;
-}
-#else
-template <int32_t>
-IPIX_BLEND Sse2BlendOver() {
-  return nullptr;
-}
-template <int32_t>
-IPIX_FILL Sse2FillOver() {
-  return nullptr;
-}
-template <int32_t>
-IPIX_FETCH Sse2FetchLut() {
-  return nullptr;
 }
 #endif
 

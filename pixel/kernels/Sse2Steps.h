@@ -74,6 +74,11 @@ KIV_SSE2_STEP XFOURSOURCE ReadFour(const uint32_t* source, const uint8_t* covera
   return four;
 }
 
+// The mixed pixels, except that those left alone keep the destination's bytes.
+KIV_SSE2_STEP __m128i KeepSkipped(__m128i d, const XFOURSOURCE& four, __m128i mixed) {
+  return four.skipped == 0 ? mixed : Select(four.skip, d, mixed);
+}
+
 // Four destination pixels at `at` under four source pixels. Form gives Opaque(s), the pixels an
 // opaque store writes, and Mix(d, four), the four pixels written over d otherwise.
 template <typename Form>
