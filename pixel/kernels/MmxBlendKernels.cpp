@@ -55,7 +55,7 @@ void BlendOverTwin(uint8_t* row, int32_t x, int32_t count, const uint32_t* sourc
   for (int32_t i = 0; i < count; ++i) BlendPixel<Id>(row, x + i, CoveredSource(source, coverage, i));
 }
 
-#if defined(KIV_SIMD_SSE2)
+#if defined(KIV_SSE2_FORMS)
 
 using PixelKernels::Bits;
 using PixelKernels::kAllLanes;
@@ -146,8 +146,8 @@ struct XMMXFORM {
 // Byte-field destinations are read, mixed and written four at a time, eight source pixels decided
 // per step; the others are converted pixel by pixel around the mix of four.
 template <int32_t Id>
-void BlendOverSimd(uint8_t* row, int32_t x, int32_t count, const uint32_t* source, const uint8_t* coverage,
-                   const XPALETTE*) {
+KIV_SSE2_ENTRY void BlendOverInBlocks(uint8_t* row, int32_t x, int32_t count, const uint32_t* source,
+                                      const uint8_t* coverage) {
   int32_t i = 0;
   if constexpr (kWordFields<Id>) {
     uint8_t* first = row + static_cast<size_t>(x) * 4;
@@ -178,7 +178,9 @@ void BlendOverSimd(uint8_t* row, int32_t x, int32_t count, const uint32_t* sourc
   for (; i < count; ++i) BlendPixel<Id>(row, x + i, CoveredSource(source, coverage, i));
 }
 
-#elif defined(KIV_SIMD_MMX)
+#endif
+
+#if defined(KIV_SIMD_MMX)
 
 // One pixel per register, its four channels in 16-bit lanes.
 KIV_TARGET_MMX uint32_t MixOne(uint32_t s, uint32_t d, uint32_t a) {
@@ -192,8 +194,8 @@ KIV_TARGET_MMX uint32_t MixOne(uint32_t s, uint32_t d, uint32_t a) {
 }
 
 template <int32_t Id>
-KIV_TARGET_MMX void BlendOverSimd(uint8_t* row, int32_t x, int32_t count, const uint32_t* source,
-                                  const uint8_t* coverage, const XPALETTE*) {
+KIV_TARGET_MMX void BlendOverOneByOne(uint8_t* row, int32_t x, int32_t count, const uint32_t* source,
+                                      const uint8_t* coverage) {
   for (int32_t i = 0; i < count; ++i) {
     const uint32_t s = CoveredSource(source, coverage, i);
     const uint32_t a = s >> 24;
@@ -205,15 +207,26 @@ KIV_TARGET_MMX void BlendOverSimd(uint8_t* row, int32_t x, int32_t count, const 
   _mm_empty();
 }
 
-#else
+#endif
 
+// x86_64 always has SSE2 and works in blocks. The 32-bit build does so only where the probe
+// reports SSE2, and otherwise mixes one pixel at a time in MMX registers.
 template <int32_t Id>
 void BlendOverSimd(uint8_t* row, int32_t x, int32_t count, const uint32_t* source, const uint8_t* coverage,
                    const XPALETTE* palette) {
+#if defined(KIV_SIMD_SSE2)
+  (void)palette;
+  BlendOverInBlocks<Id>(row, x, count, source, coverage);
+#elif defined(KIV_SIMD_MMX)
+  (void)palette;
+  if (CpuHasSse2())
+    BlendOverInBlocks<Id>(row, x, count, source, coverage);
+  else
+    BlendOverOneByOne<Id>(row, x, count, source, coverage);
+#else
   BlendOverTwin<Id>(row, x, count, source, coverage, palette);
-}
-
 #endif
+}
 
 }  // namespace
 
