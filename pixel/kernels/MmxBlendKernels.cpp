@@ -141,6 +141,10 @@ struct XMMXFORM {
       mixed = Select(_mm_cmpeq_epi32(_mm_srli_epi32(four.s, 24), Splat(255)), Opaque(four.s), mixed);
     return PixelKernels::KeepSkipped(d, four, mixed);
   }
+  KIV_SSE2_STEP static void MixEight(uint8_t* at, const XFOURSOURCE& low, const XFOURSOURCE& high) {
+    Store(at, EncodeFour<Id>(MixFour(low.s, DecodeFour<Id>(Load(at)))));
+    Store(at + 16, EncodeFour<Id>(MixFour(high.s, DecodeFour<Id>(Load(at + 16)))));
+  }
 };
 
 // Byte-field destinations are read, mixed and written four at a time, eight source pixels decided

@@ -56,6 +56,16 @@ KIV_SSE2_STEP __m128i OpaqueDestinationFactor(__m128i S) {
   return _mm_srli_epi32(_mm_madd_epi16(_mm_srli_epi32(S, 2), Splat(4145)), 10);
 }
 
+// Whether all four destination alphas lie on the table's top level.
+KIV_SSE2_STEP bool AtTopLevel(__m128i d) {
+  return Bits(_mm_cmpeq_epi32(_mm_srli_epi32(d, 27), Splat(31))) == kAllLanes;
+}
+
+// Source-over onto four A8R8G8B8 pixels on the top level: result alpha 255 and the closed-form factor.
+KIV_SSE2_STEP __m128i OverTopLevel(__m128i d, __m128i s, __m128i S) {
+  return _mm_or_si128(MixFour(d, s, WeightFour(OpaqueDestinationFactor(S))), Splat(0xFF000000u));
+}
+
 // Source-over of four straight colours s with effective alphas S onto four pixels d of format Id.
 // A8R8G8B8 mixes by the table's factor and takes the table's alpha; X8R8G8B8 counts as opaque,
 // mixes by S itself and writes its X byte 0.
@@ -63,8 +73,7 @@ template <int32_t Id>
 KIV_SSE2_STEP __m128i OverFour(__m128i d, __m128i s, __m128i S) {
   const __m128i colour = Splat(0xFFFFFFu);
   if constexpr (Id == IPIX_FMT_A8R8G8B8) {
-    if (Bits(_mm_cmpeq_epi32(_mm_srli_epi32(d, 27), Splat(31))) == kAllLanes)
-      return _mm_or_si128(MixFour(d, s, WeightFour(OpaqueDestinationFactor(S))), Splat(0xFF000000u));
+    if (AtTopLevel(d)) return OverTopLevel(d, s, S);
     const __m128i entries = OverEntries(d, S);
     const __m128i factor = _mm_and_si128(entries, Splat(0xFFu));
     const __m128i alpha = _mm_slli_epi32(_mm_srli_epi32(entries, 8), 24);
@@ -95,6 +104,19 @@ struct XOVERFORM {
   // need keeping.
   KIV_SSE2_STEP static __m128i Mix(__m128i d, const XFOURSOURCE& four) {
     return KeepSkipped(d, four, OverFour<Id>(d, four.s, four.S));
+  }
+  // Translucent runs over opaque destinations, the common case, test the destination level once.
+  KIV_SSE2_STEP static void MixEight(uint8_t* at, const XFOURSOURCE& low, const XFOURSOURCE& high) {
+    const __m128i d_low = Load(at), d_high = Load(at + 16);
+    if constexpr (Id == IPIX_FMT_A8R8G8B8) {
+      if (AtTopLevel(_mm_and_si128(d_low, d_high))) {
+        Store(at, OverTopLevel(d_low, low.s, low.S));
+        Store(at + 16, OverTopLevel(d_high, high.s, high.S));
+        return;
+      }
+    }
+    Store(at, OverFour<Id>(d_low, low.s, low.S));
+    Store(at + 16, OverFour<Id>(d_high, high.s, high.S));
   }
 };
 

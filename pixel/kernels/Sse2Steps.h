@@ -80,7 +80,8 @@ KIV_SSE2_STEP __m128i KeepSkipped(__m128i d, const XFOURSOURCE& four, __m128i mi
 }
 
 // Four destination pixels at `at` under four source pixels. Form gives Opaque(s), the pixels an
-// opaque store writes, and Mix(d, four), the four pixels written over d otherwise.
+// opaque store writes, Mix(d, four), the four pixels written over d otherwise, and MixEight(at,
+// low, high), which mixes eight pixels none of which is left alone or stored as it stands.
 template <typename Form>
 KIV_SSE2_STEP void OverFourPixels(uint8_t* at, const XFOURSOURCE& four) {
   if (four.skipped == kAllLanes) return;
@@ -109,6 +110,10 @@ KIV_SSE2_STEP int32_t OverInEights(uint8_t* first, int32_t count, const uint32_t
     if ((low.opaque & high.opaque) == kAllLanes) {
       Store(at, Form::Opaque(low.s));
       Store(at + 16, Form::Opaque(high.s));
+      continue;
+    }
+    if ((low.skipped | low.opaque | high.skipped | high.opaque) == 0) {
+      Form::MixEight(at, low, high);
       continue;
     }
     OverFourPixels<Form>(at, low);
