@@ -178,20 +178,38 @@ KIV_SSE2_ENTRY void FillOverSse2(uint8_t* row, int32_t x, int32_t count, uint32_
     const __m128i S = Splat(alpha);
     XLEVELMIX mix{};
     __m128i level = Splat(0xFFFFFFFFu);
-    for (; i + 4 <= count; i += 4) {
-      uint8_t* at = first + static_cast<size_t>(i) * 4;
-      const __m128i d = Load(at);
+    // Four pixels at a time; a group whose level is not the one set up takes its own, or when its
+    // pixels differ, the table for each.
+    const auto four = [&](uint8_t* at, __m128i d) KIV_TARGET_SSE2 {
       const __m128i here = _mm_srli_epi32(d, 27);
       if (Bits(_mm_cmpeq_epi32(here, level)) != kAllLanes) {
-        const __m128i same = _mm_cmpeq_epi32(here, _mm_shuffle_epi32(here, 0));
-        if (Bits(same) != kAllLanes) {
+        if (Bits(_mm_cmpeq_epi32(here, _mm_shuffle_epi32(here, 0))) != kAllLanes) {
           Store(at, OverFour<Id>(d, s, S));
-          continue;
+          return;
         }
         level = _mm_shuffle_epi32(here, 0);
         mix.Set(_mm_cvtsi128_si32(here), colour);
       }
       Store(at, mix.Apply(d));
+    };
+    for (; i + 8 <= count; i += 8) {
+      uint8_t* at = first + static_cast<size_t>(i) * 4;
+      Prefetch(at);
+      const __m128i d_low = Load(at), d_high = Load(at + 16);
+      const __m128i same = _mm_and_si128(_mm_cmpeq_epi32(_mm_srli_epi32(d_low, 27), level),
+                                         _mm_cmpeq_epi32(_mm_srli_epi32(d_high, 27), level));
+      if (Bits(same) == kAllLanes) {
+        Store(at, mix.Apply(d_low));
+        Store(at + 16, mix.Apply(d_high));
+        continue;
+      }
+      four(at, d_low);
+      four(at + 16, d_high);
+    }
+    if (i + 4 <= count) {
+      uint8_t* at = first + static_cast<size_t>(i) * 4;
+      four(at, Load(at));
+      i += 4;
     }
   } else {
     const __m128i weight = Splat(Weight(alpha));
