@@ -63,6 +63,7 @@ using PixelKernels::Load;
 using PixelKernels::Select;
 using PixelKernels::Splat;
 using PixelKernels::Store;
+using PixelKernels::XFOURREAD;
 using PixelKernels::XFOURSOURCE;
 
 // Four pixels s over d, two to a register in 16-bit lanes; each pixel's alpha is spread over its
@@ -116,7 +117,7 @@ KIV_SSE2_STEP __m128i EncodeFour(__m128i c) {
 // The source colours with, under a coverage row, their alphas replaced by the table's products;
 // an alpha of 0 leaves a pixel alone and 255 stores it.
 template <bool Covered>
-KIV_SSE2_STEP XFOURSOURCE ReadCovered(const uint32_t* source, const uint8_t* coverage) {
+KIV_SSE2_STEP XFOURREAD ReadCovered(const uint32_t* source, const uint8_t* coverage) {
   if constexpr (Covered) {
     uint32_t s[4];
     for (int32_t k = 0; k < 4; ++k) s[k] = CoveredSource(source, coverage, k);
@@ -131,7 +132,7 @@ KIV_SSE2_STEP XFOURSOURCE ReadCovered(const uint32_t* source, const uint8_t* cov
 template <int32_t Id>
 struct XMMXFORM {
   template <bool Covered>
-  KIV_SSE2_STEP static XFOURSOURCE Read(const uint32_t* source, const uint8_t* coverage) {
+  KIV_SSE2_STEP static XFOURREAD Read(const uint32_t* source, const uint8_t* coverage) {
     return ReadCovered<Covered>(source, coverage);
   }
   KIV_SSE2_STEP static __m128i Opaque(__m128i s) { return EncodeFour<Id>(s); }
@@ -141,7 +142,7 @@ struct XMMXFORM {
       mixed = Select(_mm_cmpeq_epi32(_mm_srli_epi32(four.s, 24), Splat(255)), Opaque(four.s), mixed);
     return PixelKernels::KeepSkipped(d, four, mixed);
   }
-  KIV_SSE2_STEP static void MixEight(uint8_t* at, const XFOURSOURCE& low, const XFOURSOURCE& high) {
+  KIV_SSE2_STEP static void MixEight(uint8_t* at, const XFOURREAD& low, const XFOURREAD& high) {
     Store(at, EncodeFour<Id>(MixFour(low.s, DecodeFour<Id>(Load(at)))));
     Store(at + 16, EncodeFour<Id>(MixFour(high.s, DecodeFour<Id>(Load(at + 16)))));
   }
@@ -159,8 +160,9 @@ KIV_SSE2_ENTRY void BlendOverInBlocks(uint8_t* row, int32_t x, int32_t count, co
                             : PixelKernels::OverInEights<XMMXFORM<Id>, false>(first, count, source, nullptr);
   } else {
     for (; i + 4 <= count; i += 4) {
-      const XFOURSOURCE four = coverage != nullptr ? ReadCovered<true>(source + i, coverage + i)
-                                                   : ReadCovered<false>(source + i, nullptr);
+      const XFOURSOURCE four =
+          PixelKernels::Classify(coverage != nullptr ? ReadCovered<true>(source + i, coverage + i)
+                                                     : ReadCovered<false>(source + i, nullptr));
       if (four.skipped == kAllLanes) continue;
       uint32_t words[4], d[4], r[4];
       Store(words, four.s);

@@ -95,7 +95,7 @@ KIV_SSE2_STEP __m128i OpaqueFour(__m128i s) {
 template <int32_t Id>
 struct XOVERFORM {
   template <bool Covered>
-  KIV_SSE2_STEP static XFOURSOURCE Read(const uint32_t* source, const uint8_t* coverage) {
+  KIV_SSE2_STEP static XFOURREAD Read(const uint32_t* source, const uint8_t* coverage) {
     return ReadFour<Covered>(source, coverage);
   }
   KIV_SSE2_STEP static __m128i Opaque(__m128i s) { return OpaqueFour<Id>(s); }
@@ -106,7 +106,7 @@ struct XOVERFORM {
     return KeepSkipped(d, four, OverFour<Id>(d, four.s, four.S));
   }
   // Translucent runs over opaque destinations, the common case, test the destination level once.
-  KIV_SSE2_STEP static void MixEight(uint8_t* at, const XFOURSOURCE& low, const XFOURSOURCE& high) {
+  KIV_SSE2_STEP static void MixEight(uint8_t* at, const XFOURREAD& low, const XFOURREAD& high) {
     const __m128i d_low = Load(at), d_high = Load(at + 16);
     if constexpr (Id == IPIX_FMT_A8R8G8B8) {
       if (AtTopLevel(_mm_and_si128(d_low, d_high))) {

@@ -44,6 +44,31 @@ KIV_SSE2_STEP __m128i WeightFour(__m128i w) { return _mm_add_epi32(w, _mm_srli_e
 // (a x b) >> 8 in each 32-bit lane, for products below 65536: the low 16-bit product is the whole.
 KIV_SSE2_STEP __m128i ScaleFour(__m128i a, __m128i b) { return _mm_srli_epi32(_mm_mullo_epi16(a, b), 8); }
 
+// Four source pixels as a compositor reads them: the colours, their effective alphas, and two keys
+// in 32-bit lanes: a pixel whose skip key is 0 is left alone, one whose opaque key is 255 takes
+// the colour as it stands.
+struct XFOURREAD {
+  __m128i s, S, skip_key, opaque_key;
+};
+
+// Without coverage the alpha is the effective alpha and both keys. With coverage c, c = 0 leaves a
+// pixel alone, alpha and coverage 255 store it, and the effective alpha is (A x c^) >> 8.
+template <bool Covered>
+KIV_SSE2_STEP XFOURREAD ReadFour(const uint32_t* source, const uint8_t* coverage) {
+  XFOURREAD four;
+  four.s = Load(source);
+  const __m128i alpha = _mm_srli_epi32(four.s, 24);
+  if constexpr (Covered) {
+    const __m128i c = CoverageFour(coverage);
+    four.skip_key = c;
+    four.opaque_key = _mm_and_si128(alpha, c);
+    four.S = ScaleFour(alpha, WeightFour(c));
+  } else {
+    four.skip_key = four.opaque_key = four.S = alpha;
+  }
+  return four;
+}
+
 // Four source pixels and what they ask of the destination: which pixels are left alone, whether
 // all four are stored as they stand, and the effective alphas of the rest.
 struct XFOURSOURCE {
@@ -51,27 +76,9 @@ struct XFOURSOURCE {
   int32_t skipped, opaque;
 };
 
-// Without coverage the alpha is the effective alpha; 0 leaves a pixel alone and 255 stores it.
-// With coverage c, c = 0 leaves a pixel alone, alpha and coverage 255 store it, and the effective
-// alpha is (A x c^) >> 8.
-template <bool Covered>
-KIV_SSE2_STEP XFOURSOURCE ReadFour(const uint32_t* source, const uint8_t* coverage) {
-  const __m128i zero = _mm_setzero_si128(), full = Splat(255);
-  XFOURSOURCE four;
-  four.s = Load(source);
-  const __m128i alpha = _mm_srli_epi32(four.s, 24);
-  if constexpr (Covered) {
-    const __m128i c = CoverageFour(coverage);
-    four.skip = _mm_cmpeq_epi32(c, zero);
-    four.opaque = Bits(_mm_cmpeq_epi32(_mm_and_si128(alpha, c), full));
-    four.S = ScaleFour(alpha, WeightFour(c));
-  } else {
-    four.skip = _mm_cmpeq_epi32(alpha, zero);
-    four.opaque = Bits(_mm_cmpeq_epi32(alpha, full));
-    four.S = alpha;
-  }
-  four.skipped = Bits(four.skip);
-  return four;
+KIV_SSE2_STEP XFOURSOURCE Classify(const XFOURREAD& four) {
+  const __m128i skip = _mm_cmpeq_epi32(four.skip_key, _mm_setzero_si128());
+  return {four.s, four.S, skip, Bits(skip), Bits(_mm_cmpeq_epi32(four.opaque_key, Splat(255)))};
 }
 
 // The mixed pixels, except that those left alone keep the destination's bytes.
@@ -92,8 +99,9 @@ KIV_SSE2_STEP void OverFourPixels(uint8_t* at, const XFOURSOURCE& four) {
   Store(at, Form::Mix(Load(at), four));
 }
 
-// Eight source pixels per step, runs of transparent or opaque ones decided for all eight at once;
-// Form::Read<Covered> reads four of them. Returns how many pixels it has done, a multiple of 4.
+// Eight source pixels per step, Form::Read<Covered> reading four at a time. Their keys are
+// compared as eight 16-bit lanes, so that runs of transparent or opaque pixels and runs needing
+// the mix are told apart in a few steps. Returns how many pixels it has done, a multiple of 4.
 template <typename Form, bool Covered>
 KIV_SSE2_STEP int32_t OverInEights(uint8_t* first, int32_t count, const uint32_t* source,
                                    const uint8_t* coverage) {
@@ -101,27 +109,31 @@ KIV_SSE2_STEP int32_t OverInEights(uint8_t* first, int32_t count, const uint32_t
   for (; i + 8 <= count; i += 8) {
     uint8_t* at = first + static_cast<size_t>(i) * 4;
     Prefetch(source + i);
-    const XFOURSOURCE low = Form::template Read<Covered>(source + i, Covered ? coverage + i : nullptr);
-    const XFOURSOURCE high =
-        Form::template Read<Covered>(source + i + 4, Covered ? coverage + i + 4 : nullptr);
-    if ((low.skipped & high.skipped) == kAllLanes) continue;
+    const XFOURREAD low = Form::template Read<Covered>(source + i, Covered ? coverage + i : nullptr);
+    const XFOURREAD high = Form::template Read<Covered>(source + i + 4, Covered ? coverage + i + 4 : nullptr);
+    const int32_t skipped =
+        Bits(_mm_cmpeq_epi16(_mm_packs_epi32(low.skip_key, high.skip_key), _mm_setzero_si128()));
+    if (skipped == kAllLanes) continue;
     // Runs left alone ask for no destination lines.
     Prefetch(at);
-    if ((low.opaque & high.opaque) == kAllLanes) {
+    const int32_t opaque =
+        Bits(_mm_cmpeq_epi16(_mm_packs_epi32(low.opaque_key, high.opaque_key), _mm_set1_epi16(255)));
+    if (opaque == kAllLanes) {
       Store(at, Form::Opaque(low.s));
       Store(at + 16, Form::Opaque(high.s));
       continue;
     }
-    if ((low.skipped | low.opaque | high.skipped | high.opaque) == 0) {
+    if ((skipped | opaque) == 0) {
       Form::MixEight(at, low, high);
       continue;
     }
-    OverFourPixels<Form>(at, low);
-    OverFourPixels<Form>(at + 16, high);
+    OverFourPixels<Form>(at, Classify(low));
+    OverFourPixels<Form>(at + 16, Classify(high));
   }
   if (i + 4 <= count) {
-    OverFourPixels<Form>(first + static_cast<size_t>(i) * 4,
-                         Form::template Read<Covered>(source + i, Covered ? coverage + i : nullptr));
+    OverFourPixels<Form>(
+        first + static_cast<size_t>(i) * 4,
+        Classify(Form::template Read<Covered>(source + i, Covered ? coverage + i : nullptr)));
     i += 4;
   }
   return i;
