@@ -20,18 +20,35 @@ KIV_SSE2_STEP __m128i MixHalf(__m128i d16, __m128i s16, __m128i twice_h16) {
   return _mm_add_epi16(d16, _mm_mulhi_epi16(_mm_slli_epi16(_mm_sub_epi16(s16, d16), 7), twice_h16));
 }
 
-// Every byte of four pixels moved from d towards s by its pixel's weight h/256 (h at most 256 in
-// each 32-bit lane): MixColour of the twin, on all four bytes.
-KIV_SSE2_STEP __m128i MixFour(__m128i d, __m128i s, __m128i h) {
+// Twice the weights of four pixels, given as the low or high four of eight 16-bit lanes, spread
+// over the byte lanes of their two registers: pixels 0 and 1 in the first, 2 and 3 in the second.
+template <bool High>
+KIV_SSE2_STEP void Spread(__m128i twice, __m128i& first, __m128i& second) {
+  const __m128i pairs = High ? _mm_unpackhi_epi16(twice, twice) : _mm_unpacklo_epi16(twice, twice);
+  first = _mm_unpacklo_epi32(pairs, pairs);
+  second = _mm_unpackhi_epi32(pairs, pairs);
+}
+
+// Every byte of four pixels moved from d towards s by its pixel's weight h/256, given as twice the
+// weights of the eight 16-bit lanes: MixColour of the twin, on all four bytes.
+template <bool High>
+KIV_SSE2_STEP __m128i MixSpread(__m128i d, __m128i s, __m128i twice) {
   const __m128i zero = _mm_setzero_si128();
+  __m128i first, second;
+  Spread<High>(twice, first, second);
+  return _mm_packus_epi16(MixHalf(_mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi8(s, zero), first),
+                          MixHalf(_mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi8(s, zero), second));
+}
+
+// Weights w + (w >> 7) of up to 256 for eight 16-bit lanes, doubled.
+KIV_SSE2_STEP __m128i TwiceWeights(__m128i w) {
+  return _mm_slli_epi16(_mm_add_epi16(w, _mm_srli_epi16(w, 7)), 1);
+}
+
+// The same for four pixels whose weights h are 32-bit lanes.
+KIV_SSE2_STEP __m128i MixFour(__m128i d, __m128i s, __m128i h) {
   const __m128i twice = _mm_slli_epi32(h, 1);
-  const __m128i words = _mm_packs_epi32(twice, twice);
-  const __m128i pairs = _mm_unpacklo_epi16(words, words);
-  const __m128i low =
-      MixHalf(_mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi32(pairs, pairs));
-  const __m128i high =
-      MixHalf(_mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi32(pairs, pairs));
-  return _mm_packus_epi16(low, high);
+  return MixSpread<false>(d, s, _mm_packs_epi32(twice, twice));
 }
 
 // The source-over table entries of four destination alphas under four effective source alphas S,
@@ -50,10 +67,12 @@ KIV_SSE2_STEP __m128i OverEntries(__m128i d, __m128i S) {
 }
 
 // On the table's top destination level (alpha 248-255) every entry has result alpha 255 and the
-// source's 6-bit level as its factor, floor(v x 255 / 63) = (v x 4145) >> 10 for v = S >> 2; a test
-// holds this equal to the table's 64 entries.
-KIV_SSE2_STEP __m128i OpaqueDestinationFactor(__m128i S) {
-  return _mm_srli_epi32(_mm_madd_epi16(_mm_srli_epi32(S, 2), Splat(4145)), 10);
+// source's 6-bit level as its factor: floor(v x 255 / 63) for v = S >> 2, which is the high half of
+// (v << 6) x 4145. A test holds this equal to the table's 64 entries. Eight effective alphas in
+// 16-bit lanes give twice the weights of the factors.
+KIV_SSE2_STEP __m128i TopLevelTwiceWeights(__m128i S8) {
+  const __m128i v64 = _mm_slli_epi16(_mm_and_si128(S8, _mm_set1_epi16(0xFC)), 4);
+  return TwiceWeights(_mm_mulhi_epu16(v64, _mm_set1_epi16(4145)));
 }
 
 // Whether all four destination alphas lie on the table's top level.
@@ -61,9 +80,10 @@ KIV_SSE2_STEP bool AtTopLevel(__m128i d) {
   return Bits(_mm_cmpeq_epi32(_mm_srli_epi32(d, 27), Splat(31))) == kAllLanes;
 }
 
-// Source-over onto four A8R8G8B8 pixels on the top level: result alpha 255 and the closed-form factor.
-KIV_SSE2_STEP __m128i OverTopLevel(__m128i d, __m128i s, __m128i S) {
-  return _mm_or_si128(MixFour(d, s, WeightFour(OpaqueDestinationFactor(S))), Splat(0xFF000000u));
+// Source-over onto four A8R8G8B8 pixels of the top level, High choosing the four of eight weights.
+template <bool High>
+KIV_SSE2_STEP __m128i OverTopLevel(__m128i d, __m128i s, __m128i twice) {
+  return _mm_or_si128(MixSpread<High>(d, s, twice), Splat(0xFF000000u));
 }
 
 // Source-over of four straight colours s with effective alphas S onto four pixels d of format Id.
@@ -73,7 +93,7 @@ template <int32_t Id>
 KIV_SSE2_STEP __m128i OverFour(__m128i d, __m128i s, __m128i S) {
   const __m128i colour = Splat(0xFFFFFFu);
   if constexpr (Id == IPIX_FMT_A8R8G8B8) {
-    if (AtTopLevel(d)) return OverTopLevel(d, s, S);
+    if (AtTopLevel(d)) return OverTopLevel<false>(d, s, TopLevelTwiceWeights(_mm_packs_epi32(S, S)));
     const __m128i entries = OverEntries(d, S);
     const __m128i factor = _mm_and_si128(entries, Splat(0xFFu));
     const __m128i alpha = _mm_slli_epi32(_mm_srli_epi32(entries, 8), 24);
@@ -105,18 +125,25 @@ struct XOVERFORM {
   KIV_SSE2_STEP static __m128i Mix(__m128i d, const XFOURSOURCE& four) {
     return KeepSkipped(d, four, OverFour<Id>(d, four.s, four.S));
   }
-  // Translucent runs over opaque destinations, the common case, test the destination level once.
+  // Eight translucent pixels share the weights' arithmetic in 16-bit lanes, and over opaque
+  // destinations, the common case, one test of the destination level.
   KIV_SSE2_STEP static void MixEight(uint8_t* at, const XFOURREAD& low, const XFOURREAD& high) {
     const __m128i d_low = Load(at), d_high = Load(at + 16);
+    const __m128i S8 = _mm_packs_epi32(low.S, high.S);
     if constexpr (Id == IPIX_FMT_A8R8G8B8) {
-      if (AtTopLevel(_mm_and_si128(d_low, d_high))) {
-        Store(at, OverTopLevel(d_low, low.s, low.S));
-        Store(at + 16, OverTopLevel(d_high, high.s, high.S));
+      if (!AtTopLevel(_mm_and_si128(d_low, d_high))) {
+        Store(at, OverFour<Id>(d_low, low.s, low.S));
+        Store(at + 16, OverFour<Id>(d_high, high.s, high.S));
         return;
       }
+      const __m128i twice = TopLevelTwiceWeights(S8);
+      Store(at, OverTopLevel<false>(d_low, low.s, twice));
+      Store(at + 16, OverTopLevel<true>(d_high, high.s, twice));
+    } else {
+      const __m128i twice = TwiceWeights(S8), colour = Splat(0xFFFFFFu);
+      Store(at, _mm_and_si128(MixSpread<false>(d_low, low.s, twice), colour));
+      Store(at + 16, _mm_and_si128(MixSpread<true>(d_high, high.s, twice), colour));
     }
-    Store(at, OverFour<Id>(d_low, low.s, low.S));
-    Store(at + 16, OverFour<Id>(d_high, high.s, high.S));
   }
 };
 
@@ -137,12 +164,10 @@ KIV_SSE2_ENTRY void BlendOverSse2(uint8_t* row, int32_t x, int32_t count, const 
 // source-over table: one weight per byte lane, kept until the level changes; the alpha lanes keep
 // nothing of the destination and add the table's alpha.
 struct XLEVELMIX {
-  int32_t level = -1;
   __m128i keep, add;
 
-  KIV_SSE2_STEP void Set(int32_t at, uint32_t colour) {
-    level = at;
-    const XOVERENTRY& e = IPIX_SOURCE_OVER_TABLE[at * 64 + (colour >> 26)];
+  KIV_SSE2_STEP void Set(int32_t level, uint32_t colour) {
+    const XOVERENTRY& e = IPIX_SOURCE_OVER_TABLE[level * 64 + (colour >> 26)];
     const int h = static_cast<int>(Weight(e.factor));
     const auto lane = [&](int32_t shift) { return static_cast<short>(((colour >> shift) & 0xFFu) * h); };
     keep = _mm_setr_epi16(256 - h, 256 - h, 256 - h, 0, 256 - h, 256 - h, 256 - h, 0);

@@ -113,20 +113,22 @@ TEST_F(Sse2Kernels, CompositorsWriteTheBytesOfTheirTwins) {
   }
 }
 
-// Every source alpha over every destination alpha of the table's top level, four pixels at a
-// time: the factor the vector form works out for those levels is the table's, entry by entry.
+// Every source alpha over every destination alpha of the table's top level, twelve pixels at a
+// time (a block of eight and one of four): the factor the vector form works out for those levels
+// is the table's, entry by entry.
 TEST_F(Sse2Kernels, OpaqueDestinationFactorsAreTheTables) {
+  constexpr int32_t kCount = 12;
   for (uint32_t dest_alpha = 248; dest_alpha <= 255; ++dest_alpha) {
     for (uint32_t alpha = 0; alpha <= 255; ++alpha) {
-      const uint32_t colour = Any() & 0xFFFFFFu, backdrop = Any() & 0xFFFFFFu;
-      const uint32_t source[4] = {alpha << 24 | colour, alpha << 24 | backdrop,
-                                  alpha << 24 | (~colour & 0xFFFFFFu), alpha << 24};
-      uint32_t by_form[4], by_twin[4];
-      for (int32_t i = 0; i < 4; ++i) by_form[i] = by_twin[i] = dest_alpha << 24 | (Any() & 0xFFFFFFu);
-      IPIX_BLEND_OVER_SSE2_A8R8G8B8(reinterpret_cast<uint8_t*>(by_form), 0, 4, source, nullptr, nullptr);
-      PixelKernels::BlendOverPortable<IPIX_FMT_A8R8G8B8>(reinterpret_cast<uint8_t*>(by_twin), 0, 4, source,
-                                                         nullptr, nullptr);
-      for (int32_t i = 0; i < 4; ++i)
+      uint32_t source[kCount], by_form[kCount], by_twin[kCount];
+      for (int32_t i = 0; i < kCount; ++i) {
+        source[i] = alpha << 24 | (Any() & 0xFFFFFFu);
+        by_form[i] = by_twin[i] = dest_alpha << 24 | (Any() & 0xFFFFFFu);
+      }
+      IPIX_BLEND_OVER_SSE2_A8R8G8B8(reinterpret_cast<uint8_t*>(by_form), 0, kCount, source, nullptr, nullptr);
+      PixelKernels::BlendOverPortable<IPIX_FMT_A8R8G8B8>(reinterpret_cast<uint8_t*>(by_twin), 0, kCount,
+                                                         source, nullptr, nullptr);
+      for (int32_t i = 0; i < kCount; ++i)
         ASSERT_EQ(by_form[i], by_twin[i]) << "destination alpha " << dest_alpha << " source alpha " << alpha;
     }
   }
