@@ -113,23 +113,24 @@ TEST_F(Sse2Kernels, CompositorsWriteTheBytesOfTheirTwins) {
   }
 }
 
-// Every source alpha over every destination alpha of the table's top level, twelve pixels at a
-// time (a block of eight and one of four): the factor the vector form works out for those levels
-// is the table's, entry by entry.
+// Every source alpha over every destination alpha of the table's top level, in spans of 12 and 13
+// pixels (a block of eight, one of four, and one pixel for the twin): the factor the vector form
+// works out for those levels is the table's, entry by entry.
 TEST_F(Sse2Kernels, OpaqueDestinationFactorsAreTheTables) {
-  constexpr int32_t kCount = 12;
   for (uint32_t dest_alpha = 248; dest_alpha <= 255; ++dest_alpha) {
     for (uint32_t alpha = 0; alpha <= 255; ++alpha) {
-      uint32_t source[kCount], by_form[kCount], by_twin[kCount];
-      for (int32_t i = 0; i < kCount; ++i) {
+      const int32_t count = 12 + static_cast<int32_t>(alpha & 1);
+      std::vector<uint32_t> source(count), by_form(count);
+      for (int32_t i = 0; i < count; ++i) {
         source[i] = alpha << 24 | (Any() & 0xFFFFFFu);
-        by_form[i] = by_twin[i] = dest_alpha << 24 | (Any() & 0xFFFFFFu);
+        by_form[i] = dest_alpha << 24 | (Any() & 0xFFFFFFu);
       }
-      IPIX_BLEND_OVER_SSE2_A8R8G8B8(reinterpret_cast<uint8_t*>(by_form), 0, kCount, source, nullptr, nullptr);
-      PixelKernels::BlendOverPortable<IPIX_FMT_A8R8G8B8>(reinterpret_cast<uint8_t*>(by_twin), 0, kCount,
-                                                         source, nullptr, nullptr);
-      for (int32_t i = 0; i < kCount; ++i)
-        ASSERT_EQ(by_form[i], by_twin[i]) << "destination alpha " << dest_alpha << " source alpha " << alpha;
+      std::vector<uint32_t> by_twin = by_form;
+      IPIX_BLEND_OVER_SSE2_A8R8G8B8(reinterpret_cast<uint8_t*>(by_form.data()), 0, count, source.data(),
+                                    nullptr, nullptr);
+      PixelKernels::BlendOverPortable<IPIX_FMT_A8R8G8B8>(reinterpret_cast<uint8_t*>(by_twin.data()), 0, count,
+                                                         source.data(), nullptr, nullptr);
+      ASSERT_EQ(by_form, by_twin) << "destination alpha " << dest_alpha << " source alpha " << alpha;
     }
   }
 }
