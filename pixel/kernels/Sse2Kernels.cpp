@@ -183,7 +183,7 @@ struct XLEVELMIX {
   }
 };
 
-// The filler's frames: without coverage an opaque colour is a plain store (the twin's) and a
+// The filler's frames: without coverage an opaque colour is stored into every pixel and a
 // translucent one mixes with S = A; with coverage, c = 0 leaves a pixel alone, an opaque colour
 // takes S = c and is stored where c = 255, a translucent one takes S = (c x A^) >> 8.
 template <int32_t Id>
@@ -192,14 +192,20 @@ KIV_SSE2_ENTRY void FillOverSse2(uint8_t* row, int32_t x, int32_t count, uint32_
   static_assert(Id == IPIX_FMT_A8R8G8B8);
   const uint32_t alpha = colour >> 24;
   if (alpha == 0 || count <= 0) return;
-  if (coverage == nullptr && alpha == 255) {
-    FillOverPortable<Id>(row, x, count, colour, coverage, palette);
-    return;
-  }
   uint8_t* first = row + static_cast<size_t>(x) * 4;
   const __m128i zero = _mm_setzero_si128(), full = Splat(255), s = Splat(colour);
   int32_t i = 0;
-  if (coverage == nullptr) {
+  if (coverage == nullptr && alpha == 255) {
+    // The colour itself in every pixel, sixteen at a time.
+    for (; i + 16 <= count; i += 16) {
+      uint8_t* at = first + static_cast<size_t>(i) * 4;
+      Store(at, s);
+      Store(at + 16, s);
+      Store(at + 32, s);
+      Store(at + 48, s);
+    }
+    for (; i + 4 <= count; i += 4) Store(first + static_cast<size_t>(i) * 4, s);
+  } else if (coverage == nullptr) {
     const __m128i S = Splat(alpha);
     XLEVELMIX mix{};
     __m128i level = Splat(0xFFFFFFFFu);
