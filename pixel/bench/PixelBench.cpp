@@ -167,8 +167,8 @@ int main(int argc, char** argv) {
                       },
                       kPixels, seconds),
                   copy_rate});
-  // Destinations without alpha take the compositor that processor detection installs; the portable
-  // one stands beside it.
+  // Destinations without alpha take the compositor that processor detection installs; the member
+  // of the format's own arithmetic stands beside it.
   pixman_image_t* pm_opaque_dest = Wrap(PIXMAN_x8r8g8b8, pixman_dest);
   auto blend_opaque_rows = [&](IPIX_BLEND blend) {
     for (int32_t y = 0; y < kHeight; ++y)
