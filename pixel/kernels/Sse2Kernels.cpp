@@ -196,13 +196,10 @@ KIV_SSE2_ENTRY void FillOverSse2(uint8_t* row, int32_t x, int32_t count, uint32_
   const __m128i zero = _mm_setzero_si128(), full = Splat(255), s = Splat(colour);
   int32_t i = 0;
   if (coverage == nullptr && alpha == 255) {
-    // The colour itself in every pixel, sixteen at a time.
-    for (; i + 16 <= count; i += 16) {
+    // The colour itself in every pixel, thirty-two at a time.
+    for (; i + 32 <= count; i += 32) {
       uint8_t* at = first + static_cast<size_t>(i) * 4;
-      Store(at, s);
-      Store(at + 16, s);
-      Store(at + 32, s);
-      Store(at + 48, s);
+      for (int32_t k = 0; k < 128; k += 16) Store(at + k, s);
     }
     for (; i + 4 <= count; i += 4) Store(first + static_cast<size_t>(i) * 4, s);
   } else if (coverage == nullptr) {
