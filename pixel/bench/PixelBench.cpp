@@ -69,19 +69,26 @@ pixman_image_t* Wrap(pixman_format_code_t format, Surface& surface) {
   return pixman_image_create_bits(format, surface.width, surface.height, surface.Words(), surface.pitch);
 }
 
-// Throughput in Mpixel/s of `pixels` per call, run for at least `seconds` after one warm-up call.
+// Throughput in Mpixel/s of `pixels` per call: the best of five rounds of at least `seconds` / 5
+// each, after one warm-up call. A shared machine slows single rounds down at random; the best
+// round is the figure both sides can reproduce.
 double Measure(const std::function<void()>& work, int64_t pixels, double seconds) {
   using Clock = std::chrono::steady_clock;
+  constexpr int kRounds = 5;
   work();
-  int64_t calls = 0;
-  const auto start = Clock::now();
-  double elapsed = 0;
-  do {
-    work();
-    ++calls;
-    elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-  } while (elapsed < seconds);
-  return static_cast<double>(calls * pixels) / elapsed / 1e6;
+  double best = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    int64_t calls = 0;
+    const auto start = Clock::now();
+    double elapsed = 0;
+    do {
+      work();
+      ++calls;
+      elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+    } while (elapsed < seconds / kRounds);
+    best = std::max(best, static_cast<double>(calls * pixels) / elapsed / 1e6);
+  }
+  return best;
 }
 
 struct Row {
