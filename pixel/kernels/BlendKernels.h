@@ -5,7 +5,6 @@
 
 #include <cstring>
 
-#include "pixel/core/PixelStartup.h"
 #include "pixel/kernels/FormatTraits.h"
 #include "pixel/kernels/Sse2Kernels.h"
 
@@ -133,7 +132,7 @@ template <int32_t Id>
 void BlendOver(uint8_t* row, int32_t x, int32_t count, const uint32_t* source, const uint8_t* coverage,
                const XPALETTE* palette) {
   if constexpr (kSse2BlendOver<Id>) {
-    if (count >= kSse2MinimumSpan && CpuHasSse2()) {
+    if (UseSse2Form(count)) {
       Sse2BlendOver<Id>()(row, x, count, source, coverage, palette);
       return;
     }

@@ -122,7 +122,7 @@ template <int32_t Id>
 void FillOver(uint8_t* row, int32_t x, int32_t count, uint32_t colour, const uint8_t* coverage,
               const XPALETTE* palette) {
   if constexpr (kSse2FillOver<Id>) {
-    if (count >= kSse2MinimumSpan && CpuHasSse2()) {
+    if (UseSse2Form(count)) {
       Sse2FillOver<Id>()(row, x, count, colour, coverage, palette);
       return;
     }

@@ -2,7 +2,6 @@
 // (16-bit ids 11-28, 8-bit ids 32-41). A 16-bit pixel reads as the OR of its two bytes' entries.
 #pragma once
 
-#include "pixel/core/PixelStartup.h"
 #include "pixel/kernels/FormatTraits.h"
 #include "pixel/kernels/Sse2Kernels.h"
 
@@ -32,7 +31,7 @@ void FetchLutPortable(const uint8_t* row, int32_t x, int32_t count, uint32_t* ou
 template <int32_t Id>
 void FetchLut(const uint8_t* row, int32_t x, int32_t count, uint32_t* out, const XPALETTE* palette) {
   if constexpr (kSse2FetchLut<Id>) {
-    if (count >= kSse2MinimumSpan && CpuHasSse2()) {
+    if (UseSse2Form(count)) {
       Sse2FetchLut<Id>()(row, x, count, out, palette);
       return;
     }

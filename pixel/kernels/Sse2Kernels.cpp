@@ -5,7 +5,7 @@
 #include "pixel/kernels/LutKernels.h"
 #include "pixel/kernels/Sse2Steps.h"
 
-#if defined(KIV_HAS_SSE2_FORMS)
+#if defined(KIV_SSE2_FORMS)
 
 namespace KivLib {
 

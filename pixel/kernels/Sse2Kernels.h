@@ -5,15 +5,13 @@
 // reports SSE2 (CpuHasSse2), and the twins otherwise. Only the x86 builds have them.
 #pragma once
 
+#include "pixel/core/PixelStartup.h"
 #include "pixel/core/PixelTables.h"
-
-#if defined(__i386__) || defined(__x86_64__)
-#define KIV_HAS_SSE2_FORMS 1
-#endif
+#include "pixel/core/SimdTarget.h"
 
 namespace KivLib {
 
-#if defined(KIV_HAS_SSE2_FORMS)
+#if defined(KIV_SSE2_FORMS)
 
 extern const IPIX_BLEND IPIX_BLEND_OVER_SSE2_A8R8G8B8;
 extern const IPIX_BLEND IPIX_BLEND_OVER_SSE2_X8R8G8B8;
@@ -25,7 +23,7 @@ extern const IPIX_FETCH IPIX_FETCH_LUT_SSE2_R5G6B5;
 
 namespace PixelKernels {
 
-#if defined(KIV_HAS_SSE2_FORMS)
+#if defined(KIV_SSE2_FORMS)
 inline constexpr bool kSse2Built = true;
 #else
 inline constexpr bool kSse2Built = false;
@@ -47,7 +45,7 @@ IPIX_FILL Sse2FillOver();
 template <int32_t Id>
 IPIX_FETCH Sse2FetchLut();
 
-#if defined(KIV_HAS_SSE2_FORMS)
+#if defined(KIV_SSE2_FORMS)
 template <>
 inline IPIX_BLEND Sse2BlendOver<IPIX_FMT_A8R8G8B8>() {
   return IPIX_BLEND_OVER_SSE2_A8R8G8B8;
@@ -68,6 +66,9 @@ inline IPIX_FETCH Sse2FetchLut<IPIX_FMT_R5G6B5>() {
 
 // Shorter spans are not worth the vector set-up.
 inline constexpr int32_t kSse2MinimumSpan = 4;
+
+// Whether a member hands a span of count pixels to its SSE2 form.
+inline bool UseSse2Form(int32_t count) { return count >= kSse2MinimumSpan && CpuHasSse2(); }
 
 }  // namespace PixelKernels
 
