@@ -12,8 +12,13 @@ namespace {
 // The template, menu template and style table maps own their entries and change alike.
 void NameEntry(CKivTemplate& entry, const wchar_t* name) { entry.SetName(name); }
 void NameEntry(CMenuTemplate& entry, const wchar_t* name) { entry.SetMenuName(name); }
+void NameEntry(CStyleTable& entry, const wchar_t* name) { entry.SetTableName(name); }
 const wchar_t* EntryName(const CKivTemplate& entry) { return entry.GetName(); }
 const wchar_t* EntryName(const CMenuTemplate& entry) { return entry.GetMenuName(); }
+const wchar_t* EntryName(const CStyleTable& entry) { return entry.GetTableName(); }
+bool LoadEntry(CKivTemplate& entry, const wchar_t* xml) { return entry.LoadTemplate(xml); }
+bool LoadEntry(CMenuTemplate& entry, const wchar_t* xml) { return entry.LoadTemplate(xml); }
+bool LoadEntry(CStyleTable& entry, const wchar_t* xml) { return entry.LoadTableTemplate(xml); }
 
 template <typename Entry>
 Entry* AddNewEntry(CKivStringPtrMap& map, const wchar_t* name) {
@@ -31,7 +36,7 @@ Entry* AddLoadedEntry(CKivStringPtrMap& map, const wchar_t* xml) {
   if (CKivBaseClass::IsBufferEmpty(xml)) return nullptr;
   auto* entry = new (std::nothrow) Entry;
   if (!entry) return nullptr;
-  if (entry->LoadTemplate(xml) && !CKivBaseClass::IsBufferEmpty(EntryName(*entry)) &&
+  if (LoadEntry(*entry, xml) && !CKivBaseClass::IsBufferEmpty(EntryName(*entry)) &&
       map.Insert(EntryName(*entry), entry))
     return entry;
   delete entry;
@@ -163,22 +168,11 @@ bool CResourceManager::AddStyleTable(const wchar_t* name, CStyleTable* table) {
 }
 
 CStyleTable* CResourceManager::AddStyleTable(const wchar_t* name) {
-  if (IsBufferEmpty(name)) return nullptr;
-  auto* table = new (std::nothrow) CStyleTable;
-  if (!table) return nullptr;
-  table->SetTableName(name);
-  if (AddStyleTable(name, table)) return table;
-  delete table;
-  return nullptr;
+  return AddNewEntry<CStyleTable>(m_mStyleTables, name);
 }
 
 CStyleTable* CResourceManager::AddStyleTableFromBuffer(const wchar_t* xml) {
-  if (IsBufferEmpty(xml)) return nullptr;
-  auto* table = new (std::nothrow) CStyleTable;
-  if (!table) return nullptr;
-  if (table->LoadTableTemplate(xml) && AddStyleTable(table->GetTableName(), table)) return table;
-  delete table;
-  return nullptr;
+  return AddLoadedEntry<CStyleTable>(m_mStyleTables, xml);
 }
 
 bool CResourceManager::AddStyleFromBuffer(const wchar_t* tableName, const wchar_t* xml) {
@@ -204,14 +198,10 @@ CStyle* CResourceManager::GetStyle(const wchar_t* tableName, const wchar_t* styl
   return table ? table->GetStyle(styleName) : nullptr;
 }
 
+// Unlike the template renames, only the own map is asked whether the new name is taken.
 bool CResourceManager::RenameStyleTable(const wchar_t* newName, const wchar_t* oldName) {
   if (IsBufferEmpty(newName) || IsBufferEmpty(oldName) || m_mStyleTables.Find(newName)) return false;
-  auto* table = static_cast<CStyleTable*>(m_mStyleTables.Find(oldName));
-  if (!table || !m_mStyleTables.Insert(newName, table)) return false;
-  // Before the rename: the old name may be the table's own text, which renaming reallocates.
-  m_mStyleTables.Remove(oldName);
-  table->SetTableName(newName);
-  return true;
+  return RenameEntry<CStyleTable>(m_mStyleTables, newName, oldName);
 }
 
 bool CResourceManager::RemoveStyleTable(const wchar_t* name) {
