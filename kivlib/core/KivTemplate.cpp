@@ -11,13 +11,7 @@ namespace KivLib {
 namespace {
 
 // The top-level list of a template and the child list of a node behave alike.
-CControlTemplate* NodeAt(const CKivPtrArray& nodes, int index) {
-  return static_cast<CControlTemplate*>(nodes.GetAt(index));
-}
-
-bool InsertNode(CKivPtrArray& nodes, CControlTemplate* node, int index) {
-  return node && nodes.InsertAt(index, node);
-}
+using Nodes = XOWNEDNODES<CControlTemplate>;
 
 CControlTemplate* AppendNewNode(CKivPtrArray& nodes, const wchar_t* className, CControlTemplate* parent) {
   if (CKivBaseClass::IsBufferEmpty(className)) return nullptr;
@@ -28,21 +22,12 @@ CControlTemplate* AppendNewNode(CKivPtrArray& nodes, const wchar_t* className, C
 }
 
 bool RemoveNode(CKivPtrArray& nodes, CControlTemplate* node, bool deleteNode) {
-  const int index = node ? nodes.Find(node) : -1;
+  const int index = Nodes::IndexOf(nodes, node);
   if (index < 0) return false;
   nodes.Remove(index);
   if (deleteNode) delete node;
   return true;
 }
-
-void RemoveAllNodes(CKivPtrArray& nodes, bool deleteNodes) {
-  if (deleteNodes) {
-    for (int i = 0; i < nodes.GetSize(); ++i) delete NodeAt(nodes, i);
-  }
-  nodes.Empty();
-}
-
-int NodeIndex(const CKivPtrArray& nodes, CControlTemplate* node) { return node ? nodes.Find(node) : -1; }
 
 // Nodes read from a document have no parent.
 template <typename Owner>
@@ -94,11 +79,11 @@ bool CControlTemplate::IsClass(const wchar_t* className) const {
 }
 
 bool CControlTemplate::Add(CControlTemplate* child) {
-  return InsertNode(m_aChildren, child, GetChildCount());
+  return Nodes::Insert(m_aChildren, child, GetChildCount());
 }
 
 bool CControlTemplate::AddAt(CControlTemplate* child, int index) {
-  return InsertNode(m_aChildren, child, index);
+  return Nodes::Insert(m_aChildren, child, index);
 }
 
 CControlTemplate* CControlTemplate::Add(const wchar_t* className) {
@@ -109,15 +94,17 @@ bool CControlTemplate::Remove(CControlTemplate* child, bool deleteChild) {
   return RemoveNode(m_aChildren, child, deleteChild);
 }
 
-void CControlTemplate::RemoveAll(bool deleteChildren) { RemoveAllNodes(m_aChildren, deleteChildren); }
+void CControlTemplate::RemoveAll(bool deleteChildren) { Nodes::RemoveAll(m_aChildren, deleteChildren); }
 
 int CControlTemplate::GetChildCount() const { return m_aChildren.GetSize(); }
 
 int CControlTemplate::GetChildTemplateIndex(CControlTemplate* child) const {
-  return NodeIndex(m_aChildren, child);
+  return Nodes::IndexOf(m_aChildren, child);
 }
 
-CControlTemplate* CControlTemplate::GetChildTemplate(int index) const { return NodeAt(m_aChildren, index); }
+CControlTemplate* CControlTemplate::GetChildTemplate(int index) const {
+  return Nodes::At(m_aChildren, index);
+}
 
 CControlTemplate* CControlTemplate::CloneTemplate() const {
   auto* copy = new (std::nothrow) CControlTemplate(m_pstrClassName, m_pParent);
@@ -216,9 +203,11 @@ bool CKivTemplate::IsSkined() const { return m_bSkin; }
 
 bool CKivTemplate::IsType(unsigned long type) const { return m_dwType == type; }
 
-bool CKivTemplate::Add(CControlTemplate* node) { return InsertNode(m_aNodes, node, GetSubTemplateCount()); }
+bool CKivTemplate::Add(CControlTemplate* node) {
+  return Nodes::Insert(m_aNodes, node, GetSubTemplateCount());
+}
 
-bool CKivTemplate::AddAt(CControlTemplate* node, int index) { return InsertNode(m_aNodes, node, index); }
+bool CKivTemplate::AddAt(CControlTemplate* node, int index) { return Nodes::Insert(m_aNodes, node, index); }
 
 CControlTemplate* CKivTemplate::Add(const wchar_t* className) {
   return AppendNewNode(m_aNodes, className, nullptr);
@@ -229,15 +218,17 @@ bool CKivTemplate::Remove(CControlTemplate* node, bool deleteNode) {
 }
 
 void CKivTemplate::RemoveAll(bool deleteNodes) {
-  RemoveAllNodes(m_aNodes, deleteNodes);
+  Nodes::RemoveAll(m_aNodes, deleteNodes);
   m_bLoaded = false;
 }
 
 int CKivTemplate::GetSubTemplateCount() const { return m_aNodes.GetSize(); }
 
-int CKivTemplate::GetControlTemplateIndex(CControlTemplate* node) const { return NodeIndex(m_aNodes, node); }
+int CKivTemplate::GetControlTemplateIndex(CControlTemplate* node) const {
+  return Nodes::IndexOf(m_aNodes, node);
+}
 
-CControlTemplate* CKivTemplate::GetControlTemplate(int index) const { return NodeAt(m_aNodes, index); }
+CControlTemplate* CKivTemplate::GetControlTemplate(int index) const { return Nodes::At(m_aNodes, index); }
 
 bool CKivTemplate::LoadTemplate(const wchar_t* xml) {
   CMarkup markup;

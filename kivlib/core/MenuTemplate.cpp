@@ -14,15 +14,7 @@ const unsigned long kDefaultItemTextColor = 0xFF000000;
 const int kDefaultItemHeight = 26;
 
 // The item list of a menu and the sub-item list of an item behave alike.
-CMenuItemTemplate* ItemAt(const CKivPtrArray& items, int index) {
-  return static_cast<CMenuItemTemplate*>(items.GetAt(index));
-}
-
-int ItemIndex(const CKivPtrArray& items, CMenuItemTemplate* item) { return item ? items.Find(item) : -1; }
-
-bool InsertItem(CKivPtrArray& items, CMenuItemTemplate* item, int index) {
-  return item && items.InsertAt(index, item);
-}
+using Items = XOWNEDNODES<CMenuItemTemplate>;
 
 CMenuItemTemplate* NewItemAt(CKivPtrArray& items, int index, CMenuItemTemplate* parent,
                              CMenuTemplate* owner) {
@@ -41,7 +33,7 @@ bool Matches(const CMenuItemTemplate* item, const CMenuItemTemplate* wanted) { r
 template <typename Key>
 bool RemoveFromTree(CKivPtrArray& items, Key key, bool deleteItem) {
   for (int i = 0; i < items.GetSize(); ++i) {
-    CMenuItemTemplate* item = ItemAt(items, i);
+    CMenuItemTemplate* item = Items::At(items, i);
     if (Matches(item, key)) {
       items.Remove(i);
       if (deleteItem) delete item;
@@ -50,11 +42,6 @@ bool RemoveFromTree(CKivPtrArray& items, Key key, bool deleteItem) {
     if (item->Remove(key, deleteItem)) return true;
   }
   return false;
-}
-
-void DeleteAllItems(CKivPtrArray& items) {
-  for (int i = 0; i < items.GetSize(); ++i) delete ItemAt(items, i);
-  items.Empty();
 }
 
 // Items read from a document get their owner menu or parent item from the list that takes them.
@@ -107,7 +94,7 @@ CMenuItemTemplate::CMenuItemTemplate(CMenuItemTemplate* parent, CMenuTemplate* o
       m_pstrTargetResource(nullptr) {}
 
 CMenuItemTemplate::~CMenuItemTemplate() {
-  DeleteAllItems(m_aSubItems);
+  Items::RemoveAll(m_aSubItems, true);
   FreeAllNameValues(m_aProperties);
   ReleaseBuffer(&m_pstrName);
   for (const TextField& text : kTextFields) ReleaseBuffer(&(this->*text.field));
@@ -172,7 +159,7 @@ const wchar_t* CMenuItemTemplate::GetPropertyValue(int index) const { return Val
 bool CMenuItemTemplate::Add(CMenuItemTemplate* item) { return AddAt(item, GetSubItemCount()); }
 
 bool CMenuItemTemplate::AddAt(CMenuItemTemplate* item, int index) {
-  if (!InsertItem(m_aSubItems, item, index)) return false;
+  if (!Items::Insert(m_aSubItems, item, index)) return false;
   item->SetParentItem(this);
   return true;
 }
@@ -191,9 +178,13 @@ bool CMenuItemTemplate::Remove(CMenuItemTemplate* item, bool deleteItem) {
 
 int CMenuItemTemplate::GetSubItemCount() const { return m_aSubItems.GetSize(); }
 
-int CMenuItemTemplate::GetSubItemIndex(CMenuItemTemplate* item) const { return ItemIndex(m_aSubItems, item); }
+int CMenuItemTemplate::GetSubItemIndex(CMenuItemTemplate* item) const {
+  return Items::IndexOf(m_aSubItems, item);
+}
 
-CMenuItemTemplate* CMenuItemTemplate::GetSubMenuItem(int index) const { return ItemAt(m_aSubItems, index); }
+CMenuItemTemplate* CMenuItemTemplate::GetSubMenuItem(int index) const {
+  return Items::At(m_aSubItems, index);
+}
 
 bool CMenuItemTemplate::IsGrouped() const { return !m_bMenuItem && !IsBufferEmpty(m_pstrGroup); }
 
@@ -275,7 +266,7 @@ CMenuTemplate::CMenuTemplate()
       m_bItemTargetLoad(false) {}
 
 CMenuTemplate::~CMenuTemplate() {
-  DeleteAllItems(m_aItems);
+  Items::RemoveAll(m_aItems, true);
   for (const TextField& text : kTextFields) ReleaseBuffer(&(this->*text.field));
 }
 
@@ -371,7 +362,7 @@ unsigned int CMenuTemplate::_ParseTempl(CMarkupNode* element, CMenuItemTemplate*
 bool CMenuTemplate::Add(CMenuItemTemplate* item) { return AddAt(item, GetMenuItemCount()); }
 
 bool CMenuTemplate::AddAt(CMenuItemTemplate* item, int index) {
-  if (!InsertItem(m_aItems, item, index)) return false;
+  if (!Items::Insert(m_aItems, item, index)) return false;
   item->SetOwnerMenu(this);
   return true;
 }
@@ -389,19 +380,15 @@ bool CMenuTemplate::Remove(CMenuItemTemplate* item, bool deleteItem) {
 }
 
 void CMenuTemplate::RemoveAll(bool deleteItems) {
-  if (deleteItems) {
-    DeleteAllItems(m_aItems);
-  } else {
-    m_aItems.Empty();
-  }
+  Items::RemoveAll(m_aItems, deleteItems);
   m_bLoaded = false;
 }
 
 int CMenuTemplate::GetMenuItemCount() const { return m_aItems.GetSize(); }
 
-int CMenuTemplate::GetMenuItemIndex(CMenuItemTemplate* item) const { return ItemIndex(m_aItems, item); }
+int CMenuTemplate::GetMenuItemIndex(CMenuItemTemplate* item) const { return Items::IndexOf(m_aItems, item); }
 
-CMenuItemTemplate* CMenuTemplate::GetMenuItem(int index) const { return ItemAt(m_aItems, index); }
+CMenuItemTemplate* CMenuTemplate::GetMenuItem(int index) const { return Items::At(m_aItems, index); }
 
 void CMenuTemplate::SetMenuName(const wchar_t* name) {
   if (name != m_pstrName) SetTextBuffer(&m_pstrName, name);

@@ -3,9 +3,26 @@
 // attributes afterwards, to any depth.
 #pragma once
 
+#include "kivlib/core/KivArray.h"
 #include "kivlib/core/Markup.h"
 
 namespace KivLib {
+
+// A template's top-level list and a node's child list hold owned nodes of one type.
+template <typename Node>
+struct XOWNEDNODES {
+  static Node* At(const CKivPtrArray& nodes, int index) { return static_cast<Node*>(nodes.GetAt(index)); }
+  static int IndexOf(const CKivPtrArray& nodes, Node* node) { return node ? nodes.Find(node) : -1; }
+  // False for null; the list takes the node over.
+  static bool Insert(CKivPtrArray& nodes, Node* node, int index) {
+    return node && nodes.InsertAt(index, node);
+  }
+  // Empties the list, deleting the nodes when asked.
+  static void RemoveAll(CKivPtrArray& nodes, bool deleteNodes) {
+    for (int i = 0; deleteNodes && i < nodes.GetSize(); ++i) delete At(nodes, i);
+    nodes.Empty();
+  }
+};
 
 // make(element) answers a new node or null; a node its owner refuses is deleted. Answers how
 // many nodes were kept, nested ones included.
