@@ -2,6 +2,7 @@
 
 #include "kivlib/core/KivTemplate.h"
 #include "kivlib/core/Markup.h"
+#include "tests/support/TestText.h"
 
 #include <string>
 
@@ -12,7 +13,7 @@ using KivLib::CKivTemplate;
 using KivLib::CMarkupNode;
 using KivLib::tagUINAMEVALUE;
 
-std::wstring Text(const wchar_t* text) { return text ? text : L"<null>"; }
+using kivtest::Text;
 
 // "name=value;name=value" of a node's pairs in order.
 std::wstring Pairs(const CControlTemplate* node) {

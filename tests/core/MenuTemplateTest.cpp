@@ -2,6 +2,7 @@
 
 #include "kivlib/core/Markup.h"
 #include "kivlib/core/MenuTemplate.h"
+#include "tests/support/TestText.h"
 
 #include <string>
 
@@ -12,7 +13,7 @@ using KivLib::CMarkupNode;
 using KivLib::CMenuItemTemplate;
 using KivLib::CMenuTemplate;
 
-std::wstring Text(const wchar_t* text) { return text ? text : L"<null>"; }
+using kivtest::Text;
 
 // "name=value;name=value" of an item's properties in order.
 std::wstring Pairs(const CMenuItemTemplate* item) {

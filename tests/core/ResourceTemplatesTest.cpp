@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ResourceTestSupport.h"
+#include "tests/support/TestText.h"
 
 namespace {
 
@@ -74,7 +75,7 @@ class ResourceTemplateCache : public ::testing::Test {};
 using Kinds = ::testing::Types<LayoutTemplates, MenuTemplates>;
 TYPED_TEST_SUITE(ResourceTemplateCache, Kinds);
 
-std::wstring Text(const wchar_t* text) { return text ? text : L"<null>"; }
+using kivtest::Text;
 
 TYPED_TEST(ResourceTemplateCache, AdditionsRefuseEmptyAndTakenNamesAndDeleteWhatTheyMade) {
   using K = TypeParam;
