@@ -22,8 +22,8 @@ struct GifDecoderInspector {
 namespace {
 
 using namespace KivLib;
-using kivtest::GifFrameSpec;
-using kivtest::GifSpec;
+using kivtest::GifFrameRecipe;
+using kivtest::GifRecipe;
 using kivtest::MakeGif;
 using kivtest::SolidFrame;
 
@@ -90,8 +90,8 @@ TEST(ImageCores, AllZeroAlphaBmpLoadsOpaqueButKeepsZeroWords) {
   EXPECT_EQ(solid.pixels.get()[3], 255);
 }
 
-GifSpec ThreeFrames() {
-  GifSpec desc;
+GifRecipe ThreeFrames() {
+  GifRecipe desc;
   desc.width = 20;
   desc.height = 10;
   desc.globalTable = {0x123456, 0xFF0000, 0x00FF00, 0x0000FF};
@@ -127,13 +127,13 @@ TEST(ImageCores, FrameReaderStacksFramesWithTheirDelaysInHundredths) {
 }
 
 TEST(ImageCores, RestorePreviousShowsTheFrameTwoBack) {
-  GifSpec desc;
+  GifRecipe desc;
   desc.width = 4;
   desc.height = 4;
   desc.globalTable = {0x000000, 0xFF0000, 0x00FF00, 0x0000FF};
-  GifFrameSpec second = SolidFrame(2, 2, 2);
+  GifFrameRecipe second = SolidFrame(2, 2, 2);
   second.disposal = 3;
-  GifFrameSpec third = SolidFrame(2, 2, 3);
+  GifFrameRecipe third = SolidFrame(2, 2, 3);
   third.left = third.top = 2;
   desc.frames = {SolidFrame(4, 4, 1), second, third};
   const std::string gif = MakeGif(desc);
@@ -173,12 +173,12 @@ TEST(ImageCores, LzwDecoderAgreesWithStbOnCompressedAndInterlacedFrames) {
                         {"full table", 300, 200, 256, false},
                         {"two colours", 33, 17, 2, false}};
   for (const Case& c : cases) {
-    GifSpec desc;
+    GifRecipe desc;
     desc.width = c.width;
     desc.height = c.height;
     for (int i = 0; i < c.colours; ++i)
       desc.globalTable.push_back(uint32_t(i * 0x010203 + 0x102030) & 0xFFFFFF);
-    GifFrameSpec frame = SolidFrame(c.width, c.height, 0);
+    GifFrameRecipe frame = SolidFrame(c.width, c.height, 0);
     frame.interlaced = c.interlaced;
     uint32_t state = 7;
     for (size_t i = 0; i < frame.indices.size(); ++i) {
@@ -223,7 +223,7 @@ TEST(ImageCores, BadCodeSizesAbandonTheFrameAndAMissingEndCodeEndsIt) {
   };
   const Case cases[] = {{9, true, false}, {12, true, false}, {255, true, false}, {2, false, true}};
   for (const Case& c : cases) {
-    GifSpec desc;
+    GifRecipe desc;
     desc.width = desc.height = 4;
     desc.globalTable = {0x000000, 0xFFFFFF};
     desc.frames = {SolidFrame(4, 4, 1), SolidFrame(4, 4, 0)};
@@ -244,7 +244,7 @@ TEST(ImageCores, BadCodeSizesAbandonTheFrameAndAMissingEndCodeEndsIt) {
 }
 
 TEST(ImageCores, StreamsWithoutImagesEndInsteadOfLooping) {
-  GifSpec desc;
+  GifRecipe desc;
   desc.width = desc.height = 2;
   desc.comment = true;
   const std::string gif = MakeGif(desc);
@@ -255,14 +255,14 @@ TEST(ImageCores, StreamsWithoutImagesEndInsteadOfLooping) {
 }
 
 TEST(ImageCores, TransparencyAndTablesStayInForceAsTheFileSays) {
-  GifSpec desc;
+  GifRecipe desc;
   desc.width = 2;
   desc.height = 1;
-  GifFrameSpec frame = SolidFrame(2, 1, 0);
+  GifFrameRecipe frame = SolidFrame(2, 1, 0);
   frame.indices = {0, 1};
   frame.transparent = 0;
   desc.frames.push_back(frame);
-  GifFrameSpec plain = frame;
+  GifFrameRecipe plain = frame;
   plain.control = false;
   desc.frames.push_back(plain);
   const std::string gif = MakeGif(desc);

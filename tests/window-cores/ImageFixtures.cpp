@@ -122,7 +122,7 @@ void PutTable(std::string& out, const std::vector<uint32_t>& table, int bits) {
   }
 }
 
-std::vector<uint8_t> InterlaceRows(const GifFrameSpec& frame) {
+std::vector<uint8_t> InterlaceRows(const GifFrameRecipe& frame) {
   std::vector<uint8_t> out;
   static const int kStart[4] = {0, 4, 2, 1};
   static const int kStep[4] = {8, 8, 4, 2};
@@ -177,8 +177,8 @@ std::string MakeBmp32(int width, int height, const std::vector<uint32_t>& words)
   return out;
 }
 
-GifFrameSpec SolidFrame(int width, int height, uint8_t index, int delay) {
-  GifFrameSpec frame;
+GifFrameRecipe SolidFrame(int width, int height, uint8_t index, int delay) {
+  GifFrameRecipe frame;
   frame.width = width;
   frame.height = height;
   frame.indices.assign(size_t(width * height), index);
@@ -186,7 +186,7 @@ GifFrameSpec SolidFrame(int width, int height, uint8_t index, int delay) {
   return frame;
 }
 
-std::string MakeGif(const GifSpec& desc) {
+std::string MakeGif(const GifRecipe& desc) {
   std::string out = "GIF89a";
   Put16(out, unsigned(desc.width));
   Put16(out, unsigned(desc.height));
@@ -197,7 +197,7 @@ std::string MakeGif(const GifSpec& desc) {
   if (!desc.globalTable.empty()) PutTable(out, desc.globalTable, globalBits);
   if (desc.loopExtension) out += std::string("\x21\xFF\x0BNETSCAPE2.0\x03\x01\x00\x00\x00", 19);
   if (desc.comment) out += std::string("\x21\xFE\x05hello\x00", 9);
-  for (const GifFrameSpec& frame : desc.frames) {
+  for (const GifFrameRecipe& frame : desc.frames) {
     if (frame.control) {
       out += "\x21\xF9\x04";
       out += char((frame.disposal & 7) << 2 | (frame.transparent >= 0 ? 1 : 0));
@@ -240,11 +240,11 @@ std::vector<std::string> RobustnessSeeds() {
   seeds.push_back(MakeBmp32(4, 3, words));
 
   const std::vector<uint32_t> palette = {0x000000, 0xFF0000, 0x00FF00, 0x0000FF};
-  GifSpec interlaced;
+  GifRecipe interlaced;
   interlaced.width = 6;
   interlaced.height = 9;
   interlaced.globalTable = palette;
-  GifFrameSpec frame;
+  GifFrameRecipe frame;
   frame.width = 6;
   frame.height = 9;
   frame.interlaced = true;
@@ -252,14 +252,14 @@ std::vector<std::string> RobustnessSeeds() {
   interlaced.frames.push_back(frame);
   seeds.push_back(MakeGif(interlaced));
 
-  GifSpec layered;
+  GifRecipe layered;
   layered.width = 8;
   layered.height = 6;
   layered.globalTable = palette;
   layered.loopExtension = true;
   layered.comment = true;
   layered.frames.push_back(SolidFrame(8, 6, 1, 5));
-  GifFrameSpec local = SolidFrame(4, 3, 2, 7);
+  GifFrameRecipe local = SolidFrame(4, 3, 2, 7);
   local.left = 2;
   local.top = 1;
   local.localTable = {0x123456, 0x654321, 0xABCDEF};
@@ -267,7 +267,7 @@ std::vector<std::string> RobustnessSeeds() {
   local.transparent = 0;
   local.indices = {0, 1, 2, 1, 2, 0, 2, 1, 0, 1, 1, 1};
   layered.frames.push_back(local);
-  GifFrameSpec restore = SolidFrame(3, 3, 3, 0);
+  GifFrameRecipe restore = SolidFrame(3, 3, 3, 0);
   restore.disposal = 3;
   layered.frames.push_back(restore);
   layered.frames.push_back(SolidFrame(8, 6, 2, 1));
@@ -305,13 +305,13 @@ std::vector<std::string> RobustnessCorpus() {
     }
   }
 
-  GifSpec hostile;
+  GifRecipe hostile;
   hostile.width = 4;
   hostile.height = 4;
   hostile.globalTable = {0x000000, 0xFFFFFF};
   hostile.frames.push_back(SolidFrame(4, 4, 1));
   for (int codeSize : {0, 1, 9, 12, 255}) {
-    GifSpec sized = hostile;
+    GifRecipe sized = hostile;
     sized.codeSize = codeSize;
     sized.literalCodes = true;
     corpus.push_back(MakeGif(sized));
@@ -324,13 +324,13 @@ std::vector<std::string> RobustnessCorpus() {
   pastEnd[pastEnd.find(',', 13) + 11] = char(200);
   corpus.push_back(pastEnd);
   corpus.push_back(pastEnd.substr(0, pastEnd.size() - 2));
-  GifSpec noEnd = hostile;
+  GifRecipe noEnd = hostile;
   noEnd.endCode = false;
   corpus.push_back(MakeGif(noEnd));
   noEnd.trailer = false;
   corpus.push_back(MakeGif(noEnd));
   // Blocks but no image: extensions and the trailer only.
-  GifSpec empty = hostile;
+  GifRecipe empty = hostile;
   empty.frames.clear();
   empty.comment = true;
   corpus.push_back(MakeGif(empty));

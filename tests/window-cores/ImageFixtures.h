@@ -16,7 +16,7 @@ std::string MakeBmp24(int width, int height, const std::vector<uint32_t>& argb);
 // A 32-bit BI_RGB BMP, bottom-up, each word written as it is (blue byte first).
 std::string MakeBmp32(int width, int height, const std::vector<uint32_t>& words);
 
-struct GifFrameSpec {
+struct GifFrameRecipe {
   int left = 0;
   int top = 0;
   int width = 0;
@@ -31,12 +31,12 @@ struct GifFrameSpec {
   std::vector<uint32_t> localTable;
 };
 
-struct GifSpec {
+struct GifRecipe {
   int width = 0;
   int height = 0;
   // 0xRRGGBB entries; an empty table writes none.
   std::vector<uint32_t> globalTable;
-  std::vector<GifFrameSpec> frames;
+  std::vector<GifFrameRecipe> frames;
   bool trailer = true;
   bool loopExtension = false;
   bool comment = false;
@@ -47,10 +47,10 @@ struct GifSpec {
   int codeSize = 0;
 };
 
-std::string MakeGif(const GifSpec& desc);
+std::string MakeGif(const GifRecipe& desc);
 
 // One frame covering the whole screen in a single colour index.
-GifFrameSpec SolidFrame(int width, int height, uint8_t index, int delay = 0);
+GifFrameRecipe SolidFrame(int width, int height, uint8_t index, int delay = 0);
 
 // The seeds (a PNG, a 24-bit and a 32-bit BMP, GIFs interlaced, with local tables, disposal 2 and
 // 3, transparency and without a trailer), every truncation of each, fixed-seed byte mutations, and

@@ -10,8 +10,8 @@
 namespace {
 
 using namespace KivLib;
-using kivtest::GifFrameSpec;
-using kivtest::GifSpec;
+using kivtest::GifFrameRecipe;
+using kivtest::GifRecipe;
 using kivtest::PixelAt;
 using kivtest::SolidFrame;
 
@@ -21,8 +21,8 @@ DWORD WINAPI FakeTick() { return g_now; }
 const DWORD kRed = 0xFFFF0000;
 const DWORD kBlue = 0xFF0000FF;
 
-GifSpec Palette(int width, int height) {
-  GifSpec desc;
+GifRecipe Palette(int width, int height) {
+  GifRecipe desc;
   desc.width = width;
   desc.height = height;
   desc.globalTable = {0x000000, 0xFF0000, 0x0000FF, 0xFFFFFF};
@@ -36,7 +36,7 @@ bool Load(CGifPlayer& player, const std::string& gif) {
 
 TEST(GifPlayer, LoaderRefusesShortBuffersAndOtherVersions) {
   const std::string gif = kivtest::MakeGif([] {
-    GifSpec desc = Palette(2, 2);
+    GifRecipe desc = Palette(2, 2);
     desc.frames = {SolidFrame(2, 2, 1)};
     return desc;
   }());
@@ -55,7 +55,7 @@ TEST(GifPlayer, FrameDelaysHoldTheirTime) {
     DWORD hold;
   };
   for (const Case& c : {Case{0, 100}, Case{5, 50}}) {
-    GifSpec desc = Palette(2, 2);
+    GifRecipe desc = Palette(2, 2);
     desc.frames = {SolidFrame(2, 2, 1, c.delay), SolidFrame(2, 2, 2, c.delay)};
     CGifPlayer player;
     ASSERT_TRUE(Load(player, kivtest::MakeGif(desc)));
@@ -75,9 +75,9 @@ TEST(GifPlayer, FrameDelaysHoldTheirTime) {
 
 TEST(GifPlayer, TrailerLoopsOnAClearedSurfaceAndItsAbsenceKeepsTheLastPicture) {
   for (bool trailer : {true, false}) {
-    GifSpec desc = Palette(4, 1);
-    GifFrameSpec left = SolidFrame(2, 1, 1);
-    GifFrameSpec right = SolidFrame(2, 1, 2);
+    GifRecipe desc = Palette(4, 1);
+    GifFrameRecipe left = SolidFrame(2, 1, 1);
+    GifFrameRecipe right = SolidFrame(2, 1, 2);
     right.left = 2;
     desc.frames = {left, right};
     desc.trailer = trailer;
@@ -98,8 +98,8 @@ TEST(GifPlayer, TrailerLoopsOnAClearedSurfaceAndItsAbsenceKeepsTheLastPicture) {
 }
 
 TEST(GifPlayer, FillColourShowsTransparentPixels) {
-  GifSpec desc = Palette(2, 1);
-  GifFrameSpec frame = SolidFrame(2, 1, 1);
+  GifRecipe desc = Palette(2, 1);
+  GifFrameRecipe frame = SolidFrame(2, 1, 1);
   frame.indices = {0, 1};
   frame.transparent = 0;
   desc.frames = {frame};
@@ -117,7 +117,7 @@ TEST(GifPlayer, FillColourShowsTransparentPixels) {
 }
 
 TEST(GifPlayer, NoWaitingPainterGetsNothingUntilTheFirstFrame) {
-  GifSpec desc = Palette(300, 300);
+  GifRecipe desc = Palette(300, 300);
   desc.frames = {SolidFrame(300, 300, 1)};
   CGifPlayer player;
   ASSERT_TRUE(Load(player, kivtest::MakeGif(desc)));
@@ -139,7 +139,7 @@ TEST(GifPlayer, NoWaitingPainterGetsNothingUntilTheFirstFrame) {
 }
 
 TEST(GifPlayer, StaticFrameDecodesOnce) {
-  GifSpec desc = Palette(2, 2);
+  GifRecipe desc = Palette(2, 2);
   desc.frames = {SolidFrame(2, 2, 1), SolidFrame(2, 2, 2)};
   CGifPlayer player;
   ASSERT_TRUE(Load(player, kivtest::MakeGif(desc)));
@@ -156,7 +156,7 @@ TEST(GifPlayer, StaticFrameDecodesOnce) {
 }
 
 TEST(GifPlayer, PaintersNeverSeeAHalfDecodedFrame) {
-  GifSpec desc = Palette(96, 96);
+  GifRecipe desc = Palette(96, 96);
   desc.frames = {SolidFrame(96, 96, 1), SolidFrame(96, 96, 2)};
   CGifPlayer player;
   ASSERT_TRUE(Load(player, kivtest::MakeGif(desc)));
@@ -177,7 +177,7 @@ TEST(GifPlayer, PaintersNeverSeeAHalfDecodedFrame) {
 }
 
 TEST(GifPlayer, DeletingAPlayingPlayerEndsItsThreadAtOnce) {
-  GifSpec desc = Palette(8, 8);
+  GifRecipe desc = Palette(8, 8);
   desc.frames = {SolidFrame(8, 8, 1, 2), SolidFrame(8, 8, 2, 2)};
   CGifPlayer* player = new CGifPlayer;
   ASSERT_TRUE(Load(*player, kivtest::MakeGif(desc)));
@@ -208,7 +208,7 @@ TEST(GifPlayer, DeletingAPlayingPlayerEndsItsThreadAtOnce) {
 }
 
 TEST(GifPlayer, HugeScreenHasNoPixelsAndDrawsNothing) {
-  GifSpec desc = Palette(2, 2);
+  GifRecipe desc = Palette(2, 2);
   desc.frames = {SolidFrame(2, 2, 1)};
   std::string gif = kivtest::MakeGif(desc);
   gif[6] = gif[7] = gif[8] = gif[9] = char(0xFF);

@@ -83,7 +83,7 @@ TEST(KivBitmapDecode, TemplatesNeedTheImageRootAndMakeNamedParts) {
 }
 
 std::string ThreeFrameGif() {
-  kivtest::GifSpec desc;
+  kivtest::GifRecipe desc;
   desc.width = 20;
   desc.height = 10;
   desc.globalTable = {0x123456, 0xFF0000, 0x00FF00};
