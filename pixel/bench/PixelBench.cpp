@@ -16,10 +16,10 @@
 
 #include "pixel/core/BitmapScale.h"
 #include "pixel/core/Convert.h"
-#include "pixel/core/PixelTables.h"
 #include "pixel/kernels/BlendKernels.h"
 #include "pixel/kernels/FillKernels.h"
 #include "pixel/kernels/MmxBlendKernels.h"
+#include "pixel/kernels/PixelTables.h"
 
 namespace {
 

@@ -5,9 +5,10 @@
 #include <cstring>
 
 #include "pixel/core/BitmapFormat.h"
-#include "pixel/core/PixelFormat.h"
+#include "pixel/core/KernelLookup.h"
 #include "pixel/core/PixelHooks.h"
-#include "pixel/core/PixelTables.h"
+#include "pixel/kernels/PixelFormat.h"
+#include "pixel/kernels/PixelTables.h"
 
 namespace KivLib {
 

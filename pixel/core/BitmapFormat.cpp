@@ -5,8 +5,8 @@
 #include <cstdlib>
 
 #include "pixel/core/Convert.h"
-#include "pixel/core/PixelFormat.h"
 #include "pixel/core/PixelHooks.h"
+#include "pixel/kernels/PixelFormat.h"
 
 namespace KivLib {
 

@@ -5,7 +5,7 @@
 
 #include "pixel/core/BitmapFormat.h"
 #include "pixel/core/PixelHooks.h"
-#include "pixel/core/PixelTables.h"
+#include "pixel/kernels/PixelTables.h"
 
 namespace KivLib {
 

@@ -5,10 +5,11 @@
 #include <cstring>
 
 #include "pixel/core/BitmapFormat.h"
+#include "pixel/core/KernelLookup.h"
 #include "pixel/core/PixelHooks.h"
 #include "pixel/core/PixelStartup.h"
-#include "pixel/core/PixelTables.h"
 #include "pixel/core/TurnPlacement.h"
+#include "pixel/kernels/PixelTables.h"
 
 namespace KivLib {
 

@@ -4,9 +4,10 @@
 #include <cstddef>
 #include <cstring>
 
+#include "pixel/core/KernelLookup.h"
 #include "pixel/core/PixelHooks.h"
-#include "pixel/core/PixelTables.h"
 #include "pixel/kernels/FormatTraits.h"
+#include "pixel/kernels/PixelTables.h"
 
 namespace KivLib {
 

@@ -7,7 +7,7 @@
 #include <array>
 #include <cstdint>
 
-#include "pixel/core/PixelFormat.h"
+#include "pixel/kernels/PixelFormat.h"
 
 namespace KivLib {
 

@@ -4,10 +4,10 @@
 
 #include "pixel/core/BitmapEffects.h"
 #include "pixel/core/BitmapFormat.h"
-#include "pixel/core/PixelFormat.h"
 #include "pixel/core/PixelHooks.h"
 #include "pixel/core/RoundCorners.h"
 #include "pixel/core/SpanSource.h"
+#include "pixel/kernels/PixelFormat.h"
 
 namespace KivLib {
 

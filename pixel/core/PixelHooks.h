@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "pixel/core/PixelTables.h"
+#include "pixel/kernels/PixelTables.h"
 
 namespace KivLib {
 

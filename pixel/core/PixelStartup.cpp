@@ -9,11 +9,11 @@
 #include <cpuid.h>
 #endif
 
-#include "pixel/core/CoverageTable.h"
 #include "pixel/core/PixelHooks.h"
-#include "pixel/core/PixelTables.h"
 #include "pixel/core/SimdBlit.h"
+#include "pixel/kernels/CoverageTable.h"
 #include "pixel/kernels/MmxBlendKernels.h"
+#include "pixel/kernels/PixelTables.h"
 
 namespace KivLib {
 

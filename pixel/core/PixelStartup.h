@@ -7,11 +7,9 @@
 #include <array>
 #include <cstdint>
 
-namespace KivLib {
+#include "pixel/kernels/CpuFeatures.h"
 
-inline constexpr uint32_t IPIX_CPU_MMX = 0x800000u;
-inline constexpr uint32_t IPIX_CPU_SSE = 0x2000000u;
-inline constexpr uint32_t IPIX_CPU_SSE2 = 0x4000000u;
+namespace KivLib {
 
 // Written by DetectCpu alone. The engine reads the MMX, SSE and SSE2 bits of `feature`.
 struct XCPUINFO {
@@ -47,10 +45,6 @@ void SelectRoutines();
 int32_t InitPixelEngine();
 // Writes the MMX compositors into the current source-over slots, building the pixel tables first.
 void InstallMmxRoutines();
-
-// Whether the kernels' SSE2 forms may run: the SSE2 bit of the feature word. The first call probes
-// the processor when no drawing call has yet; the answer is kept until the next reset.
-bool CpuHasSse2();
 
 // Test seams. A forced feature word replaces what CPUID reports at the next probe (null: CPUID's
 // own). The reset forgets the probe, the hooks it chose and the compositors it installed, as before

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "kivlib/core/Platform.h"
 #include "pixel/core/Bitmap.h"
+#include "pixel/core/PixelWindows.h"
 
 namespace KivLib {
 

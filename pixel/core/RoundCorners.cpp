@@ -7,8 +7,9 @@
 #include "pixel/core/BitmapFormat.h"
 #include "pixel/core/BitmapScale.h"
 #include "pixel/core/Blit.h"
+#include "pixel/core/KernelLookup.h"
 #include "pixel/core/PixelStartup.h"
-#include "pixel/core/PixelTables.h"
+#include "pixel/kernels/PixelTables.h"
 
 namespace KivLib {
 

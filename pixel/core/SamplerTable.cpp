@@ -7,7 +7,8 @@
 #include <mutex>
 
 #include "pixel/core/BitmapFormat.h"
-#include "pixel/core/PixelTables.h"
+#include "pixel/core/KernelLookup.h"
+#include "pixel/kernels/PixelTables.h"
 
 namespace KivLib {
 

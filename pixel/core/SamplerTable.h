@@ -6,8 +6,8 @@
 #include <cstdint>
 
 #include "pixel/core/Matrix.h"
-#include "pixel/core/PixelFormat.h"
 #include "pixel/core/TextureSampler.h"
+#include "pixel/kernels/PixelFormat.h"
 
 namespace KivLib {
 

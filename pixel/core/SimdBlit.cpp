@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "pixel/core/SimdTarget.h"
+#include "pixel/kernels/SimdTarget.h"
 
 namespace KivLib {
 

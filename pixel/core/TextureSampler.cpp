@@ -1,9 +1,9 @@
 #include "pixel/core/TextureSampler.h"
 
 #include "pixel/core/BitmapFormat.h"
-#include "pixel/core/PixelTables.h"
 #include "pixel/kernels/FormatTraits.h"
 #include "pixel/kernels/LutKernels.h"
+#include "pixel/kernels/PixelTables.h"
 
 namespace KivLib {
 

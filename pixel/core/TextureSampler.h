@@ -9,7 +9,7 @@
 #include "pixel/core/Bitmap.h"
 #include "pixel/core/Blit.h"
 #include "pixel/core/Matrix.h"
-#include "pixel/core/PixelFormat.h"
+#include "pixel/kernels/PixelFormat.h"
 
 namespace KivLib {
 

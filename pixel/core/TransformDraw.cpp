@@ -6,9 +6,10 @@
 
 #include "pixel/core/BitmapFormat.h"
 #include "pixel/core/Convert.h"
-#include "pixel/core/PixelTables.h"
+#include "pixel/core/KernelLookup.h"
 #include "pixel/core/Rasterizer.h"
 #include "pixel/core/SamplerTable.h"
+#include "pixel/kernels/PixelTables.h"
 
 namespace KivLib {
 

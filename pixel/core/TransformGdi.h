@@ -4,8 +4,8 @@
 // A8R8G8B8 in place. A null source draws nothing.
 #pragma once
 
-#include "kivlib/core/Platform.h"
 #include "pixel/core/Bitmap.h"
+#include "pixel/core/PixelWindows.h"
 
 namespace KivLib {
 

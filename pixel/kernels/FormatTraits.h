@@ -9,8 +9,8 @@
 #include <cstring>
 #include <type_traits>
 
-#include "pixel/core/PixelFormat.h"
-#include "pixel/core/PixelTables.h"
+#include "pixel/kernels/PixelFormat.h"
+#include "pixel/kernels/PixelTables.h"
 
 namespace KivLib::PixelKernels {
 

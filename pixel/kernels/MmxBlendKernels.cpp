@@ -1,10 +1,10 @@
 #include "pixel/kernels/MmxBlendKernels.h"
 
-#include "pixel/core/CoverageTable.h"
-#include "pixel/core/SimdTarget.h"
 #include "pixel/kernels/BlendKernels.h"
+#include "pixel/kernels/CoverageTable.h"
 #include "pixel/kernels/FormatTraits.h"
 #include "pixel/kernels/LutKernels.h"
+#include "pixel/kernels/SimdTarget.h"
 #include "pixel/kernels/Sse2Steps.h"
 
 namespace KivLib {

@@ -9,7 +9,7 @@
 #include <array>
 #include <cstdint>
 
-#include "pixel/core/PixelTables.h"
+#include "pixel/kernels/PixelTables.h"
 
 namespace KivLib {
 

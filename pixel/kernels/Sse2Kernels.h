@@ -5,9 +5,9 @@
 // reports SSE2 (CpuHasSse2), and the twins otherwise. Only the x86 builds have them.
 #pragma once
 
-#include "pixel/core/PixelStartup.h"
-#include "pixel/core/PixelTables.h"
-#include "pixel/core/SimdTarget.h"
+#include "pixel/kernels/CpuFeatures.h"
+#include "pixel/kernels/PixelTables.h"
+#include "pixel/kernels/SimdTarget.h"
 
 namespace KivLib {
 

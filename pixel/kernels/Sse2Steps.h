@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "pixel/core/SimdTarget.h"
+#include "pixel/kernels/SimdTarget.h"
 
 #if defined(KIV_SSE2_FORMS)
 

@@ -8,7 +8,7 @@
 #include "PixelTestSupport.h"
 #include "pixel/core/BitmapEffects.h"
 #include "pixel/core/BitmapFormat.h"
-#include "pixel/core/PixelFormat.h"
+#include "pixel/kernels/PixelFormat.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "PixelTestSupport.h"
 #include "pixel/core/Convert.h"
 #include "pixel/core/PixelHooks.h"
-#include "pixel/core/PixelTables.h"
+#include "pixel/kernels/PixelTables.h"
 
 namespace {
 

@@ -7,15 +7,16 @@
 #include <thread>
 #include <vector>
 
-#include "pixel/core/CoverageTable.h"
+#include "pixel/core/KernelLookup.h"
 #include "pixel/core/PixelHooks.h"
 #include "pixel/core/PixelStartup.h"
-#include "pixel/core/PixelTables.h"
 #include "pixel/core/SamplerTable.h"
 #include "pixel/core/SimdBlit.h"
 #include "pixel/core/TransformDraw.h"
 #include "pixel/kernels/BlendKernels.h"
+#include "pixel/kernels/CoverageTable.h"
 #include "pixel/kernels/MmxBlendKernels.h"
+#include "pixel/kernels/PixelTables.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "pixel/core/BitmapFormat.h"
-#include "pixel/core/PixelFormat.h"
+#include "pixel/kernels/PixelFormat.h"
 
 using KivLib::XBITMAP;
 

@@ -13,8 +13,8 @@
 
 #include "PixelTestSupport.h"
 #include "pixel/core/BitmapFormat.h"
-#include "pixel/core/PixelFormat.h"
 #include "pixel/core/Rasterizer.h"
+#include "pixel/kernels/PixelFormat.h"
 
 namespace {
 

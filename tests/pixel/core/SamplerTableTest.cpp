@@ -6,8 +6,8 @@
 
 #include "SamplerTestSupport.h"
 #include "pixel/core/BitmapFormat.h"
-#include "pixel/core/PixelTables.h"
 #include "pixel/core/SamplerTable.h"
+#include "pixel/kernels/PixelTables.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include "SamplerTestSupport.h"
 #include "pixel/core/BitmapFormat.h"
-#include "pixel/core/PixelTables.h"
 #include "pixel/core/TextureSampler.h"
+#include "pixel/kernels/PixelTables.h"
 
 namespace {
 

@@ -7,10 +7,11 @@
 
 #include "SamplerTestSupport.h"
 #include "pixel/core/BitmapFormat.h"
-#include "pixel/core/PixelTables.h"
+#include "pixel/core/KernelLookup.h"
 #include "pixel/core/Rasterizer.h"
 #include "pixel/core/SamplerTable.h"
 #include "pixel/core/TransformDraw.h"
+#include "pixel/kernels/PixelTables.h"
 
 namespace {
 

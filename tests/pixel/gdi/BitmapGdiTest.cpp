@@ -6,8 +6,8 @@
 #include "GdiTestSupport.h"
 #include "pixel/core/BitmapFormat.h"
 #include "pixel/core/BitmapGdi.h"
-#include "pixel/core/PixelFormat.h"
 #include "pixel/core/PixelHooks.h"
+#include "pixel/kernels/PixelFormat.h"
 
 namespace {
 

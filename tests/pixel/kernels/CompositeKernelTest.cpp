@@ -5,9 +5,10 @@
 
 #include "KernelTestSupport.h"
 #include "PixelReference.h"
-#include "pixel/core/PixelTables.h"
+#include "pixel/core/KernelLookup.h"
 #include "pixel/kernels/BlendKernels.h"
 #include "pixel/kernels/FillKernels.h"
+#include "pixel/kernels/PixelTables.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "pixel/core/PixelFormat.h"
+#include "pixel/kernels/PixelFormat.h"
 
 namespace KernelTest {
 

@@ -6,8 +6,9 @@
 
 #include "KernelTestSupport.h"
 #include "PixelReference.h"
-#include "pixel/core/PixelTables.h"
+#include "pixel/core/KernelLookup.h"
 #include "pixel/kernels/LutKernels.h"
+#include "pixel/kernels/PixelTables.h"
 
 namespace {
 

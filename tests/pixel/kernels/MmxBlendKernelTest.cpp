@@ -5,9 +5,9 @@
 
 #include "KernelTestSupport.h"
 #include "PixelReference.h"
-#include "pixel/core/CoverageTable.h"
-#include "pixel/core/PixelTables.h"
+#include "pixel/kernels/CoverageTable.h"
 #include "pixel/kernels/MmxBlendKernels.h"
+#include "pixel/kernels/PixelTables.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "pixel/core/PixelFormat.h"
+#include "pixel/kernels/PixelFormat.h"
 
 namespace PixelReference {
 

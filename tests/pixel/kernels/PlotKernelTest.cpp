@@ -5,7 +5,7 @@
 
 #include "KernelTestSupport.h"
 #include "PixelReference.h"
-#include "pixel/core/PixelTables.h"
+#include "pixel/kernels/PixelTables.h"
 #include "pixel/kernels/PlotKernels.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "KernelTestSupport.h"
 #include "PixelReference.h"
-#include "pixel/core/PixelTables.h"
+#include "pixel/kernels/PixelTables.h"
 #include "pixel/kernels/SpanKernels.h"
 
 namespace {

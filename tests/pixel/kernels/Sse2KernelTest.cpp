@@ -6,10 +6,10 @@
 #include "KernelTestSupport.h"
 #include "PixelReference.h"
 #include "pixel/core/PixelStartup.h"
-#include "pixel/core/PixelTables.h"
 #include "pixel/kernels/BlendKernels.h"
 #include "pixel/kernels/FillKernels.h"
 #include "pixel/kernels/LutKernels.h"
+#include "pixel/kernels/PixelTables.h"
 #include "pixel/kernels/Sse2Kernels.h"
 
 #if defined(KIV_SSE2_FORMS)

@@ -1,9 +1,9 @@
-#include "pixel/core/CoverageTable.h"
+#include "pixel/kernels/CoverageTable.h"
 
 #include <atomic>
 #include <mutex>
 
-#include "pixel/core/PixelTables.h"
+#include "pixel/kernels/PixelTables.h"
 
 namespace KivLib {
 

@@ -1,4 +1,4 @@
-#include "pixel/core/PixelFormat.h"
+#include "pixel/kernels/PixelFormat.h"
 
 namespace KivLib {
 

@@ -1,12 +1,13 @@
-// The kernel tables through which every per-format kernel is reached, the lookups that hand kernels
-// out, the tables the kernels share, and the two routines on plain A8R8G8B8 spans.
+// The kernel tables through which every per-format kernel is reached, the tables the kernels share,
+// and the two routines on plain A8R8G8B8 spans. The lookups that hand kernels out to the engine's
+// routines are pixel/core's (KernelLookup.h).
 #pragma once
 
 #include <array>
 #include <cstdint>
 
-#include "pixel/core/Bitmap.h"
-#include "pixel/core/PixelFormat.h"
+#include "pixel/kernels/BitmapRecord.h"
+#include "pixel/kernels/PixelFormat.h"
 
 namespace KivLib {
 
@@ -157,14 +158,6 @@ void BuildLut16(int32_t format, uint32_t* table);
 void BuildLut8(int32_t format, uint32_t* table);
 // How many times the derived tables have been built: 0 before the first lookup, 1 ever after.
 int32_t PixelTablesBuildCount();
-
-// Null for an id outside 0-63. Formats with a lookup-table row fetch through it.
-IPIX_FETCH LookupFetch(int32_t format);
-IPIX_STORE LookupStore(int32_t format);
-// Id -1 gives the generic compositor of IPIX_HOOK_BLEND; an id below -1 or above 63 stops the program.
-IPIX_BLEND LookupBlend(int32_t format, int32_t op);
-// An id outside 0-63 stops the program.
-IPIX_FILL LookupFill(int32_t format, int32_t op);
 
 // Premultiplied source-over of premultiplied A8R8G8B8 pixels; the palette is ignored.
 void BlendGeneric(uint8_t* row, int32_t x, int32_t count, const uint32_t* source, const uint8_t* coverage,

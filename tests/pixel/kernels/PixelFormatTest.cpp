@@ -9,8 +9,9 @@
 
 #include "pixel/core/Bitmap.h"
 #include "pixel/core/BitmapFormat.h"
-#include "pixel/core/PixelFormat.h"
-#include "pixel/core/PixelTables.h"
+#include "pixel/core/KernelLookup.h"
+#include "pixel/kernels/PixelFormat.h"
+#include "pixel/kernels/PixelTables.h"
 
 namespace {
 

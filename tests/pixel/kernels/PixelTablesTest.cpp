@@ -6,9 +6,10 @@
 #include <thread>
 #include <vector>
 
+#include "pixel/core/KernelLookup.h"
 #include "pixel/core/PixelHooks.h"
-#include "pixel/core/PixelTables.h"
 #include "pixel/kernels/LutKernels.h"
+#include "pixel/kernels/PixelTables.h"
 #include "pixel/kernels/SpanKernels.h"
 
 namespace {
