@@ -346,6 +346,8 @@ class CResourceManager : public CKivBaseClass {
   // A named entry of one of the four maps, with inherit up the chain.
   void* FindCached(CKivStringPtrMap CResourceManager::*map, const wchar_t* name, bool inherit) const;
   unsigned long GetDefaultColor(unsigned long CResourceManager::*color, unsigned long fallback) const;
+  // The key a name or an "@name:part" reference is cached under.
+  static CKivString ImageKeyOf(const wchar_t* name);
   bool RemoveOwnImage(const wchar_t* key, const CKivBitmap* expected);
   void DeleteImage(CKivBitmap* image);
   int ReloadImages(bool skinOnly);

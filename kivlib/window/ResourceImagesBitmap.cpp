@@ -1,0 +1,179 @@
+// The resource manager's image cache, the part that needs the bitmap class itself: sizes and files
+// of images, making, renaming and deleting them, and loading the listed images, the web ones in
+// one parallel download. The cache's bookkeeping is kivlib/core/ResourceImages.cpp.
+#include <cwchar>
+#include <new>
+
+#include "kivlib/core/ResourceManager.h"
+#include "kivlib/window/KivBitmap.h"
+
+namespace KivLib {
+
+namespace {
+
+// A scheme of four letters that begins with "ht", as a layout writes a web address.
+bool IsWebAddress(const wchar_t* path) {
+  return path && path[0] == L'h' && path[1] == L't' && path[2] && path[3] && path[4] == L':';
+}
+
+bool IsWebAddressIgnoringCase(const wchar_t* path) {
+  CKivString lower(path ? path : L"");
+  lower.MakeLower();
+  return IsWebAddress(lower);
+}
+
+// One address of the image batch and the image its bytes are for. The batch reads only the
+// leading download item, whose address is also the record's.
+struct ImageDownload {
+  tagDOWNLOADITEM item;
+  CKivBitmap* image;
+};
+
+}  // namespace
+
+// ---- lookups ----
+
+SIZE CResourceManager::GetImageSize(const wchar_t* name) {
+  SIZE size = {0, 0};
+  CKivBitmap* image = GetImage(name, true);
+  if (!image) return size;
+  if (!image->IsLoaded() && !image->LoadBitmapFromResource(this)) return size;
+  size.cx = image->GetWidth();
+  size.cy = image->GetHeight();
+  if (!wcschr(name + 1, L':')) return size;
+  // A part without a source rectangle paints the whole image, so the whole image is its size.
+  const tagBMPPAINT* paint = image->GetPaintData(name);
+  if (!paint) return size;
+  const RECT& source = paint->rcSource;
+  if (source.right == source.left || source.bottom == source.top) return size;
+  size.cx = source.right - source.left;
+  size.cy = source.bottom - source.top;
+  return size;
+}
+
+CKivString CResourceManager::GetImageResourceFilePath(const wchar_t* name) const {
+  if (IsBufferEmpty(name)) return CKivString();
+  if (name[0] != L'@') return GetResourceFilePath(name);
+  const CKivBitmap* image = GetImage(name, true);
+  if (!image || IsBufferEmpty(image->GetFile())) return CKivString();
+  CKivString file = image->GetFile();
+  if (image->IsSkined()) {
+    const CKivString skin = GetSkinPath(false);
+    if (!skin.IsEmpty()) file = skin + file;
+  }
+  return GetResourceFilePath(file);
+}
+
+bool CResourceManager::IsHttpImageFile(const CKivBitmap* image) const {
+  if (!image || image->IsMemoryBitmap()) return false;
+  const wchar_t* file = image->GetFile();
+  if (IsBufferEmpty(file) || file[0] == L'@' || file[1] == L':') return false;
+  return IsWebAddressIgnoringCase(file) || IsWebAddressIgnoringCase(GetResourceRootPath());
+}
+
+// ---- additions ----
+
+bool CResourceManager::AddImage(CKivBitmap* image, const wchar_t* name) {
+  // A name beginning with '@' could never be found: lookups read it as a reference.
+  if (!image || IsBufferEmpty(name) || name[0] == L'@' || m_mImages.Find(name)) return false;
+  if (!m_mImages.Insert(name, image)) return false;
+  image->SetCached(true);
+  return true;
+}
+
+CKivBitmap* CResourceManager::AddImage(const wchar_t* name) {
+  if (IsBufferEmpty(name) || name[0] == L'@') return nullptr;
+  if (auto* own = static_cast<CKivBitmap*>(m_mImages.Find(name))) return own;
+  auto* image = new (std::nothrow) CKivBitmap;
+  if (!image) return nullptr;
+  image->SetAttribute(L"name", name);
+  image->SetAttribute(L"file", name);
+  if (AddImage(image, name)) return image;
+  delete image;
+  return nullptr;
+}
+
+CKivBitmap* CResourceManager::AddImageFromBuffer(const wchar_t* xml) {
+  auto* image = new (std::nothrow) CKivBitmap;
+  if (image && image->LoadBitmapFromTemplate(xml) && AddImage(image, image->GetName())) return image;
+  delete image;
+  return nullptr;
+}
+
+bool CResourceManager::RenameImage(const wchar_t* newName, const wchar_t* oldName) {
+  if (IsBufferEmpty(newName) || IsBufferEmpty(oldName) || newName[0] == L'@' || m_mImages.Find(newName))
+    return false;
+  auto* image = static_cast<CKivBitmap*>(m_mImages.Find(oldName));
+  // Copied: either name may be the image's own text, which renaming reallocates.
+  const CKivString name(newName);
+  if (!image || !m_mImages.Insert(name, image)) return false;
+  m_mImages.Remove(oldName);
+  image->SetName(name);
+  return true;
+}
+
+// ---- removals ----
+
+void CResourceManager::DeleteImage(CKivBitmap* image) {
+  for (int i = m_aImagesToLoad.GetSize() - 1; i >= 0; --i) {
+    if (m_aImagesToLoad.GetAt(i) == image) m_aImagesToLoad.Remove(i);
+  }
+  delete image;
+}
+
+bool CResourceManager::RemoveImage(CKivBitmap* image) {
+  if (!image || IsBufferEmpty(image->GetName())) return false;
+  // Another image may be cached under this one's name; that one is not the caller's to remove.
+  return RemoveOwnImage(ImageKeyOf(image->GetName()), image);
+}
+
+// ---- loading ----
+
+int CResourceManager::LoadImagesFromArray() {
+  if (m_aImagesToLoad.IsEmpty()) return 0;
+  CKivPtrArray downloads;
+  for (int i = 0; i < m_aImagesToLoad.GetSize(); ++i) {
+    auto* image = static_cast<CKivBitmap*>(m_aImagesToLoad.GetAt(i));
+    if (!image || image->IsLoaded()) continue;
+    CKivString path = GetImageResourceFilePath(image->GetFile());
+    if (!IsWebAddress(path)) {
+      image->LoadBitmapFromResource(this);
+      continue;
+    }
+    path.Replace(L'\\', L'/');
+    auto* download = new (std::nothrow) ImageDownload{{CKivString::WtoA(path), nullptr, 0}, image};
+    if (download && download->item.url && downloads.Add(&download->item)) continue;
+    if (download) CKivString::DeleteBuffer(const_cast<char*>(download->item.url));
+    delete download;
+  }
+
+  int decoded = 0;
+  if (!downloads.IsEmpty()) LoadFileFromWeb(downloads);
+  for (int i = 0; i < downloads.GetSize(); ++i) {
+    auto* download = reinterpret_cast<ImageDownload*>(downloads.GetAt(i));
+    tagDOWNLOADITEM& item = download->item;
+    if (item.data && item.size > 0) {
+      DWORD size = item.size;
+      if (download->image->CreateBitmapFromBuffer(reinterpret_cast<BYTE*>(item.data), size) &&
+          download->image->IsLoaded())
+        ++decoded;
+    }
+    ReleaseWebBody(item.data);
+    CKivString::DeleteBuffer(const_cast<char*>(item.url));
+    delete download;
+  }
+  m_aImagesToLoad.Empty();
+  return decoded;
+}
+
+int CResourceManager::ReloadImages(bool skinOnly) {
+  int reloaded = 0;
+  for (int i = 0; i < m_mImages.GetSize(); ++i) {
+    auto* image = static_cast<CKivBitmap*>(m_mImages.Find(m_mImages.GetAt(i)));
+    if (!image->IsLoaded() || (skinOnly && !image->IsSkined())) continue;
+    if (image->LoadBitmapFromResource(this)) ++reloaded;
+  }
+  return reloaded;
+}
+
+}  // namespace KivLib
