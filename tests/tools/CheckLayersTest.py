@@ -1,0 +1,96 @@
+"""tools/check-layers on small trees of its own: a tree whose includes keep to the layer order
+passes, and each kind of wrong include fails, naming the file and the line."""
+
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "check-layers")
+
+# Every arrow the order allows, both named exceptions, an include beside the file, and includes the
+# check leaves to the compiler (system and generated headers).
+CLEAN_TREE = {
+    "pixel/kernels/Kernels.h": [],
+    "pixel/kernels/Kernels.cpp": ['"pixel/kernels/Kernels.h"'],
+    "pixel/core/Engine.h": ['"pixel/kernels/Kernels.h"', "<windows.h>"],
+    "pixel/bench/Bench.cpp": ['"pixel/core/Engine.h"'],
+    "kivlib/core/Resources.cpp": ['"pixel/core/Engine.h"', '"Version.h"'],
+    "kivlib/core/ControlFactory.cpp": ['"kivlib/edit/EditUI.h"', '"kivlib/basic/ToolTipWndUI.h"'],
+    "kivlib/window/PaintManager.cpp": [
+        '"kivlib/core/Resources.h"',
+        '"kivlib/basic/ToolTipWndUI.h"',
+        '"kivlib/collection/MenuWndUI.h"',
+    ],
+    "kivlib/window/MemDC.cpp": ['"kivlib/core/Resources.h"'],
+    "kivlib/basic/ToolTipWndUI.h": ['"Local.h"', '"kivlib/window/MemDC.h"'],
+    "kivlib/basic/ButtonUI.h": [],
+    "kivlib/basic/Local.h": [],
+    "kivlib/collection/MenuWndUI.h": ['"kivlib/basic/ButtonUI.h"'],
+    "kivlib/edit/EditUI.h": ['"kivlib/collection/MenuWndUI.h"'],
+    "quillmere/Main.cpp": ['"kivlib/edit/EditUI.h"', '"curl/curl.h"'],
+    "quillmere/Main.h": [],
+    "setup/Setup.cpp": ['"kivlib/core/Resources.h"'],
+    "tests/core/Fixture.h": ['"quillmere/Main.h"', '"setup/Setup.h"'],
+}
+
+# (why, file, the include added as its last line)
+WRONG_INCLUDES = [
+    ("kernels reach up into the engine's core", "pixel/kernels/Kernels.cpp", '"pixel/core/Engine.h"'),
+    ("the engine reaches up into the library", "pixel/core/Engine.h", '"kivlib/core/Platform.h"'),
+    ("the library's core reaches up", "kivlib/core/Resources.cpp", '"kivlib/window/KivBitmap.h"'),
+    ("a library layer reaches into a program", "kivlib/edit/EditUI.h", '"quillmere/Main.h"'),
+    ("one program reaches sideways into the other", "setup/Setup.cpp", '"quillmere/Main.h"'),
+    ("the benchmark reaches past the engine", "pixel/bench/Bench.cpp", '"kivlib/core/Resources.h"'),
+    ("an exception names headers, not folders", "kivlib/window/PaintManager.cpp",
+     '"kivlib/basic/ButtonUI.h"'),
+    ("an exception belongs to its file alone", "kivlib/window/MemDC.cpp", '"kivlib/basic/ToolTipWndUI.h"'),
+    ("a relative path reaches up", "kivlib/basic/ButtonUI.h", '"../edit/EditUI.h"'),
+    ("the library reaches into the tests", "kivlib/core/Resources.cpp", '"tests/core/Fixture.h"'),
+]
+
+
+def write_tree(root, tree):
+    for path, includes in tree.items():
+        full = os.path.join(root, path)
+        os.makedirs(os.path.dirname(full), exist_ok=True)
+        with open(full, "w", encoding="utf-8") as out:
+            out.write("// a file of the test tree\n")
+            out.writelines(f"#include {name}\n" for name in includes)
+
+
+def run_check(root):
+    return subprocess.run([sys.executable, SCRIPT, root], capture_output=True, text=True)
+
+
+class CheckLayers(unittest.TestCase):
+    def test_a_tree_that_keeps_the_order_passes(self):
+        with tempfile.TemporaryDirectory() as root:
+            write_tree(root, CLEAN_TREE)
+            result = run_check(root)
+        self.assertEqual(result.returncode, 0, result.stderr)
+
+    def test_each_wrong_include_fails_naming_file_and_line(self):
+        for why, path, include in WRONG_INCLUDES:
+            with self.subTest(why), tempfile.TemporaryDirectory() as root:
+                tree = dict(CLEAN_TREE)
+                tree[path] = CLEAN_TREE[path] + [include]
+                write_tree(root, tree)
+                result = run_check(root)
+                self.assertEqual(result.returncode, 1, result.stderr)
+                line = len(tree[path]) + 1
+                faults = result.stderr.splitlines()[:-1]
+                self.assertEqual(len(faults), 1, result.stderr)
+                self.assertTrue(faults[0].startswith(f"{path}:{line}: includes {include} "), faults[0])
+
+    def test_a_source_outside_every_layer_fails(self):
+        with tempfile.TemporaryDirectory() as root:
+            write_tree(root, {**CLEAN_TREE, "pixel/extras/Extra.cpp": []})
+            result = run_check(root)
+        self.assertEqual(result.returncode, 1)
+        self.assertIn("pixel/extras/Extra.cpp:1: lies in no layer", result.stderr)
+
+
+if __name__ == "__main__":
+    unittest.main()
