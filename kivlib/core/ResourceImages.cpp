@@ -8,7 +8,6 @@
 
 namespace KivLib {
 
-// The key a name or an "@name:part" reference is cached under.
 CKivString CResourceManager::ImageKeyOf(const wchar_t* name) {
   if (CKivBaseClass::IsBufferEmpty(name)) return CKivString();
   if (name[0] != L'@') return CKivString(name);
