@@ -8,10 +8,12 @@
 #include "kivlib/core/FileBytes.h"
 #include "kivlib/core/Markup.h"
 #include "kivlib/core/ResourceManager.h"
+#include "kivlib/window/GdiSelection.h"
 #include "kivlib/window/ImageDecode.h"
 #include "kivlib/window/MemDC.h"
 #include "kivlib/window/StbImage.h"
 #include "pixel/core/BitmapFormat.h"
+#include "pixel/core/BitmapGdi.h"
 #include "pixel/core/PixelStartup.h"
 #include "pixel/core/RoundCorners.h"
 
@@ -24,11 +26,11 @@ bool IsGifSignature(const BYTE* data, DWORD size) {
 }
 
 BYTE ImageTypeOf(const wchar_t* keyword) {
-  if (!keyword) return 0;
-  if (wcscmp(keyword, L"image") == 0) return 1;
-  if (wcscmp(keyword, L"color") == 0) return 2;
-  if (wcscmp(keyword, L"mask") == 0) return 3;
-  return 0;
+  if (!keyword) return BMPIMAGE_NONE;
+  if (wcscmp(keyword, L"image") == 0) return BMPIMAGE_IMAGE;
+  if (wcscmp(keyword, L"color") == 0) return BMPIMAGE_COLOR;
+  if (wcscmp(keyword, L"mask") == 0) return BMPIMAGE_MASK;
+  return BMPIMAGE_NONE;
 }
 
 BYTE GradientOf(const wchar_t* keyword) {
@@ -56,7 +58,7 @@ CKivBitmap::CKivBitmap()
       m_bCached(false),
       m_bSkin(false),
       m_bLazyLoad(true),
-      m_byImageType(0),
+      m_byImageType(BMPIMAGE_NONE),
       m_byResourceType(0),
       m_byDecode(0),
       m_dwDataSize(0),
@@ -88,7 +90,7 @@ void CKivBitmap::InitBitmap() {
   m_bCached = false;
   m_bSkin = false;
   m_bLazyLoad = true;
-  m_byImageType = 0;
+  m_byImageType = BMPIMAGE_NONE;
   m_dwDataSize = 0;
   m_dwMask = m_dwMaskColor = 0;
   m_byResourceType = m_byDecode = 0;
@@ -210,47 +212,24 @@ bool CKivBitmap::HasPixels() const { return m_pXBitmap && m_pXBitmap->pixels && 
 
 BITMAPINFO CKivBitmap::TopDownDibInfo(int width, int height) {
   BITMAPINFO info = {};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
+  info.bmiHeader = MakeDibHeader(width, -height, 32, BI_RGB, 0);
   return info;
 }
 
 XBITMAP* CKivBitmap::CreateDibRecord(HDC dc, int width, int height, DWORD key) {
-  // Rows are addressed with int pitches by the engine: the whole block must stay below INT_MAX.
-  if (width <= 0 || height <= 0 || int64_t(width) * height * 4 > INT_MAX) return nullptr;
-  BITMAPINFO info = TopDownDibInfo(width, height);
-  info.bmiHeader.biSizeImage = DWORD(width) * DWORD(height) * 4;
-  void* bits = nullptr;
-  HBITMAP section = ::CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  if (!section || !bits) {
-    if (section) ::DeleteObject(section);
-    return nullptr;
-  }
-  XBITMAP* record = new (std::nothrow) XBITMAP();
-  if (!record) {
-    ::DeleteObject(section);
-    return nullptr;
-  }
-  record->width = width;
-  record->height = height;
-  record->bpp = 32;
-  record->pitch = width * 4;
-  record->mask = key;
-  record->pixels = static_cast<uint8_t*>(bits);
-  record->extra = section;
-  if (!BuildRows(record)) {
-    FreeXBitmap(record);
-    return nullptr;
-  }
+  XBITMAP* record = CreateDibBitmap(dc, width, height, BI_RGB);
+  if (record) record->mask = key;
   return record;
 }
 
 void CKivBitmap::FreeXBitmap(XBITMAP* record) {
   if (!record) return;
+  // A record over a section goes back to the bridge that made it; the empty record of a new
+  // image is our own.
+  if (record->flags & IPIX_FLAG_NOT_OWNED) {
+    ReleaseDibBitmap(record);
+    return;
+  }
   if (record->extra) ::DeleteObject(static_cast<HBITMAP>(record->extra));
   free(record->rows);
   delete record;
@@ -304,7 +283,7 @@ bool CKivBitmap::DecodeSourceBytes(BYTE* data, DWORD size) {
 }
 
 bool CKivBitmap::LoadBitmapFromResource(CResourceManager* manager) {
-  if (m_byResourceType == 4 || m_byImageType == 2) return CreateColorBitmap();
+  if (m_byResourceType == BMPRESOURCE_MEMORY || m_byImageType == BMPIMAGE_COLOR) return CreateColorBitmap();
   if (!manager) return false;
   m_dwDataSize = 0;
   CKivString path = m_pstrFile ? m_pstrFile : L"";
@@ -325,7 +304,8 @@ bool CKivBitmap::LoadBitmapFromResource(CResourceManager* manager) {
   bool found = manager->GetResourceDll() && got(manager->LoadFileFromDLL(path, L"RT_BITMAP", data, size));
   if (!found && path.IsStartWith(L"zip:"))
     found = got(manager->LoadFileFromImageZip(path.Mid(4), data, size));
-  if (!found && m_byResourceType == 1) found = got(manager->LoadFileFromDir(withFolder(path), data, size));
+  if (!found && m_byResourceType == BMPRESOURCE_FOLDER)
+    found = got(manager->LoadFileFromDir(withFolder(path), data, size));
   if (!found && manager->IsCachedImagesZip()) found = got(manager->LoadFileFromImageZip(path, data, size));
   if (!found && manager->IsCachedResourceZip()) found = got(manager->LoadFileFromZip(path, data, size));
   if (!found) found = got(manager->LoadFileFromDir(withFolder(path), data, size));
@@ -415,7 +395,7 @@ bool CKivBitmap::CreateBitmapFromGifBuffer(BYTE* data, DWORD& size) {
 }
 
 bool CKivBitmap::CreateColorBitmap() {
-  if (m_byImageType != 2 || m_uColorImageWidth == 0 || m_uColorImageHeight == 0) return false;
+  if (m_byImageType != BMPIMAGE_COLOR || m_uColorImageWidth == 0 || m_uColorImageHeight == 0) return false;
   ReleaseXBitmap();
   if (m_uColorImageWidth > INT_MAX || m_uColorImageHeight > INT_MAX) return false;
   const int width = int(m_uColorImageWidth);
@@ -426,18 +406,20 @@ bool CKivBitmap::CreateColorBitmap() {
   if (m_dwImageColor1 != 0) {
     if (m_dwImageColor2 != 0 && m_byGradient != 0) {
       HDC dc = ::CreateCompatibleDC(nullptr);
-      HGDIOBJ old = ::SelectObject(dc, GetHBITMAP());
-      const RECT all = {0, 0, width, height};
-      if (m_dwImageColor3 == 0) {
-        CMemDC::FillGradient(dc, all, m_dwImageColor1, m_dwImageColor2, m_byGradient, 8);
-      } else if (m_byGradient == 1) {
-        CMemDC::FillGradient(dc, RECT{0, 0, width / 2, height}, m_dwImageColor1, m_dwImageColor2, 1, 8);
-        CMemDC::FillGradient(dc, RECT{width / 2, 0, width, height}, m_dwImageColor2, m_dwImageColor3, 1, 8);
-      } else if (m_byGradient == 2) {
-        CMemDC::FillGradient(dc, RECT{0, 0, width, height / 2}, m_dwImageColor1, m_dwImageColor2, 2, 8);
-        CMemDC::FillGradient(dc, RECT{0, height / 2, width, height}, m_dwImageColor2, m_dwImageColor3, 2, 8);
+      {
+        CGdiSelection selection(dc, GetHBITMAP());
+        const RECT all = {0, 0, width, height};
+        if (m_dwImageColor3 == 0) {
+          CMemDC::FillGradient(dc, all, m_dwImageColor1, m_dwImageColor2, m_byGradient, 8);
+        } else if (m_byGradient == 1) {
+          CMemDC::FillGradient(dc, RECT{0, 0, width / 2, height}, m_dwImageColor1, m_dwImageColor2, 1, 8);
+          CMemDC::FillGradient(dc, RECT{width / 2, 0, width, height}, m_dwImageColor2, m_dwImageColor3, 1, 8);
+        } else if (m_byGradient == 2) {
+          CMemDC::FillGradient(dc, RECT{0, 0, width, height / 2}, m_dwImageColor1, m_dwImageColor2, 2, 8);
+          CMemDC::FillGradient(dc, RECT{0, height / 2, width, height}, m_dwImageColor2, m_dwImageColor3, 2,
+                               8);
+        }
       }
-      ::SelectObject(dc, old);
       ::DeleteDC(dc);
     } else {
       FillColor(m_dwImageColor1, false);
@@ -457,7 +439,7 @@ bool CKivBitmap::CreateMemBitmap(HDC dc, UINT cx, UINT cy, bool alphaBlend, BYTE
     m_pPaintData->byAlpha = alpha;
   }
   m_dwMask = m_dwMaskColor = 0;
-  m_byResourceType = 4;
+  m_byResourceType = BMPRESOURCE_MEMORY;
   AdoptXBitmap(record);
   return true;
 }
@@ -466,13 +448,13 @@ bool CKivBitmap::CreateMemBitmap(HDC dc, UINT cx, UINT cy, HBITMAP source, RECT&
   if (!source || !CreateMemBitmap(dc, cx, cy, true, 255)) return false;
   HDC from = ::CreateCompatibleDC(dc);
   HDC to = ::CreateCompatibleDC(dc);
-  HGDIOBJ oldFrom = ::SelectObject(from, source);
-  HGDIOBJ oldTo = ::SelectObject(to, GetHBITMAP());
-  ::SetStretchBltMode(to, COLORONCOLOR);
-  ::StretchBlt(to, 0, 0, int(cx), int(cy), from, part.left, part.top, part.right - part.left,
-               part.bottom - part.top, SRCCOPY);
-  ::SelectObject(from, oldFrom);
-  ::SelectObject(to, oldTo);
+  {
+    CGdiSelection fromSelection(from, source);
+    CGdiSelection toSelection(to, GetHBITMAP());
+    ::SetStretchBltMode(to, COLORONCOLOR);
+    ::StretchBlt(to, 0, 0, int(cx), int(cy), from, part.left, part.top, part.right - part.left,
+                 part.bottom - part.top, SRCCOPY);
+  }
   ::DeleteDC(from);
   ::DeleteDC(to);
   return true;
@@ -488,23 +470,24 @@ bool CKivBitmap::CreateMemBitmap(HDC dc, UINT cx, UINT cy, DWORD color1, DWORD c
     return true;
   }
   HDC memory = ::CreateCompatibleDC(dc);
-  HGDIOBJ old = ::SelectObject(memory, GetHBITMAP());
-  const int width = int(cx);
-  const int height = int(cy);
-  if (color3 != 0) {
-    RECT first = {0, 0, width, height};
-    RECT second = first;
-    if (gradient == 2) {
-      first.bottom = second.top = height / 2;
+  {
+    CGdiSelection selection(memory, GetHBITMAP());
+    const int width = int(cx);
+    const int height = int(cy);
+    if (color3 != 0) {
+      RECT first = {0, 0, width, height};
+      RECT second = first;
+      if (gradient == 2) {
+        first.bottom = second.top = height / 2;
+      } else {
+        first.right = second.left = width / 2;
+      }
+      CMemDC::FillGradient(memory, first, color1, color2, gradient, 8);
+      CMemDC::FillGradient(memory, second, color2, color3, gradient, 8);
     } else {
-      first.right = second.left = width / 2;
+      CMemDC::FillGradient(memory, RECT{0, 0, width, height}, color1, color2, gradient, 16);
     }
-    CMemDC::FillGradient(memory, first, color1, color2, gradient, 8);
-    CMemDC::FillGradient(memory, second, color2, color3, gradient, 8);
-  } else {
-    CMemDC::FillGradient(memory, RECT{0, 0, width, height}, color1, color2, gradient, 16);
   }
-  ::SelectObject(memory, old);
   ::DeleteDC(memory);
   return true;
 }

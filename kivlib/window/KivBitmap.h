@@ -8,6 +8,7 @@
 #include "kivlib/core/KivBaseClass.h"
 #include "kivlib/core/KivStringPtrMap.h"
 #include "pixel/core/Bitmap.h"
+#include "pixel/core/PixelStartup.h"
 
 namespace KivLib {
 
@@ -31,6 +32,21 @@ struct tagBMPPAINT {
   int nFrameDelay = 0;
 };
 
+// Image kinds: the "imagetype" attribute.
+enum : BYTE {
+  BMPIMAGE_NONE = 0,
+  BMPIMAGE_IMAGE = 1,
+  BMPIMAGE_COLOR = 2,
+  BMPIMAGE_MASK = 3,
+};
+
+// Where an image's pixels come from: the "resourcetype" attribute. Other values take the normal
+// search of the resource manager.
+enum : BYTE {
+  BMPRESOURCE_FOLDER = 1,
+  BMPRESOURCE_MEMORY = 4,
+};
+
 // Paint flag word: one family bit chooses the routine, the low bits refine it.
 enum : DWORD {
   BMPPAINT_PLACE = 0x8000000,
@@ -50,17 +66,18 @@ enum : DWORD {
   BMPPAINT_GRID5H = 0x100,
   BMPPAINT_TILE5H = 0x400,
   BMPPAINT_TILE5V = 0x800,
+  // Carried by the "zoomxy" flag word beside BMPPAINT_ZOOM; drawing reads only the family bit.
+  BMPPAINT_ZOOM_X = 0x2000,
+  BMPPAINT_ZOOM_Y = 0x20,
 };
 
-// The CPUID register values the feature probe reads: the highest basic and extended leaves, and
-// ECX and EDX of leaves 1 and 0x80000001.
-struct tagCPUIDREGS {
-  unsigned int maxLeaf;
-  unsigned int leaf1Ecx;
-  unsigned int leaf1Edx;
-  unsigned int maxExtendedLeaf;
-  unsigned int extended1Ecx;
-  unsigned int extended1Edx;
+// The CPUID register values the feature words are made from, as the pixel engine's probe reads them.
+using tagCPUIDREGS = XCPUIDREGS;
+
+// Bits of word 0 of the feature record that the bitmap and the memory DC answer about.
+enum : DWORD {
+  CPUFEATURE_MMX = 0x1,
+  CPUFEATURE_SSE = 0x2,
 };
 
 class CKivBitmap : public CKivBaseClass {
@@ -97,9 +114,9 @@ class CKivBitmap : public CKivBaseClass {
   DWORD GetMask() const { return m_dwMask; }
   DWORD GetMaskColor() const { return m_dwMaskColor; }
   DWORD GetFileSize() const { return m_dwDataSize; }
-  bool IsMemoryBitmap() const { return m_byResourceType == 4; }
-  bool IsColorBitmap() const { return m_byImageType == 2; }
-  bool IsMaskBitmap() const { return m_byImageType == 3; }
+  bool IsMemoryBitmap() const { return m_byResourceType == BMPRESOURCE_MEMORY; }
+  bool IsColorBitmap() const { return m_byImageType == BMPIMAGE_COLOR; }
+  bool IsMaskBitmap() const { return m_byImageType == BMPIMAGE_MASK; }
   bool IsLoaded() const;
   bool IsAlphaBlend() const;
   BYTE GetAlpha() const;
@@ -174,6 +191,8 @@ class CKivBitmap : public CKivBaseClass {
   static void GetCpuFeatures(const tagCPUIDREGS& regs, DWORD features[2]);
   // Words 0 and 1 of the feature record of this processor; touches neither m_nMMX nor m_nSSE.
   static void ProbeCpuFeatures(DWORD features[2]);
+  // 1 when a fresh probe finds the CPUFEATURE_* bit in word 0, else 0; stores nothing.
+  static int ProbeCpuFeature(DWORD bit);
   static int m_nMMX;
   static int m_nSSE;
 

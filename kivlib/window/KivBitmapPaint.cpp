@@ -2,6 +2,7 @@
 // nine-grid and the five-slice layouts. Every blend goes through msimg32's AlphaBlend.
 #include <new>
 
+#include "kivlib/core/KivGeometry.h"
 #include "kivlib/window/KivBitmap.h"
 #include "kivlib/window/MemDC.h"
 
@@ -16,17 +17,27 @@ struct PaintTypeName {
 };
 
 const PaintTypeName kPaintTypes[] = {
-    {L"xleft", 1, 0x8000100},     {L"xcenter", 2, 0x8000200},    {L"xright", 3, 0x8000400},
-    {L"ytop", 4, 0x8000001},      {L"ycenter", 5, 0x8000002},    {L"ybottom", 6, 0x8000004},
-    {L"xycenter", 7, 0x8000202},  {L"xyright", 8, 0x8000404},    {L"stretch", 12, 0x8000000},
-    {L"stretch9", 13, 0x1000001}, {L"stretch5v", 15, 0x1000200}, {L"stretch5h", 14, 0x1000100},
-    {L"xtile5", 16, 0x1000400},   {L"ytile5", 17, 0x1000800},    {L"xtile", 9, 0x2001000},
-    {L"ytile", 10, 0x2000010},    {L"xytile", 11, 0x2001010},    {L"zoom100", 18, 0x8000101},
-    {L"zoomxy", 19, 0x4002020},
+    {L"xleft", 1, BMPPAINT_PLACE | BMPPAINT_LEFT},
+    {L"xcenter", 2, BMPPAINT_PLACE | BMPPAINT_HCENTER},
+    {L"xright", 3, BMPPAINT_PLACE | BMPPAINT_RIGHT},
+    {L"ytop", 4, BMPPAINT_PLACE | BMPPAINT_TOP},
+    {L"ycenter", 5, BMPPAINT_PLACE | BMPPAINT_VCENTER},
+    {L"ybottom", 6, BMPPAINT_PLACE | BMPPAINT_BOTTOM},
+    {L"xycenter", 7, BMPPAINT_PLACE | BMPPAINT_HCENTER | BMPPAINT_VCENTER},
+    {L"xyright", 8, BMPPAINT_PLACE | BMPPAINT_RIGHT | BMPPAINT_BOTTOM},
+    {L"stretch", 12, BMPPAINT_PLACE},
+    {L"stretch9", 13, BMPPAINT_GRID | BMPPAINT_GRID9},
+    {L"stretch5v", 15, BMPPAINT_GRID | BMPPAINT_GRID5V},
+    {L"stretch5h", 14, BMPPAINT_GRID | BMPPAINT_GRID5H},
+    {L"xtile5", 16, BMPPAINT_GRID | BMPPAINT_TILE5H},
+    {L"ytile5", 17, BMPPAINT_GRID | BMPPAINT_TILE5V},
+    {L"xtile", 9, BMPPAINT_TILE | BMPPAINT_TILE_H},
+    {L"ytile", 10, BMPPAINT_TILE | BMPPAINT_TILE_V},
+    {L"xytile", 11, BMPPAINT_TILE | BMPPAINT_TILE_H | BMPPAINT_TILE_V},
+    {L"zoom100", 18, BMPPAINT_PLACE | BMPPAINT_LEFT | BMPPAINT_TOP},
+    {L"zoomxy", 19, BMPPAINT_ZOOM | BMPPAINT_ZOOM_X | BMPPAINT_ZOOM_Y},
 };
 
-int Width(const RECT& r) { return r.right - r.left; }
-int Height(const RECT& r) { return r.bottom - r.top; }
 bool IsZero(const RECT& r) { return r.left == 0 && r.top == 0 && r.right == 0 && r.bottom == 0; }
 
 RECT Deflate(const RECT& r, const RECT& by) {
@@ -39,7 +50,9 @@ BYTE Scale(int value, int by) { return BYTE(value * by / 255); }
 void Piece(HDC dest, const RECT& clip, const RECT& to, HDC src, const RECT& from, bool blend, BYTE alpha,
            bool stretch = true) {
   RECT meet;
-  if (Width(to) <= 0 || Height(to) <= 0 || Width(from) <= 0 || Height(from) <= 0) return;
+  const CKivRect target(to);
+  const CKivRect source(from);
+  if (target.Width() <= 0 || target.Height() <= 0 || source.Width() <= 0 || source.Height() <= 0) return;
   if (!::IntersectRect(&meet, &to, &clip)) return;
   CKivBitmap::PaintBitmap(dest, to, src, from, blend, alpha, stretch);
 }
@@ -135,9 +148,9 @@ void PaintTiledFiveSlice(const Axis& ax, HDC dest, const RECT& clip, const RECT&
   const int sc = (ax.A0(from) + ax.A1(from)) / 2;
   const int inStart = ax.A0(m);
   const int inEnd = ax.A1(m);
-  auto side = [&](const RECT& target, const RECT& source) {
+  auto side = [&](const CKivRect& target, const RECT& source) {
     RECT meet;
-    if (Width(target) <= 0 || Height(target) <= 0 || !::IntersectRect(&meet, &target, &clip)) return;
+    if (target.Width() <= 0 || target.Height() <= 0 || !::IntersectRect(&meet, &target, &clip)) return;
     CKivBitmap::PaintTiledBitmap(dest, target, src, source, !ax.vertical, ax.vertical, true, alpha);
   };
   side(ax.Make(ax.A0(to) + startCap, tc - inStart, tb0, tb1),
@@ -274,15 +287,15 @@ bool CKivBitmap::DrawBitmap(HDC dc, const RECT& dest, const RECT& clip, tagBMPPA
   HGDIOBJ old = ::SelectObject(memory, GetHBITMAP());
   ::SetStretchBltMode(dc, COLORONCOLOR);
 
-  RECT target;
+  CKivRect target;
   target.left = dest.left + paint->rcDest.left;
   target.top = dest.top + paint->rcDest.top;
   target.right =
       paint->rcDest.right > 0 ? target.left + paint->rcDest.right : dest.right + paint->rcDest.right;
   target.bottom =
       paint->rcDest.bottom > 0 ? target.top + paint->rcDest.bottom : dest.bottom + paint->rcDest.bottom;
-  RECT source = paint->rcSource;
-  if (Width(source) == 0 || Height(source) == 0) source = RECT{0, 0, GetWidth(), GetHeight()};
+  CKivRect source = paint->rcSource;
+  if (source.Width() == 0 || source.Height() == 0) source = RECT{0, 0, GetWidth(), GetHeight()};
 
   const DWORD flags = paint->dwFlags;
   const int parentAlpha = m_pPaintData ? m_pPaintData->byAlpha : 255;
@@ -306,10 +319,10 @@ bool CKivBitmap::DrawBitmap(HDC dc, const RECT& dest, const RECT& clip, tagBMPPA
   if (flags == 0) {
     PaintBitmap(dc, target, memory, source, true, BYTE(a), true);
   } else if (flags & BMPPAINT_ZOOM) {
-    const float W = float(Width(target));
-    const float H = float(Height(target));
-    const float w = float(Width(source));
-    const float h = float(Height(source));
+    const float W = float(target.Width());
+    const float H = float(target.Height());
+    const float w = float(source.Width());
+    const float h = float(source.Height());
     if (W > 0 && H > 0 && w > 0 && h > 0) {
       int width;
       int height;
@@ -320,8 +333,8 @@ bool CKivBitmap::DrawBitmap(HDC dc, const RECT& dest, const RECT& clip, tagBMPPA
         width = int(W);
         height = int(W / w * h);
       }
-      const int x = target.left + (Width(target) - width) / 2;
-      const int y = target.top + (Height(target) - height) / 2;
+      const int x = target.left + (target.Width() - width) / 2;
+      const int y = target.top + (target.Height() - height) / 2;
       PaintBitmap(dc, RECT{x, y, x + width, y + height}, memory, source, true, BYTE(a), true);
     }
   } else if (flags & BMPPAINT_PLACE) {
@@ -362,8 +375,10 @@ bool CKivBitmap::PaintStretchBitmap(HDC dest, const RECT& to, HDC src, const REC
       }
     }
   };
-  int tx = to.left, tw = Width(to), sx = from.left, sw = Width(from);
-  int ty = to.top, th = Height(to), sy = from.top, sh = Height(from);
+  const CKivRect target(to);
+  const CKivRect source(from);
+  int tx = to.left, tw = target.Width(), sx = from.left, sw = source.Width();
+  int ty = to.top, th = target.Height(), sy = from.top, sh = source.Height();
   place(flags, BMPPAINT_LEFT, BMPPAINT_HCENTER, BMPPAINT_RIGHT, tx, tw, sx, sw);
   place(flags, BMPPAINT_TOP, BMPPAINT_VCENTER, BMPPAINT_BOTTOM, ty, th, sy, sh);
   return CMemDC::AlphaBlend(dest, tx, ty, tw, th, src, sx, sy, sw, sh, alpha) != 0;
@@ -399,25 +414,27 @@ bool CKivBitmap::PaintGridBitmap(HDC dest, const RECT& clip, const RECT& to, HDC
 
 void CKivBitmap::PaintBitmap(HDC dest, const RECT& to, HDC src, const RECT& from, bool alphaBlend, BYTE alpha,
                              bool stretch) {
+  const CKivRect target(to);
+  const CKivRect source(from);
   if (stretch) {
     if (alphaBlend) {
-      CMemDC::AlphaBlend(dest, to.left, to.top, Width(to), Height(to), src, from.left, from.top, Width(from),
-                         Height(from), alpha);
+      CMemDC::AlphaBlend(dest, to.left, to.top, target.Width(), target.Height(), src, from.left, from.top,
+                         source.Width(), source.Height(), alpha);
       return;
     }
     const int oldMode = ::SetStretchBltMode(dest, HALFTONE);
     POINT oldOrigin;
     ::SetBrushOrgEx(dest, to.left, to.top, &oldOrigin);
-    ::StretchBlt(dest, to.left, to.top, Width(to), Height(to), src, from.left, from.top, Width(from),
-                 Height(from), SRCCOPY);
+    ::StretchBlt(dest, to.left, to.top, target.Width(), target.Height(), src, from.left, from.top,
+                 source.Width(), source.Height(), SRCCOPY);
     ::SetBrushOrgEx(dest, oldOrigin.x, oldOrigin.y, nullptr);
     ::SetStretchBltMode(dest, oldMode);
     return;
   }
-  const int width = Width(to) < Width(from) ? Width(to) : Width(from);
-  const int height = Height(to) < Height(from) ? Height(to) : Height(from);
-  const int x = to.left + (Width(to) - width) / 2;
-  const int y = to.top + (Height(to) - height) / 2;
+  const int width = target.Width() < source.Width() ? target.Width() : source.Width();
+  const int height = target.Height() < source.Height() ? target.Height() : source.Height();
+  const int x = to.left + (target.Width() - width) / 2;
+  const int y = to.top + (target.Height() - height) / 2;
   if (alphaBlend) {
     CMemDC::AlphaBlend(dest, x, y, width, height, src, from.left, from.top, width, height, alpha);
   } else {
@@ -443,11 +460,11 @@ void CKivBitmap::PaintBitmap(HDC dest, int x, int y, int cx, int cy, HDC src, in
 
 void CKivBitmap::PaintTiledBitmap(HDC dest, const RECT& to, HDC src, const RECT& from, bool horizontal,
                                   bool vertical, bool alphaBlend, BYTE alpha) {
-  const int w = Width(from);
-  const int h = Height(from);
+  const int w = CKivRect(from).Width();
+  const int h = CKivRect(from).Height();
   if (w <= 0 || h <= 0) return;
-  const int W = Width(to);
-  const int H = Height(to);
+  const int W = CKivRect(to).Width();
+  const int H = CKivRect(to).Height();
   auto blit = [&](int x, int y, int cx, int cy, int scx, int scy) {
     if (alphaBlend) {
       CMemDC::AlphaBlend(dest, x, y, cx, cy, src, from.left, from.top, scx, scy, alpha);

@@ -1,9 +1,7 @@
 // Pixel operations of the bitmap (fills, grey, blur, alpha fix-ups, masks, single pixels), its
-// colour conversions, its saving as PNG and BMP, and the processor probe. The SSE and MMX state
-// chooses the arithmetic of the results only; the loops are plain code, so the same results come
-// out on processors without those instructions.
-#include <cpuid.h>
-
+// colour conversions, its saving as PNG and BMP, and its processor feature words, read through the
+// pixel engine's probe. The SSE and MMX state chooses the arithmetic of the results only; the loops
+// are plain code, so the same results come out on processors without those instructions.
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +10,9 @@
 #include "kivlib/core/Hash.h"
 #include "kivlib/window/KivBitmap.h"
 #include "kivlib/window/StbImage.h"
+#include "pixel/core/BitmapEffects.h"
+#include "pixel/core/BitmapGdi.h"
+#include "pixel/core/PixelStartup.h"
 
 namespace KivLib {
 
@@ -34,71 +35,6 @@ void ForEachRow(XBITMAP* record, int x, int y, int cx, int cy, Visit visit) {
   for (int row = y; row < y + cy; ++row) {
     DWORD* pixels = reinterpret_cast<DWORD*>(record->pixels + size_t(row) * size_t(record->width) * 4) + x;
     visit(pixels, cx);
-  }
-}
-
-// The published Stack Blur's divisors: sums over a stack of radius r are divided by (r + 1)^2
-// through a multiplier and a shift, the multiplier kept just above 256.
-struct StackBlurTables {
-  uint16_t mul[255];
-  uint8_t shr[255];
-  constexpr StackBlurTables() : mul(), shr() {
-    for (int r = 0; r < 255; ++r) {
-      const uint64_t divisor = uint64_t(r + 1) * uint64_t(r + 1);
-      int shift = 0;
-      while ((uint64_t(1) << shift) <= divisor * 256) ++shift;
-      mul[r] = uint16_t(((uint64_t(1) << shift) + divisor - 1) / divisor);
-      shr[r] = uint8_t(shift);
-    }
-  }
-};
-constexpr StackBlurTables kStackBlur;
-
-// One pass of the stack blur over `count` pixels `step` words apart, all four bytes at once.
-void StackBlurLine(DWORD* line, size_t step, int count, int radius, DWORD* stack) {
-  const int div = radius * 2 + 1;
-  const uint64_t mul = kStackBlur.mul[radius];
-  const int shr = kStackBlur.shr[radius];
-  const int last = count - 1;
-  uint32_t sum[4] = {}, sumIn[4] = {}, sumOut[4] = {};
-  auto add = [](uint32_t* s, DWORD pixel, uint32_t weight) {
-    for (int c = 0; c < 4; ++c) s[c] += Channel(pixel, c * 8) * weight;
-  };
-  auto sub = [](uint32_t* s, DWORD pixel) {
-    for (int c = 0; c < 4; ++c) s[c] -= Channel(pixel, c * 8);
-  };
-  DWORD pixel = line[0];
-  for (int i = 0; i <= radius; ++i) {
-    stack[i] = pixel;
-    add(sum, pixel, uint32_t(i + 1));
-    add(sumOut, pixel, 1);
-  }
-  for (int i = 1; i <= radius; ++i) {
-    if (i <= last) pixel = line[size_t(i) * step];
-    stack[i + radius] = pixel;
-    add(sum, pixel, uint32_t(radius + 1 - i));
-    add(sumIn, pixel, 1);
-  }
-  int stackIndex = radius;
-  int read = radius < last ? radius : last;
-  for (int x = 0; x < count; ++x) {
-    DWORD out = 0;
-    for (int c = 0; c < 4; ++c) out |= DWORD((sum[c] * mul) >> shr) << (c * 8);
-    line[size_t(x) * step] = out;
-    for (int c = 0; c < 4; ++c) sum[c] -= sumOut[c];
-    int start = stackIndex + div - radius;
-    if (start >= div) start -= div;
-    sub(sumOut, stack[start]);
-    if (read < last) {
-      ++read;
-      pixel = line[size_t(read) * step];
-    }
-    stack[start] = pixel;
-    add(sumIn, pixel, 1);
-    for (int c = 0; c < 4; ++c) sum[c] += sumIn[c];
-    if (++stackIndex >= div) stackIndex = 0;
-    add(sumOut, stack[stackIndex], 1);
-    sub(sumIn, stack[stackIndex]);
   }
 }
 
@@ -135,13 +71,7 @@ BmpHead MakeBmpHead(int width, int height, WORD bits, DWORD imageSize, DWORD fil
   head.file.magic[1] = 'M';
   head.file.size = fileSize;
   head.file.offset = offset;
-  head.info.biSize = sizeof(BITMAPINFOHEADER);
-  head.info.biWidth = width;
-  head.info.biHeight = height;
-  head.info.biPlanes = 1;
-  head.info.biBitCount = bits;
-  head.info.biCompression = BI_RGB;
-  head.info.biSizeImage = imageSize;
+  head.info = MakeDibHeader(width, height, bits, BI_RGB, imageSize);
   return head;
 }
 
@@ -231,43 +161,31 @@ void CKivBitmap::GetCpuFeatures(const tagCPUIDREGS& regs, DWORD features[2]) {
       {1, 3, true, true, 6},    {1, 4, true, true, 11},
   };
   features[0] = features[1] = 0;
-  const bool basic = regs.maxLeaf >= 1;
-  const bool extended = regs.maxExtendedLeaf >= 0x80000001u;
+  const bool basic = regs.max_leaf >= 1;
+  const bool extended = regs.max_extended_leaf >= 0x80000001u;
   for (const Bit& b : kBits) {
     if (b.extended ? !extended : !basic) continue;
-    const unsigned int reg = b.extended ? (b.ecx ? regs.extended1Ecx : regs.extended1Edx)
-                                        : (b.ecx ? regs.leaf1Ecx : regs.leaf1Edx);
+    const uint32_t reg = b.extended ? (b.ecx ? regs.extended1_ecx : regs.extended1_edx)
+                                    : (b.ecx ? regs.leaf1_ecx : regs.leaf1_edx);
     if (reg >> b.from & 1) features[b.word] |= DWORD(1) << b.bit;
   }
 }
 
 void CKivBitmap::ProbeCpuFeatures(DWORD features[2]) {
-  tagCPUIDREGS regs = {};
-  unsigned int a = 0, b = 0, c = 0, d = 0;
-  if (__get_cpuid(0, &a, &b, &c, &d)) regs.maxLeaf = a;
-  if (regs.maxLeaf >= 1 && __get_cpuid(1, &a, &b, &c, &d)) {
-    regs.leaf1Ecx = c;
-    regs.leaf1Edx = d;
-  }
-  if (__get_cpuid(0x80000000u, &a, &b, &c, &d)) regs.maxExtendedLeaf = a;
-  if (regs.maxExtendedLeaf >= 0x80000001u && __get_cpuid(0x80000001u, &a, &b, &c, &d)) {
-    regs.extended1Ecx = c;
-    regs.extended1Edx = d;
-  }
+  tagCPUIDREGS regs;
+  ReadCpuidRegs(&regs);
   GetCpuFeatures(regs, features);
 }
 
-int CKivBitmap::IsSupportMMX() {
+int CKivBitmap::ProbeCpuFeature(DWORD bit) {
   DWORD features[2];
   ProbeCpuFeatures(features);
-  return m_nMMX = (features[0] & 1) ? 1 : 0;
+  return (features[0] & bit) ? 1 : 0;
 }
 
-int CKivBitmap::IsSupportSSE() {
-  DWORD features[2];
-  ProbeCpuFeatures(features);
-  return m_nSSE = (features[0] & 2) ? 1 : 0;
-}
+int CKivBitmap::IsSupportMMX() { return m_nMMX = ProbeCpuFeature(CPUFEATURE_MMX); }
+
+int CKivBitmap::IsSupportSSE() { return m_nSSE = ProbeCpuFeature(CPUFEATURE_SSE); }
 
 // ---- clearing and filling ----
 
@@ -384,19 +302,12 @@ bool CKivBitmap::Blur(UINT x, UINT y, UINT cx, UINT cy, UINT rx, UINT ry) {
 
 bool CKivBitmap::Blur(void* bits, UINT pitch, UINT x, UINT y, UINT cx, UINT cy, UINT rx, UINT ry) {
   if (!bits || cx == 0 || cy == 0 || cx > INT_MAX || cy > INT_MAX) return false;
-  if (rx > 254) rx = 254;
-  if (ry > 254) ry = 254;
-  DWORD stack[254 * 2 + 1];
-  const size_t rowWords = pitch / 4;
-  DWORD* origin = static_cast<DWORD*>(bits) + size_t(y) * rowWords + x;
-  if (rx > 0) {
-    for (UINT row = 0; row < cy; ++row)
-      StackBlurLine(origin + size_t(row) * rowWords, 1, int(cx), int(rx), stack);
-  }
-  if (ry > 0) {
-    for (UINT column = 0; column < cx; ++column)
-      StackBlurLine(origin + column, rowWords, int(cy), int(ry), stack);
-  }
+  // Rows start on whole pixels: a pitch that is no multiple of 4 is taken down to one.
+  const size_t rowBytes = size_t(pitch / 4) * 4;
+  BYTE* origin = static_cast<BYTE*>(bits) + size_t(y) * rowBytes + size_t(x) * 4;
+  const UINT most = UINT(IPIX_STACKBLUR_MAX_RADIUS);
+  StackBlur(origin, ptrdiff_t(rowBytes), int(cx), int(cy), int(rx > most ? most : rx),
+            int(ry > most ? most : ry));
   return true;
 }
 
@@ -681,16 +592,10 @@ struct DibInfo {
 // realised; the bits go to a new[] block that the caller frees.
 BYTE* ReadBitmapBits(HBITMAP bitmap, int width, int height, WORD bits, DibInfo& info, DWORD& imageSize) {
   info = {};
-  info.header.biSize = sizeof(BITMAPINFOHEADER);
-  info.header.biWidth = width;
-  info.header.biHeight = height;
-  info.header.biPlanes = 1;
-  info.header.biBitCount = bits;
-  info.header.biCompression = BI_RGB;
   const uint64_t stride = (uint64_t(width) * bits + 31) / 32 * 4;
   if (stride * uint64_t(height) > INT_MAX) return nullptr;
   imageSize = DWORD(stride * uint64_t(height));
-  info.header.biSizeImage = imageSize;
+  info.header = MakeDibHeader(width, height, bits, BI_RGB, imageSize);
   BYTE* data = new (std::nothrow) BYTE[imageSize ? imageSize : 1];
   if (!data) return nullptr;
   HDC screen = ::GetDC(nullptr);

@@ -117,35 +117,15 @@ bool CMemDC::ClearBitmap(int x, int y, int cx, int cy) {
   return m_pBitmap && m_pBitmap->ClearBitmap(x, y, cx, cy);
 }
 
-// msimg32 is loaded once at start-up and never freed; its functions are found in that module on
-// first use and kept for the life of the process.
-CMemDC::AlphaBlendFunc CMemDC::LookupAlphaBlend() {
-  static const AlphaBlendFunc found = [] {
-    HMODULE module = ::GetModuleHandleW(L"msimg32.dll");
-    return module ? reinterpret_cast<AlphaBlendFunc>(
-                        reinterpret_cast<void*>(::GetProcAddress(module, "AlphaBlend")))
-                  : nullptr;
-  }();
-  return m_bHideMsimg32 ? nullptr : found;
-}
+// The one process-wide lookup of the pixel engine's GDI bridge; the test seam hides its answers.
+CMemDC::AlphaBlendFunc CMemDC::LookupAlphaBlend() { return m_bHideMsimg32 ? nullptr : BindAlphaBlend(); }
 
 CMemDC::GradientFillFunc CMemDC::LookupGradientFill() {
-  static const GradientFillFunc found = [] {
-    HMODULE module = ::GetModuleHandleW(L"msimg32.dll");
-    return module ? reinterpret_cast<GradientFillFunc>(
-                        reinterpret_cast<void*>(::GetProcAddress(module, "GradientFill")))
-                  : nullptr;
-  }();
-  return m_bHideMsimg32 ? nullptr : found;
+  return m_bHideMsimg32 ? nullptr : BindGradientFill();
 }
 
-// TransparentBlt is rare enough to be looked up afresh at every call.
 CMemDC::TransparentBltFunc CMemDC::LookupTransparentBlt() {
-  if (m_bHideMsimg32) return nullptr;
-  HMODULE module = ::GetModuleHandleW(L"msimg32.dll");
-  return module ? reinterpret_cast<TransparentBltFunc>(
-                      reinterpret_cast<void*>(::GetProcAddress(module, "TransparentBlt")))
-                : nullptr;
+  return m_bHideMsimg32 ? nullptr : BindTransparentBlt();
 }
 
 int CMemDC::AlphaBlend(HDC dest, int x, int y, int cx, int cy, HDC src, int sx, int sy, int scx, int scy,

@@ -8,6 +8,7 @@
 #include "kivlib/core/KivFont.h"
 #include "kivlib/core/KivGeometry.h"
 #include "kivlib/window/KivBitmap.h"
+#include "pixel/core/BitmapGdi.h"
 
 namespace KivLib {
 
@@ -101,7 +102,7 @@ class CMemDC {
   BOOL GrayBlt(CMemDC* dest, int x, int y, int cx, int cy, int sx, int sy);
   BOOL GrayBlt(int x, int y, int cx, int cy, HDC src, int sx, int sy);
   BOOL GrayBlt(int x, int y, int cx, int cy, CMemDC* src, int sx, int sy);
-  // msimg32's TransparentBlt, looked up at every call; 0 when it cannot be found.
+  // msimg32's TransparentBlt; 0 when it cannot be found.
   int TransBlt(int x, int y, int cx, int cy, HDC src, int sx, int sy, int scx, int scy, UINT transparent);
   int TransBlt(HDC dest, int x, int y, int cx, int cy, int sx, int sy, int scx, int scy, UINT transparent);
   static int TransBlt(HDC dest, int x, int y, int cx, int cy, HDC src, int sx, int sy, int scx, int scy,
@@ -196,9 +197,13 @@ class CMemDC {
   bool DrawAlphaLineAllSelText(const RECT& rect, const RECT& clip, const wchar_t* text, int length, UINT top,
                                DWORD color, CKivFont* font, UINT format, DWORD selBack, UINT offsetX,
                                UINT offsetY, DRAWTEXTPARAMS* params);
+  // The glossy text control's effect values in its order; they reach the engine's glossy effect as
+  // corner radius (glossyRadius), rim width (glossyBorder), style (glossyLight), offset (the glossy
+  // point), blur (the shadow offsets), grey flag (shadowType), shadow colour and colour mode.
   bool DrawGlossyAlphaText(const RECT& rect, const RECT& clip, const wchar_t* text, int length, DWORD color,
-                           CKivFont* font, UINT format, int p1, int p2, int p3, int p4, int p5, int p6,
-                           int p7, int p8, DWORD effectColor, int p9);
+                           CKivFont* font, UINT format, int glossyBorder, int glossyLight, int glossyRadius,
+                           int glossyX, int glossyY, int shadowX, int shadowY, int shadowType,
+                           DWORD shadowAdjustColor, int shadowAdjustType);
   bool DrawRotationAlphaText(const RECT& rect, const RECT& clip, const wchar_t* text, int length,
                              POINT& origin, float degrees, DWORD color, CKivFont* font, UINT format);
   // Plain GDI text; the pixels it writes keep alpha 0.
@@ -234,9 +239,9 @@ class CMemDC {
   friend struct MemDCInspector;
   friend class CRenderEngine;
 
-  using AlphaBlendFunc = BOOL(WINAPI*)(HDC, int, int, int, int, HDC, int, int, int, int, BLENDFUNCTION);
-  using GradientFillFunc = BOOL(WINAPI*)(HDC, PTRIVERTEX, ULONG, PVOID, ULONG, ULONG);
-  using TransparentBltFunc = BOOL(WINAPI*)(HDC, int, int, int, int, HDC, int, int, int, int, UINT);
+  using AlphaBlendFunc = IPIX_ALPHABLEND;
+  using GradientFillFunc = IPIX_GRADIENTFILL;
+  using TransparentBltFunc = IPIX_TRANSPARENTBLT;
   static AlphaBlendFunc LookupAlphaBlend();
   static GradientFillFunc LookupGradientFill();
   static TransparentBltFunc LookupTransparentBlt();

@@ -10,8 +10,9 @@
 namespace KivLib {
 
 bool CMemDC::DrawGlossyAlphaText(const RECT& rect, const RECT& clip, const wchar_t* text, int length,
-                                 DWORD color, CKivFont* font, UINT, int p1, int p2, int p3, int p4, int p5,
-                                 int p6, int p7, int p8, DWORD effectColor, int p9) {
+                                 DWORD color, CKivFont* font, UINT, int glossyBorder, int glossyLight,
+                                 int glossyRadius, int glossyX, int glossyY, int shadowX, int shadowY,
+                                 int shadowType, DWORD shadowAdjustColor, int shadowAdjustType) {
   RECT visible;
   if (!text || !font || length == 0 || !::IntersectRect(&visible, &clip, &rect)) return false;
   CMemDC surface;
@@ -19,14 +20,15 @@ bool CMemDC::DrawGlossyAlphaText(const RECT& rect, const RECT& clip, const wchar
   RECT measure = {0, 0, 99999, 99999};
   const SIZE size = surface.MeasureText(text, length, measure, font->GetHFONT(surface), DT_SINGLELINE);
   // Room for the shadow's offset and blur on every side.
-  const int64_t width = int64_t(size.cx) + 2 * (int64_t(p4) + p6);
-  const int64_t height = int64_t(size.cy) + 2 * (int64_t(p5) + p7);
+  const int64_t width = int64_t(size.cx) + 2 * (int64_t(glossyX) + shadowX);
+  const int64_t height = int64_t(size.cy) + 2 * (int64_t(glossyY) + shadowY);
   if (width <= 0 || height <= 0 || width > INT32_MAX / 4 || height > INT32_MAX / 4) return false;
   surface.ResizeBitmap(UINT(width), UINT(height));
   if (!surface.GetBits()) return false;
   surface.DrawAlphaText(text, length, color, font, DT_SINGLELINE);
   const RECT area = surface.GetRect();
-  GlossyEffectToDC(surface, area, area, p3, p1, p2, p4, p5, p6, p7, p8, effectColor, p9);
+  GlossyEffectToDC(surface, area, area, glossyRadius, glossyBorder, glossyLight, glossyX, glossyY, shadowX,
+                   shadowY, shadowType, shadowAdjustColor, shadowAdjustType);
   RECT placed = area;
   ::OffsetRect(&placed, rect.left, rect.top);
   RECT shown;

@@ -235,17 +235,9 @@ bool CMemDC::UpdateHSL(int hue, int saturation, int luminance, DWORD key) {
 
 // ---- small helpers ----
 
-int CMemDC::IsSupportSSE() {
-  DWORD features[2];
-  CKivBitmap::ProbeCpuFeatures(features);
-  return m_nSSE = (features[0] & 2) ? 1 : 0;
-}
+int CMemDC::IsSupportSSE() { return m_nSSE = CKivBitmap::ProbeCpuFeature(CPUFEATURE_SSE); }
 
-int CMemDC::IsSupportMMX() {
-  DWORD features[2];
-  CKivBitmap::ProbeCpuFeatures(features);
-  return m_nMMX = (features[0] & 1) ? 1 : 0;
-}
+int CMemDC::IsSupportMMX() { return m_nMMX = CKivBitmap::ProbeCpuFeature(CPUFEATURE_MMX); }
 
 namespace {
 

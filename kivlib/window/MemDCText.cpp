@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "kivlib/core/KivGeometry.h"
 #include "kivlib/window/GdiSelection.h"
 #include "kivlib/window/MemDC.h"
 #include "kivlib/window/RenderClip.h"
@@ -151,25 +152,23 @@ bool CMemDC::DrawAlphaLineAllSelText(const wchar_t* text, int length, UINT top, 
 
 namespace {
 
-int Width(const RECT& r) { return r.right - r.left; }
-int Height(const RECT& r) { return r.bottom - r.top; }
-
 // The common frame of the text operations that render into a surface of rect's size: the checks,
 // the temporary surface, the pass, and the blend of the visible part. The temporary surface is
 // read at the visible area's place in rect, moved by the offsets and kept inside the surface.
 template <typename Pass>
 bool DrawThroughRectSurface(CMemDC& target, const RECT& rect, const RECT& clip, const wchar_t* text,
                             int length, CKivFont* font, UINT offsetX, UINT offsetY, BYTE alpha, Pass pass) {
-  RECT visible;
+  CKivRect visible;
   if (!text || !font || length == 0 || !::IntersectRect(&visible, &clip, &rect)) return false;
+  const CKivRect box(rect);
   CMemDC surface;
-  if (!surface.Create(target, UINT(Width(rect)), UINT(Height(rect))) || !surface.GetBits()) return false;
+  if (!surface.Create(target, UINT(box.Width()), UINT(box.Height())) || !surface.GetBits()) return false;
   surface.ClearBitmap();
   pass(surface);
   const int64_t sx = int64_t(visible.left) - rect.left + offsetX;
   const int64_t sy = int64_t(visible.top) - rect.top + offsetY;
-  const int64_t cx = std::min<int64_t>(Width(visible), Width(rect) - sx);
-  const int64_t cy = std::min<int64_t>(Height(visible), Height(rect) - sy);
+  const int64_t cx = std::min<int64_t>(visible.Width(), box.Width() - sx);
+  const int64_t cy = std::min<int64_t>(visible.Height(), box.Height() - sy);
   if (cx > 0 && cy > 0) {
     CMemDC::AlphaBlend(target, visible.left, visible.top, int(cx), int(cy), surface, int(sx), int(sy),
                        int(cx), int(cy), alpha);
@@ -181,17 +180,17 @@ bool DrawThroughRectSurface(CMemDC& target, const RECT& rect, const RECT& clip, 
 
 bool CMemDC::DrawAlphaText(const RECT& rect, const RECT& clip, const wchar_t* text, int length, DWORD color,
                            CKivFont* font, UINT format) {
-  RECT visible;
+  CKivRect visible;
   if (!text || !font || length == 0 || !::IntersectRect(&visible, &clip, &rect)) return false;
   CMemDC surface;
   if (!surface.Create(m_hDC)) return false;
-  RECT m = rect;
+  CKivRect m = rect;
   {
     CGdiSelection selection(surface, font->GetHFONT(surface));
     ::DrawTextW(surface, text, length, &m, (format & ~UINT(DT_BOTTOM)) | DT_NOPREFIX | DT_CALCRECT);
   }
-  const int textWidth = Width(m);
-  const int textHeight = Height(m);
+  const int textWidth = m.Width();
+  const int textHeight = m.Height();
   // With DT_VCENTER the measured bottom already holds the centring offset, the top does not.
   if (format & DT_VCENTER) {
     if (m.bottom < rect.bottom) m.top += rect.bottom - m.bottom - 1;
@@ -200,17 +199,18 @@ bool CMemDC::DrawAlphaText(const RECT& rect, const RECT& clip, const wchar_t* te
     m.top = rect.bottom - textHeight;
   }
   if (format & DT_CENTER) {
-    ::OffsetRect(&m, (Width(rect) - textWidth) / 2, 0);
+    ::OffsetRect(&m, (CKivRect(rect).Width() - textWidth) / 2, 0);
   } else if (format & DT_RIGHT) {
     m.right = rect.right;
     m.left = rect.right - textWidth;
   }
   if (!::IntersectRect(&visible, &visible, &m)) return false;
-  surface.ResizeBitmap(UINT(Width(m)), UINT(Height(m)));
+  surface.ResizeBitmap(UINT(m.Width()), UINT(m.Height()));
   if (!surface.GetBits()) return false;
   surface.DrawAlphaText(text, length, color, font, format);
-  AlphaBlend(m_hDC, visible.left, visible.top, Width(visible), Height(visible), surface,
-             visible.left - m.left, visible.top - m.top, Width(visible), Height(visible), BYTE(color >> 24));
+  AlphaBlend(m_hDC, visible.left, visible.top, visible.Width(), visible.Height(), surface,
+             visible.left - m.left, visible.top - m.top, visible.Width(), visible.Height(),
+             BYTE(color >> 24));
   return true;
 }
 

@@ -193,14 +193,13 @@ int32_t RowInvertColor(int32_t, int32_t, int32_t count, uint32_t* row, void* dat
   });
 }
 
-void StackBlur(uint8_t* pixels, int32_t pitch, int32_t width, int32_t height, int32_t radius_x,
+void StackBlur(uint8_t* pixels, ptrdiff_t pitch, int32_t width, int32_t height, int32_t radius_x,
                int32_t radius_y) {
   if (width <= 0 || height <= 0) return;
   uint32_t ring[2 * IPIX_STACKBLUR_MAX_RADIUS + 1];
   if (radius_x > 0) {
     const int32_t r = std::min(radius_x, IPIX_STACKBLUR_MAX_RADIUS);
-    for (int32_t y = 0; y < height; ++y)
-      BlurLine(pixels + static_cast<ptrdiff_t>(y) * pitch, 4, width, r, ring);
+    for (int32_t y = 0; y < height; ++y) BlurLine(pixels + y * pitch, 4, width, r, ring);
   }
   if (radius_y > 0) {
     const int32_t r = std::min(radius_y, IPIX_STACKBLUR_MAX_RADIUS);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "pixel/core/Bitmap.h"
@@ -42,8 +43,9 @@ struct XSTACKBLURTABLES {
 extern const XSTACKBLURTABLES IPIX_STACKBLUR_TABLES;
 
 // Blurs 32-bit pixels in place, each byte a channel of its own: rows first, then columns. Radii
-// above 254 blur as 254; a radius of 0 or less skips its pass.
-void StackBlur(uint8_t* pixels, int32_t pitch, int32_t width, int32_t height, int32_t radius_x,
+// above 254 blur as 254; a radius of 0 or less skips its pass. The one blur of the engine and the
+// library; the pitch is as wide as a pointer, so that any image the library holds can be walked.
+void StackBlur(uint8_t* pixels, ptrdiff_t pitch, int32_t width, int32_t height, int32_t radius_x,
                int32_t radius_y);
 
 // Blurs a bitmap of any format in place (other depths through an A8R8G8B8 copy, nothing when that

@@ -1,6 +1,7 @@
 #include "pixel/core/BitmapGdi.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 
@@ -17,8 +18,25 @@ struct XDIBINFO256 {
   RGBQUAD colours[256];
 };
 
-// Process-wide and lock-free: every entry point runs on the painting thread.
-IPIX_ALPHABLEND g_alpha_blend = nullptr;
+// Process-wide; atomic because a player thread of the library may blend while the painting thread
+// does. A pointer once found never changes: msimg32 is not freed.
+std::atomic<IPIX_ALPHABLEND> g_alpha_blend{nullptr};
+std::atomic<IPIX_TRANSPARENTBLT> g_transparent_blt{nullptr};
+std::atomic<IPIX_GRADIENTFILL> g_gradient_fill{nullptr};
+
+// Finds `name` in the loaded msimg32 and keeps it once found; a miss is not kept, so a call made
+// after the module is loaded finds it.
+template <typename Function>
+Function BindMsimg32(std::atomic<Function>& slot, const char* name) {
+  Function found = slot.load(std::memory_order_acquire);
+  if (found != nullptr) return found;
+  HMODULE module = GetModuleHandleW(L"msimg32.dll");
+  if (module == nullptr) return nullptr;
+  // Through the generic function pointer type, which converts to any other without a warning.
+  found = reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
+  if (found != nullptr) slot.store(found, std::memory_order_release);
+  return found;
+}
 
 BLENDFUNCTION BlendOfWord(uint32_t word) {
   BLENDFUNCTION blend;
@@ -45,27 +63,38 @@ void PutMask(RGBQUAD* entry, uint32_t mask) { std::memcpy(entry, &mask, sizeof(m
 
 }  // namespace
 
-int32_t InitDibInfo(XDIBINFO* info, int32_t width, int32_t height) {
+BITMAPINFOHEADER MakeDibHeader(int32_t width, int32_t height, int32_t bits, DWORD compression,
+                               DWORD image_size) {
+  BITMAPINFOHEADER header;
+  std::memset(&header, 0, sizeof(header));
+  header.biSize = sizeof(BITMAPINFOHEADER);
+  header.biWidth = width;
+  header.biHeight = height;
+  header.biPlanes = 1;
+  header.biBitCount = static_cast<WORD>(bits);
+  header.biCompression = compression;
+  header.biSizeImage = image_size;
+  return header;
+}
+
+int32_t InitDibInfo(XDIBINFO* info, int32_t width, int32_t height, DWORD compression) {
   std::memset(info, 0, sizeof(*info));
   const int64_t pitch = (int64_t{width} * 4 + 3) & ~int64_t{3};
-  info->header.biSize = sizeof(BITMAPINFOHEADER);
-  info->header.biWidth = width;
-  info->header.biHeight = -height;
-  info->header.biPlanes = 1;
-  info->header.biBitCount = 32;
-  info->header.biCompression = BI_BITFIELDS;
-  info->header.biSizeImage = static_cast<DWORD>(std::llabs(pitch * height));
-  info->masks[0] = 0xFF0000u;
-  info->masks[1] = 0xFF00u;
-  info->masks[2] = 0xFFu;
-  info->masks[3] = 0xFF000000u;
+  info->header =
+      MakeDibHeader(width, -height, 32, compression, static_cast<DWORD>(std::llabs(pitch * height)));
+  if (compression == BI_BITFIELDS) {
+    info->masks[0] = 0xFF0000u;
+    info->masks[1] = 0xFF00u;
+    info->masks[2] = 0xFFu;
+    info->masks[3] = 0xFF000000u;
+  }
   return 0;
 }
 
-XBITMAP* CreateDibBitmap(HDC dc, int32_t width, int32_t height) {
+XBITMAP* CreateDibBitmap(HDC dc, int32_t width, int32_t height, DWORD compression) {
   if (width <= 0 || height <= 0 || int64_t{width} * 4 * height > INT32_MAX) return nullptr;
   XDIBINFO info;
-  InitDibInfo(&info, width, height);
+  InitDibInfo(&info, width, height, compression);
   void* bits = nullptr;
   HBITMAP section =
       CreateDIBSection(dc, reinterpret_cast<const BITMAPINFO*>(&info), DIB_RGB_COLORS, &bits, nullptr, 0);
@@ -97,13 +126,8 @@ int32_t BlitToDC(HDC dc, const XBITMAP* bitmap, int32_t width, int32_t height) {
 
   XDIBINFO256 info;
   std::memset(&info, 0, sizeof(info));
-  info.header.biSize = sizeof(BITMAPINFOHEADER);
-  info.header.biWidth = bitmap->width;
-  info.header.biHeight = -bitmap->height;
-  info.header.biPlanes = 1;
-  info.header.biBitCount = static_cast<WORD>(bitmap->bpp);
-  info.header.biSizeImage = static_cast<DWORD>(bitmap->pitch) * static_cast<DWORD>(bitmap->height);
-  info.header.biCompression = BI_RGB;
+  info.header = MakeDibHeader(bitmap->width, -bitmap->height, bitmap->bpp, BI_RGB,
+                              static_cast<DWORD>(bitmap->pitch) * static_cast<DWORD>(bitmap->height));
   if (format == IPIX_FMT_R8G8B8 || format == IPIX_FMT_B8G8R8) {
     // Both 24-bit layouts go out as GDI's own.
   } else if (bitmap->bpp >= 15) {
@@ -122,15 +146,11 @@ int32_t BlitToDC(HDC dc, const XBITMAP* bitmap, int32_t width, int32_t height) {
   return lines > 0 ? 0 : -1;
 }
 
-IPIX_ALPHABLEND BindAlphaBlend() {
-  if (g_alpha_blend != nullptr) return g_alpha_blend;
-  HMODULE module = GetModuleHandleW(L"msimg32.dll");
-  if (module == nullptr) return nullptr;
-  // Through the generic function pointer type, which converts to any other without a warning.
-  g_alpha_blend =
-      reinterpret_cast<IPIX_ALPHABLEND>(reinterpret_cast<void (*)()>(GetProcAddress(module, "AlphaBlend")));
-  return g_alpha_blend;
-}
+IPIX_ALPHABLEND BindAlphaBlend() { return BindMsimg32(g_alpha_blend, "AlphaBlend"); }
+
+IPIX_TRANSPARENTBLT BindTransparentBlt() { return BindMsimg32(g_transparent_blt, "TransparentBlt"); }
+
+IPIX_GRADIENTFILL BindGradientFill() { return BindMsimg32(g_gradient_fill, "GradientFill"); }
 
 CDibSurface::CDibSurface(HDC reference, int32_t width, int32_t height) {
   dc_ = CreateCompatibleDC(reference);

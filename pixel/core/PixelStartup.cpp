@@ -202,6 +202,19 @@ void DetectCpu() {
   if (g_feature_forced) info.feature = g_forced_feature;
 }
 
+void ReadCpuidRegs(XCPUIDREGS* regs) {
+  *regs = XCPUIDREGS{};
+  if (!HasCpuid()) return;
+  QueryCpuid(0, &regs->max_leaf, nullptr, nullptr, nullptr);
+  if (regs->max_leaf >= 1) QueryCpuid(1, nullptr, nullptr, &regs->leaf1_ecx, &regs->leaf1_edx);
+  uint32_t highest = 0;
+  QueryCpuid(0x80000000u, &highest, nullptr, nullptr, nullptr);
+  // Processors without extended leaves answer leaf 0x80000000 with a basic leaf's values.
+  if (highest >= 0x80000000u) regs->max_extended_leaf = highest;
+  if (highest >= 0x80000001u)
+    QueryCpuid(0x80000001u, nullptr, nullptr, &regs->extended1_ecx, &regs->extended1_edx);
+}
+
 void SelectRoutines() { std::call_once(g_startup.select_once, ChooseHooks); }
 
 int32_t InitPixelEngine() {

@@ -38,6 +38,20 @@ const XCPUVENDOR* FindCpuVendor(const char* vendor);
 void QueryCpuid(uint32_t leaf, uint32_t* eax, uint32_t* ebx, uint32_t* ecx, uint32_t* edx);
 void DetectCpu();
 
+// The CPUID values the library's bitmap builds its feature words from: the highest basic and
+// extended leaves, and ECX and EDX of leaves 1 and 0x80000001.
+struct XCPUIDREGS {
+  uint32_t max_leaf;
+  uint32_t leaf1_ecx;
+  uint32_t leaf1_edx;
+  uint32_t max_extended_leaf;
+  uint32_t extended1_ecx;
+  uint32_t extended1_edx;
+};
+// Reads them afresh, each leaf only when the processor reports it (else its values stay 0; all 0
+// without CPUID). The forced feature word does not apply, and IPIX_CPU_INFO is left alone.
+void ReadCpuidRegs(XCPUIDREGS* regs);
+
 // Once: the probe, then the copy and colour-key hooks the feature word allows.
 void SelectRoutines();
 // 0 once the MMX compositors are installed; -1, on every call, for a processor without MMX. The

@@ -244,7 +244,7 @@ TEST(ResourceImages, WebImageFilesAreRecognised) {
     manager.SetResourcePath(c.root);
     CKivBitmap image;
     image.SetAttribute(L"file", c.file);
-    if (c.memory) image.SetResourceType(4);
+    if (c.memory) image.SetResourceType(KivLib::BMPRESOURCE_MEMORY);
     EXPECT_EQ(c.web, manager.IsHttpImageFile(&image));
   }
   CResourceManager manager;

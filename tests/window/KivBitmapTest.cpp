@@ -92,6 +92,36 @@ std::string ThreeFrameGif() {
   return kivtest::MakeGif(desc);
 }
 
+// The pixels live in a plain top-down section that goes back to GDI with the image.
+TEST(KivBitmapDecode, ImageIsATopDownSectionGivenBackWithTheImage) {
+  const DWORD objects = ::GetGuiResources(::GetCurrentProcess(), GR_GDIOBJECTS);
+  {
+    CKivBitmap surface;
+    ASSERT_TRUE(surface.CreateMemBitmap(nullptr, 3, 2, true, 255));
+    EXPECT_TRUE(surface.IsMemoryBitmap());
+    DIBSECTION described;
+    ASSERT_EQ(::GetObjectW(surface.GetHBITMAP(), sizeof(described), &described), int(sizeof(described)));
+    EXPECT_EQ(described.dsBm.bmBits, surface.GetBits());
+    EXPECT_EQ(described.dsBmih.biCompression, DWORD(BI_RGB));
+    EXPECT_EQ(surface.GetLines()[1], surface.GetBits() + 12);
+    DWORD color = kRed;
+    ASSERT_TRUE(surface.SetPixelColor(2, 0, color));
+    // GDI's first row is the record's first row.
+    HDC dc = ::CreateCompatibleDC(nullptr);
+    HGDIOBJ previous = ::SelectObject(dc, surface.GetHBITMAP());
+    EXPECT_EQ(::GetPixel(dc, 2, 0), RGB(0xFF, 0, 0));
+    ::SelectObject(dc, previous);
+    ::DeleteDC(dc);
+
+    CKivBitmap decoded;
+    decoded.SetAttribute(L"mask", L"#FF0000FF");
+    ASSERT_TRUE(LoadImage(decoded, SolidPng(4, 4, kRed)));
+    ASSERT_TRUE(LoadImage(decoded, SolidPng(2, 2, kBlue)));
+    EXPECT_EQ(decoded.GetXBITMAP()->mask, decoded.GetMask());
+  }
+  EXPECT_EQ(::GetGuiResources(::GetCurrentProcess(), GR_GDIOBJECTS), objects);
+}
+
 TEST(KivBitmapGif, StripHasOnePartPerFrameWithItsDelay) {
   CKivBitmap bitmap;
   ASSERT_TRUE(LoadGifStrip(bitmap, ThreeFrameGif()));

@@ -122,6 +122,33 @@ TEST_F(PixelStartup, ProbeReadsCpuid) {
 #endif
 }
 
+// The library's feature words are built from the same CPUID reads as the engine's probe; the forced
+// feature word is the engine's alone.
+TEST_F(PixelStartup, RegisterReadAgreesWithTheProbe) {
+  const uint32_t none = 0;
+  ForceCpuFeature(&none);
+  DetectCpu();
+  XCPUIDREGS regs;
+  std::memset(&regs, 0xCC, sizeof(regs));
+  ReadCpuidRegs(&regs);
+#if defined(__i386__) || defined(__x86_64__)
+  uint32_t feature = 0;
+  QueryCpuid(1, nullptr, nullptr, nullptr, &feature);
+  EXPECT_EQ(regs.max_leaf, static_cast<uint32_t>(IPIX_CPU_INFO.max_leaf));
+  EXPECT_EQ(regs.leaf1_edx, feature);
+  EXPECT_EQ(IPIX_CPU_INFO.feature, 0u);
+  if (regs.max_extended_leaf >= 0x80000001u) {
+    EXPECT_EQ(regs.extended1_edx, IPIX_CPU_INFO.ext_feature);
+  } else {
+    EXPECT_EQ(regs.extended1_ecx | regs.extended1_edx, 0u);
+  }
+  EXPECT_TRUE(regs.max_extended_leaf == 0 || regs.max_extended_leaf >= 0x80000000u);
+#else
+  const XCPUIDREGS zero = {};
+  EXPECT_EQ(std::memcmp(&regs, &zero, sizeof(regs)), 0);
+#endif
+}
+
 // The kernels' SSE2 forms follow the SSE2 bit alone (the SSE bit promises no SSE2), probe on their
 // own when nothing has drawn yet, and keep their answer until the next reset.
 TEST_F(PixelStartup, Sse2BitChoosesTheVectorForms) {

@@ -16,6 +16,13 @@ void DrawOpaqueSquare(const CTargetDib& target) {
   surface.BlendTo(target.dc(), RECT{2, 2, 6, 6}, RECT{0, 0, 4, 4});
 }
 
+// Before the test below loads msimg32: the other lookups keep no miss either.
+TEST(AlphaBlendBinding, OtherFunctionsAreNullUntilMsimg32IsLoaded) {
+  if (GetModuleHandleW(L"msimg32.dll") != nullptr) GTEST_SKIP() << "msimg32 is already loaded";
+  EXPECT_EQ(BindTransparentBlt(), nullptr);
+  EXPECT_EQ(BindGradientFill(), nullptr);
+}
+
 // The engine only looks msimg32 up. This runs first in a ctest run of its own; in the full run an
 // earlier test may already have loaded the module, and the check is left to that run.
 TEST(AlphaBlendBinding, DrawsNothingUntilMsimg32IsLoaded) {
@@ -32,6 +39,16 @@ TEST(AlphaBlendBinding, DrawsNothingUntilMsimg32IsLoaded) {
   EXPECT_EQ(target.At(2, 2), 0xFF102030u);
   EXPECT_EQ(target.At(5, 5), 0xFF102030u);
   EXPECT_EQ(target.At(6, 5), 0u);
+}
+
+TEST(AlphaBlendBinding, EachFunctionIsFoundByItsOwnName) {
+  GdiTest::LoadMsimg32();
+  HMODULE module = GetModuleHandleW(L"msimg32.dll");
+  ASSERT_NE(module, nullptr);
+  auto address = [module](const char* name) { return reinterpret_cast<void*>(GetProcAddress(module, name)); };
+  EXPECT_EQ(reinterpret_cast<void*>(BindAlphaBlend()), address("AlphaBlend"));
+  EXPECT_EQ(reinterpret_cast<void*>(BindTransparentBlt()), address("TransparentBlt"));
+  EXPECT_EQ(reinterpret_cast<void*>(BindGradientFill()), address("GradientFill"));
 }
 
 }  // namespace

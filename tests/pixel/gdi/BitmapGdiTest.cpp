@@ -42,6 +42,36 @@ TEST(InitDibInfo, DescribesATopDown32BitSectionWithMasks) {
   EXPECT_EQ(info.masks[3], 0xFF000000u);
 }
 
+// The engine's own sections name their channel masks; the library's images are plain BI_RGB.
+TEST(CreateDibBitmap, DescribesTheSectionWithTheGivenCompression) {
+  struct Case {
+    DWORD compression;
+    uint32_t red_mask;
+  };
+  const Case cases[] = {{BI_BITFIELDS, 0xFF0000u}, {BI_RGB, 0u}};
+  HDC dc = CreateCompatibleDC(nullptr);
+  for (const Case& c : cases) {
+    XDIBINFO info;
+    std::memset(&info, 0xCC, sizeof(info));
+    EXPECT_EQ(InitDibInfo(&info, 5, 3, c.compression), 0);
+    EXPECT_EQ(info.header.biCompression, c.compression);
+    EXPECT_EQ(info.header.biHeight, -3);
+    EXPECT_EQ(info.header.biSizeImage, 60u);
+    EXPECT_EQ(info.masks[0], c.red_mask);
+
+    XBITMAP* bitmap = CreateDibBitmap(dc, 5, 3, c.compression);
+    ASSERT_NE(bitmap, nullptr);
+    DIBSECTION described;
+    ASSERT_EQ(GetObjectW(static_cast<HBITMAP>(bitmap->extra), sizeof(described), &described),
+              static_cast<int>(sizeof(described)));
+    EXPECT_EQ(described.dsBmih.biCompression, c.compression);
+    EXPECT_EQ(described.dsBm.bmBits, bitmap->pixels);
+    EXPECT_EQ(bitmap->pitch, 20);
+    ReleaseDibBitmap(bitmap);
+  }
+  DeleteDC(dc);
+}
+
 TEST(CreateDibBitmap, WrapsAZeroedTopDownSection) {
   HDC dc = CreateCompatibleDC(nullptr);
   XBITMAP* bitmap = CreateDibBitmap(dc, 5, 3);
