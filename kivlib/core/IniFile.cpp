@@ -10,8 +10,6 @@
 using KivLib::CKivBaseClass;
 using KivLib::CKivString;
 
-CIniFile::WriteFileFunc CIniFile::m_pfnWriteFile = ::WriteFile;
-
 namespace {
 
 const wchar_t* SkipBlanks(const wchar_t* text) {
@@ -633,27 +631,21 @@ bool CIniFile::RemoveParam(const wchar_t* name, const wchar_t* section) {
 
 // ---- saving ----
 
-bool CIniFile::WriteBytes(HANDLE file, const void* data, DWORD size) {
-  if (size == 0) return true;
-  DWORD written = 0;
-  return m_pfnWriteFile(file, data, size, &written, nullptr) && written == size;
-}
-
-bool CIniFile::WriteLines(HANDLE file, int encoding) const {
+bool CIniFile::WriteLines(KivLib::CAtomicFileWriter& file, int encoding) const {
   static const BYTE kUtf8Mark[] = {0xEF, 0xBB, 0xBF};
   static const BYTE kUtf16Mark[] = {0xFF, 0xFE};
-  if (encoding == 0 && !WriteBytes(file, kUtf8Mark, sizeof(kUtf8Mark))) return false;
-  if (encoding == 1 && !WriteBytes(file, kUtf16Mark, sizeof(kUtf16Mark))) return false;
+  if (encoding == 0 && !file.Write(kUtf8Mark, sizeof(kUtf8Mark))) return false;
+  if (encoding == 1 && !file.Write(kUtf16Mark, sizeof(kUtf16Mark))) return false;
   for (int i = 0; i < GetLineCount(); ++i) {
     CKivString line(LineAt(i));
     line += L"\r\n";
     bool written = false;
     if (encoding == 1) {
-      written = WriteBytes(file, line.GetData(), static_cast<DWORD>(line.GetLength()) * sizeof(wchar_t));
+      written = file.Write(line.GetData(), static_cast<DWORD>(line.GetLength()) * sizeof(wchar_t));
     } else {
       char* bytes = encoding == 0 ? CKivString::WtoU8(line, line.GetLength())
                                   : CKivString::WtoA(line, line.GetLength());
-      written = bytes && WriteBytes(file, bytes, static_cast<DWORD>(strlen(bytes)));
+      written = bytes && file.Write(bytes, static_cast<DWORD>(strlen(bytes)));
       CKivString::DeleteBuffer(bytes);
     }
     if (!written) return false;
@@ -676,19 +668,6 @@ bool CIniFile::SaveIniFile(const wchar_t* path, int encoding) {
   if (target.IsEmpty()) return false;
   if (encoding < 0) encoding = m_nEncoding;
 
-  const int slash = target.ReverseFind(L'\\');
-  const int forward = target.ReverseFind(L'/');
-  const int cut = slash > forward ? slash : forward;
-  const CKivString folder = cut >= 0 ? target.Left(cut + 1) : CKivString(L".");
-  wchar_t temp[MAX_PATH];
-  if (!::GetTempFileNameW(folder, L"ini", 0, temp)) return false;
-  HANDLE file = ::CreateFileW(temp, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  bool saved = file != INVALID_HANDLE_VALUE;
-  if (saved) {
-    saved = WriteLines(file, encoding);
-    if (!::CloseHandle(file)) saved = false;
-  }
-  if (saved) saved = ::MoveFileExW(temp, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
-  if (!saved) ::DeleteFileW(temp);
-  return saved;
+  KivLib::CAtomicFileWriter file;
+  return file.Create(target, L"ini") && WriteLines(file, encoding) && file.Commit();
 }

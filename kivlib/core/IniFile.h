@@ -7,8 +7,9 @@
 #include "kivlib/core/KivBaseClass.h"
 
 namespace KivLib {
+class CAtomicFileWriter;
 class CResourceManager;
-}
+}  // namespace KivLib
 
 class CIniFile : public KivLib::CKivBaseClass {
  public:
@@ -95,12 +96,6 @@ class CIniFile : public KivLib::CKivBaseClass {
   void RemoveAllStringLine();
 
  private:
-  friend struct IniFileInspector;
-
-  using WriteFileFunc = BOOL(WINAPI*)(HANDLE, LPCVOID, DWORD, LPDWORD, LPOVERLAPPED);
-  // Every byte of a save goes through this, so that tests can make writes fail.
-  static WriteFileFunc m_pfnWriteFile;
-
   wchar_t CommentChar() const;
   const wchar_t* Delimiter() const;
   const wchar_t* LineAt(int index) const;
@@ -118,8 +113,7 @@ class CIniFile : public KivLib::CKivBaseClass {
   int FindParamInsertPoint(int header, const wchar_t* name, const wchar_t* value, bool sortParams) const;
   bool IsCommentLine(int index) const;
   void RemoveWithComments(int first, int end);
-  static bool WriteBytes(HANDLE file, const void* data, DWORD size);
-  bool WriteLines(HANDLE file, int encoding) const;
+  bool WriteLines(KivLib::CAtomicFileWriter& file, int encoding) const;
 
   bool m_bLoaded;
   bool m_bReadOnly;

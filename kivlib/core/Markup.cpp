@@ -6,6 +6,8 @@
 #include <cwctype>
 #include <memory>
 
+#include "kivlib/core/FileBytes.h"
+
 namespace KivLib {
 
 namespace {
@@ -35,14 +37,6 @@ bool CopyTerminated(wchar_t* buffer, unsigned long size, const wchar_t* text) {
   buffer[copied] = 0;
   return copied == length;
 }
-
-struct FreeDeleter {
-  void operator()(void* block) const { free(block); }
-};
-
-struct HandleCloser {
-  void operator()(HANDLE handle) const { ::CloseHandle(handle); }
-};
 
 }  // namespace
 
@@ -150,24 +144,11 @@ bool CMarkup::LoadFromLocalFile(const wchar_t* path, int encoding) {
   Release();
   ClearError();
   if (!path) return false;
-  HANDLE opened = ::CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (opened == INVALID_HANDLE_VALUE) return false;
-  std::unique_ptr<void, HandleCloser> file(opened);
-  LARGE_INTEGER fileSize;
-  if (!::GetFileSizeEx(opened, &fileSize) || fileSize.QuadPart <= 0 ||
-      static_cast<unsigned long long>(fileSize.QuadPart) > kMaxDocumentChars) {
-    return false;
-  }
-  DWORD size = static_cast<DWORD>(fileSize.QuadPart);
-  std::unique_ptr<unsigned char, FreeDeleter> buffer(static_cast<unsigned char*>(malloc(size + 2)));
-  if (!buffer) return false;
-  DWORD read = 0;
-  BOOL done = ::ReadFile(opened, buffer.get(), size, &read, nullptr);
-  file.reset();
-  if (!done || read < size) return false;
-  buffer.get()[size] = 0;
-  buffer.get()[size + 1] = 0;
+  BYTE* data = nullptr;
+  DWORD size = 0;
+  if (!ReadFileBytes(path, data, size, 2)) return false;
+  std::unique_ptr<BYTE[]> buffer(data);
+  if (size > kMaxDocumentChars) return false;
   return LoadFromMemBuffer(buffer.get(), size, encoding);
 }
 

@@ -359,13 +359,12 @@ class CResourceManager : public CKivBaseClass {
 
   // Seams for the web-transfer tests: how collected bodies grow and are freed (realloc and free
   // unless replaced), the seconds below one byte per second after which a transfer is given up,
-  // how SaveHttpFile writes, and how often libcurl's one-time set-up has run.
+  // and how often libcurl's one-time set-up has run. SaveHttpFile writes through the file
+  // writers' seam (FileBytes.h).
   using BodyReallocFunc = void* (*)(void* block, size_t size);
   using BodyFreeFunc = void (*)(void* block);
-  using WriteFileFunc = BOOL(WINAPI*)(HANDLE, LPCVOID, DWORD, LPDWORD, LPOVERLAPPED);
   static void SetWebBodyAllocator(BodyReallocFunc grow, BodyFreeFunc release);
   static long SetWebStallSeconds(long seconds);
-  static WriteFileFunc SetWebFileWriter(WriteFileFunc writer);
   static int GetWebLibraryInitCount();
 
   bool m_bWebCookie;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "kivlib/core/FileBytes.h"
 #include "kivlib/core/IniFile.h"
 #include "kivlib/core/ResourceManager.h"
 #include "ResourceTestSupport.h"
@@ -9,12 +10,8 @@
 #include <vector>
 
 struct IniFileInspector {
-  using Writer = CIniFile::WriteFileFunc;
-  static Writer SwapWriter(Writer writer) {
-    const Writer old = CIniFile::m_pfnWriteFile;
-    CIniFile::m_pfnWriteFile = writer;
-    return old;
-  }
+  using Writer = KivLib::WriteFileFunc;
+  static Writer SwapWriter(Writer writer) { return KivLib::SetFileWriteFunc(writer); }
 };
 
 namespace {

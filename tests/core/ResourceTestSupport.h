@@ -2,6 +2,7 @@
 // and writes, archives written with minizip's writer, and a look inside the resource manager.
 #pragma once
 
+#include "kivlib/core/FileBytes.h"
 #include "kivlib/core/ResourceManager.h"
 
 #include <minizip/zip.h>
@@ -26,14 +27,12 @@ struct ResourceManagerInspector {
 
   using BodyReallocFunc = CResourceManager::BodyReallocFunc;
   using BodyFreeFunc = CResourceManager::BodyFreeFunc;
-  using WriteFileFunc = CResourceManager::WriteFileFunc;
+  using WriteFileFunc = KivLib::WriteFileFunc;
   static void SetWebBodyAllocator(BodyReallocFunc grow, BodyFreeFunc release) {
     CResourceManager::SetWebBodyAllocator(grow, release);
   }
   static long SetWebStallSeconds(long seconds) { return CResourceManager::SetWebStallSeconds(seconds); }
-  static WriteFileFunc SetWebFileWriter(WriteFileFunc writer) {
-    return CResourceManager::SetWebFileWriter(writer);
-  }
+  static WriteFileFunc SetWebFileWriter(WriteFileFunc writer) { return SetFileWriteFunc(writer); }
   static int WebLibraryInits() { return CResourceManager::GetWebLibraryInitCount(); }
 };
 

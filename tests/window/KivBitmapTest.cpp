@@ -4,6 +4,7 @@
 
 #include "WindowTestSupport.h"
 #include "core/ResourceTestSupport.h"
+#include "kivlib/core/FileBytes.h"
 #include "kivlib/core/ResourceManager.h"
 #include "window-cores/ImageFixtures.h"
 
@@ -400,6 +401,53 @@ TEST(KivBitmapSave, SavedPngDecodesToTheSameBytes) {
   EXPECT_EQ(PixelAt(again, 2, 0), 0u);
   EXPECT_EQ(PixelAt(again, 0, 1), 0xFFFFFFFFu);
   EXPECT_EQ(PixelAt(again, 2, 1), kBlue);
+}
+
+// Takes every byte but the last of each write and says so, as a full disk might.
+BOOL WINAPI ShortWrite(HANDLE file, LPCVOID data, DWORD size, LPDWORD written, LPOVERLAPPED overlapped) {
+  return WriteFile(file, data, size > 1 ? size - 1 : size, written, overlapped);
+}
+
+TEST(KivBitmapSave, EverySaverFailsOnAShortWrite) {
+  kivtest::TempFolder folder;
+  CKivBitmap source;
+  ASSERT_TRUE(source.CreateMemBitmap(nullptr, 3, 2, true, 255));
+  source.FillColor(0xFF336699, false);
+  const std::wstring& dir = folder.Path();
+  struct Case {
+    const char* saver;
+    bool (*save)(CKivBitmap& bitmap, const std::wstring& folder, const wchar_t* name);
+  };
+  const Case cases[] = {
+      {"member bmp", [](CKivBitmap& b, const std::wstring& f,
+                        const wchar_t* n) { return b.SaveToFile((f + n + L".bmp").c_str(), false); }},
+      {"member png", [](CKivBitmap& b, const std::wstring& f,
+                        const wchar_t* n) { return b.SaveToFile((f + n + L".png").c_str(), false); }},
+      {"bitmap handle",
+       [](CKivBitmap& b, const std::wstring& f, const wchar_t* n) {
+         return CKivBitmap::SaveBitmapToFile(b.GetHBITMAP(), (f + n + L".bmp").c_str());
+       }},
+      {"folder png",
+       [](CKivBitmap& b, const std::wstring& f, const wchar_t* n) {
+         return !CKivBitmap::SaveToPngFile(b.GetHBITMAP(), f.c_str(), n, true, false).IsEmpty();
+       }},
+      {"folder bmp",
+       [](CKivBitmap& b, const std::wstring& f, const wchar_t* n) {
+         return !CKivBitmap::SaveToBmpFile(b.GetHBITMAP(), f.c_str(), n, true, false).IsEmpty();
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.saver);
+    const WriteFileFunc old = SetFileWriteFunc(&ShortWrite);
+    const bool saved = c.save(source, dir, L"short");
+    SetFileWriteFunc(old);
+    EXPECT_FALSE(saved);
+    EXPECT_TRUE(c.save(source, dir, L"whole"));
+  }
+  CKivBitmap again;
+  ASSERT_TRUE(again.CreateBitmapFromFile((dir + L"whole.bmp").c_str(), nullptr));
+  EXPECT_EQ(3, again.GetWidth());
+  EXPECT_EQ(2, again.GetHeight());
 }
 
 TEST(KivBitmapSave, BmpBuffersRoundTripAndShortOnesAreRefused) {
