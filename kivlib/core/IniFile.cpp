@@ -6,6 +6,7 @@
 
 #include "kivlib/core/FileBytes.h"
 #include "kivlib/core/ResourceManager.h"
+#include "kivlib/core/Utf16Bytes.h"
 
 using KivLib::CKivBaseClass;
 using KivLib::CKivString;
@@ -60,25 +61,14 @@ wchar_t* CopyLine(const wchar_t* text, int length) {
 
 int DetectEncoding(const BYTE* data, DWORD size) {
   if (size > 2 && data[0] == 0xEF && data[1] == 0xBB && data[2] == 0xBF) return 0;
-  if (size >= 2 && ((data[0] == 0xFE && data[1] == 0xFF) || (data[0] == 0xFF && data[1] == 0xFE))) return 1;
+  if (KivLib::GetUtf16Mark(data, size) != KivLib::UTF16_UNMARKED) return 1;
   return 2;
 }
 
-// UTF-16 text as a terminated new[] copy. It is measured in whole code units, so a stray last
-// byte is dropped and nothing past the data is read; big-endian text is swapped in place first.
+// UTF-16 text as a terminated new[] copy.
 wchar_t* TakeUtf16(BYTE* data, DWORD size) {
-  DWORD skip = 0;
-  const bool bigEndian = size >= 2 && data[0] == 0xFE && data[1] == 0xFF;
-  if (bigEndian || (size >= 2 && data[0] == 0xFF && data[1] == 0xFE)) skip = 2;
-  const DWORD units = (size - skip) / 2;
-  BYTE* first = data + skip;
-  if (bigEndian) {
-    for (DWORD i = 0; i < units; ++i) {
-      const BYTE high = first[2 * i];
-      first[2 * i] = first[2 * i + 1];
-      first[2 * i + 1] = high;
-    }
-  }
+  size_t units = 0;
+  const BYTE* first = KivLib::PrepareUtf16Text(data, size, units);
   wchar_t* text = new (std::nothrow) wchar_t[units + 1];
   if (!text) return nullptr;
   memcpy(text, first, units * sizeof(wchar_t));

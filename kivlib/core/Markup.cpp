@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "kivlib/core/FileBytes.h"
+#include "kivlib/core/Utf16Bytes.h"
 
 namespace KivLib {
 
@@ -118,23 +119,11 @@ bool CMarkup::LoadFromMemBuffer(unsigned char* bytes, unsigned long size, int en
     if (chars != 0) chars = ::MultiByteToWideChar(codePage, 0, source, static_cast<int>(size), text, chars);
     text[chars > 0 ? chars : 0] = 0;
   } else {
-    unsigned long units = size / 2;
-    bool bigEndian = size >= 2 && bytes[0] == 0xFE && bytes[1] == 0xFF;
-    bool marked = bigEndian || (size >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE);
-    if (bigEndian) {
-      for (unsigned long i = 0; i < units; ++i) {
-        unsigned char swap = bytes[2 * i];
-        bytes[2 * i] = bytes[2 * i + 1];
-        bytes[2 * i + 1] = swap;
-      }
-    }
-    if (marked) {
-      bytes += 2;
-      --units;
-    }
+    size_t units = 0;
+    const BYTE* first = PrepareUtf16Text(bytes, size, units);
     text = static_cast<wchar_t*>(malloc((units + 1) * sizeof(wchar_t)));
     if (!text) return false;
-    memcpy(text, bytes, units * sizeof(wchar_t));
+    memcpy(text, first, units * sizeof(wchar_t));
     text[units] = 0;
   }
   return AdoptText(text);
