@@ -7,6 +7,7 @@
 #include "kivlib/core/FileBytes.h"
 #include "kivlib/core/ResourceManager.h"
 #include "kivlib/core/Utf16Bytes.h"
+#include "kivlib/core/WebAddress.h"
 
 using KivLib::CKivBaseClass;
 using KivLib::CKivString;
@@ -651,7 +652,7 @@ bool CIniFile::SaveIniFile(const wchar_t* path, int encoding) {
   } else if (m_pManager) {
     target = m_pManager->GetResourceFilePath(m_strFileName);
     target.MakeLower();
-    if (target.IsStartWith(L"http://")) return false;
+    if (KivLib::IsWebAddress(target, KivLib::WebAddressRule::Http)) return false;
   } else {
     target = m_strFileName;
   }

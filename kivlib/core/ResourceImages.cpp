@@ -4,6 +4,7 @@
 #include <new>
 
 #include "kivlib/core/ResourceManager.h"
+#include "kivlib/core/WebAddress.h"
 #include "kivlib/window/KivBitmap.h"
 
 namespace KivLib {
@@ -16,17 +17,6 @@ CKivString ImageKeyOf(const wchar_t* name) {
   if (name[0] != L'@') return CKivString(name);
   const wchar_t* part = wcschr(name + 1, L':');
   return part ? CKivString(name + 1, static_cast<int>(part - (name + 1))) : CKivString(name + 1);
-}
-
-// A scheme of four letters that begins with "ht", as a layout writes a web address.
-bool IsWebAddress(const wchar_t* path) {
-  return path && path[0] == L'h' && path[1] == L't' && path[2] && path[3] && path[4] == L':';
-}
-
-bool IsWebAddressIgnoringCase(const wchar_t* path) {
-  CKivString lower(path ? path : L"");
-  lower.MakeLower();
-  return IsWebAddress(lower);
 }
 
 // One address of the image batch and the image its bytes are for. The batch reads only the
@@ -79,7 +69,8 @@ bool CResourceManager::IsHttpImageFile(const CKivBitmap* image) const {
   if (!image || image->IsMemoryBitmap()) return false;
   const wchar_t* file = image->GetFile();
   if (IsBufferEmpty(file) || file[0] == L'@' || file[1] == L':') return false;
-  return IsWebAddressIgnoringCase(file) || IsWebAddressIgnoringCase(GetResourceRootPath());
+  return IsWebAddress(file, WebAddressRule::HtSchemeAnyCase) ||
+         IsWebAddress(GetResourceRootPath(), WebAddressRule::HtSchemeAnyCase);
 }
 
 // ---- additions ----
@@ -170,7 +161,7 @@ int CResourceManager::LoadImagesFromArray() {
     auto* image = static_cast<CKivBitmap*>(m_aImagesToLoad.GetAt(i));
     if (!image || image->IsLoaded()) continue;
     CKivString path = GetImageResourceFilePath(image->GetFile());
-    if (!IsWebAddress(path)) {
+    if (!IsWebAddress(path, WebAddressRule::HtScheme)) {
       image->LoadBitmapFromResource(this);
       continue;
     }
