@@ -3,6 +3,7 @@
 #include <cwchar>
 #include <new>
 
+#include "kivlib/core/ImageReference.h"
 #include "kivlib/core/ResourceManager.h"
 #include "kivlib/core/WebAddress.h"
 #include "kivlib/window/KivBitmap.h"
@@ -14,9 +15,9 @@ namespace {
 // The key a name or an "@name:part" reference is cached under.
 CKivString ImageKeyOf(const wchar_t* name) {
   if (CKivBaseClass::IsBufferEmpty(name)) return CKivString();
-  if (name[0] != L'@') return CKivString(name);
-  const wchar_t* part = wcschr(name + 1, L':');
-  return part ? CKivString(name + 1, static_cast<int>(part - (name + 1))) : CKivString(name + 1);
+  ImageReference reference;
+  if (!ParseImageReference(name, reference)) return CKivString(name);
+  return CKivString(reference.name, reference.nameLength);
 }
 
 // One address of the image batch and the image its bytes are for. The batch reads only the
@@ -41,7 +42,8 @@ SIZE CResourceManager::GetImageSize(const wchar_t* name) {
   if (!image->IsLoaded() && !image->LoadBitmapFromResource(this)) return size;
   size.cx = image->GetWidth();
   size.cy = image->GetHeight();
-  if (!wcschr(name + 1, L':')) return size;
+  ImageReference reference;
+  if (!ParseImageReference(name, reference) || !reference.part) return size;
   // A part without a source rectangle paints the whole image, so the whole image is its size.
   const tagBMPPAINT* paint = image->GetPaintData(name);
   if (!paint) return size;
