@@ -125,10 +125,10 @@ const wchar_t* CIniFile::Delimiter() const { return m_nDelimiterType == 2 ? L" "
 
 int CIniFile::GetLineType(int index) const {
   const wchar_t* line = LineAt(index);
-  if (!line || line[0] == CommentChar()) return 0;
-  if (line[0] == L'[') return 1;
-  if (line[0] == L'<') return line[1] == L'/' ? 2 : 1;
-  return 3;
+  if (!line || line[0] == CommentChar()) return LINE_COMMENT;
+  if (line[0] == L'[') return LINE_SECTION_START;
+  if (line[0] == L'<') return line[1] == L'/' ? LINE_SECTION_END : LINE_SECTION_START;
+  return LINE_PARAM;
 }
 
 // ---- line list ----
@@ -365,7 +365,7 @@ CKivString CIniFile::GetParamValue(const wchar_t* section, const wchar_t* name, 
 }
 
 CKivString CIniFile::GetSectionName(int index) const {
-  if (GetLineType(index) != 1) return CKivString();
+  if (GetLineType(index) != LINE_SECTION_START) return CKivString();
   const wchar_t* line = LineAt(index);
   const wchar_t* open = nullptr;
   wchar_t closeChar = L']';
@@ -401,8 +401,8 @@ int CIniFile::GetSectionPos(const wchar_t* section) const {
   for (int i = 0; i < GetLineCount(); ++i) {
     if (!LineAt(i)) return 0;
     const int type = GetLineType(i);
-    if (type == 0) continue;
-    return type == 1 ? i - 1 : i;
+    if (type == LINE_COMMENT) continue;
+    return type == LINE_SECTION_START ? i - 1 : i;
   }
   return 0;
 }
@@ -540,7 +540,7 @@ void CIniFile::SetParamValue(const wchar_t* section, const wchar_t* name, const 
 
 // The first index of the run of blank and comment lines that ends just above the line.
 int CIniFile::CommentRunStart(int index) const {
-  while (index > 0 && GetLineType(index - 1) == 0) --index;
+  while (index > 0 && GetLineType(index - 1) == LINE_COMMENT) --index;
   return index;
 }
 
@@ -556,8 +556,10 @@ int CIniFile::FindParamInsertPoint(int header, const wchar_t* name, const wchar_
                                    bool sortParams) const {
   for (int i = header + 1; i < GetLineCount(); ++i) {
     const int type = GetLineType(i);
-    if (type == 2) return i;
-    if (type == 1 || (sortParams && type == 3 && SortsAfter(i, name, value))) return CommentRunStart(i);
+    if (type == LINE_SECTION_END) return i;
+    if (type == LINE_SECTION_START || (sortParams && type == LINE_PARAM && SortsAfter(i, name, value))) {
+      return CommentRunStart(i);
+    }
   }
   return GetLineCount();
 }
@@ -569,7 +571,7 @@ int CIniFile::AddLineToCache(const wchar_t* section, const wchar_t* name, const 
   if (IsBufferEmpty(section)) {
     int index = 0;
     for (int i = 0; i < count; ++i) {
-      if (GetLineType(i) == 1) {
+      if (GetLineType(i) == LINE_SECTION_START) {
         index = CommentRunStart(i);
         break;
       }
@@ -583,7 +585,7 @@ int CIniFile::AddLineToCache(const wchar_t* section, const wchar_t* name, const 
   }
   int index = count;
   for (int i = 0; sortSections && i < count; ++i) {
-    if (GetLineType(i) == 1 && CompareNoCase(GetSectionName(i), section) > 0) {
+    if (GetLineType(i) == LINE_SECTION_START && CompareNoCase(GetSectionName(i), section) > 0) {
       index = CommentRunStart(i);
       break;
     }

@@ -29,7 +29,13 @@ class CIniFile : public KivLib::CKivBaseClass {
   int GetLineCount() const;
   // Null for a blank line or an index out of range.
   const wchar_t* GetStringLineFromCache(int index) const;
-  // 0 comment or blank, 1 section start, 2 section end, 3 parameter.
+  // The kinds of line GetLineType returns.
+  enum LineType {
+    LINE_COMMENT = 0,  // a comment or blank line
+    LINE_SECTION_START = 1,
+    LINE_SECTION_END = 2,  // the "</name>" line of a <name> section
+    LINE_PARAM = 3,
+  };
   int GetLineType(int index) const;
 
   // ---- loading ----

@@ -275,7 +275,9 @@ TEST(IniFile, SettingsOnlyTakeValidTypes) {
 TEST(IniFile, ByIndexAndBySectionReaders) {
   CIniFile ini(L"", false, 0);
   ASSERT_TRUE(ini.LoadIniFileFromBuffer(L"[s]\r\na=1\r\n\r\nnoequals\r\n=x\r\n b = 2 \r\n[t]\r\n/c", -1));
-  const int types[] = {1, 3, 0, 3, 3, 3, 1, 0, 0};
+  const int types[] = {CIniFile::LINE_SECTION_START, CIniFile::LINE_PARAM,   CIniFile::LINE_COMMENT,
+                       CIniFile::LINE_PARAM,         CIniFile::LINE_PARAM,   CIniFile::LINE_PARAM,
+                       CIniFile::LINE_SECTION_START, CIniFile::LINE_COMMENT, CIniFile::LINE_COMMENT};
   for (int i = 0; i < 9; ++i) EXPECT_EQ(types[i], ini.GetLineType(i)) << i;
   EXPECT_EQ(L"s", Str(ini.GetSectionName(0)));
   EXPECT_EQ(L"", Str(ini.GetSectionName(1)));
