@@ -223,9 +223,9 @@ HINSTANCE CResourceManager::GetResourceDll() const {
 }
 
 BYTE CResourceManager::GetResourceType() const {
-  if (m_hResourceDll) return 3;
-  if (m_bParentResource && m_pParentManager && m_pParentManager->GetResourceDll()) return 3;
-  return GetResourceZipFile() ? 2 : 1;
+  if (m_hResourceDll) return RESOURCE_TYPE_DLL;
+  if (m_bParentResource && m_pParentManager && m_pParentManager->GetResourceDll()) return RESOURCE_TYPE_DLL;
+  return GetResourceZipFile() ? RESOURCE_TYPE_ZIP : RESOURCE_TYPE_FOLDER;
 }
 
 // ---- ZIP settings ----
