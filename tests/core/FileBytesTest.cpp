@@ -11,30 +11,10 @@ namespace {
 using KivLib::CAtomicFileWriter;
 using KivLib::CFileWriter;
 using KivLib::WriteFileFunc;
+using kivtest::FailingWrite;
+using kivtest::FileWriteSwap;
 using kivtest::ScratchFolder;
-
-BOOL WINAPI FailingWrite(HANDLE, LPCVOID, DWORD, LPDWORD written, LPOVERLAPPED) {
-  *written = 0;
-  SetLastError(ERROR_DISK_FULL);
-  return FALSE;
-}
-
-// Takes every byte but the last of each write and says so, as a full disk might.
-BOOL WINAPI ShortWrite(HANDLE file, LPCVOID data, DWORD size, LPDWORD written, LPOVERLAPPED overlapped) {
-  return WriteFile(file, data, size > 1 ? size - 1 : size, written, overlapped);
-}
-
-// Puts a writer under every file write while it lives.
-class WriterSwap {
- public:
-  explicit WriterSwap(WriteFileFunc writer) : old_(KivLib::SetFileWriteFunc(writer)) {}
-  ~WriterSwap() { KivLib::SetFileWriteFunc(old_); }
-  WriterSwap(const WriterSwap&) = delete;
-  WriterSwap& operator=(const WriterSwap&) = delete;
-
- private:
-  WriteFileFunc old_;
-};
+using kivtest::ShortWrite;
 
 TEST(FileBytes, ReadingTakesTheWholeFileWithSpareZeros) {
   ScratchFolder folder;
@@ -84,7 +64,7 @@ TEST(FileBytes, DirectWritesKeepOrRemoveWhatAFailedFileLeft) {
     CFileWriter file;
     ASSERT_TRUE(file.Create(path.c_str(), CREATE_ALWAYS, c.failure));
     {
-      WriterSwap swap(c.writer);
+      FileWriteSwap swap(c.writer);
       EXPECT_FALSE(file.Write("abcd", 4));
     }
     // A failed file takes nothing more, so no later piece can land after a gap.
@@ -112,7 +92,7 @@ TEST(FileBytes, AtomicSaveReplacesTheTargetOnlyWhenWhole) {
   for (const WriteFileFunc writer : {&FailingWrite, &ShortWrite}) {
     CAtomicFileWriter file;
     ASSERT_TRUE(file.Create(path.c_str(), L"ini"));
-    WriterSwap swap(writer);
+    FileWriteSwap swap(writer);
     EXPECT_FALSE(file.Write("new", 3));
     EXPECT_FALSE(file.Commit());
     EXPECT_EQ("old", kivtest::ReadBytes(path));

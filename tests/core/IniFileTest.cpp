@@ -442,17 +442,6 @@ TEST(IniFile, AddLineToCacheOrdersWhenAsked) {
 
 // ---- saving ----
 
-BOOL WINAPI FailingWrite(HANDLE, LPCVOID, DWORD, LPDWORD written, LPOVERLAPPED) {
-  *written = 0;
-  SetLastError(ERROR_DISK_FULL);
-  return FALSE;
-}
-
-// Takes every byte but the last of each write, as a full disk might.
-BOOL WINAPI ShortWrite(HANDLE file, LPCVOID data, DWORD size, LPDWORD written, LPOVERLAPPED overlapped) {
-  return WriteFile(file, data, size > 1 ? size - 1 : size, written, overlapped);
-}
-
 TEST(IniFile, FailedSaveLeavesTheOldFileAlone) {
   ScratchFolder folder;
   const std::wstring path = folder / L"calendar.ini";
@@ -463,7 +452,7 @@ TEST(IniFile, FailedSaveLeavesTheOldFileAlone) {
   ini.SetParamValue(L"pos", L"x", 20);
   const std::vector<std::wstring> before = kivtest::ListTree(folder.Parent());
 
-  for (IniFileInspector::Writer writer : {&FailingWrite, &ShortWrite}) {
+  for (IniFileInspector::Writer writer : {&kivtest::FailingWrite, &kivtest::ShortWrite}) {
     const IniFileInspector::Writer old = IniFileInspector::SwapWriter(writer);
     const bool saved = ini.SaveIniFile(nullptr, -1);
     IniFileInspector::SwapWriter(old);

@@ -98,6 +98,31 @@ inline long BusyHeapBlocks() {
   return count;
 }
 
+// Writers for the file writers' seam: one that fails every write as a full disk does, one that
+// takes every byte but the last of each write and says so.
+inline BOOL WINAPI FailingWrite(HANDLE, LPCVOID, DWORD, LPDWORD written, LPOVERLAPPED) {
+  *written = 0;
+  SetLastError(ERROR_DISK_FULL);
+  return FALSE;
+}
+
+inline BOOL WINAPI ShortWrite(HANDLE file, LPCVOID data, DWORD size, LPDWORD written,
+                              LPOVERLAPPED overlapped) {
+  return WriteFile(file, data, size > 1 ? size - 1 : size, written, overlapped);
+}
+
+// Puts a writer under every file write while it lives.
+class FileWriteSwap {
+ public:
+  explicit FileWriteSwap(KivLib::WriteFileFunc writer) : old_(KivLib::SetFileWriteFunc(writer)) {}
+  ~FileWriteSwap() { KivLib::SetFileWriteFunc(old_); }
+  FileWriteSwap(const FileWriteSwap&) = delete;
+  FileWriteSwap& operator=(const FileWriteSwap&) = delete;
+
+ private:
+  KivLib::WriteFileFunc old_;
+};
+
 inline bool PathExists(const std::wstring& path) {
   return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }

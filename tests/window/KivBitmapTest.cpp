@@ -4,7 +4,6 @@
 
 #include "WindowTestSupport.h"
 #include "core/ResourceTestSupport.h"
-#include "kivlib/core/FileBytes.h"
 #include "kivlib/core/ResourceManager.h"
 #include "window-cores/ImageFixtures.h"
 
@@ -403,11 +402,6 @@ TEST(KivBitmapSave, SavedPngDecodesToTheSameBytes) {
   EXPECT_EQ(PixelAt(again, 2, 1), kBlue);
 }
 
-// Takes every byte but the last of each write and says so, as a full disk might.
-BOOL WINAPI ShortWrite(HANDLE file, LPCVOID data, DWORD size, LPDWORD written, LPOVERLAPPED overlapped) {
-  return WriteFile(file, data, size > 1 ? size - 1 : size, written, overlapped);
-}
-
 TEST(KivBitmapSave, EverySaverFailsOnAShortWrite) {
   kivtest::TempFolder folder;
   CKivBitmap source;
@@ -438,10 +432,10 @@ TEST(KivBitmapSave, EverySaverFailsOnAShortWrite) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.saver);
-    const WriteFileFunc old = SetFileWriteFunc(&ShortWrite);
-    const bool saved = c.save(source, dir, L"short");
-    SetFileWriteFunc(old);
-    EXPECT_FALSE(saved);
+    {
+      kivtest::FileWriteSwap swap(&kivtest::ShortWrite);
+      EXPECT_FALSE(c.save(source, dir, L"short"));
+    }
     EXPECT_TRUE(c.save(source, dir, L"whole"));
   }
   CKivBitmap again;
