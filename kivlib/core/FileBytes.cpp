@@ -4,6 +4,12 @@
 
 namespace KivLib {
 
+namespace {
+
+WriteFileFunc g_writeFile = ::WriteFile;
+
+}  // namespace
+
 bool ReadFileBytes(const wchar_t* path, BYTE*& data, DWORD& size, DWORD spare) {
   if (!path || !*path) return false;
   HANDLE file = ::CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
@@ -38,6 +44,91 @@ bool ReadFileBytes(const wchar_t* path, BYTE*& data, DWORD& size, DWORD spare) {
   data = buffer;
   size = length;
   return true;
+}
+
+WriteFileFunc SetFileWriteFunc(WriteFileFunc write) {
+  const WriteFileFunc old = g_writeFile;
+  g_writeFile = write ? write : ::WriteFile;
+  return old;
+}
+
+// ---- direct writes ----
+
+CFileWriter::CFileWriter() : m_hFile(INVALID_HANDLE_VALUE), m_bFailed(true), m_nFailure(KeepPartialFile) {}
+
+CFileWriter::~CFileWriter() { Close(); }
+
+bool CFileWriter::Create(const wchar_t* path, DWORD disposition, Failure failure, DWORD share, DWORD flags) {
+  Close();
+  if (!path || !*path) return false;
+  m_hFile = ::CreateFileW(path, GENERIC_WRITE, share, nullptr, disposition, flags, nullptr);
+  if (m_hFile == INVALID_HANDLE_VALUE) return false;
+  m_bFailed = false;
+  m_nFailure = failure;
+  m_strPath = path;
+  return true;
+}
+
+bool CFileWriter::Write(const void* data, DWORD size) {
+  if (m_bFailed) return false;
+  if (size == 0) return true;
+  DWORD written = 0;
+  // A short write is a failure too: a disk that takes part of a piece is full or gone.
+  if (!g_writeFile(m_hFile, data, size, &written, nullptr) || written != size) m_bFailed = true;
+  return !m_bFailed;
+}
+
+bool CFileWriter::Close() {
+  if (m_hFile == INVALID_HANDLE_VALUE) return false;
+  if (!::CloseHandle(m_hFile)) m_bFailed = true;
+  m_hFile = INVALID_HANDLE_VALUE;
+  // A cut-off file would later pass for a whole one.
+  if (m_bFailed && m_nFailure == RemovePartialFile) ::DeleteFileW(m_strPath);
+  const bool whole = !m_bFailed;
+  m_bFailed = true;
+  return whole;
+}
+
+// ---- saves through a temporary file ----
+
+CAtomicFileWriter::CAtomicFileWriter() {}
+
+CAtomicFileWriter::~CAtomicFileWriter() { Discard(); }
+
+bool CAtomicFileWriter::Create(const wchar_t* target, const wchar_t* prefix) {
+  Discard();
+  if (!target || !*target) return false;
+  const CKivString path(target);
+  const int slash = path.ReverseFind(L'\\');
+  const int forward = path.ReverseFind(L'/');
+  const int cut = slash > forward ? slash : forward;
+  // The same folder keeps the final move a rename on one volume.
+  const CKivString folder = cut >= 0 ? path.Left(cut + 1) : CKivString(L".");
+  wchar_t temp[MAX_PATH];
+  if (!::GetTempFileNameW(folder, prefix, 0, temp)) return false;
+  m_strTarget = path;
+  m_strTemp = temp;
+  if (m_file.Create(temp, CREATE_ALWAYS, CFileWriter::KeepPartialFile)) return true;
+  Discard();
+  return false;
+}
+
+bool CAtomicFileWriter::Write(const void* data, DWORD size) { return m_file.Write(data, size); }
+
+bool CAtomicFileWriter::Commit() {
+  if (m_strTemp.IsEmpty()) return false;
+  const bool moved = m_file.Close() && ::MoveFileExW(m_strTemp, m_strTarget,
+                                                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+  if (moved) m_strTemp.Empty();
+  Discard();
+  return moved;
+}
+
+void CAtomicFileWriter::Discard() {
+  m_file.Close();
+  if (!m_strTemp.IsEmpty()) ::DeleteFileW(m_strTemp);
+  m_strTemp.Empty();
+  m_strTarget.Empty();
 }
 
 }  // namespace KivLib

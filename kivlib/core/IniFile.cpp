@@ -6,11 +6,11 @@
 
 #include "kivlib/core/FileBytes.h"
 #include "kivlib/core/ResourceManager.h"
+#include "kivlib/core/Utf16Bytes.h"
+#include "kivlib/core/WebAddress.h"
 
 using KivLib::CKivBaseClass;
 using KivLib::CKivString;
-
-CIniFile::WriteFileFunc CIniFile::m_pfnWriteFile = ::WriteFile;
 
 namespace {
 
@@ -62,25 +62,14 @@ wchar_t* CopyLine(const wchar_t* text, int length) {
 
 int DetectEncoding(const BYTE* data, DWORD size) {
   if (size > 2 && data[0] == 0xEF && data[1] == 0xBB && data[2] == 0xBF) return 0;
-  if (size >= 2 && ((data[0] == 0xFE && data[1] == 0xFF) || (data[0] == 0xFF && data[1] == 0xFE))) return 1;
+  if (KivLib::GetUtf16Mark(data, size) != KivLib::UTF16_UNMARKED) return 1;
   return 2;
 }
 
-// UTF-16 text as a terminated new[] copy. It is measured in whole code units, so a stray last
-// byte is dropped and nothing past the data is read; big-endian text is swapped in place first.
+// UTF-16 text as a terminated new[] copy.
 wchar_t* TakeUtf16(BYTE* data, DWORD size) {
-  DWORD skip = 0;
-  const bool bigEndian = size >= 2 && data[0] == 0xFE && data[1] == 0xFF;
-  if (bigEndian || (size >= 2 && data[0] == 0xFF && data[1] == 0xFE)) skip = 2;
-  const DWORD units = (size - skip) / 2;
-  BYTE* first = data + skip;
-  if (bigEndian) {
-    for (DWORD i = 0; i < units; ++i) {
-      const BYTE high = first[2 * i];
-      first[2 * i] = first[2 * i + 1];
-      first[2 * i + 1] = high;
-    }
-  }
+  size_t units = 0;
+  const BYTE* first = KivLib::PrepareUtf16Text(data, size, units);
   wchar_t* text = new (std::nothrow) wchar_t[units + 1];
   if (!text) return nullptr;
   memcpy(text, first, units * sizeof(wchar_t));
@@ -136,10 +125,10 @@ const wchar_t* CIniFile::Delimiter() const { return m_nDelimiterType == 2 ? L" "
 
 int CIniFile::GetLineType(int index) const {
   const wchar_t* line = LineAt(index);
-  if (!line || line[0] == CommentChar()) return 0;
-  if (line[0] == L'[') return 1;
-  if (line[0] == L'<') return line[1] == L'/' ? 2 : 1;
-  return 3;
+  if (!line || line[0] == CommentChar()) return LINE_COMMENT;
+  if (line[0] == L'[') return LINE_SECTION_START;
+  if (line[0] == L'<') return line[1] == L'/' ? LINE_SECTION_END : LINE_SECTION_START;
+  return LINE_PARAM;
 }
 
 // ---- line list ----
@@ -376,7 +365,7 @@ CKivString CIniFile::GetParamValue(const wchar_t* section, const wchar_t* name, 
 }
 
 CKivString CIniFile::GetSectionName(int index) const {
-  if (GetLineType(index) != 1) return CKivString();
+  if (GetLineType(index) != LINE_SECTION_START) return CKivString();
   const wchar_t* line = LineAt(index);
   const wchar_t* open = nullptr;
   wchar_t closeChar = L']';
@@ -412,8 +401,8 @@ int CIniFile::GetSectionPos(const wchar_t* section) const {
   for (int i = 0; i < GetLineCount(); ++i) {
     if (!LineAt(i)) return 0;
     const int type = GetLineType(i);
-    if (type == 0) continue;
-    return type == 1 ? i - 1 : i;
+    if (type == LINE_COMMENT) continue;
+    return type == LINE_SECTION_START ? i - 1 : i;
   }
   return 0;
 }
@@ -551,7 +540,7 @@ void CIniFile::SetParamValue(const wchar_t* section, const wchar_t* name, const 
 
 // The first index of the run of blank and comment lines that ends just above the line.
 int CIniFile::CommentRunStart(int index) const {
-  while (index > 0 && GetLineType(index - 1) == 0) --index;
+  while (index > 0 && GetLineType(index - 1) == LINE_COMMENT) --index;
   return index;
 }
 
@@ -567,8 +556,10 @@ int CIniFile::FindParamInsertPoint(int header, const wchar_t* name, const wchar_
                                    bool sortParams) const {
   for (int i = header + 1; i < GetLineCount(); ++i) {
     const int type = GetLineType(i);
-    if (type == 2) return i;
-    if (type == 1 || (sortParams && type == 3 && SortsAfter(i, name, value))) return CommentRunStart(i);
+    if (type == LINE_SECTION_END) return i;
+    if (type == LINE_SECTION_START || (sortParams && type == LINE_PARAM && SortsAfter(i, name, value))) {
+      return CommentRunStart(i);
+    }
   }
   return GetLineCount();
 }
@@ -580,7 +571,7 @@ int CIniFile::AddLineToCache(const wchar_t* section, const wchar_t* name, const 
   if (IsBufferEmpty(section)) {
     int index = 0;
     for (int i = 0; i < count; ++i) {
-      if (GetLineType(i) == 1) {
+      if (GetLineType(i) == LINE_SECTION_START) {
         index = CommentRunStart(i);
         break;
       }
@@ -594,7 +585,7 @@ int CIniFile::AddLineToCache(const wchar_t* section, const wchar_t* name, const 
   }
   int index = count;
   for (int i = 0; sortSections && i < count; ++i) {
-    if (GetLineType(i) == 1 && CompareNoCase(GetSectionName(i), section) > 0) {
+    if (GetLineType(i) == LINE_SECTION_START && CompareNoCase(GetSectionName(i), section) > 0) {
       index = CommentRunStart(i);
       break;
     }
@@ -633,27 +624,21 @@ bool CIniFile::RemoveParam(const wchar_t* name, const wchar_t* section) {
 
 // ---- saving ----
 
-bool CIniFile::WriteBytes(HANDLE file, const void* data, DWORD size) {
-  if (size == 0) return true;
-  DWORD written = 0;
-  return m_pfnWriteFile(file, data, size, &written, nullptr) && written == size;
-}
-
-bool CIniFile::WriteLines(HANDLE file, int encoding) const {
+bool CIniFile::WriteLines(KivLib::CAtomicFileWriter& file, int encoding) const {
   static const BYTE kUtf8Mark[] = {0xEF, 0xBB, 0xBF};
   static const BYTE kUtf16Mark[] = {0xFF, 0xFE};
-  if (encoding == 0 && !WriteBytes(file, kUtf8Mark, sizeof(kUtf8Mark))) return false;
-  if (encoding == 1 && !WriteBytes(file, kUtf16Mark, sizeof(kUtf16Mark))) return false;
+  if (encoding == 0 && !file.Write(kUtf8Mark, sizeof(kUtf8Mark))) return false;
+  if (encoding == 1 && !file.Write(kUtf16Mark, sizeof(kUtf16Mark))) return false;
   for (int i = 0; i < GetLineCount(); ++i) {
     CKivString line(LineAt(i));
     line += L"\r\n";
     bool written = false;
     if (encoding == 1) {
-      written = WriteBytes(file, line.GetData(), static_cast<DWORD>(line.GetLength()) * sizeof(wchar_t));
+      written = file.Write(line.GetData(), static_cast<DWORD>(line.GetLength()) * sizeof(wchar_t));
     } else {
       char* bytes = encoding == 0 ? CKivString::WtoU8(line, line.GetLength())
                                   : CKivString::WtoA(line, line.GetLength());
-      written = bytes && WriteBytes(file, bytes, static_cast<DWORD>(strlen(bytes)));
+      written = bytes && file.Write(bytes, static_cast<DWORD>(strlen(bytes)));
       CKivString::DeleteBuffer(bytes);
     }
     if (!written) return false;
@@ -669,26 +654,13 @@ bool CIniFile::SaveIniFile(const wchar_t* path, int encoding) {
   } else if (m_pManager) {
     target = m_pManager->GetResourceFilePath(m_strFileName);
     target.MakeLower();
-    if (target.IsStartWith(L"http://")) return false;
+    if (KivLib::IsWebAddress(target, KivLib::WebAddressRule::Http)) return false;
   } else {
     target = m_strFileName;
   }
   if (target.IsEmpty()) return false;
   if (encoding < 0) encoding = m_nEncoding;
 
-  const int slash = target.ReverseFind(L'\\');
-  const int forward = target.ReverseFind(L'/');
-  const int cut = slash > forward ? slash : forward;
-  const CKivString folder = cut >= 0 ? target.Left(cut + 1) : CKivString(L".");
-  wchar_t temp[MAX_PATH];
-  if (!::GetTempFileNameW(folder, L"ini", 0, temp)) return false;
-  HANDLE file = ::CreateFileW(temp, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  bool saved = file != INVALID_HANDLE_VALUE;
-  if (saved) {
-    saved = WriteLines(file, encoding);
-    if (!::CloseHandle(file)) saved = false;
-  }
-  if (saved) saved = ::MoveFileExW(temp, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
-  if (!saved) ::DeleteFileW(temp);
-  return saved;
+  KivLib::CAtomicFileWriter file;
+  return file.Create(target, L"ini") && WriteLines(file, encoding) && file.Commit();
 }

@@ -7,8 +7,9 @@
 #include "kivlib/core/KivBaseClass.h"
 
 namespace KivLib {
+class CAtomicFileWriter;
 class CResourceManager;
-}
+}  // namespace KivLib
 
 class CIniFile : public KivLib::CKivBaseClass {
  public:
@@ -28,7 +29,13 @@ class CIniFile : public KivLib::CKivBaseClass {
   int GetLineCount() const;
   // Null for a blank line or an index out of range.
   const wchar_t* GetStringLineFromCache(int index) const;
-  // 0 comment or blank, 1 section start, 2 section end, 3 parameter.
+  // The kinds of line GetLineType returns.
+  enum LineType {
+    LINE_COMMENT = 0,  // a comment or blank line
+    LINE_SECTION_START = 1,
+    LINE_SECTION_END = 2,  // the "</name>" line of a <name> section
+    LINE_PARAM = 3,
+  };
   int GetLineType(int index) const;
 
   // ---- loading ----
@@ -95,12 +102,6 @@ class CIniFile : public KivLib::CKivBaseClass {
   void RemoveAllStringLine();
 
  private:
-  friend struct IniFileInspector;
-
-  using WriteFileFunc = BOOL(WINAPI*)(HANDLE, LPCVOID, DWORD, LPDWORD, LPOVERLAPPED);
-  // Every byte of a save goes through this, so that tests can make writes fail.
-  static WriteFileFunc m_pfnWriteFile;
-
   wchar_t CommentChar() const;
   const wchar_t* Delimiter() const;
   const wchar_t* LineAt(int index) const;
@@ -118,8 +119,7 @@ class CIniFile : public KivLib::CKivBaseClass {
   int FindParamInsertPoint(int header, const wchar_t* name, const wchar_t* value, bool sortParams) const;
   bool IsCommentLine(int index) const;
   void RemoveWithComments(int first, int end);
-  static bool WriteBytes(HANDLE file, const void* data, DWORD size);
-  bool WriteLines(HANDLE file, int encoding) const;
+  bool WriteLines(KivLib::CAtomicFileWriter& file, int encoding) const;
 
   bool m_bLoaded;
   bool m_bReadOnly;

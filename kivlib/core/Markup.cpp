@@ -6,6 +6,9 @@
 #include <cwctype>
 #include <memory>
 
+#include "kivlib/core/FileBytes.h"
+#include "kivlib/core/Utf16Bytes.h"
+
 namespace KivLib {
 
 namespace {
@@ -35,14 +38,6 @@ bool CopyTerminated(wchar_t* buffer, unsigned long size, const wchar_t* text) {
   buffer[copied] = 0;
   return copied == length;
 }
-
-struct FreeDeleter {
-  void operator()(void* block) const { free(block); }
-};
-
-struct HandleCloser {
-  void operator()(HANDLE handle) const { ::CloseHandle(handle); }
-};
 
 }  // namespace
 
@@ -124,23 +119,11 @@ bool CMarkup::LoadFromMemBuffer(unsigned char* bytes, unsigned long size, int en
     if (chars != 0) chars = ::MultiByteToWideChar(codePage, 0, source, static_cast<int>(size), text, chars);
     text[chars > 0 ? chars : 0] = 0;
   } else {
-    unsigned long units = size / 2;
-    bool bigEndian = size >= 2 && bytes[0] == 0xFE && bytes[1] == 0xFF;
-    bool marked = bigEndian || (size >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE);
-    if (bigEndian) {
-      for (unsigned long i = 0; i < units; ++i) {
-        unsigned char swap = bytes[2 * i];
-        bytes[2 * i] = bytes[2 * i + 1];
-        bytes[2 * i + 1] = swap;
-      }
-    }
-    if (marked) {
-      bytes += 2;
-      --units;
-    }
+    size_t units = 0;
+    const BYTE* first = PrepareUtf16Text(bytes, size, units);
     text = static_cast<wchar_t*>(malloc((units + 1) * sizeof(wchar_t)));
     if (!text) return false;
-    memcpy(text, bytes, units * sizeof(wchar_t));
+    memcpy(text, first, units * sizeof(wchar_t));
     text[units] = 0;
   }
   return AdoptText(text);
@@ -150,24 +133,11 @@ bool CMarkup::LoadFromLocalFile(const wchar_t* path, int encoding) {
   Release();
   ClearError();
   if (!path) return false;
-  HANDLE opened = ::CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (opened == INVALID_HANDLE_VALUE) return false;
-  std::unique_ptr<void, HandleCloser> file(opened);
-  LARGE_INTEGER fileSize;
-  if (!::GetFileSizeEx(opened, &fileSize) || fileSize.QuadPart <= 0 ||
-      static_cast<unsigned long long>(fileSize.QuadPart) > kMaxDocumentChars) {
-    return false;
-  }
-  DWORD size = static_cast<DWORD>(fileSize.QuadPart);
-  std::unique_ptr<unsigned char, FreeDeleter> buffer(static_cast<unsigned char*>(malloc(size + 2)));
-  if (!buffer) return false;
-  DWORD read = 0;
-  BOOL done = ::ReadFile(opened, buffer.get(), size, &read, nullptr);
-  file.reset();
-  if (!done || read < size) return false;
-  buffer.get()[size] = 0;
-  buffer.get()[size + 1] = 0;
+  BYTE* data = nullptr;
+  DWORD size = 0;
+  if (!ReadFileBytes(path, data, size, 2)) return false;
+  std::unique_ptr<BYTE[]> buffer(data);
+  if (size > kMaxDocumentChars) return false;
   return LoadFromMemBuffer(buffer.get(), size, encoding);
 }
 

@@ -4,15 +4,16 @@
 // (kivlib/window/ResourceImagesBitmap.cpp).
 #include <cwchar>
 
+#include "kivlib/core/ImageReference.h"
 #include "kivlib/core/ResourceManager.h"
 
 namespace KivLib {
 
 CKivString CResourceManager::ImageKeyOf(const wchar_t* name) {
   if (CKivBaseClass::IsBufferEmpty(name)) return CKivString();
-  if (name[0] != L'@') return CKivString(name);
-  const wchar_t* part = wcschr(name + 1, L':');
-  return part ? CKivString(name + 1, static_cast<int>(part - (name + 1))) : CKivString(name + 1);
+  ImageReference reference;
+  if (!ParseImageReference(name, reference)) return CKivString(name);
+  return CKivString(reference.name, reference.nameLength);
 }
 
 // ---- lookups ----

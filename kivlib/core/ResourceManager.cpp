@@ -5,6 +5,7 @@
 
 #include "kivlib/core/FileBytes.h"
 #include "kivlib/core/KivFont.h"
+#include "kivlib/core/WebAddress.h"
 
 namespace KivLib {
 
@@ -95,8 +96,7 @@ CKivWnd* CResourceManager::GetMainWindow() { return m_pMainWnd; }
 void CResourceManager::SetApplicationResourcePath(const wchar_t* path) {
   m_strAppResPath = path ? path : L"";
   if (m_strAppResPath.IsEmpty() || IsSeparator(m_strAppResPath.GetLast())) return;
-  const bool webAddress = m_strAppResPath.GetLength() > 4 && m_strAppResPath[4] == L':';
-  m_strAppResPath += webAddress ? L'/' : L'\\';
+  m_strAppResPath += IsWebAddress(m_strAppResPath, WebAddressRule::Scheme) ? L'/' : L'\\';
 }
 
 CKivString CResourceManager::GetApplicationResourcePath() { return m_strAppResPath; }
@@ -196,10 +196,8 @@ CKivString CResourceManager::GetSkinPath(bool full) const {
 
 CKivString CResourceManager::GetResourceFilePath(const wchar_t* name) const {
   if (IsBufferEmpty(name)) return CKivString();
-  const size_t length = wcslen(name);
   if (name[1] == L':') return CKivString(name);
-  // Only a four-letter scheme ("http://") is an address; https names are relative like any other.
-  if (length > 6 && name[4] == L':' && name[5] == L'/' && name[6] == L'/') return CKivString(name);
+  if (IsWebAddress(name, WebAddressRule::SchemeAndSlashes)) return CKivString(name);
   if (name[0] == L'@') return CKivString();
   if (IsSeparator(name[0])) return ApplicationRoot() + name;
   const CKivString root = GetResourceRootPath();
@@ -209,7 +207,7 @@ CKivString CResourceManager::GetResourceFilePath(const wchar_t* name) const {
 bool CResourceManager::SplitWebPath(const CKivString& path, CKivString& local, CKivString& url) {
   local = path;
   local.MakeLower();
-  if (!local.IsStartWith(L"http://")) return false;
+  if (!IsWebAddress(local, WebAddressRule::Http)) return false;
   url = path;
   url.Replace(L'\\', L'/');
   return true;
@@ -225,9 +223,9 @@ HINSTANCE CResourceManager::GetResourceDll() const {
 }
 
 BYTE CResourceManager::GetResourceType() const {
-  if (m_hResourceDll) return 3;
-  if (m_bParentResource && m_pParentManager && m_pParentManager->GetResourceDll()) return 3;
-  return GetResourceZipFile() ? 2 : 1;
+  if (m_hResourceDll) return RESOURCE_TYPE_DLL;
+  if (m_bParentResource && m_pParentManager && m_pParentManager->GetResourceDll()) return RESOURCE_TYPE_DLL;
+  return GetResourceZipFile() ? RESOURCE_TYPE_ZIP : RESOURCE_TYPE_FOLDER;
 }
 
 // ---- ZIP settings ----

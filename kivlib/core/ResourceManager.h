@@ -19,10 +19,22 @@ class CTextTable;
 class CKivTemplate;
 class CMenuTemplate;
 
-// A typed value of a layout's custom parameters. The value is read by type: 0 bool (first byte),
-// 2 int, 3 unsigned int, 21 unsigned long, 5 colour (unsigned long), 9 RECT, 7 SIZE, 6 point
-// (stored as a SIZE, x in the first word); 20 an array whose items list holds nested
-// parameters; 4 text only. Made with new and released by the manager's ReleaseCustomParam.
+// The value kinds of a custom parameter, its type member.
+enum : int {
+  CUSTOMPARAM_BOOL = 0,      // bValue
+  CUSTOMPARAM_INT = 2,       // iValue
+  CUSTOMPARAM_UINT = 3,      // uValue
+  CUSTOMPARAM_TEXT = 4,      // the text only
+  CUSTOMPARAM_COLOR = 5,     // dwValue
+  CUSTOMPARAM_POINT = 6,     // stored as a SIZE, x in the first word
+  CUSTOMPARAM_SIZE = 7,      // szValue
+  CUSTOMPARAM_RECT = 9,      // rcValue
+  CUSTOMPARAM_ARRAY = 20,    // the items list holds nested parameters
+  CUSTOMPARAM_HEXUINT = 21,  // dwValue
+};
+
+// A typed value of a layout's custom parameters, read by its type. Made with new and released by
+// the manager's ReleaseCustomParam.
 struct tagUICUSTOMPARAM {
   union {
     bool bValue;
@@ -97,7 +109,12 @@ class CResourceManager : public CKivBaseClass {
   // ---- resource DLL and type ----
   void SetResourceDll(HINSTANCE dll);
   HINSTANCE GetResourceDll() const;
-  // 1 folder, 2 ZIP, 3 DLL.
+  // Where the manager's resources come from.
+  enum : BYTE {
+    RESOURCE_TYPE_FOLDER = 1,
+    RESOURCE_TYPE_ZIP = 2,
+    RESOURCE_TYPE_DLL = 3,
+  };
   BYTE GetResourceType() const;
 
   // ---- ZIP settings ----
@@ -361,13 +378,12 @@ class CResourceManager : public CKivBaseClass {
 
   // Seams for the web-transfer tests: how collected bodies grow and are freed (realloc and free
   // unless replaced), the seconds below one byte per second after which a transfer is given up,
-  // how SaveHttpFile writes, and how often libcurl's one-time set-up has run.
+  // and how often libcurl's one-time set-up has run. SaveHttpFile writes through the file
+  // writers' seam (FileBytes.h).
   using BodyReallocFunc = void* (*)(void* block, size_t size);
   using BodyFreeFunc = void (*)(void* block);
-  using WriteFileFunc = BOOL(WINAPI*)(HANDLE, LPCVOID, DWORD, LPDWORD, LPOVERLAPPED);
   static void SetWebBodyAllocator(BodyReallocFunc grow, BodyFreeFunc release);
   static long SetWebStallSeconds(long seconds);
-  static WriteFileFunc SetWebFileWriter(WriteFileFunc writer);
   static int GetWebLibraryInitCount();
 
   bool m_bWebCookie;

@@ -10,19 +10,6 @@ namespace {
 
 static_assert(sizeof(tagUICUSTOMPARAM::value) == 16, "the value is as wide as a RECT");
 
-enum : int {
-  kParamBool = 0,
-  kParamInt = 2,
-  kParamUint = 3,
-  kParamText = 4,
-  kParamColor = 5,
-  kParamPoint = 6,
-  kParamSize = 7,
-  kParamRect = 9,
-  kParamArray = 20,
-  kParamHexUint = 21,
-};
-
 struct ParamKind {
   const wchar_t* name;
   int type;
@@ -30,23 +17,23 @@ struct ParamKind {
 };
 
 const ParamKind kParamKinds[] = {
-    {L"bool", kParamBool,
+    {L"bool", CUSTOMPARAM_BOOL,
      [](const wchar_t* t, tagUICUSTOMPARAM& p) { p.value.bValue = CKivString::GetBoolValue(t, false); }},
-    {L"int", kParamInt,
+    {L"int", CUSTOMPARAM_INT,
      [](const wchar_t* t, tagUICUSTOMPARAM& p) { p.value.iValue = CKivString::GetLongValue(t, 0); }},
-    {L"uint", kParamUint,
+    {L"uint", CUSTOMPARAM_UINT,
      [](const wchar_t* t, tagUICUSTOMPARAM& p) { p.value.uValue = CKivString::GetUintValue(t, 0, 10); }},
-    {L"hexuint", kParamHexUint,
+    {L"hexuint", CUSTOMPARAM_HEXUINT,
      [](const wchar_t* t, tagUICUSTOMPARAM& p) { p.value.dwValue = CKivString::GetDoubleWordValue(t, 0); }},
-    {L"color", kParamColor,
+    {L"color", CUSTOMPARAM_COLOR,
      [](const wchar_t* t, tagUICUSTOMPARAM& p) { p.value.dwValue = CKivString::GetColorValue(t, 0); }},
-    {L"rect", kParamRect,
+    {L"rect", CUSTOMPARAM_RECT,
      [](const wchar_t* t, tagUICUSTOMPARAM& p) { p.value.rcValue = CKivString::GetRectValue(t); }},
-    {L"size", kParamSize,
+    {L"size", CUSTOMPARAM_SIZE,
      [](const wchar_t* t, tagUICUSTOMPARAM& p) { p.value.szValue = CKivString::GetSizeValue(t); }},
-    {L"point", kParamPoint,
+    {L"point", CUSTOMPARAM_POINT,
      [](const wchar_t* t, tagUICUSTOMPARAM& p) { p.value.szValue = CKivString::GetSizeValue(t); }},
-    {L"array", kParamArray, nullptr},
+    {L"array", CUSTOMPARAM_ARRAY, nullptr},
 };
 
 // The place of the first parameter that passes the test, in search order: each parameter, then
@@ -187,14 +174,14 @@ tagUICUSTOMPARAM* CResourceManager::AddCustomParam(const wchar_t* name, const wc
   auto* param = new (std::nothrow) tagUICUSTOMPARAM;
   if (!param) return nullptr;
   memset(param, 0, sizeof(*param));
-  param->type = kParamText;
+  param->type = CUSTOMPARAM_TEXT;
   for (const ParamKind& kind : kParamKinds) {
     if (wcscmp(kind.name, typeName) != 0) continue;
     param->type = kind.type;
     if (kind.read) kind.read(value, *param);
     break;
   }
-  if (param->type == kParamArray) {
+  if (param->type == CUSTOMPARAM_ARRAY) {
     param->items = new (std::nothrow) CKivPtrArray;
     if (!param->items) {
       delete param;
@@ -210,7 +197,7 @@ tagUICUSTOMPARAM* CResourceManager::AddCustomParam(const wchar_t* name, const wc
 
 bool CResourceManager::AddCustomParam(tagUICUSTOMPARAM* param, CKivPtrArray* list) {
   if (!param || IsBufferEmpty(param->name)) return false;
-  if (param->type == kParamArray && !param->items) return false;
+  if (param->type == CUSTOMPARAM_ARRAY && !param->items) return false;
   return (list ? list : &m_aCustomParams)->Add(param);
 }
 

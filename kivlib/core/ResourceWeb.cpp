@@ -15,6 +15,8 @@
 #include <memory>
 #include <new>
 
+#include "kivlib/core/FileBytes.h"
+
 namespace KivLib {
 
 namespace {
@@ -23,11 +25,9 @@ const char kFormHeader[] = "Content-Type: application/x-www-form-urlencoded; cha
 
 using GrowFunc = void* (*)(void*, size_t);
 using ReleaseFunc = void (*)(void*);
-using FileWriter = BOOL(WINAPI*)(HANDLE, LPCVOID, DWORD, LPDWORD, LPOVERLAPPED);
 
 GrowFunc g_growBody = std::realloc;
 ReleaseFunc g_releaseBody = std::free;
-FileWriter g_writeFile = ::WriteFile;
 std::atomic<long> g_stallSeconds{30};
 std::atomic<int> g_libraryInits{0};
 
@@ -400,20 +400,9 @@ bool CResourceManager::SaveHttpFile(const wchar_t* url, const wchar_t* file) {
   BYTE* body = nullptr;
   DWORD size = 0;
   if (!LoadFileFromWeb(url, body, size)) return false;
-  HANDLE handle = ::CreateFileW(target, GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
-  bool saved = false;
-  if (handle != INVALID_HANDLE_VALUE) {
-    DWORD total = 0;
-    while (total < size) {
-      DWORD wrote = 0;
-      if (!g_writeFile(handle, body + total, size - total, &wrote, nullptr) || wrote == 0) break;
-      total += wrote;
-    }
-    saved = ::CloseHandle(handle) != FALSE && total == size;
-    // A cut-off file would later pass for the whole download.
-    if (!saved) ::DeleteFileW(target);
-  }
+  CFileWriter writer;
+  const bool saved = writer.Create(target, CREATE_ALWAYS, CFileWriter::RemovePartialFile, FILE_SHARE_WRITE) &&
+                     writer.Write(body, size) && writer.Close();
   delete[] body;
   return saved;
 }
@@ -465,12 +454,6 @@ void CResourceManager::SetWebBodyAllocator(BodyReallocFunc grow, BodyFreeFunc re
 }
 
 long CResourceManager::SetWebStallSeconds(long seconds) { return g_stallSeconds.exchange(seconds); }
-
-CResourceManager::WriteFileFunc CResourceManager::SetWebFileWriter(WriteFileFunc writer) {
-  const WriteFileFunc old = g_writeFile;
-  g_writeFile = writer ? writer : ::WriteFile;
-  return old;
-}
 
 int CResourceManager::GetWebLibraryInitCount() { return g_libraryInits.load(); }
 

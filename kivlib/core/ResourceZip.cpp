@@ -11,6 +11,8 @@
 #include <cstring>
 #include <new>
 
+#include "kivlib/core/FileBytes.h"
+
 namespace KivLib {
 
 namespace {
@@ -208,8 +210,8 @@ bool WriteCurrentItem(ZipArchive* archive, const wchar_t* path, ZPOS64_T itemSiz
   unz_file_info64 info;
   if (!CurrentItemInfo(archive, info) || (info.flag & kEncryptedFlag)) return false;
   if (unzOpenCurrentFile(archive->file) != UNZ_OK) return false;
-  HANDLE file = ::CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) {
+  CFileWriter file;
+  if (!file.Create(path, CREATE_ALWAYS, CFileWriter::KeepPartialFile)) {
     unzCloseCurrentFile(archive->file);
     return false;
   }
@@ -223,15 +225,13 @@ bool WriteCurrentItem(ZipArchive* archive, const wchar_t* path, ZPOS64_T itemSiz
       whole = got == 0;
       break;
     }
-    DWORD written = 0;
-    whole = ::WriteFile(file, chunk, static_cast<DWORD>(got), &written, nullptr) &&
-            written == static_cast<DWORD>(got);
+    whole = file.Write(chunk, static_cast<DWORD>(got));
     total += static_cast<ZPOS64_T>(got);
   }
   delete[] chunk;
   if (total != itemSize) whole = false;
   if (unzCloseCurrentFile(archive->file) != UNZ_OK) whole = false;
-  if (!::CloseHandle(file)) whole = false;
+  if (!file.Close()) whole = false;
   return whole;
 }
 

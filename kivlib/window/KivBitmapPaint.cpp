@@ -2,6 +2,7 @@
 // nine-grid and the five-slice layouts. Every blend goes through msimg32's AlphaBlend.
 #include <new>
 
+#include "kivlib/core/ImageReference.h"
 #include "kivlib/core/KivGeometry.h"
 #include "kivlib/window/KivBitmap.h"
 #include "kivlib/window/MemDC.h"
@@ -262,10 +263,10 @@ tagBMPPAINT* CKivBitmap::GetPaintData(int index) const {
 
 tagBMPPAINT* CKivBitmap::GetPaintData(const wchar_t* name) const {
   if (!name) return m_pPaintData;
-  if (name[0] == L'@') {
-    const wchar_t* part = wcschr(name, L':');
-    if (!part) return m_pPaintData;
-    tagBMPPAINT* found = static_cast<tagBMPPAINT*>(m_mPaintData.Find(part + 1));
+  ImageReference reference;
+  if (ParseImageReference(name, reference)) {
+    if (!reference.part) return m_pPaintData;
+    tagBMPPAINT* found = static_cast<tagBMPPAINT*>(m_mPaintData.Find(reference.part));
     return found ? found : m_pPaintData;
   }
   return static_cast<tagBMPPAINT*>(m_mPaintData.Find(name));
@@ -274,7 +275,7 @@ tagBMPPAINT* CKivBitmap::GetPaintData(const wchar_t* name) const {
 // ---- drawing ----
 
 bool CKivBitmap::DrawBitmap(HDC dc, const RECT& dest, const RECT& clip, const wchar_t* name, BYTE alpha) {
-  return DrawBitmap(dc, dest, clip, name && name[0] == L'@' ? GetPaintData(name) : m_pPaintData, alpha);
+  return DrawBitmap(dc, dest, clip, IsImageReference(name) ? GetPaintData(name) : m_pPaintData, alpha);
 }
 
 bool CKivBitmap::DrawBitmap(HDC dc, const RECT& dest, const RECT& clip, int index, BYTE alpha) {

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <new>
 
+#include "kivlib/core/FileBytes.h"
 #include "kivlib/core/Hash.h"
 #include "kivlib/window/KivBitmap.h"
 #include "kivlib/window/StbImage.h"
@@ -40,14 +41,10 @@ void ForEachRow(XBITMAP* record, int x, int y, int cx, int cy, Visit visit) {
 
 bool WriteWholeFile(const wchar_t* path, DWORD disposition, const void* head, DWORD headSize,
                     const void* body, DWORD bodySize) {
-  HANDLE file = ::CreateFileW(path, GENERIC_WRITE, 0, nullptr, disposition,
-                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  DWORD written = 0;
-  bool ok = !headSize || (::WriteFile(file, head, headSize, &written, nullptr) && written == headSize);
-  ok = ok && (!bodySize || (::WriteFile(file, body, bodySize, &written, nullptr) && written == bodySize));
-  ::CloseHandle(file);
-  return ok;
+  CFileWriter file;
+  return file.Create(path, disposition, CFileWriter::KeepPartialFile, 0,
+                     FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN) &&
+         file.Write(head, headSize) && file.Write(body, bodySize) && file.Close();
 }
 
 #pragma pack(push, 2)
@@ -629,15 +626,10 @@ bool CKivBitmap::SaveBitmapToFile(HBITMAP bitmap, const wchar_t* file) {
   if (!data) return false;
   const DWORD table = TableEntries(bits) * sizeof(RGBQUAD);
   BmpFileHeader head = {{'B', 'M'}, DWORD(14 + 40 + table + imageSize), 0, 0, 54 + table};
-  HANDLE out = ::CreateFileW(file, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  bool ok = out != INVALID_HANDLE_VALUE;
-  if (ok) {
-    DWORD written = 0;
-    ok = ::WriteFile(out, &head, sizeof(head), &written, nullptr) &&
-         ::WriteFile(out, &info, DWORD(sizeof(BITMAPINFOHEADER) + table), &written, nullptr) &&
-         ::WriteFile(out, data, imageSize, &written, nullptr);
-    ::CloseHandle(out);
-  }
+  CFileWriter out;
+  const bool ok =
+      out.Create(file, CREATE_ALWAYS, CFileWriter::KeepPartialFile) && out.Write(&head, sizeof(head)) &&
+      out.Write(&info, DWORD(sizeof(BITMAPINFOHEADER) + table)) && out.Write(data, imageSize) && out.Close();
   delete[] data;
   return ok;
 }

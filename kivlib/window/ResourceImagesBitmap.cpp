@@ -4,23 +4,14 @@
 #include <cwchar>
 #include <new>
 
+#include "kivlib/core/ImageReference.h"
 #include "kivlib/core/ResourceManager.h"
+#include "kivlib/core/WebAddress.h"
 #include "kivlib/window/KivBitmap.h"
 
 namespace KivLib {
 
 namespace {
-
-// A scheme of four letters that begins with "ht", as a layout writes a web address.
-bool IsWebAddress(const wchar_t* path) {
-  return path && path[0] == L'h' && path[1] == L't' && path[2] && path[3] && path[4] == L':';
-}
-
-bool IsWebAddressIgnoringCase(const wchar_t* path) {
-  CKivString lower(path ? path : L"");
-  lower.MakeLower();
-  return IsWebAddress(lower);
-}
 
 // One address of the image batch and the image its bytes are for. The batch reads only the
 // leading download item, whose address is also the record's.
@@ -40,7 +31,8 @@ SIZE CResourceManager::GetImageSize(const wchar_t* name) {
   if (!image->IsLoaded() && !image->LoadBitmapFromResource(this)) return size;
   size.cx = image->GetWidth();
   size.cy = image->GetHeight();
-  if (!wcschr(name + 1, L':')) return size;
+  ImageReference reference;
+  if (!ParseImageReference(name, reference) || !reference.part) return size;
   // A part without a source rectangle paints the whole image, so the whole image is its size.
   const tagBMPPAINT* paint = image->GetPaintData(name);
   if (!paint) return size;
@@ -68,7 +60,8 @@ bool CResourceManager::IsHttpImageFile(const CKivBitmap* image) const {
   if (!image || image->IsMemoryBitmap()) return false;
   const wchar_t* file = image->GetFile();
   if (IsBufferEmpty(file) || file[0] == L'@' || file[1] == L':') return false;
-  return IsWebAddressIgnoringCase(file) || IsWebAddressIgnoringCase(GetResourceRootPath());
+  return IsWebAddress(file, WebAddressRule::HtSchemeAnyCase) ||
+         IsWebAddress(GetResourceRootPath(), WebAddressRule::HtSchemeAnyCase);
 }
 
 // ---- additions ----
@@ -136,7 +129,7 @@ int CResourceManager::LoadImagesFromArray() {
     auto* image = static_cast<CKivBitmap*>(m_aImagesToLoad.GetAt(i));
     if (!image || image->IsLoaded()) continue;
     CKivString path = GetImageResourceFilePath(image->GetFile());
-    if (!IsWebAddress(path)) {
+    if (!IsWebAddress(path, WebAddressRule::HtScheme)) {
       image->LoadBitmapFromResource(this);
       continue;
     }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "kivlib/core/FileBytes.h"
 #include "kivlib/core/IniFile.h"
 #include "kivlib/core/ResourceManager.h"
 #include "ResourceTestSupport.h"
@@ -9,12 +10,8 @@
 #include <vector>
 
 struct IniFileInspector {
-  using Writer = CIniFile::WriteFileFunc;
-  static Writer SwapWriter(Writer writer) {
-    const Writer old = CIniFile::m_pfnWriteFile;
-    CIniFile::m_pfnWriteFile = writer;
-    return old;
-  }
+  using Writer = KivLib::WriteFileFunc;
+  static Writer SwapWriter(Writer writer) { return KivLib::SetFileWriteFunc(writer); }
 };
 
 namespace {
@@ -278,7 +275,9 @@ TEST(IniFile, SettingsOnlyTakeValidTypes) {
 TEST(IniFile, ByIndexAndBySectionReaders) {
   CIniFile ini(L"", false, 0);
   ASSERT_TRUE(ini.LoadIniFileFromBuffer(L"[s]\r\na=1\r\n\r\nnoequals\r\n=x\r\n b = 2 \r\n[t]\r\n/c", -1));
-  const int types[] = {1, 3, 0, 3, 3, 3, 1, 0, 0};
+  const int types[] = {CIniFile::LINE_SECTION_START, CIniFile::LINE_PARAM,   CIniFile::LINE_COMMENT,
+                       CIniFile::LINE_PARAM,         CIniFile::LINE_PARAM,   CIniFile::LINE_PARAM,
+                       CIniFile::LINE_SECTION_START, CIniFile::LINE_COMMENT, CIniFile::LINE_COMMENT};
   for (int i = 0; i < 9; ++i) EXPECT_EQ(types[i], ini.GetLineType(i)) << i;
   EXPECT_EQ(L"s", Str(ini.GetSectionName(0)));
   EXPECT_EQ(L"", Str(ini.GetSectionName(1)));
@@ -443,17 +442,6 @@ TEST(IniFile, AddLineToCacheOrdersWhenAsked) {
 
 // ---- saving ----
 
-BOOL WINAPI FailingWrite(HANDLE, LPCVOID, DWORD, LPDWORD written, LPOVERLAPPED) {
-  *written = 0;
-  SetLastError(ERROR_DISK_FULL);
-  return FALSE;
-}
-
-// Takes every byte but the last of each write, as a full disk might.
-BOOL WINAPI ShortWrite(HANDLE file, LPCVOID data, DWORD size, LPDWORD written, LPOVERLAPPED overlapped) {
-  return WriteFile(file, data, size > 1 ? size - 1 : size, written, overlapped);
-}
-
 TEST(IniFile, FailedSaveLeavesTheOldFileAlone) {
   ScratchFolder folder;
   const std::wstring path = folder / L"calendar.ini";
@@ -464,7 +452,7 @@ TEST(IniFile, FailedSaveLeavesTheOldFileAlone) {
   ini.SetParamValue(L"pos", L"x", 20);
   const std::vector<std::wstring> before = kivtest::ListTree(folder.Parent());
 
-  for (IniFileInspector::Writer writer : {&FailingWrite, &ShortWrite}) {
+  for (IniFileInspector::Writer writer : {&kivtest::FailingWrite, &kivtest::ShortWrite}) {
     const IniFileInspector::Writer old = IniFileInspector::SwapWriter(writer);
     const bool saved = ini.SaveIniFile(nullptr, -1);
     IniFileInspector::SwapWriter(old);

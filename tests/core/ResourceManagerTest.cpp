@@ -170,28 +170,28 @@ TEST_F(ResourceManagerTest, ChildFallsBackOnParentOnlyWithTheFlag) {
   EXPECT_EQ(L"D:\\res\\a.png", Str(child.GetResourceFilePath(L"a.png")));
   EXPECT_EQ(dll, child.GetResourceDll());
   EXPECT_STREQ(L"skin.zip", child.GetResourceZipFile());
-  EXPECT_EQ(3, child.GetResourceType());
+  EXPECT_EQ(CResourceManager::RESOURCE_TYPE_DLL, child.GetResourceType());
 
   child.EnableParentResource(false);
   EXPECT_EQ(L"C:\\app\\", Str(child.GetResourcePath()));
   EXPECT_EQ(nullptr, child.GetResourceDll());
   EXPECT_EQ(nullptr, child.GetResourceZipFile());
-  EXPECT_EQ(1, child.GetResourceType());
+  EXPECT_EQ(CResourceManager::RESOURCE_TYPE_FOLDER, child.GetResourceType());
 }
 
 TEST_F(ResourceManagerTest, ResourceTypeIsDllThenZipThenFolder) {
   CResourceManager parent;
   CResourceManager child;
   child.SetParentManager(&parent);
-  EXPECT_EQ(1, child.GetResourceType());
+  EXPECT_EQ(CResourceManager::RESOURCE_TYPE_FOLDER, child.GetResourceType());
   child.SetResourceZip(L"skin.zip", false);
-  EXPECT_EQ(2, child.GetResourceType());
+  EXPECT_EQ(CResourceManager::RESOURCE_TYPE_ZIP, child.GetResourceType());
   parent.SetResourceDll(GetModuleHandleW(nullptr));
-  EXPECT_EQ(3, child.GetResourceType());
+  EXPECT_EQ(CResourceManager::RESOURCE_TYPE_DLL, child.GetResourceType());
   child.EnableParentResource(false);
-  EXPECT_EQ(2, child.GetResourceType());
+  EXPECT_EQ(CResourceManager::RESOURCE_TYPE_ZIP, child.GetResourceType());
   child.SetResourceDll(GetModuleHandleW(nullptr));
-  EXPECT_EQ(3, child.GetResourceType());
+  EXPECT_EQ(CResourceManager::RESOURCE_TYPE_DLL, child.GetResourceType());
 }
 
 TEST_F(ResourceManagerTest, LocalManagerOwnerIsRecognised) {

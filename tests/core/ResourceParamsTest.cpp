@@ -74,17 +74,17 @@ TEST(ResourceCustomParams, TypeNamesSelectTheValue) {
     int code;
     RECT value;
   } cases[] = {
-      {L"bool", L"true", 0, {1, 0, 0, 0}},
-      {L"bool", L"false", 0, {0, 0, 0, 0}},
-      {L"int", L"-5", 2, {-5, 0, 0, 0}},
-      {L"uint", L"7", 3, {7, 0, 0, 0}},
-      {L"hexuint", L"0x10", 21, {16, 0, 0, 0}},
-      {L"color", L"#FF102030", 5, {static_cast<LONG>(0xFF102030), 0, 0, 0}},
-      {L"rect", L"1,2,3,4", 9, {1, 2, 3, 4}},
-      {L"size", L"5,6", 7, {5, 6, 0, 0}},
-      {L"point", L"3,4", 6, {3, 4, 0, 0}},
-      {L"string", L"3,4", 4, {0, 0, 0, 0}},
-      {L"Point", L"3,4", 4, {0, 0, 0, 0}},
+      {L"bool", L"true", KivLib::CUSTOMPARAM_BOOL, {1, 0, 0, 0}},
+      {L"bool", L"false", KivLib::CUSTOMPARAM_BOOL, {0, 0, 0, 0}},
+      {L"int", L"-5", KivLib::CUSTOMPARAM_INT, {-5, 0, 0, 0}},
+      {L"uint", L"7", KivLib::CUSTOMPARAM_UINT, {7, 0, 0, 0}},
+      {L"hexuint", L"0x10", KivLib::CUSTOMPARAM_HEXUINT, {16, 0, 0, 0}},
+      {L"color", L"#FF102030", KivLib::CUSTOMPARAM_COLOR, {static_cast<LONG>(0xFF102030), 0, 0, 0}},
+      {L"rect", L"1,2,3,4", KivLib::CUSTOMPARAM_RECT, {1, 2, 3, 4}},
+      {L"size", L"5,6", KivLib::CUSTOMPARAM_SIZE, {5, 6, 0, 0}},
+      {L"point", L"3,4", KivLib::CUSTOMPARAM_POINT, {3, 4, 0, 0}},
+      {L"string", L"3,4", KivLib::CUSTOMPARAM_TEXT, {0, 0, 0, 0}},
+      {L"Point", L"3,4", KivLib::CUSTOMPARAM_TEXT, {0, 0, 0, 0}},
   };
   int serial = 0;
   for (const Case& c : cases) {
@@ -114,7 +114,7 @@ TEST(ResourceCustomParams, ArraysAreSearchedRightAfterThemselves) {
   tagUICUSTOMPARAM* list = child.AddCustomParam(L"list", nullptr, L"array");
   ASSERT_NE(nullptr, list);
   ASSERT_NE(nullptr, list->items);
-  EXPECT_EQ(20, list->type);
+  EXPECT_EQ(KivLib::CUSTOMPARAM_ARRAY, list->type);
   tagUICUSTOMPARAM* inner = child.AddCustomParam(L"inner", L"x", L"string", list->items);
   tagUICUSTOMPARAM* nested = child.AddCustomParam(L"nested", nullptr, L"array", list->items);
   tagUICUSTOMPARAM* deep = child.AddCustomParam(L"deep", L"d", L"string", nested->items);
@@ -151,10 +151,10 @@ TEST(ResourceCustomParams, ArraysAreSearchedRightAfterThemselves) {
 TEST(ResourceCustomParams, ReadyMadeParametersNeedANameAndArraysTheirItems) {
   CResourceManager manager;
   auto* param = new tagUICUSTOMPARAM{};
-  param->type = 4;
+  param->type = KivLib::CUSTOMPARAM_TEXT;
   EXPECT_FALSE(manager.AddCustomParam(param));
   KivLib::CKivBaseClass::SetTextBuffer(&param->name, L"made");
-  param->type = 20;
+  param->type = KivLib::CUSTOMPARAM_ARRAY;
   EXPECT_FALSE(manager.AddCustomParam(param));
   param->items = new CKivPtrArray;
   EXPECT_TRUE(manager.AddCustomParam(param));

@@ -2,6 +2,7 @@
 // and writes, archives written with minizip's writer, and a look inside the resource manager.
 #pragma once
 
+#include "kivlib/core/FileBytes.h"
 #include "kivlib/core/ResourceManager.h"
 
 #include <minizip/zip.h>
@@ -26,14 +27,12 @@ struct ResourceManagerInspector {
 
   using BodyReallocFunc = CResourceManager::BodyReallocFunc;
   using BodyFreeFunc = CResourceManager::BodyFreeFunc;
-  using WriteFileFunc = CResourceManager::WriteFileFunc;
+  using WriteFileFunc = KivLib::WriteFileFunc;
   static void SetWebBodyAllocator(BodyReallocFunc grow, BodyFreeFunc release) {
     CResourceManager::SetWebBodyAllocator(grow, release);
   }
   static long SetWebStallSeconds(long seconds) { return CResourceManager::SetWebStallSeconds(seconds); }
-  static WriteFileFunc SetWebFileWriter(WriteFileFunc writer) {
-    return CResourceManager::SetWebFileWriter(writer);
-  }
+  static WriteFileFunc SetWebFileWriter(WriteFileFunc writer) { return SetFileWriteFunc(writer); }
   static int WebLibraryInits() { return CResourceManager::GetWebLibraryInitCount(); }
 };
 
@@ -98,6 +97,31 @@ inline long BusyHeapBlocks() {
   }
   return count;
 }
+
+// Writers for the file writers' seam: one that fails every write as a full disk does, one that
+// takes every byte but the last of each write and says so.
+inline BOOL WINAPI FailingWrite(HANDLE, LPCVOID, DWORD, LPDWORD written, LPOVERLAPPED) {
+  *written = 0;
+  SetLastError(ERROR_DISK_FULL);
+  return FALSE;
+}
+
+inline BOOL WINAPI ShortWrite(HANDLE file, LPCVOID data, DWORD size, LPDWORD written,
+                              LPOVERLAPPED overlapped) {
+  return WriteFile(file, data, size > 1 ? size - 1 : size, written, overlapped);
+}
+
+// Puts a writer under every file write while it lives.
+class FileWriteSwap {
+ public:
+  explicit FileWriteSwap(KivLib::WriteFileFunc writer) : old_(KivLib::SetFileWriteFunc(writer)) {}
+  ~FileWriteSwap() { KivLib::SetFileWriteFunc(old_); }
+  FileWriteSwap(const FileWriteSwap&) = delete;
+  FileWriteSwap& operator=(const FileWriteSwap&) = delete;
+
+ private:
+  KivLib::WriteFileFunc old_;
+};
 
 inline bool PathExists(const std::wstring& path) {
   return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;

@@ -50,7 +50,7 @@ TEST_F(ResourceZipTest, KeptArchiveFindsItemsIgnoringCaseAndTheirExactBytes) {
     manager.SetResourceZip(plain_.c_str(), true);
     ASSERT_NE(nullptr, manager.GetResourceZipHandle());
     EXPECT_EQ(baseline_ + 1, OpenZips());
-    EXPECT_EQ(2, manager.GetResourceType());
+    EXPECT_EQ(CResourceManager::RESOURCE_TYPE_ZIP, manager.GetResourceType());
 
     BYTE* data = nullptr;
     DWORD size = 0;

@@ -432,6 +432,48 @@ TEST(KivBitmapSave, SavedPngDecodesToTheSameBytes) {
   EXPECT_EQ(PixelAt(again, 2, 1), kBlue);
 }
 
+TEST(KivBitmapSave, EverySaverFailsOnAShortWrite) {
+  kivtest::TempFolder folder;
+  CKivBitmap source;
+  ASSERT_TRUE(source.CreateMemBitmap(nullptr, 3, 2, true, 255));
+  source.FillColor(0xFF336699, false);
+  const std::wstring& dir = folder.Path();
+  struct Case {
+    const char* saver;
+    bool (*save)(CKivBitmap& bitmap, const std::wstring& folder, const wchar_t* name);
+  };
+  const Case cases[] = {
+      {"member bmp", [](CKivBitmap& b, const std::wstring& f,
+                        const wchar_t* n) { return b.SaveToFile((f + n + L".bmp").c_str(), false); }},
+      {"member png", [](CKivBitmap& b, const std::wstring& f,
+                        const wchar_t* n) { return b.SaveToFile((f + n + L".png").c_str(), false); }},
+      {"bitmap handle",
+       [](CKivBitmap& b, const std::wstring& f, const wchar_t* n) {
+         return CKivBitmap::SaveBitmapToFile(b.GetHBITMAP(), (f + n + L".bmp").c_str());
+       }},
+      {"folder png",
+       [](CKivBitmap& b, const std::wstring& f, const wchar_t* n) {
+         return !CKivBitmap::SaveToPngFile(b.GetHBITMAP(), f.c_str(), n, true, false).IsEmpty();
+       }},
+      {"folder bmp",
+       [](CKivBitmap& b, const std::wstring& f, const wchar_t* n) {
+         return !CKivBitmap::SaveToBmpFile(b.GetHBITMAP(), f.c_str(), n, true, false).IsEmpty();
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.saver);
+    {
+      kivtest::FileWriteSwap swap(&kivtest::ShortWrite);
+      EXPECT_FALSE(c.save(source, dir, L"short"));
+    }
+    EXPECT_TRUE(c.save(source, dir, L"whole"));
+  }
+  CKivBitmap again;
+  ASSERT_TRUE(again.CreateBitmapFromFile((dir + L"whole.bmp").c_str(), nullptr));
+  EXPECT_EQ(3, again.GetWidth());
+  EXPECT_EQ(2, again.GetHeight());
+}
+
 TEST(KivBitmapSave, BmpBuffersRoundTripAndShortOnesAreRefused) {
   CKivBitmap source;
   ASSERT_TRUE(source.CreateMemBitmap(nullptr, 5, 3, true, 255));
