@@ -84,7 +84,8 @@ bool CControlUI::DoUpdatePostPaint(CMemDC*, const RECT&, CControlUI*, CPanelUI*)
 
 bool CControlUI::GetControlBitmap(CMemDC* dc, bool flag) {
   if (!dc || GetWidth() == 0 || GetHeight() == 0) return false;
-  if (!dc->ResizeBitmap(UINT(GetWidth()), UINT(GetHeight()))) return false;
+  dc->ResizeBitmap(UINT(GetWidth()), UINT(GetHeight()));
+  if (!dc->GetBits()) return false;
   const RECT all = {0, 0, GetWidth(), GetHeight()};
   const POINT origin = {m_rcItem.left, m_rcItem.top};
   DoPaint(dc, all, flag, &origin);
