@@ -207,7 +207,7 @@ LPVOID CControlUI::GetInterface(const wchar_t* name) {
   return name && ::wcscmp(name, L"Control") == 0 ? this : nullptr;
 }
 
-UINT CControlUI::GetFlags() const { return UIFLAG_WANTRETURN; }
+UINT CControlUI::GetFlags() const { return UIFLAG_BASE; }
 
 void CControlUI::SetOwner(CControlUI*) {}
 

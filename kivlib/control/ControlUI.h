@@ -34,9 +34,15 @@ enum UISTATUS : unsigned int {
 // Bits of GetFlags.
 enum UIFLAG : unsigned int {
   UIFLAG_TABSTOP = 0x01,
+  // The control gets set-cursor events.
   UIFLAG_SETCURSOR = 0x02,
-  UIFLAG_WANTRETURN = 0x04,
+  // What the base control answers; no pass of the library reads it.
+  UIFLAG_BASE = 0x04,
+  // The control belongs to a panel's button group.
   UIFLAG_GROUPBUTTON = 0x08,
+  // The control takes the caret; with UIFLAG_RETURN it takes the Return key itself.
+  UIFLAG_CARET = 0x10,
+  UIFLAG_RETURN = 0x20,
 };
 
 // Zoom style bits handed down by a parent: which sizes its zoom scales.

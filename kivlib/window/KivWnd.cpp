@@ -85,7 +85,7 @@ bool CKivWnd::RegisterWindowClass() {
   wc.style = m_dwClassStyle;
   wc.lpfnWndProc = __WndProc;
   wc.hInstance = CResourceManager::GetInstance();
-  wc.hCursor = ::LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));
+  wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
   wc.lpszClassName = GetWindowClass();
   return ::RegisterClassW(&wc) != 0 || ::GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
 }
@@ -422,9 +422,10 @@ int CKivWnd::MessageBoxUI(const wchar_t* title, const wchar_t* subtitle, const w
   UINT style = MB_OK;
   for (const auto& entry : kStyles)
     if (entry.type == type) style = entry.style;
+  // The owner is the window the dialog would have had as parent.
   HWND ownerHandle = nullptr;
-  if (owner && owner->GetParentWnd())
-    ownerHandle = owner->GetParentWnd()->GetHWND();
+  if (owner && owner->IsWindow())
+    ownerHandle = owner->GetHWND();
   else if (CKivWnd* main = CResourceManager::GetMainWindow())
     ownerHandle = main->GetHWND();
   CKivString caption = title ? title : L"";

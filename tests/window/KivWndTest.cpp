@@ -119,6 +119,34 @@ TEST(KivWndLife, ADeletedChildLeavesItsParentAndItsChildrenForgetIt) {
   EXPECT_EQ(CResourceManager::GetMainWindow(), nullptr);
 }
 
+namespace {
+
+// Deletes itself the way the popups do, through its own class.
+class SelfDeletingWindow : public TestWindow {
+ public:
+  void OnFinalMessage(HWND) override { delete this; }
+};
+
+class DerivedPopup : public SelfDeletingWindow {
+ public:
+  explicit DerivedPopup(bool* destroyed) : m_destroyed(destroyed) {}
+  ~DerivedPopup() override { *m_destroyed = true; }
+
+ private:
+  bool* m_destroyed;
+};
+
+}  // namespace
+
+TEST(KivWndLife, ASelfDeletingPopupRunsTheDestructorOfItsOwnClass) {
+  bool destroyed = false;
+  auto* popup = new DerivedPopup(&destroyed);
+  ASSERT_TRUE(popup->Open());
+  popup->Close(8);
+  PumpMessages();
+  EXPECT_TRUE(destroyed);
+}
+
 TEST(KivWndLife, AMissingLayoutStillCreatesTheWindowThatThenClosesItself) {
   ExpectMessageBoxes boxes;
   TestWindow window(nullptr, L"missing-layout.kiv");

@@ -203,6 +203,8 @@ TEST_F(PaintManagerTimers, TheAnimationTimerRunsAtTheLargestRequestUnlessFixed) 
   EXPECT_EQ(timers.running.count(ani), 1u);
   manager->KillAniTimer(third);
   EXPECT_EQ(timers.running.count(ani), 0u);
+  ASSERT_TRUE(manager->SetAniTimer(btn, 100));
+  EXPECT_EQ(timers.running[ani], 40u);
 }
 
 // ---- the tooltip that the main window closes ----
