@@ -532,6 +532,13 @@ tagRELATIVEDATA& Data(tagRELATIVEDATA*& data) {
   return *data;
 }
 
+// A new reference name drops the control found for the old one.
+void SetSideName(tagRELATIVEDATA& data, wchar_t* tagRELATIVEDATA::*name,
+                 CControlUI* tagRELATIVEDATA::*control, const wchar_t* text) {
+  CKivBaseClass::SetTextBuffer(&(data.*name), text);
+  data.*control = nullptr;
+}
+
 }  // namespace
 
 void CControlUI::SetRelativeFindType(BYTE type) { Data(m_pRelativeData).findType = type; }
@@ -541,23 +548,19 @@ void CControlUI::SetRelativeParentName(const wchar_t* name) {
 }
 
 void CControlUI::SetRelativeLeftName(const wchar_t* name) {
-  SetTextBuffer(&Data(m_pRelativeData).leftName, name);
-  m_pRelativeData->left = nullptr;
+  SetSideName(Data(m_pRelativeData), &tagRELATIVEDATA::leftName, &tagRELATIVEDATA::left, name);
 }
 
 void CControlUI::SetRelativeTopName(const wchar_t* name) {
-  SetTextBuffer(&Data(m_pRelativeData).topName, name);
-  m_pRelativeData->top = nullptr;
+  SetSideName(Data(m_pRelativeData), &tagRELATIVEDATA::topName, &tagRELATIVEDATA::top, name);
 }
 
 void CControlUI::SetRelativeRightName(const wchar_t* name) {
-  SetTextBuffer(&Data(m_pRelativeData).rightName, name);
-  m_pRelativeData->right = nullptr;
+  SetSideName(Data(m_pRelativeData), &tagRELATIVEDATA::rightName, &tagRELATIVEDATA::right, name);
 }
 
 void CControlUI::SetRelativeBottomName(const wchar_t* name) {
-  SetTextBuffer(&Data(m_pRelativeData).bottomName, name);
-  m_pRelativeData->bottom = nullptr;
+  SetSideName(Data(m_pRelativeData), &tagRELATIVEDATA::bottomName, &tagRELATIVEDATA::bottom, name);
 }
 
 void CControlUI::SetRelativeLeftType(BYTE type) { Data(m_pRelativeData).leftType = type; }

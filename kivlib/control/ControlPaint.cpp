@@ -7,25 +7,18 @@
 
 namespace KivLib {
 
-void CControlUI::Paint(CMemDC* dc, const RECT& paintRect, bool flag, const POINT* origin) {
-  if (!m_aUpdateMethods.IsEmpty()) DoAllUpdateMethod();
-  RECT rc = paintRect;
-  CMemDC* target = DoPrePaint(dc, paintRect, rc);
-  DoPaint(target, rc, flag, origin);
-  DoPaintBorder(target, rc, flag, origin);
-  DoFinalPaint(dc, target, rc);
-}
-
-void CControlUI::Paint(HDC dc, const RECT& paintRect, bool flag, const POINT* origin) {
-  if (!m_aUpdateMethods.IsEmpty()) DoAllUpdateMethod();
-  RECT rc = paintRect;
-  HDC target = DoPrePaint(dc, paintRect, rc);
-  DoPaint(target, rc, flag, origin);
-  DoPaintBorder(target, rc, flag, origin);
-  DoFinalPaint(dc, target, rc);
-}
-
 namespace {
+
+// The paint sequence, the same for a memory DC and a plain HDC.
+template <class DC>
+void PaintSequence(CControlUI& control, DC dc, const RECT& paintRect, bool flag, const POINT* origin) {
+  control.DoAllUpdateMethod();
+  RECT rc = paintRect;
+  DC target = control.DoPrePaint(dc, paintRect, rc);
+  control.DoPaint(target, rc, flag, origin);
+  control.DoPaintBorder(target, rc, flag, origin);
+  control.DoFinalPaint(dc, target, rc);
+}
 
 // The control's rectangle in the DC's coordinates, clipped to the paint rectangle.
 bool PaintArea(const RECT& item, const RECT& paintRect, const POINT* origin, RECT& area) {
@@ -34,24 +27,30 @@ bool PaintArea(const RECT& item, const RECT& paintRect, const POINT* origin, REC
   return ::IntersectRect(&area, &rc, &paintRect) != 0;
 }
 
+template <class DC>
+void PaintLayers(CControlUI& control, DC dc, const RECT& rc, bool flag) {
+  control.PaintBkColor(dc, rc, flag);
+  control.PaintBkImage(dc, rc, flag);
+  control.PaintStatus(dc, rc, flag);
+  control.PaintText(dc, rc, flag);
+}
+
 }  // namespace
 
+void CControlUI::Paint(CMemDC* dc, const RECT& paintRect, bool flag, const POINT* origin) {
+  PaintSequence(*this, dc, paintRect, flag, origin);
+}
+
+void CControlUI::Paint(HDC dc, const RECT& paintRect, bool flag, const POINT* origin) {
+  PaintSequence(*this, dc, paintRect, flag, origin);
+}
+
 void CControlUI::DoPaint(CMemDC* dc, const RECT& paintRect, bool flag, const POINT* origin) {
-  if (!PaintArea(m_rcItem, paintRect, origin, m_rcPaint)) return;
-  const RECT rc = GetRect(origin);
-  PaintBkColor(dc, rc, flag);
-  PaintBkImage(dc, rc, flag);
-  PaintStatus(dc, rc, flag);
-  PaintText(dc, rc, flag);
+  if (PaintArea(m_rcItem, paintRect, origin, m_rcPaint)) PaintLayers(*this, dc, GetRect(origin), flag);
 }
 
 void CControlUI::DoPaint(HDC dc, const RECT& paintRect, bool flag, const POINT* origin) {
-  if (!PaintArea(m_rcItem, paintRect, origin, m_rcPaint)) return;
-  const RECT rc = GetRect(origin);
-  PaintBkColor(dc, rc, flag);
-  PaintBkImage(dc, rc, flag);
-  PaintStatus(dc, rc, flag);
-  PaintText(dc, rc, flag);
+  if (PaintArea(m_rcItem, paintRect, origin, m_rcPaint)) PaintLayers(*this, dc, GetRect(origin), flag);
 }
 
 CMemDC* CControlUI::DoPrePaint(CMemDC* dc, const RECT&, RECT&) { return dc; }

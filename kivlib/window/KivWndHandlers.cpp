@@ -4,6 +4,16 @@
 
 namespace KivLib {
 
+namespace {
+
+// A handler that leaves its message to the paint manager and the previous procedure.
+LRESULT PassOn(BOOL& handled) {
+  handled = FALSE;
+  return 0;
+}
+
+}  // namespace
+
 LRESULT CKivWnd::OnCreate(UINT, WPARAM, LPARAM, BOOL&) {
   if (AttachClientUI(m_pstrLayoutFile)) {
     m_PaintManager.AddNotifier(this);
@@ -14,62 +24,32 @@ LRESULT CKivWnd::OnCreate(UINT, WPARAM, LPARAM, BOOL&) {
   return 0;
 }
 
-LRESULT CKivWnd::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled) {
-  handled = FALSE;
-  return 0;
-}
+LRESULT CKivWnd::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled) { return PassOn(handled); }
 
 LRESULT CKivWnd::OnSystemMessageHandle(UINT message, WPARAM wParam, LPARAM lParam, BOOL&) {
   return ::CallWindowProcW(m_OldWndProc, m_hWnd, message, wParam, lParam);
 }
 
 // Keyboard defaults, hit testing, sizing and cursors pass every message on for now.
-LRESULT CKivWnd::OnKeyUp(UINT, WPARAM, LPARAM, BOOL& handled) {
-  handled = FALSE;
-  return 0;
-}
+LRESULT CKivWnd::OnKeyUp(UINT, WPARAM, LPARAM, BOOL& handled) { return PassOn(handled); }
 
-LRESULT CKivWnd::OnKeyDown(UINT, WPARAM, LPARAM, BOOL& handled) {
-  handled = FALSE;
-  return 0;
-}
+LRESULT CKivWnd::OnKeyDown(UINT, WPARAM, LPARAM, BOOL& handled) { return PassOn(handled); }
 
-LRESULT CKivWnd::OnNcHitTest(UINT, WPARAM, LPARAM, BOOL& handled) {
-  handled = FALSE;
-  return 0;
-}
+LRESULT CKivWnd::OnNcHitTest(UINT, WPARAM, LPARAM, BOOL& handled) { return PassOn(handled); }
 
-LRESULT CKivWnd::OnNcLButtonDown(UINT, WPARAM, LPARAM, BOOL& handled) {
-  handled = FALSE;
-  return 0;
-}
+LRESULT CKivWnd::OnNcLButtonDown(UINT, WPARAM, LPARAM, BOOL& handled) { return PassOn(handled); }
 
-LRESULT CKivWnd::OnNcLButtonDBClick(UINT, WPARAM, LPARAM, BOOL& handled) {
-  handled = FALSE;
-  return 0;
-}
+LRESULT CKivWnd::OnNcLButtonDBClick(UINT, WPARAM, LPARAM, BOOL& handled) { return PassOn(handled); }
 
-LRESULT CKivWnd::OnGetMinMaxInfo(UINT, WPARAM, LPARAM, BOOL& handled) {
-  handled = FALSE;
-  return 0;
-}
+LRESULT CKivWnd::OnGetMinMaxInfo(UINT, WPARAM, LPARAM, BOOL& handled) { return PassOn(handled); }
 
-LRESULT CKivWnd::OnSetCursor(UINT, WPARAM, LPARAM, BOOL& handled) {
-  handled = FALSE;
-  return 0;
-}
+LRESULT CKivWnd::OnSetCursor(UINT, WPARAM, LPARAM, BOOL& handled) { return PassOn(handled); }
 
 LRESULT CKivWnd::OnWindowNCPaint(UINT, WPARAM, LPARAM, BOOL&) { return 0; }
 
-LRESULT CKivWnd::OnWindowNCActivate(UINT, WPARAM, LPARAM, BOOL& handled) {
-  handled = FALSE;
-  return 0;
-}
+LRESULT CKivWnd::OnWindowNCActivate(UINT, WPARAM, LPARAM, BOOL& handled) { return PassOn(handled); }
 
-LRESULT CKivWnd::OnDwmCompositionChanged(UINT, WPARAM, LPARAM, BOOL& handled) {
-  handled = FALSE;
-  return 0;
-}
+LRESULT CKivWnd::OnDwmCompositionChanged(UINT, WPARAM, LPARAM, BOOL& handled) { return PassOn(handled); }
 
 LRESULT CKivWnd::OnWindowPaint(UINT, WPARAM wParam, LPARAM lParam, BOOL&) {
   // The system's WM_PAINT must be validated, or Windows sends it again for ever.

@@ -144,10 +144,12 @@ class ExpectMessageBoxes {
   std::vector<RecordedBox> m_boxes;
 };
 
-// Every KivLib test program installs the hook before its first test.
+// Every KivLib test program that includes this header installs the hook before its first test.
 struct MessageBoxHookEnvironment : testing::Environment {
   void SetUp() override { KivLib::CKivWnd::SetMessageBoxHook(ExpectMessageBoxes::Hook); }
   void TearDown() override { KivLib::CKivWnd::SetMessageBoxHook(nullptr); }
 };
+[[maybe_unused]] inline testing::Environment* const kMessageBoxHookEnvironment =
+    testing::AddGlobalTestEnvironment(new MessageBoxHookEnvironment);
 
 }  // namespace kivtest
