@@ -5,9 +5,11 @@
 
 #include "ControlTestSupport.h"
 #include "kivlib/core/ResourceManager.h"
+#include "kivlib/core/TextTable.h"
 
 using namespace KivLib;
 using kivtest::RecordingControl;
+using kivtest::TestContainer;
 
 namespace {
 
@@ -248,4 +250,43 @@ TEST(ControlAttributes, ANewControlStartsWithItsDocumentedDefaults) {
   EXPECT_EQ(control.GetClass(1), nullptr);
   EXPECT_EQ(control.GetInterface(L"Control"), &control);
   EXPECT_EQ(control.GetInterface(L"control"), nullptr);
+}
+
+TEST(ControlText, TextIdsReadTheTablesTheyName) {
+  CResourceManager resources;
+  CTextTable* table = resources.AddTextTable(5);
+  ASSERT_NE(table, nullptr);
+  table->SetTableName(L"menu");
+  table->Add(12, L"n12", L"twelve");
+  struct Case {
+    const wchar_t* id;
+    const wchar_t* expected;
+  };
+  const Case cases[] = {
+      {L"@@menu:12", L"twelve"}, {L"@5:0xC", L"twelve"}, {L"@5", nullptr}, {L"@@menu:13", nullptr}};
+  for (const Case& c : cases) {
+    RecordingControl control;
+    control.SetManager(nullptr, &resources);
+    control.SetTextByID(c.id);
+    EXPECT_STREQ(control.GetText(), c.expected) << c.id;
+  }
+}
+
+TEST(ControlText, PaintColourFallsBackThroughParentAndResources) {
+  CResourceManager resources;
+  TestContainer parent;
+  parent.SetTextColor(0xFF112233);
+  auto* child = parent.Add(new RecordingControl);
+  EXPECT_EQ(child->GetTextPaintColor(), 0xFF000000u);
+  child->Enable(false);
+  EXPECT_EQ(child->GetTextPaintColor(), 0xFFA7A6AAu);
+  child->Enable(true);
+  child->EnableParentTextColor(true);
+  EXPECT_EQ(child->GetTextPaintColor(), 0xFF112233u);
+  child->EnableParentTextColor(false);
+  child->SetManager(nullptr, &resources);
+  resources.SetDefaultFontColor(0xFF445566);
+  EXPECT_EQ(child->GetTextPaintColor(), 0xFF445566u);
+  child->SetTextColor(0xFF010203);
+  EXPECT_EQ(child->GetTextPaintColor(), 0xFF010203u);
 }

@@ -150,3 +150,54 @@ TEST(ControlHitMask, ACachedMaskImageFollowsItsReloadedPixels) {
   control.SetHitMaskBitmap(L"missing.png");
   EXPECT_FALSE(control.IsPointInControl({1, 0}));
 }
+
+TEST(ControlGeometry, TheParentsZoomScalesOnlyWhatItsStyleNames) {
+  RecordingControl control;
+  control.SetFixedWidth(100);
+  control.SetBorderSize(10);
+  struct Case {
+    UINT style;
+    int width;
+    LONG border;
+  };
+  const Case cases[] = {{0, 100, 10}, {UIZOOM_SIZE, 150, 10}, {UIZOOM_BORDER, 100, 15}};
+  for (const Case& c : cases) {
+    SIZE zoom = {150, 150};
+    UINT style = c.style;
+    control.SetRect({0, 0, 10, 10}, zoom, style);
+    EXPECT_EQ(control.GetFixedWidth(), c.width) << c.style;
+    EXPECT_EQ(control.GetBorderSize().left, c.border) << c.style;
+  }
+  control.SetFixedWidth(-3);
+  EXPECT_EQ(control.GetFixedWidth(), 100);
+}
+
+TEST(ControlGeometry, DraggingFollowsTheMoveTypeAndStopsAtTheFloatArea) {
+  TestContainer parent;
+  parent.SetRect({0, 0, 100, 100});
+  auto* child = parent.Add(new RecordingControl);
+  child->SetAttribute(L"floatmovetype", L"horizontal");
+  child->SetAttribute(L"floatrecttype", L"visible");
+  child->SetRect({10, 10, 30, 30});
+  child->GetFloatMovingOffset({0, 0});
+  child->OnFloatControlMoving({50, 40});
+  ExpectRect(child->GetRect(), 60, 10, 80, 30);
+  child->OnFloatControlMoving({80, 90});
+  ExpectRect(child->GetRect(), 80, 10, 100, 30);
+  EXPECT_EQ(child->GetFloatRect().left, 80);
+  EXPECT_EQ(child->GetFloatRect().right, 20);
+}
+
+TEST(ControlGeometry, ConversionsWithoutOriginNeedARectangle) {
+  RecordingControl control;
+  POINT point = {7, 8};
+  EXPECT_FALSE(control.ClientToControl(point));
+  EXPECT_EQ(point.x, 7);
+  const POINT origin = {2, 3};
+  EXPECT_TRUE(control.ClientToControl(point, &origin));
+  EXPECT_EQ(point.x, 5);
+  EXPECT_EQ(point.y, 5);
+  control.SetRect({5, 5, 10, 10});
+  EXPECT_TRUE(control.ControlToClient(point));
+  EXPECT_EQ(point.x, 10);
+}
