@@ -95,14 +95,8 @@ void CControlUI::SetVisible(bool visible) {
   if (m_bVisible == visible) return;
   const bool wasVisible = IsVisible(true);
   m_bVisible = visible;
-  if (!visible && m_pManager && m_pManager->GetFocus() == this) {
-    tagUIEVENT event = {};
-    event.type = UIEVENT_KILLFOCUS;
-    event.time = ::GetTickCount();
-    Event(event);
-    m_pManager->SetFocus(nullptr, false);
-    Notify(UINOTIFY_KILLFOCUS, 0, 0);
-  }
+  // The manager sends the kill-focus event and raises the focus-lost notification itself.
+  if (!visible && m_pManager && m_pManager->GetFocus() == this) m_pManager->SetFocus(nullptr, false);
   if (IsVisible(true) != wasVisible) NeedUpdatePos();
 }
 

@@ -160,7 +160,7 @@ int CControlUI::GetMaxHeight() const { return m_nMaxHeight; }
 
 namespace {
 
-// Stores a non-negative, changed size limit; answers whether it did.
+// Stores a non-negative, changed size limit; returns whether it did.
 bool StoreLimit(int& slot, int value) {
   if (value < 0 || value == slot) return false;
   slot = value;

@@ -36,7 +36,7 @@ enum UIFLAG : unsigned int {
   UIFLAG_TABSTOP = 0x01,
   // The control gets set-cursor events.
   UIFLAG_SETCURSOR = 0x02,
-  // What the base control answers; no pass of the library reads it.
+  // What the base control returns; no pass of the library reads it.
   UIFLAG_BASE = 0x04,
   // The control belongs to a panel's button group.
   UIFLAG_GROUPBUTTON = 0x08,

@@ -10,10 +10,10 @@ int ScaleByZoom(int value, int percent) {
 namespace {
 
 // One axis of CalcFloatRect: the far edge from the near one.
-int FloatFarEdge(int nearEdge, int spec, int fixed, int zoom, int workFar, int marginFar) {
-  if (spec > 0) return nearEdge + ScaleByZoom(spec, zoom);
-  if (spec == 0) return fixed != 0 ? nearEdge + ScaleByZoom(fixed, zoom) : workFar - marginFar;
-  return workFar - marginFar + ScaleByZoom(spec, zoom);
+int FloatFarEdge(int nearEdge, int given, int fixed, int zoom, int workFar, int marginFar) {
+  if (given > 0) return nearEdge + ScaleByZoom(given, zoom);
+  if (given == 0) return fixed != 0 ? nearEdge + ScaleByZoom(fixed, zoom) : workFar - marginFar;
+  return workFar - marginFar + ScaleByZoom(given, zoom);
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ POINT LimitFloatMoveOffset(const RECT& controlRect, POINT offset, const RECT& li
 
 // One axis of a relative placement. hasNear/hasFar say which references exist; near and far are
 // their chosen edges. Without either reference, or when the missing side needs a fixed size of 0,
-// the answer is false.
+// the result is false.
 bool CalcRelativeEdges(bool hasNear, int nearEdge, bool hasFar, int farEdge, int fixedSize, int& low,
                        int& high);
 

@@ -1,5 +1,5 @@
 // The control factory interface: layout element names or class ids in, new controls out. The
-// resource manager answers for the built-in controls; windows may list further creaters.
+// resource manager makes the built-in controls; windows may list further creaters.
 #pragma once
 
 namespace KivLib {

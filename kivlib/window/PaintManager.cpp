@@ -392,8 +392,9 @@ void CPaintManager::RemoveAllTimers() {
   const HWND owner = GetPaintWindow();
   for (int i = 0; i < m_aTimers.GetSize(); ++i) {
     tagTIMERINFO* timer = ItemAt<tagTIMERINFO>(m_aTimers, i);
-    if (m_pOwner && timer->hWnd != owner) continue;
-    if (!timer->bKilled && ::IsWindow(timer->hWnd)) s_pfnKillTimer(timer->hWnd, timer->uWinTimer);
+    // Timers set on another window are not this manager's to stop, but their records go.
+    const bool foreign = m_pOwner && timer->hWnd != owner;
+    if (!foreign && !timer->bKilled && ::IsWindow(timer->hWnd)) s_pfnKillTimer(timer->hWnd, timer->uWinTimer);
     delete timer;
   }
   m_aTimers.Empty();

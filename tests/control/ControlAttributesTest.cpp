@@ -107,7 +107,7 @@ const wchar_t* const kAttributeNames[] = {L"id",
 
 static_assert(sizeof(kAttributeNames) / sizeof(kAttributeNames[0]) == 91);
 
-// What a control answers for every readable attribute, in one text.
+// What a control returns for every readable attribute, in one text.
 std::wstring Readout(CControlUI& control) {
   const wchar_t* readable[] = {L"floatpos",    L"padding",    L"bkcolor",        L"bkcolor2", L"bkcolor3",
                                L"bordercolor", L"bordersize", L"bkimage",        L"width",    L"height",

@@ -12,7 +12,7 @@ using namespace KivLib;
 
 namespace {
 
-// Answers "Btn", "Label", "Control" for its class levels and keeps every saved pair.
+// Returns "Btn", "Label", "Control" for its class levels and keeps every saved pair.
 class StyledControl : public CControlUI {
  public:
   const wchar_t* GetClass(int level = 0) const override {

@@ -113,6 +113,16 @@ TEST_F(PaintManagerTree, SetFocusSendsKillThenSetInOrder) {
   EXPECT_TRUE(log.empty());
 }
 
+TEST_F(PaintManagerTree, HidingTheFocusedControlTakesTheFocusOnce) {
+  manager->SetFocus(btn, false);
+  btn->SetVisible(false);
+  EXPECT_EQ(manager->GetFocus(), nullptr);
+  EXPECT_EQ(btn->Count('E', UIEVENT_KILLFOCUS), 1);
+  EXPECT_EQ(btn->Count('N', UINOTIFY_KILLFOCUS), 1);
+  EXPECT_FALSE(btn->IsFocused());
+  EXPECT_TRUE(manager->IsNeedUpdatePos());
+}
+
 TEST_F(PaintManagerTree, ADestroyedControlLeavesNoTraceInTheManager) {
   FakeTimers timers;
   manager->SetFocus(second, false);
