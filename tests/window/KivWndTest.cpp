@@ -307,3 +307,80 @@ TEST(KivWndNotify, PointerSizedValuesArriveWhole) {
   EXPECT_EQ(window.notifications[0].lParam, LPARAM(wide));
   EXPECT_EQ(window.notifications[0].sender, control);
 }
+
+// ---- family, creaters and the root control ----
+
+namespace {
+
+class NullCreater : public IUICreater {
+ public:
+  CControlUI* CreateControlUI(const wchar_t*) override { return nullptr; }
+  CControlUI* CreateControlUI(unsigned int) override { return nullptr; }
+  bool DeleteControlUI(CControlUI*) override { return false; }
+};
+
+}  // namespace
+
+TEST(KivWndFamily, ReparentingMovesTheWindowBetweenLists) {
+  TestWindow first;
+  TestWindow second;
+  TestWindow child;
+  child.SetParentWnd(&first);
+  EXPECT_EQ(first.GetChildWindowCount(), 1);
+  child.SetParentWnd(&second);
+  EXPECT_EQ(first.GetChildWindowCount(), 0);
+  EXPECT_EQ(second.GetChildWindowCount(), 1);
+  child.SetParentWnd(nullptr);
+  EXPECT_EQ(second.GetChildWindowCount(), 0);
+
+  NullCreater a, b;
+  EXPECT_TRUE(first.AddUICreater(&a));
+  EXPECT_FALSE(first.AddUICreater(&a));
+  EXPECT_FALSE(first.AddUICreater(nullptr));
+  EXPECT_TRUE(first.AddUICreater(&b));
+  EXPECT_EQ(first.GetUICreater(1), &b);
+  EXPECT_EQ(first.GetUICreater(2), nullptr);
+  EXPECT_TRUE(first.RemoveUICreater(&a));
+  EXPECT_FALSE(first.RemoveUICreater(&a));
+  EXPECT_EQ(first.GetUICreater(0), &b);
+}
+
+TEST(KivWndRoot, ANewRootReplacesTheOldAndTakesTheDefaultFocus) {
+  static int destroyedRoots = 0;
+  destroyedRoots = 0;
+  auto* oldRoot = new kivtest::TestContainer;
+  oldRoot->OnDestroy += [](void*) { return ++destroyedRoots > 0; };
+  TestWindow window(oldRoot);
+  ASSERT_TRUE(window.Open());
+  ASSERT_EQ(window.GetClientUI(), oldRoot);
+
+  auto* root = new kivtest::TestContainer;
+  auto* focus = root->Add(new RecordingControl(L"start"));
+  window.SetDefaultFocusControlName(L"start");
+  window.AttachClientUI(root);
+  EXPECT_EQ(destroyedRoots, 1);
+  EXPECT_EQ(window.GetClientUI(), root);
+  EXPECT_EQ(window.GetPaintManager()->GetFocus(), focus);
+  EXPECT_EQ(focus->GetResourceManager(), window.GetResourceManager());
+  EXPECT_TRUE(window.SetControlAttribute(L"START", L"text", L"hi"));
+  EXPECT_STREQ(focus->GetText(), L"hi");
+  EXPECT_FALSE(window.SetControlAttribute(L"nobody", L"text", L"hi"));
+
+  window.RemoveClientUI();
+  EXPECT_EQ(window.GetClientUI(), nullptr);
+  EXPECT_EQ(window.GetPaintManager()->FindControlFromNameHash(L"start"), nullptr);
+}
+
+TEST(KivWndShow, ShowingRaisesTheShowNotificationFirst) {
+  TestWindow window;
+  ASSERT_TRUE(window.Open());
+  window.EnableHandleNotify(true);
+  window.ShowWindow(true, false, false);
+  EXPECT_TRUE(window.IsVisible());
+  ASSERT_EQ(window.notifications.size(), 1u);
+  EXPECT_EQ(window.notifications[0].code, UINT(UINOTIFY_WINDOWSHOW));
+  EXPECT_EQ(window.notifications[0].wParam, 1u);
+  window.ShowWindow(false, false, false);
+  EXPECT_FALSE(window.IsVisible());
+  EXPECT_EQ(window.notifications.back().wParam, 0u);
+}
