@@ -410,7 +410,7 @@ DWORD CControlUI::GetTextPaintColor() {
 // ---- background and border ----
 
 void CControlUI::SetBackColorGradientType(const wchar_t* type) {
-  m_byBackGradientType = IsTextEqual(type, L"vertical") ? 2 : IsTextEqual(type, L"horizontal") ? 1 : 0;
+  m_byBackGradientType = GradientTypeFromText(type);
 }
 
 void CControlUI::SetBackMargin(int left, int top, int right, int bottom) {

@@ -196,8 +196,14 @@ bool CPaintManager::IsHadBack() {
   return m_bHasBack;
 }
 
+BYTE GradientTypeFromText(const wchar_t* text) {
+  return CKivBaseClass::IsTextEqual(text, L"vertical")     ? 2
+         : CKivBaseClass::IsTextEqual(text, L"horizontal") ? 1
+                                                           : 0;
+}
+
 void CPaintManager::SetBackColorGradientType(const wchar_t* type) {
-  m_byBackGradientType = IsTextEqual(type, L"vertical") ? 2 : IsTextEqual(type, L"horizontal") ? 1 : 0;
+  m_byBackGradientType = GradientTypeFromText(type);
 }
 
 void CPaintManager::SetBackMargin(int left, int top, int right, int bottom) {

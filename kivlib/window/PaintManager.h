@@ -42,6 +42,9 @@ enum UIPAINT_KIND : unsigned int {
   UIPAINT_ANIMATE = 5,
 };
 
+// The gradient keyword of back colours: "vertical" 2, "horizontal" 1, anything else 0 (exact).
+BYTE GradientTypeFromText(const wchar_t* text);
+
 // One control timer: the control's own id and the Windows timer the manager set for it.
 struct tagTIMERINFO {
   CControlUI* pSender;
