@@ -11,6 +11,7 @@ namespace KivLib {
 
 class CKivWnd;
 class CPanelUI;
+class CControlUI;
 class CKivBitmap;
 class CKivFont;
 class CStyle;
@@ -85,10 +86,13 @@ class CResourceManager : public CKivBaseClass {
 
   // ---- links between managers ----
   void SetOwner(CKivWnd* owner);
+  // Null without an owner window.
+  HWND GetOwnerHWND() const;
   // Refused, keeping the old parent, when the new one would close a cycle; null always clears.
   void SetParentManager(CResourceManager* parent);
   CResourceManager* GetParentManager() const;
   void EnableParentResource(bool enable);
+  bool IsParentResourceEnabled() const { return m_bParentResource; }
   void SetLocalManagerOwner(CPanelUI* panel);
   CPanelUI* GetLocalManagerOwner() const;
   bool IsLocalManager() const;
@@ -321,6 +325,11 @@ class CResourceManager : public CKivBaseClass {
   CStyleTable* GetStyleTable(const wchar_t* name, bool inherit = true) const;
   // A null or empty style name asks for the table's default style.
   CStyle* GetStyle(const wchar_t* tableName, const wchar_t* styleName, bool inherit = true) const;
+  // The first style found in the tables named by the control's class names, level by level.
+  CStyle* GetStyle(CControlUI* control, const wchar_t* styleName, bool inherit = true) const;
+  // Saves the pairs of the default style of the control's own class table into the control;
+  // returns how many, or -1 without control, class name or table.
+  int SetControlDefaultStyle(CControlUI* control) const;
   bool RenameStyleTable(const wchar_t* newName, const wchar_t* oldName);
   bool RemoveStyleTable(const wchar_t* name);
   bool RemoveStyle(const wchar_t* tableName, const wchar_t* styleName);

@@ -10,6 +10,7 @@
 #include "kivlib/core/ResourceManager.h"
 #include "kivlib/window/GdiSelection.h"
 #include "kivlib/window/ImageDecode.h"
+#include "kivlib/window/KivWnd.h"
 #include "kivlib/window/MemDC.h"
 #include "kivlib/window/StbImage.h"
 #include "pixel/core/BitmapFormat.h"
@@ -309,6 +310,14 @@ bool CKivBitmap::LoadBitmapFromResource(CResourceManager* manager) {
   if (!found && manager->IsCachedImagesZip()) found = got(manager->LoadFileFromImageZip(path, data, size));
   if (!found && manager->IsCachedResourceZip()) found = got(manager->LoadFileFromZip(path, data, size));
   if (!found) found = got(manager->LoadFileFromDir(withFolder(path), data, size));
+  // Last, the archives that the main window keeps open, so that any window finds the program's
+  // shared images.
+  CKivWnd* main = CResourceManager::m_pMainWnd;
+  CResourceManager* shared = main ? main->GetResourceManager() : nullptr;
+  if (!found && shared && shared->IsCachedImagesZip())
+    found = got(shared->LoadFileFromImageZip(path, data, size));
+  if (!found && shared && shared->IsCachedResourceZip())
+    found = got(shared->LoadFileFromZip(path, data, size));
   if (!found) return false;
 
   m_dwDataSize = size;

@@ -5,6 +5,7 @@
 #include "WindowTestSupport.h"
 #include "core/ResourceTestSupport.h"
 #include "kivlib/core/ResourceManager.h"
+#include "kivlib/window/KivWnd.h"
 #include "window-cores/ImageFixtures.h"
 
 namespace {
@@ -177,6 +178,48 @@ TEST(KivBitmapSources, FindsTheImageWhereTheResourceTypeSays) {
   missing.SetAttribute(L"file", L"nothing.png");
   EXPECT_FALSE(missing.LoadBitmapFromResource(&manager));
   EXPECT_FALSE(missing.LoadBitmapFromResource(nullptr));
+}
+
+namespace {
+
+class MainWindow : public CKivWnd {
+ public:
+  const wchar_t* GetWindowClass() const override { return L"KivBitmapTestMain"; }
+};
+
+}  // namespace
+
+TEST(KivBitmapSources, FallsBackOnTheMainWindowsKeptOpenArchives) {
+  kivtest::ScratchFolder folder;
+  ASSERT_TRUE(kivtest::WriteZip(folder / L"images.zip", {{"shared.png", SolidPng(1, 1, kRed)}}));
+  ASSERT_TRUE(kivtest::WriteZip(folder / L"res.zip", {{"skin.png", SolidPng(1, 1, kBlue)}}));
+  CResourceManager own;
+  own.SetResourcePath(folder.Path().c_str());
+  auto load = [&own](const wchar_t* file, DWORD* pixel) {
+    CKivBitmap bitmap;
+    bitmap.SetAttribute(L"file", file);
+    const bool loaded = bitmap.LoadBitmapFromResource(&own);
+    if (loaded) *pixel = PixelAt(bitmap, 0, 0);
+    return loaded;
+  };
+  DWORD pixel = 0;
+  EXPECT_FALSE(load(L"shared.png", &pixel));
+
+  MainWindow main;
+  CResourceManager::SetMainWindow(&main);
+  EXPECT_FALSE(load(L"shared.png", &pixel));
+  main.GetResourceManager()->SetImagesZip((folder / L"images.zip").c_str(), true);
+  main.GetResourceManager()->SetResourceZip((folder / L"res.zip").c_str(), true);
+  ASSERT_TRUE(load(L"shared.png", &pixel));
+  EXPECT_EQ(pixel, kRed);
+  ASSERT_TRUE(load(L"skin.png", &pixel));
+  EXPECT_EQ(pixel, kBlue);
+  EXPECT_FALSE(load(L"nowhere.png", &pixel));
+
+  main.GetResourceManager()->SetImagesZip((folder / L"images.zip").c_str(), false);
+  main.GetResourceManager()->SetResourceZip((folder / L"res.zip").c_str(), false);
+  EXPECT_FALSE(load(L"shared.png", &pixel));
+  CResourceManager::SetMainWindow(nullptr);
 }
 
 TEST(KivBitmapColor, ColourImagesFillOrStayTransparent) {

@@ -1,0 +1,25 @@
+// The windowless rich edit host; see TextEntryStandIn.h for the part built so far.
+#pragma once
+
+#include "kivlib/control/TextEntryStandIn.h"
+
+namespace KivLib {
+
+class CRichEditUI : public CTextEntryStandIn<CPanelUI>, public IUIMessageFilter {
+ public:
+  ~CRichEditUI() override {
+    if (CPaintManager* manager = GetPaintManager()) manager->RemoveMessageFilter(this);
+  }
+  const wchar_t* GetClass(int level = 0) const override {
+    return level == 0 ? L"RichEdit" : CPanelUI::GetClass(level - 1);
+  }
+  UINT GetClassID() const override { return 24; }
+  bool IsClassID(UINT id) const override { return id == 24; }
+  void InsertText(const wchar_t* text) { RecordInsert(text, -1); }
+  LRESULT MessageHandler(UINT, WPARAM, LPARAM, bool& handled) override {
+    handled = false;
+    return 0;
+  }
+};
+
+}  // namespace KivLib

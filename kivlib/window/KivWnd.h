@@ -1,0 +1,204 @@
+// The library's window: binds one Win32 window to one object, offers every message to its own
+// handlers, then to its paint manager, then to the previous window procedure, and keeps the child
+// windows that close with it.
+#pragma once
+
+#include "kivlib/core/KivArray.h"
+#include "kivlib/core/KivBaseClass.h"
+#include "kivlib/core/ResourceManager.h"
+#include "kivlib/core/UICreater.h"
+#include "kivlib/window/PaintManager.h"
+#include "kivlib/window/UiEvents.h"
+
+namespace KivLib {
+
+class CControlUI;
+class CKivBitmap;
+class CMemDC;
+
+// Every library message box goes through this function when one is installed, so that tests and
+// tools see the box instead of a modal loop. It gets MessageBoxUI's arguments and returns its answer.
+using MESSAGEBOXHOOK = int (*)(const wchar_t* title, const wchar_t* subtitle, const wchar_t* message,
+                               UINT type, CKivWnd* owner);
+
+class CKivWnd : public IUINOTIFY, public CKivBaseClass {
+ public:
+  explicit CKivWnd(const wchar_t* layoutFile = nullptr);
+  CKivWnd(const CKivWnd&) = delete;
+  CKivWnd& operator=(const CKivWnd&) = delete;
+  // Virtual, so that popups that delete themselves run their own destructors.
+  virtual ~CKivWnd();
+
+  // ---- virtual table, in slot order after HandleNotify ----
+  bool HandleNotify(tagUINOTIFY& notify) override;
+  virtual const wchar_t* GetWindowClass() const = 0;
+  virtual void Close(UINT code = UICLOSE_OK);
+  virtual void CloseAllChild(UINT code);
+  virtual void ShowWindow(bool show = true, bool activate = true, bool invalidate = false);
+  virtual SIZE GetClientSize();
+  virtual RECT GetClientRect();
+  virtual RECT GetWindowRect();
+  virtual bool GetAttributeValue(const wchar_t* name, tagUIXVALUE* value);
+  virtual bool SetAttribute(const wchar_t* name, const wchar_t* value);
+  virtual bool SetWindowStyle(const wchar_t* styleName, const wchar_t* elementName);
+  virtual bool GetWindowBitmap(CMemDC* dc, bool flag);
+  virtual bool GetWindowBitmap(HDC dc, bool flag);
+  virtual bool GetWindowBitmap(CKivBitmap* bitmap, bool flag);
+  virtual int GetUICreaterCount();
+  virtual IUICreater* GetUICreater(int index);
+  virtual LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  virtual LRESULT HandlePreMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  virtual bool RegisterWindowClass();
+  virtual void OnFinalMessage(HWND hwnd);
+  virtual bool AddUICreater(IUICreater* creater);
+  virtual bool RemoveUICreater(IUICreater* creater);
+  virtual LRESULT OnPaint();
+  virtual LRESULT OnAlphaPaint();
+  virtual LRESULT OnAnimatePaint();
+  virtual LRESULT OnAniUpdatePaint();
+  virtual LRESULT OnCaretPaint(CControlUI* control);
+  virtual LRESULT OnControlUpdatePaint(CControlUI* control);
+  virtual void BeginAniPaint();
+  virtual void EndAniPaint();
+  virtual LRESULT OnCreate(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled);
+  virtual LRESULT OnDestroy(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled);
+  virtual LRESULT OnKeyUp(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled);
+  virtual LRESULT OnKeyDown(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled);
+  virtual LRESULT OnSystemMessageHandle(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled);
+  virtual LRESULT OnNcHitTest(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled);
+  virtual LRESULT OnNcLButtonDown(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled);
+  virtual LRESULT OnNcLButtonDBClick(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled);
+  virtual LRESULT OnGetMinMaxInfo(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled);
+  virtual LRESULT OnWindowNCPaint(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled);
+  virtual LRESULT OnWindowNCActivate(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled);
+  virtual LRESULT OnDwmCompositionChanged(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled);
+  virtual LRESULT OnSetCursor(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled);
+  virtual LRESULT OnWindowPaint(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled);
+
+  // ---- creation ----
+  HWND Create(CKivWnd* parent, const wchar_t* name, DWORD style, DWORD exStyle, int x = CW_USEDEFAULT,
+              int y = CW_USEDEFAULT, int cx = CW_USEDEFAULT, int cy = CW_USEDEFAULT, HMENU menu = nullptr);
+  HWND Create(CKivWnd* parent, const wchar_t* name, DWORD style, DWORD exStyle, const RECT& rc,
+              HMENU menu = nullptr);
+  HWND Subclass(HWND hwnd);
+  void Unsubclass();
+  static LRESULT CALLBACK __WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+  static LRESULT CALLBACK __ControlProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+  // ---- dispatch and loop ----
+  static void MessageLoop();
+  static bool PreTranslateMessage(const MSG* msg);
+  LRESULT SendMessageW(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
+  LRESULT PostMessageW(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
+  bool SendNotify(UINT code, WPARAM wParam = 0, LPARAM lParam = 0);
+  bool PostNotify(UINT code, WPARAM wParam = 0, LPARAM lParam = 0);
+  void EnableHandleNotify(bool enable);
+
+  // ---- state ----
+  bool IsWindow() const;
+  bool IsVisible() const;
+  bool IsCreateOK() const { return m_bCreateOK; }
+  HWND GetHWND() const { return m_hWnd; }
+  operator HWND() const { return m_hWnd; }
+  void Invalidate();
+
+  // ---- window family ----
+  CKivWnd* GetParentWnd() const { return m_pParentWnd; }
+  void SetParentWnd(CKivWnd* parent);
+  HWND GetOwnerWnd() const { return m_hOwnerWnd; }
+  void SetOwnerWnd(HWND owner) { m_hOwnerWnd = owner; }
+  CControlUI* GetOwnerControl() const { return m_pOwnerControl; }
+  void SetOwnerControl(CControlUI* control) { m_pOwnerControl = control; }
+  void RegisterChildWindow(CKivWnd* child);
+  void RemoveRegistedChildWindow(CKivWnd* child);
+  void ClearRegisterWindow();
+  int GetChildWindowCount() const { return m_aChildWnds.GetSize(); }
+
+  // ---- root control and lookups ----
+  void AttachClientUI(CControlUI* root);
+  bool AttachClientUI(const wchar_t* layoutFile);
+  bool AttachClientUI(BYTE* data, DWORD size, int encoding);
+  void RemoveClientUI();
+  CControlUI* GetClientUI() const { return m_pClientUI; }
+  CControlUI* FindControlFromNameMap(const wchar_t* name);
+  CControlUI* FindControlFromIDMap(const wchar_t* id);
+  CControlUI* GetControlByName(const wchar_t* name);
+  CControlUI* GetControlByName(CControlUI* from, const wchar_t* name);
+  bool SetControlAttribute(const wchar_t* controlName, const wchar_t* attribute, const wchar_t* value);
+
+  // ---- managers ----
+  CPaintManager* GetPaintManager() { return &m_PaintManager; }
+  CResourceManager* GetResourceManager() { return &m_ResourceManager; }
+  void SetParentPaintManager(CPaintManager* parent);
+  void SetParentResourceManager(CResourceManager* parent);
+  void EnableParentResource(bool enable);
+  bool IsParentResourceEnabled() const { return m_ResourceManager.IsParentResourceEnabled(); }
+
+  // ---- simple switches of the data model ----
+  void EnableLayeredWindow(bool enable) { m_bLayered = enable; }
+  void EnableToolWindow(bool enable) { m_bToolWindow = enable; }
+  bool IsInitToolWindow() const { return m_bToolWindow; }
+  void EnableTopmostWindow(bool enable) { m_bTopmost = enable; }
+  bool IsInitTopmostWindow() const { return m_bTopmost; }
+  DWORD GetClassStyle() const { return m_dwClassStyle; }
+  void EnableMouseDoubleClick(bool enable);
+  void SetDefaultFocusControlName(const wchar_t* name) { SetTextBuffer(&m_pstrDefaultFocusName, name); }
+  void SetDefaultReturnKeyButtonName(const wchar_t* name) { SetTextBuffer(&m_pstrDefaultReturnName, name); }
+  void SetCloseButtonName(const wchar_t* name) { SetTextBuffer(&m_pstrCloseButtonName, name); }
+  const wchar_t* GetCloseButtonName() const { return m_pstrCloseButtonName; }
+
+  // ---- message boxes ----
+  static int MessageBoxUI(const wchar_t* title, const wchar_t* subtitle, const wchar_t* message, UINT type,
+                          CKivWnd* owner);
+  // Returns the hook that was installed before; null removes it.
+  static MESSAGEBOXHOOK SetMessageBoxHook(MESSAGEBOXHOOK hook);
+
+  static CKivPtrArray m_aPreMessages;
+  static wchar_t* m_lpsMsgBoxFile;
+
+ protected:
+  bool m_bClosing;
+  bool m_bCreateOK;
+  bool m_bSizingCursor;
+  bool m_bSubclassed;
+  bool m_bPainting;
+  bool m_bAniPaintLock;
+  bool m_bAutoMaximize;
+  bool m_bAutoAeroGlass;
+  bool m_bLayered;
+  bool m_bToolWindow;
+  bool m_bTopmost;
+  bool m_bDefaultReturnKey;
+  BYTE m_byDefaultReturnCombKey;
+  wchar_t* m_pstrDefaultReturnName;
+  wchar_t* m_pstrDefaultFocusName;
+  wchar_t* m_pstrCloseButtonName;
+  DWORD m_dwClassStyle;
+  int m_nAccentState;
+  DWORD m_dwAccentColor;
+  RECT m_rcAccentBorder;
+  SIZE m_szMin;
+  SIZE m_szMax;
+  SIZE m_szInit;
+  RECT m_rcSizeBox;
+  RECT m_rcCaption;
+  wchar_t* m_pstrLayoutFile;
+  HWND m_hWnd;
+  HWND m_hOwnerWnd;
+  CKivWnd* m_pParentWnd;
+  CControlUI* m_pClientUI;
+  CControlUI* m_pOwnerControl;
+  WNDPROC m_OldWndProc;
+  CKivPtrArray m_aChildWnds;
+  CKivPtrArray m_aPlugins;
+  CKivPtrArray m_aUICreaters;
+  CPaintManager m_PaintManager;
+  CResourceManager m_ResourceManager;
+
+ private:
+  // The list this window joins or leaves: its parent's, else the main window's, else none.
+  CKivWnd* ListHolder() const;
+  static LRESULT FinalMessage(CKivWnd* window, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+};
+
+}  // namespace KivLib

@@ -1,0 +1,155 @@
+// Shared by the control, window and paint-manager tests: controls that record what reaches them,
+// a container that holds children without the panels' layout, and the message-box hook that
+// turns every library message box into a record (or a test failure when none is expected).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "kivlib/control/ControlUI.h"
+#include "kivlib/control/PanelUI.h"
+#include "kivlib/window/KivWnd.h"
+
+namespace kivtest {
+
+// One thing a recording control saw: an event ('E') or a notification ('N').
+struct Seen {
+  char kind;
+  KivLib::CControlUI* control;
+  UINT code;
+  KivLib::CControlUI* sender;
+  WPARAM wParam;
+  LPARAM lParam;
+};
+
+class RecordingControl : public KivLib::CControlUI {
+ public:
+  explicit RecordingControl(const wchar_t* name = nullptr, std::vector<Seen>* log = nullptr)
+      : m_log(log ? log : &m_ownLog) {
+    if (name) SetName(name);
+  }
+  bool Event(KivLib::tagUIEVENT& event) override {
+    m_log->push_back({'E', this, UINT(event.type), event.sender, event.wParam, event.lParam});
+    return CControlUI::Event(event);
+  }
+  bool Notify(UINT code, WPARAM wParam = 0, LPARAM lParam = 0) override {
+    m_log->push_back({'N', this, code, this, wParam, lParam});
+    return CControlUI::Notify(code, wParam, lParam);
+  }
+  UINT GetFlags() const override { return CControlUI::GetFlags() | KivLib::UIFLAG_TABSTOP; }
+  const std::vector<Seen>& Log() const { return *m_log; }
+  int Count(char kind, UINT code) const {
+    int n = 0;
+    for (const Seen& seen : *m_log) n += seen.kind == kind && seen.code == code && seen.control == this;
+    return n;
+  }
+
+ private:
+  std::vector<Seen> m_ownLog;
+  std::vector<Seen>* m_log;
+};
+
+// Holds children and searches them (the node first, then the children in order; hit tests take
+// the last child first) the way the panels will.
+class TestContainer : public KivLib::CPanelUI {
+ public:
+  ~TestContainer() override {
+    for (KivLib::CControlUI* child : m_children) delete child;
+  }
+  template <class T>
+  T* Add(T* child) {
+    m_children.push_back(child);
+    child->SetParent(this);
+    return child;
+  }
+  // Takes the child out and deletes it.
+  void Destroy(KivLib::CControlUI* child) {
+    for (size_t i = 0; i < m_children.size(); ++i)
+      if (m_children[i] == child) m_children.erase(m_children.begin() + long(i));
+    delete child;
+  }
+  void SetManager(KivLib::CPaintManager* paint, KivLib::CResourceManager* resources) override {
+    CPanelUI::SetManager(paint, resources);
+    for (KivLib::CControlUI* child : m_children) child->SetManager(paint, resources);
+  }
+  void Init() override {
+    CPanelUI::Init();
+    for (KivLib::CControlUI* child : m_children) child->Init();
+  }
+  KivLib::CControlUI* FindControl(KivLib::FINDCONTROLPROC proc, LPVOID data, UINT flags) override {
+    if ((flags & KivLib::UIFIND_VISIBLE) && !IsVisible(true)) return nullptr;
+    if ((flags & KivLib::UIFIND_ENABLED) && !IsEnabled()) return nullptr;
+    if (flags & KivLib::UIFIND_HITTEST) {
+      for (auto it = m_children.rbegin(); it != m_children.rend(); ++it)
+        if (KivLib::CControlUI* found = (*it)->FindControl(proc, data, flags)) return found;
+      return CPanelUI::FindControl(proc, data, flags);
+    }
+    if (KivLib::CControlUI* found = proc(this, data)) return found;
+    for (KivLib::CControlUI* child : m_children)
+      if (KivLib::CControlUI* found = child->FindControl(proc, data, flags)) return found;
+    return nullptr;
+  }
+  KivLib::CControlUI* FindControlFromPoint(const POINT& point, UINT flags) override {
+    for (auto it = m_children.rbegin(); it != m_children.rend(); ++it)
+      if (KivLib::CControlUI* found = (*it)->FindControlFromPoint(point, flags)) return found;
+    return CPanelUI::FindControlFromPoint(point, flags);
+  }
+  KivLib::CControlUI* GetControlByName(const wchar_t* name, UINT flags = 0) override {
+    if (IsName(name)) return this;
+    for (KivLib::CControlUI* child : m_children)
+      if (KivLib::CControlUI* found = child->GetControlByName(name, flags)) return found;
+    return nullptr;
+  }
+
+ private:
+  std::vector<KivLib::CControlUI*> m_children;
+};
+
+// One message box that reached the hook.
+struct RecordedBox {
+  std::wstring title;
+  std::wstring subtitle;
+  std::wstring message;
+  UINT type;
+  KivLib::CKivWnd* owner;
+};
+
+// While one lives, library message boxes are recorded; without one, a box fails the test.
+class ExpectMessageBoxes {
+ public:
+  ExpectMessageBoxes() { Current() = this; }
+  ~ExpectMessageBoxes() { Current() = nullptr; }
+  ExpectMessageBoxes(const ExpectMessageBoxes&) = delete;
+  ExpectMessageBoxes& operator=(const ExpectMessageBoxes&) = delete;
+  const std::vector<RecordedBox>& Boxes() const { return m_boxes; }
+
+  static int Hook(const wchar_t* title, const wchar_t* subtitle, const wchar_t* message, UINT type,
+                  KivLib::CKivWnd* owner) {
+    auto text = [](const wchar_t* s) { return std::wstring(s ? s : L""); };
+    if (ExpectMessageBoxes* expected = Current()) {
+      expected->m_boxes.push_back({text(title), text(subtitle), text(message), type, owner});
+    } else {
+      ADD_FAILURE() << "unexpected message box, type " << type;
+    }
+    return IDOK;
+  }
+
+ private:
+  static ExpectMessageBoxes*& Current() {
+    static ExpectMessageBoxes* current = nullptr;
+    return current;
+  }
+  std::vector<RecordedBox> m_boxes;
+};
+
+// Every KivLib test program that includes this header installs the hook before its first test.
+struct MessageBoxHookEnvironment : testing::Environment {
+  void SetUp() override { KivLib::CKivWnd::SetMessageBoxHook(ExpectMessageBoxes::Hook); }
+  void TearDown() override { KivLib::CKivWnd::SetMessageBoxHook(nullptr); }
+};
+[[maybe_unused]] inline testing::Environment* const kMessageBoxHookEnvironment =
+    testing::AddGlobalTestEnvironment(new MessageBoxHookEnvironment);
+
+}  // namespace kivtest

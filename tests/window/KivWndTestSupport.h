@@ -1,0 +1,125 @@
+// Shared by the window and paint-manager tests: a window whose OnCreate attaches a root built in
+// code and which records what its overridable steps see, a stand-in for the Win32 timer calls,
+// and a message pump.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "control/ControlTestSupport.h"
+#include "kivlib/window/KivWnd.h"
+#include "kivlib/window/PaintManager.h"
+
+namespace KivLib {
+
+struct PaintManagerInspector {
+  static void SetHover(CPaintManager& manager, CControlUI* control) { manager.m_pEventHover = control; }
+  static void SetPressed(CPaintManager& manager, CControlUI* control) { manager.m_pEventClick = control; }
+};
+
+}  // namespace KivLib
+
+namespace kivtest {
+
+// Runs every queued message through the library's pre-translation and dispatch.
+inline void PumpMessages() {
+  MSG msg;
+  while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (!KivLib::CKivWnd::PreTranslateMessage(&msg)) {
+      ::TranslateMessage(&msg);
+      ::DispatchMessageW(&msg);
+    }
+  }
+}
+
+// The wParam of each WM_CLOSE queued for the window, taken out of the queue.
+inline std::vector<WPARAM> TakeCloseMessages(HWND hwnd) {
+  std::vector<WPARAM> codes;
+  MSG msg;
+  while (::PeekMessageW(&msg, hwnd, WM_CLOSE, WM_CLOSE, PM_REMOVE)) codes.push_back(msg.wParam);
+  return codes;
+}
+
+class TestWindow : public KivLib::CKivWnd {
+ public:
+  explicit TestWindow(KivLib::CControlUI* root = nullptr, const wchar_t* layout = nullptr)
+      : CKivWnd(layout), m_pRoot(root) {
+    EnableLayeredWindow(false);
+  }
+  ~TestWindow() override {
+    if (IsWindow()) ::DestroyWindow(GetHWND());
+  }
+  const wchar_t* GetWindowClass() const override { return L"KivTestWindow"; }
+  HWND Open(KivLib::CKivWnd* parent = nullptr, DWORD style = WS_POPUP) {
+    return Create(parent, L"test", style, 0, 0, 0, 200, 100);
+  }
+
+  LRESULT OnCreate(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled) override {
+    if (m_bUseBaseCreate) return CKivWnd::OnCreate(message, wParam, lParam, handled);
+    AttachClientUI(m_pRoot ? m_pRoot : new KivLib::CControlUI);
+    m_pRoot = nullptr;
+    return 0;
+  }
+  LRESULT HandlePreMessage(UINT message, WPARAM, LPARAM) override {
+    preMessages.push_back(message);
+    if (preLog) preLog->push_back(this);
+    return preAnswer;
+  }
+  bool HandleNotify(KivLib::tagUINOTIFY& notify) override {
+    notifications.push_back(notify);
+    if (order) order->push_back(L"notify");
+    return notifyAnswer;
+  }
+  void OnFinalMessage(HWND) override {
+    ++finalMessages;
+    handleAtFinal = GetHWND();
+  }
+  void UseBaseCreate() { m_bUseBaseCreate = true; }
+
+  std::vector<UINT> preMessages;
+  std::vector<TestWindow*>* preLog = nullptr;
+  LRESULT preAnswer = 0;
+  std::vector<KivLib::tagUINOTIFY> notifications;
+  bool notifyAnswer = false;
+  std::vector<std::wstring>* order = nullptr;
+  int finalMessages = 0;
+  HWND handleAtFinal = reinterpret_cast<HWND>(1);
+
+ private:
+  KivLib::CControlUI* m_pRoot;
+  bool m_bUseBaseCreate = false;
+};
+
+// Takes the place of Win32's SetTimer and KillTimer for the paint manager while it lives.
+class FakeTimers {
+ public:
+  FakeTimers() {
+    Current() = this;
+    KivLib::CPaintManager::SetTimerFunctions(Set, Kill);
+  }
+  ~FakeTimers() {
+    KivLib::CPaintManager::SetTimerFunctions(nullptr, nullptr);
+    Current() = nullptr;
+  }
+  FakeTimers(const FakeTimers&) = delete;
+  FakeTimers& operator=(const FakeTimers&) = delete;
+
+  // Running timers: id to period.
+  std::map<UINT_PTR, UINT> running;
+  std::vector<std::pair<UINT_PTR, UINT>> starts;
+
+ private:
+  static FakeTimers*& Current() {
+    static FakeTimers* current = nullptr;
+    return current;
+  }
+  static UINT_PTR WINAPI Set(HWND, UINT_PTR id, UINT elapse, TIMERPROC) {
+    Current()->running[id] = elapse;
+    Current()->starts.push_back({id, elapse});
+    return id;
+  }
+  static BOOL WINAPI Kill(HWND, UINT_PTR id) { return Current()->running.erase(id) ? TRUE : FALSE; }
+};
+
+}  // namespace kivtest
