@@ -18,8 +18,8 @@ CLEAN_TREE = {
     "pixel/bench/Bench.cpp": ['"pixel/core/Engine.h"'],
     "kivlib/core/Resources.cpp": ['"pixel/core/Engine.h"', '"Version.h"'],
     "kivlib/core/ControlFactory.cpp": ['"kivlib/edit/EditUI.h"', '"kivlib/basic/ToolTipWndUI.h"'],
-    "kivlib/window/PaintManager.cpp": [
-        '"kivlib/core/Resources.h"',
+    "kivlib/control/PaintManagerPopups.cpp": [
+        '"kivlib/window/MemDC.h"',
         '"kivlib/basic/ToolTipWndUI.h"',
         '"kivlib/collection/MenuWndUI.h"',
     ],
@@ -43,7 +43,7 @@ WRONG_INCLUDES = [
     ("a library layer reaches into a program", "kivlib/edit/EditUI.h", '"quillmere/Main.h"'),
     ("one program reaches sideways into the other", "setup/Setup.cpp", '"quillmere/Main.h"'),
     ("the benchmark reaches past the engine", "pixel/bench/Bench.cpp", '"kivlib/core/Resources.h"'),
-    ("an exception names headers, not folders", "kivlib/window/PaintManager.cpp",
+    ("an exception names headers, not folders", "kivlib/control/PaintManagerPopups.cpp",
      '"kivlib/basic/ButtonUI.h"'),
     ("an exception belongs to its file alone", "kivlib/window/MemDC.cpp", '"kivlib/basic/ToolTipWndUI.h"'),
     ("a relative path reaches up", "kivlib/basic/ButtonUI.h", '"../edit/EditUI.h"'),
