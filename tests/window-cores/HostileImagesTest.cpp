@@ -117,6 +117,49 @@ constexpr size_t kPngHeaderBytes = 8 + 25;
 const std::string kEmptyImageData("\x00\x00\x00\x00IDAT\x35\xAF\x06\x1E", 12);
 const std::string kImageEnd("\x00\x00\x00\x00IEND\xAE\x42\x60\x82", 12);
 
+// Bits of a deflate stream: fields go in from their lowest bit, Huffman codes from their highest.
+class DeflateBits {
+ public:
+  void Put(uint32_t value, int count) {
+    for (int i = 0; i < count; ++i) PutBit((value >> i) & 1);
+  }
+  void PutCode(uint32_t code, int length) {
+    for (int i = length - 1; i >= 0; --i) PutBit((code >> i) & 1);
+  }
+  std::string Finish() const { return bytes_; }
+
+ private:
+  void PutBit(uint32_t bit) {
+    if (used_ % 8 == 0) bytes_ += '\0';
+    bytes_.back() = char(uint8_t(bytes_.back()) | bit << (used_ % 8));
+    ++used_;
+  }
+  std::string bytes_;
+  size_t used_ = 0;
+};
+
+// A zlib stream of one block with the fixed codes: the bytes as literals, then `runs` copies of
+// 258 bytes of the last one.
+std::string ZlibWithRuns(const std::string& literals, int runs) {
+  DeflateBits bits;
+  bits.Put(1, 1);  // the last block
+  bits.Put(1, 2);  // fixed codes
+  for (unsigned char c : literals) {
+    if (c < 144) {
+      bits.PutCode(0x30 + c, 8);
+    } else {
+      bits.PutCode(0x190 + (c - 144), 9);
+    }
+  }
+  for (int i = 0; i < runs; ++i) {
+    bits.PutCode(0xC5, 8);  // length 258
+    bits.PutCode(0, 5);     // distance 1
+  }
+  bits.PutCode(0, 7);  // end of block
+  // stb does not check the Adler-32 sum at the end.
+  return std::string("\x78\x01", 2) + bits.Finish() + std::string(4, '\0');
+}
+
 TEST(HostileImages, BudgetCountsEachSideAndThePixelTotal) {
   struct Case {
     long long width;
@@ -225,6 +268,27 @@ TEST(HostileImages, PngImageDataIsReadOnlyAsFarAsItGoes) {
   LargestStbRequest largest;
   EXPECT_FALSE(AnyReaderTakes(claim));
   EXPECT_LT(largest.Size(), size_t(1) << 20);
+}
+
+TEST(HostileImages, PngImageDataUnpacksNoFurtherThanItsRowsReach) {
+  const std::string png = kivtest::MakePng(1, 1, {0xFF102030});
+  int width = 0;
+  int height = 0;
+  std::unique_ptr<unsigned char, void (*)(void*)> expected(
+      KivStbLoadRgba(Bytes(png), png.size(), &width, &height), KivStbFree);
+  ASSERT_TRUE(expected);
+  // The one row (a filter byte and the pixel) and then 4 MiB more from some 26 KiB of data.
+  std::string data = ZlibWithRuns(std::string("\x00\x10\x20\x30\xFF", 5), 16257);
+  std::string idat;
+  PutBig32(idat, uint32_t(data.size()));
+  idat += "IDAT" + data + std::string(4, '\0');
+  const std::string bomb = png.substr(0, kPngHeaderBytes) + idat + kImageEnd;
+  LargestStbRequest largest;
+  std::unique_ptr<unsigned char, void (*)(void*)> decoded(
+      KivStbLoadRgba(Bytes(bomb), bomb.size(), &width, &height), KivStbFree);
+  ASSERT_TRUE(decoded);
+  EXPECT_EQ(memcmp(decoded.get(), expected.get(), 4), 0);
+  EXPECT_LT(largest.Size(), size_t(64) << 10);
 }
 
 TEST(HostileImages, JpegHuffmanTablesOfMoreThan256CodesAreRefused) {
