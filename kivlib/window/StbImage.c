@@ -10,6 +10,7 @@
 #include "kivlib/window/ImageBudget.h"
 #include "kivlib/window/StbImage.h"
 
+/* stb takes its blocks through these two, so that a test can watch the sizes it asks for. */
 static KivStbRequestWatcher g_requestWatcher = NULL;
 
 static void* KivStbAllocate(size_t size) {
