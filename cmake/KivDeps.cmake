@@ -26,5 +26,5 @@ set_target_properties(kivdep_curl PROPERTIES
 set_target_properties(kivdep_minizip PROPERTIES INTERFACE_LINK_LIBRARIES kivdep_z)
 
 add_library(kivdeps INTERFACE)
-target_link_libraries(kivdeps INTERFACE kivdep_curl kivdep_cjson kivdep_minizip kivdep_z)
-target_include_directories(kivdeps SYSTEM INTERFACE ${KIV_DEPS_PREFIX}/include /usr/include/stb)
+target_link_libraries(kivdeps INTERFACE kivdep_curl kivdep_cjson kivdep_minizip kivdep_z kiv_stb)
+target_include_directories(kivdeps SYSTEM INTERFACE ${KIV_DEPS_PREFIX}/include)

@@ -168,6 +168,9 @@ class CResourceManager : public CKivBaseClass {
   static bool SetResourceZipPassword(const char* password);
 
   // ---- ZIP utilities on opaque archive handles ----
+  // The largest item the ZIP loaders read into memory. Larger items, and items whose declared
+  // sizes their archive cannot hold, fail before any memory is taken for them.
+  static constexpr DWORD kMaxZipItemBytes = 256u * 1024 * 1024;
   void* GetZipHandle(const wchar_t* name);
   static void* GetZipHandleFromFile(const wchar_t* path);
   static void* GetZipHandleFromBuffer(const void* data, DWORD size);
@@ -178,12 +181,13 @@ class CResourceManager : public CKivBaseClass {
   static int GetZipItemIndex(void* zip, const wchar_t* name, DWORD* size = nullptr);
   static CKivString GetZipItemName(void* zip, int index, DWORD* size = nullptr);
   static DWORD GetZipItemUnCompressSize(void* zip, int index);
-  // Writes under the base folder when one is set; a name that would leave it is refused. True only
-  // when the whole item reached the disk.
+  // Writes under the base folder when one is set; a name that would leave it, or that names a DOS
+  // device, is refused. True only when the whole item reached the disk.
   static bool UnzipFile(void* zip, int index, const wchar_t* fileName);
   static bool UnzipFile(void* zip, int index, void* buffer, DWORD size);
   // -1 when the archive cannot be opened, -2 when any item failed; else 0 (file form) or the item
-  // count (memory form).
+  // count (memory form). Extraction ends with the central directory, whatever count the archive's
+  // end record claims.
   static int UnzipFileToPath(const wchar_t* zipPath, const wchar_t* folder);
   static int UnzipFileToPath(const void* data, DWORD size, const wchar_t* folder);
   // One item, looked up ignoring case; true only when it was found and written.
@@ -382,6 +386,10 @@ class CResourceManager : public CKivBaseClass {
   CKivFont* FindOwnFont(const wchar_t* face, int size, bool bold, bool italic, bool underline) const;
   CTextTable* TextTableAt(int index) const;
   static int CountOpenZipHandles();
+  // Whether any segment of a path ('/' or '\\' between them) names a DOS device (CON, PRN, AUX,
+  // NUL, COM1-COM9, LPT1-LPT9) in any case and with any extension: Windows opens the device for
+  // such a name in any folder, so extraction never writes one.
+  static bool NamesDosDevice(const wchar_t* path);
   // Every "\\" pair, then every "//", then every '/' becomes a single '\'.
   static CKivString NormalizeFilePath(const wchar_t* path);
 

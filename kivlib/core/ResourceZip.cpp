@@ -26,10 +26,16 @@ char g_resourceZipPassword[128] = "qorvatenp";
 constexpr uLong kEncryptedFlag = 0x1;
 constexpr uLong kUtf8NameFlag = 0x800;
 
+// Deflate writes at most 258 bytes for every two bits it reads: 1032 for a byte.
+constexpr ZPOS64_T kMostDeflateGrowth = 1032;
+constexpr uLong kStoredMethod = 0;
+
 // What stands behind every opaque handle the manager hands out.
 struct ZipArchive {
   unzFile file = nullptr;
   BYTE* ownedBlock = nullptr;
+  // The archive's own length in bytes, which no item's compressed data can pass.
+  ZPOS64_T length = 0;
   CKivString basePath;
   // The item minizip points at, so that walks in index order need not start over; -1 unknown.
   long current = -1;
@@ -95,7 +101,7 @@ int ZCALLBACK MemoryError(voidpf, voidpf) { return 0; }
 // ---- archives ----
 
 // Takes over the opened file and an owned block; on any failure both are released.
-void* WrapArchive(unzFile file, BYTE* ownedBlock) {
+void* WrapArchive(unzFile file, BYTE* ownedBlock, ZPOS64_T length) {
   ZipArchive* archive = file ? new (std::nothrow) ZipArchive : nullptr;
   if (!archive) {
     if (file) unzClose(file);
@@ -104,6 +110,7 @@ void* WrapArchive(unzFile file, BYTE* ownedBlock) {
   }
   archive->file = file;
   archive->ownedBlock = ownedBlock;
+  archive->length = length;
   ++g_openArchives;
   return archive;
 }
@@ -116,7 +123,7 @@ void* OpenMemoryArchive(const void* data, DWORD size, BYTE* ownedBlock) {
   MemorySource source{static_cast<const unsigned char*>(data), size};
   zlib_filefunc64_def functions{MemoryOpen, MemoryRead,  MemoryWrite, MemoryTell,
                                 MemorySeek, MemoryClose, MemoryError, nullptr};
-  return WrapArchive(unzOpen2_64(&source, &functions), ownedBlock);
+  return WrapArchive(unzOpen2_64(&source, &functions), ownedBlock, size);
 }
 
 bool GoToItem(ZipArchive* archive, int index) {
@@ -260,12 +267,40 @@ bool LeavesFolder(const CKivString& name) {
   }
 }
 
+// What CResourceManager::NamesDosDevice says.
+bool NamesDevice(const wchar_t* path) {
+  static const wchar_t* const kDevices[] = {L"CON", L"PRN", L"AUX", L"NUL"};
+  static const wchar_t* const kNumbered[] = {L"COM", L"LPT"};
+  if (!path) return false;
+  for (const wchar_t* segment = path; *segment;) {
+    const size_t length = wcscspn(segment, L"/\\");
+    const wchar_t* next = segment[length] ? segment + length + 1 : segment + length;
+    // The device is named by what comes before any extension or stream, less the spaces
+    // Windows strips.
+    size_t stem = wcscspn(segment, L".:/\\");
+    while (stem > 0 && segment[stem - 1] == L' ') --stem;
+    if (stem == 3) {
+      for (const wchar_t* device : kDevices) {
+        if (_wcsnicmp(segment, device, 3) == 0) return true;
+      }
+    } else if (stem == 4 && segment[3] >= L'1' && segment[3] <= L'9') {
+      for (const wchar_t* device : kNumbered) {
+        if (_wcsnicmp(segment, device, 3) == 0) return true;
+      }
+    }
+    segment = next;
+  }
+  return false;
+}
+
 // Extracts one item to its name under the archive's base folder. A confined extraction refuses a
-// name that would leave the folder even when no base folder is set.
+// name that would leave the folder even when no base folder is set; a device name is always
+// refused, before anything is opened.
 bool ExtractItem(ZipArchive* archive, int index, const wchar_t* fileName, bool confined) {
   CKivString name(fileName);
   name.Replace(L'\\', L'/');
   if ((confined || !archive->basePath.IsEmpty()) && LeavesFolder(name)) return false;
+  if (NamesDevice(name)) return false;
   ZPOS64_T size = 0;
   if (!GoToItem(archive, index) || !ReadItemInfo(archive, nullptr, &size)) return false;
   CKivString path = archive->basePath + name;
@@ -276,16 +311,18 @@ bool ExtractItem(ZipArchive* archive, int index, const wchar_t* fileName, bool c
   return WriteCurrentItem(archive, path, size);
 }
 
-// Extracts every item in index order; the count of items, or -1 when any failed.
+// Extracts every item in index order, up to the end of the central directory even when the end
+// record claims more items; the count of items reached, or -1 when any failed.
 int ExtractAll(void* zip, const wchar_t* folder) {
   CResourceManager::SetUnzipBasePath(zip, folder);
   const int count = CResourceManager::GetZipItemCount(zip);
   bool whole = count >= 0;
-  for (int index = 0; index < count; ++index) {
+  int index = 0;
+  for (; index < count && GoToItem(AsArchive(zip), index); ++index) {
     const CKivString name = CResourceManager::GetZipItemName(zip, index);
     if (!ExtractItem(AsArchive(zip), index, name, true)) whole = false;
   }
-  return whole ? count : -1;
+  return whole ? index : -1;
 }
 
 bool ExtractNamedItem(void* zip, const wchar_t* itemName, const wchar_t* folder) {
@@ -297,12 +334,24 @@ bool ExtractNamedItem(void* zip, const wchar_t* itemName, const wchar_t* folder)
   return ExtractItem(AsArchive(zip), index, stored, true);
 }
 
+// Whether an item's declared sizes can be true of its archive, so that a reader may take memory
+// for them: no more than the largest item we read whole, compressed data inside the archive, and
+// no more than that data can unpack to.
+bool DeclaredSizesFit(const ZipArchive* archive, const unz_file_info64& info) {
+  if (info.uncompressed_size > CResourceManager::kMaxZipItemBytes) return false;
+  if (info.compressed_size > archive->length) return false;
+  const ZPOS64_T growth = info.compression_method == kStoredMethod ? 1 : kMostDeflateGrowth;
+  return info.uncompressed_size <= info.compressed_size * growth;
+}
+
 // Reads an item found ignoring case into a new[] buffer of its exact size plus spare zero bytes.
 bool ReadNamedItem(void* zip, const wchar_t* name, const char* password, DWORD spare, BYTE*& data,
                    DWORD& size) {
   if (!zip) return false;
   ZPOS64_T itemSize = 0;
   if (FindItem(AsArchive(zip), name, true, &itemSize) < 0) return false;
+  unz_file_info64 info;
+  if (!CurrentItemInfo(AsArchive(zip), info) || !DeclaredSizesFit(AsArchive(zip), info)) return false;
   if (itemSize == 0 || itemSize > MAXDWORD - spare) return false;
   const DWORD length = static_cast<DWORD>(itemSize);
   BYTE* buffer = new (std::nothrow) BYTE[static_cast<size_t>(length) + spare];
@@ -325,6 +374,8 @@ bool IsMemoryBlockUsable(const void* data, DWORD size, const wchar_t* folder) {
 }  // namespace
 
 int CResourceManager::CountOpenZipHandles() { return g_openArchives; }
+
+bool CResourceManager::NamesDosDevice(const wchar_t* path) { return NamesDevice(path); }
 
 bool CResourceManager::SetResourceZipPassword(const char* password) {
   if (!password) return false;
@@ -385,7 +436,11 @@ void* CResourceManager::GetZipHandleFromFile(const wchar_t* path) {
   if (IsBufferEmpty(path)) return nullptr;
   zlib_filefunc64_def functions;
   fill_win32_filefunc64W(&functions);
-  return WrapArchive(unzOpen2_64(path, &functions), nullptr);
+  WIN32_FILE_ATTRIBUTE_DATA attributes;
+  ZPOS64_T length = 0;
+  if (::GetFileAttributesExW(path, GetFileExInfoStandard, &attributes))
+    length = ZPOS64_T(attributes.nFileSizeHigh) << 32 | attributes.nFileSizeLow;
+  return WrapArchive(unzOpen2_64(path, &functions), nullptr, length);
 }
 
 void* CResourceManager::GetZipHandleFromBuffer(const void* data, DWORD size) {

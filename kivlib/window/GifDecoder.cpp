@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "kivlib/window/ImageBudget.h"
+
 namespace KivLib {
 
 namespace {
@@ -102,6 +104,8 @@ bool CGifDecoder::Load(const uint8_t* bytes, size_t size) {
   m_nPosition = 0;
   return true;
 }
+
+bool CGifDecoder::ScreenFitsBudget() const { return !KivImageOverBudget(m_nScreenWidth, m_nScreenHeight); }
 
 void CGifDecoder::Rewind() { m_nPosition = 0; }
 

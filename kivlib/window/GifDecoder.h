@@ -38,6 +38,9 @@ class CGifDecoder {
   // False when the frame is abandoned as corrupt.
   bool DecodeFrameImage(uint32_t* surface, int screenWidth, int screenHeight, const tagGIFPIXELRULES& rules);
 
+  // False for a logical screen over the picture budget (ImageBudget.h): the player then makes no
+  // pixels for it, as for a screen too big to create.
+  bool ScreenFitsBudget() const;
   int ScreenWidth() const { return m_nScreenWidth; }
   int ScreenHeight() const { return m_nScreenHeight; }
   size_t Position() const { return m_nPosition; }

@@ -127,9 +127,11 @@ bool CGifPlayer::EnsureSurface() {
   if (m_pSurface) return true;
   m_pSurface = new (std::nothrow) CMemDC;
   if (!m_pSurface) return false;
-  HDC screen = ::GetDC(nullptr);
-  m_pSurface->Create(screen, UINT(m_decoder.ScreenWidth()), UINT(m_decoder.ScreenHeight()));
-  ::ReleaseDC(nullptr, screen);
+  if (m_decoder.ScreenFitsBudget()) {
+    HDC screen = ::GetDC(nullptr);
+    m_pSurface->Create(screen, UINT(m_decoder.ScreenWidth()), UINT(m_decoder.ScreenHeight()));
+    ::ReleaseDC(nullptr, screen);
+  }
   if (m_bFillColor && m_pSurface->GetBitmap()) m_pSurface->GetBitmap()->FillColor(m_dwFillColor, false);
   return true;
 }

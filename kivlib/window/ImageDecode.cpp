@@ -1,6 +1,5 @@
 #include "kivlib/window/ImageDecode.h"
 
-#include <climits>
 #include <cstring>
 
 namespace KivLib {
@@ -93,7 +92,7 @@ bool MeasureGifStrip(const KivGifFrame* frames, int count, int& width, int& heig
     if (frames[i].width > widest) widest = frames[i].width;
     total += frames[i].height;
   }
-  if (widest * total * 4 > INT_MAX) return false;
+  if (widest * total > KIV_IMAGE_MAX_PIXELS) return false;
   width = int(widest);
   height = int(total);
   return true;

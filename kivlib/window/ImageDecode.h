@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "kivlib/window/ImageBudget.h"
 #include "kivlib/window/StbImage.h"
 
 namespace KivLib {
@@ -20,8 +21,12 @@ bool ConvertDecodedPixels(uint8_t* dest, const uint8_t* source, size_t count, ui
 // file, its black pixels become the source word 0 again, so that the BMP rule keeps them transparent.
 void RestoreBmpZeroWords(const uint8_t* file, size_t fileSize, uint8_t* rgba, size_t count);
 
+// The strip of GIF frames is one picture, held to the budget's pixel total but not to its side,
+// since its height is the frames' heights added.
+constexpr long long kGifStripBudgetBytes = int64_t(KIV_IMAGE_MAX_PIXELS) * 4;
+
 // The strip size for the frames: the widest frame, and all heights added. False when there are no
-// frames or the strip would need more than INT_MAX bytes.
+// frames or the strip would hold more pixels than the budget allows.
 bool MeasureGifStrip(const KivGifFrame* frames, int count, int& width, int& height);
 
 // Copies the frames top to bottom, left-aligned, into a zero-filled strip of the measured width,

@@ -375,7 +375,7 @@ bool CKivBitmap::CreateBitmapFromBuffer(BYTE* data, DWORD& size) {
 
 bool CKivBitmap::CreateBitmapFromGifBuffer(BYTE* data, DWORD& size) {
   KivGifFrame* frames = nullptr;
-  const int count = KivStbReadGifFrames(data, size, INT_MAX, &frames);
+  const int count = KivStbReadGifFrames(data, size, kGifStripBudgetBytes, &frames);
   int width = 0;
   int height = 0;
   XBITMAP* record = nullptr;

@@ -7,6 +7,7 @@
 
 #include "kivlib/core/FileBytes.h"
 #include "kivlib/core/Hash.h"
+#include "kivlib/window/ImageBudget.h"
 #include "kivlib/window/KivBitmap.h"
 #include "kivlib/window/StbImage.h"
 #include "pixel/core/BitmapGdi.h"
@@ -280,6 +281,8 @@ HBITMAP CKivBitmap::GetBitmapFromBuffer(const BYTE* bmp, DWORD length) {
   uint64_t table = uint64_t(colors) * sizeof(RGBQUAD);
   if (bits > 8 && header.biCompression == BI_BITFIELDS) table += 3 * sizeof(DWORD);
   const uint64_t rows = uint64_t(header.biHeight < 0 ? -int64_t(header.biHeight) : header.biHeight);
+  // The bitmap made from it holds every pixel at the screen's depth, whatever the file's depth.
+  if (KivImageOverBudget(header.biWidth, int64_t(rows))) return nullptr;
   const uint64_t image = (uint64_t(header.biWidth) * bits + 31) / 32 * 4 * rows;
   if (54 + table + image > length) return nullptr;
   const BYTE* pixels = bmp + 54 + table;

@@ -10,7 +10,8 @@ extern "C" {
 #endif
 
 // Red, green, blue, alpha bytes of the first picture (the first frame of a GIF), in a block freed
-// with KivStbFree; null when stb rejects the data or the size does not fit its int lengths.
+// with KivStbFree; null when stb rejects the data, the size does not fit its int lengths or the
+// picture is over the budget of ImageBudget.h.
 unsigned char* KivStbLoadRgba(const unsigned char* data, size_t size, int* width, int* height);
 void KivStbFree(void* block);
 
@@ -24,11 +25,17 @@ typedef struct KivGifFrame {
 } KivGifFrame;
 
 // Every frame of a GIF. Answers the frame count (0 when there is none or on any failure, with
-// nothing left allocated). Reading stops with a failure as soon as the frames together would
-// need more than maxStripBytes bytes, so that the caller can stack them in one image.
+// nothing left allocated). A logical screen over the picture budget is refused before any frame
+// is decoded. Reading stops with a failure as soon as the frames together would need more than
+// maxStripBytes bytes, so that the caller can stack them in one image.
 int KivStbReadGifFrames(const unsigned char* data, size_t size, long long maxStripBytes,
                         KivGifFrame** frames);
 void KivStbFreeGifFrames(KivGifFrame* frames, int count);
+
+// Tests only: the watcher sees the size of every block stb's decoder asks for, so that a test can
+// tell that a hostile header was refused before its memory was asked for. Null stops watching.
+typedef void (*KivStbRequestWatcher)(size_t bytes);
+void KivStbWatchRequests(KivStbRequestWatcher watcher);
 
 // A PNG file image of width x height pixels of four bytes (red, green, blue, alpha), rows stride
 // bytes apart, in a block freed with KivStbFree; null on failure.

@@ -3,9 +3,23 @@
 #include "kivlib/core/ResourceManager.h"
 #include "ResourceTestSupport.h"
 
+#include <atomic>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
+
+// Every nothrow array new of this program comes here, so that a test can see the largest block
+// the ZIP readers ask for; blocks come from malloc, as the library's own allocator takes them.
+std::atomic<size_t> g_largestArrayRequest{0};
+
+void* operator new[](size_t size, const std::nothrow_t&) noexcept {
+  size_t seen = g_largestArrayRequest.load();
+  while (size > seen && !g_largestArrayRequest.compare_exchange_weak(seen, size)) {
+  }
+  return malloc(size ? size : 1);
+}
 
 namespace {
 
@@ -438,6 +452,143 @@ TEST_F(ResourceZipTest, GetZipHandleResolvesRelativeNames) {
   CResourceManager::CloseZipHandle(zip);
   EXPECT_EQ(nullptr, manager.GetZipHandle(L"@img"));
   EXPECT_EQ(nullptr, manager.GetZipHandle(L"missing.zip"));
+}
+
+void SetLittle32(std::string& bytes, size_t at, uint64_t value) {
+  for (int i = 0; i < 4; ++i) bytes[at + i] = char((value >> (8 * i)) & 0xFF);
+}
+
+std::string Little(uint64_t value, int bytes) {
+  std::string out;
+  for (int i = 0; i < bytes; ++i) out += char((value >> (8 * i)) & 0xFF);
+  return out;
+}
+
+// Turns a ZIP without comment into one whose Zip64 end record claims `entries` items.
+std::string ClaimZip64Entries(const std::string& zip, uint64_t entries) {
+  const size_t end = zip.size() - 22;
+  const uint64_t directorySize = uint8_t(zip[end + 12]) | uint8_t(zip[end + 13]) << 8 |
+                                 uint8_t(zip[end + 14]) << 16 | uint64_t(uint8_t(zip[end + 15])) << 24;
+  const uint64_t directoryStart = uint8_t(zip[end + 16]) | uint8_t(zip[end + 17]) << 8 |
+                                  uint8_t(zip[end + 18]) << 16 | uint64_t(uint8_t(zip[end + 19])) << 24;
+  const uint64_t recordAt = directoryStart + directorySize;
+  std::string record = "PK\x06\x06" + Little(44, 8) + Little(45, 2) + Little(45, 2) + Little(0, 4) +
+                       Little(0, 4) + Little(entries, 8) + Little(entries, 8) + Little(directorySize, 8) +
+                       Little(directoryStart, 8);
+  std::string locator = "PK\x06\x07" + Little(0, 4) + Little(recordAt, 8) + Little(1, 4);
+  return zip.substr(0, end) + record + locator + zip.substr(end);
+}
+
+TEST_F(ResourceZipTest, ExtractionStopsWhereTheDirectoryEndsWhateverTheEndRecordClaims) {
+  const std::wstring path = folder_ / L"claims.zip";
+  ASSERT_TRUE(kivtest::WriteZip(path, {{"only.txt", "the one real item"}}));
+  const std::string claims = ClaimZip64Entries(kivtest::ReadBytes(path), uint64_t(1) << 62);
+  ASSERT_TRUE(kivtest::WriteBytes(path, claims));
+  void* zip = CResourceManager::GetZipHandleFromFile(path.c_str());
+  ASSERT_NE(nullptr, zip) << "the Zip64 records are sound";
+  EXPECT_EQ(0x7FFFFFFF, CResourceManager::GetZipItemCount(zip));
+  CResourceManager::CloseZipHandle(zip);
+
+  EXPECT_EQ(0, CResourceManager::UnzipFileToPath(path.c_str(), (folder_ / L"file").c_str()));
+  EXPECT_EQ(
+      1, CResourceManager::UnzipFileToPath(claims.data(), DWORD(claims.size()), (folder_ / L"mem").c_str()));
+  EXPECT_EQ("the one real item", kivtest::ReadBytes(folder_ / L"mem\\only.txt"));
+  EXPECT_EQ("the one real item", kivtest::ReadBytes(folder_ / L"file\\only.txt"));
+}
+
+// Sets the sizes an item's local and central headers declare; a compressed size of 0 stays as
+// written.
+void DeclareSizes(std::string& zip, const std::string& name, uint32_t compressed, uint32_t uncompressed) {
+  for (const char* signature : {"PK\x03\x04", "PK\x01\x02"}) {
+    const bool central = signature[2] == '\x01';
+    const size_t nameAt = central ? 46 : 30;
+    for (size_t at = zip.find(signature); at != std::string::npos; at = zip.find(signature, at + 4)) {
+      if (zip.compare(at + nameAt, name.size(), name) != 0) continue;
+      if (compressed) SetLittle32(zip, at + (central ? 20 : 18), compressed);
+      SetLittle32(zip, at + (central ? 24 : 22), uncompressed);
+    }
+  }
+}
+
+TEST_F(ResourceZipTest, DeclaredSizesTheArchiveCannotHoldFailBeforeAnyMemoryIsTaken) {
+  // 300000 stored bytes make the archive long enough that a compressed size of 300000 fits in it.
+  const std::string filler(300000, 'f');
+  const std::string sound = "five!";
+  struct Case {
+    const char* what;
+    int method;
+    uint32_t compressed;
+    uint32_t uncompressed;
+  };
+  const Case cases[] = {
+      {"4 GiB - 1 from 5 stored bytes", 0, 0, 0xFFFFFFFFu},
+      {"more than deflate can unpack", Z_DEFLATED, 0, 200u << 20},
+      {"compressed data longer than the archive", Z_DEFLATED, 0x7FFFFFFFu, 100u << 20},
+      {"over the largest item", Z_DEFLATED, 300000, CResourceManager::kMaxZipItemBytes + 1},
+  };
+  for (const Case& c : cases) {
+    const std::wstring path = folder_ / L"declared.zip";
+    ASSERT_TRUE(kivtest::WriteZip(
+        path, {{"filler.bin", filler, nullptr, false, 0}, {"item.bin", sound, nullptr, false, c.method}}));
+    std::string bytes = kivtest::ReadBytes(path);
+    DeclareSizes(bytes, "item.bin", c.compressed, c.uncompressed);
+    ASSERT_TRUE(kivtest::WriteBytes(path, bytes));
+    CResourceManager manager;
+    manager.SetResourceZip(path.c_str(), true);
+    manager.SetImagesZip(path.c_str(), true);
+    ASSERT_NE(nullptr, manager.GetResourceZipHandle()) << c.what;
+    BYTE* data = nullptr;
+    DWORD size = 0;
+    g_largestArrayRequest = 0;
+    EXPECT_FALSE(manager.LoadFileFromZip(L"item.bin", data, size)) << c.what;
+    EXPECT_FALSE(manager.LoadFileFromImageZip(L"item.bin", data, size)) << c.what;
+    EXPECT_LT(g_largestArrayRequest.load(), size_t(1) << 20) << c.what;
+    // The sound item beside it still reads.
+    ASSERT_TRUE(manager.LoadFileFromZip(L"filler.bin", data, size)) << c.what;
+    EXPECT_EQ(filler.size(), size);
+    delete[] data;
+  }
+}
+
+TEST_F(ResourceZipTest, DeviceNamesAreNeverWritten) {
+  const char* const devices[] = {"NUL",      "con",      "Aux.txt",        "prn.tar.gz",
+                                 "COM1",     "com9.log", "LPT1",           "lpt9",
+                                 "nul .txt", "AUX:x",    "skin/nul/a.txt", "skin\\COM3.ini"};
+  // Windows, and Wine with it, opens the device for such a name in any folder. The rule that
+  // extraction asks first must call every one of them a device before any reaches an archive.
+  for (const char* device : devices) {
+    const std::wstring name(device, device + strlen(device));
+    ASSERT_TRUE(KivLib::ResourceManagerInspector::NamesDosDevice(name.c_str())) << device;
+  }
+  for (const wchar_t* name :
+       {L"console.txt", L"com10", L"lpt", L"nullable/a.txt", L"auxiliary", L"conx", L""}) {
+    EXPECT_FALSE(KivLib::ResourceManagerInspector::NamesDosDevice(name)) << name;
+  }
+
+  std::vector<ZipItem> items;
+  for (const char* device : devices) items.push_back({device, "to no device"});
+  items.push_back({"ok.txt", "kept"});
+  const std::wstring path = folder_ / L"devices.zip";
+  ASSERT_TRUE(kivtest::WriteZip(path, items));
+  const std::wstring target = folder_ / L"dest";
+  ASSERT_TRUE(CreateDirectoryW(target.c_str(), nullptr));
+  std::vector<std::wstring> expected = kivtest::ListTree(folder_.Parent());
+
+  EXPECT_EQ(-2, CResourceManager::UnzipFileToPath(path.c_str(), target.c_str()));
+  const std::string block = kivtest::ReadBytes(path);
+  EXPECT_EQ(-2, CResourceManager::UnzipFileToPath(block.data(), DWORD(block.size()), target.c_str()));
+  EXPECT_FALSE(CResourceManager::UnzipFileToPath(path.c_str(), L"com1", target.c_str()));
+  void* zip = CResourceManager::GetZipHandleFromFile(path.c_str());
+  ASSERT_NE(nullptr, zip);
+  for (int index = 0; index < int(sizeof(devices) / sizeof(devices[0])); ++index) {
+    EXPECT_FALSE(CResourceManager::UnzipFile(zip, index, CResourceManager::GetZipItemName(zip, index)))
+        << index;
+  }
+  CResourceManager::CloseZipHandle(zip);
+
+  expected.push_back(L"work\\dest\\ok.txt");
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(expected, kivtest::ListTree(folder_.Parent()));
 }
 
 }  // namespace

@@ -208,18 +208,22 @@ TEST(GifPlayer, DeletingAPlayingPlayerEndsItsThreadAtOnce) {
 }
 
 TEST(GifPlayer, HugeScreenHasNoPixelsAndDrawsNothing) {
-  GifRecipe desc = Palette(2, 2);
-  desc.frames = {SolidFrame(2, 2, 1)};
-  std::string gif = kivtest::MakeGif(desc);
-  gif[6] = gif[7] = gif[8] = gif[9] = char(0xFF);
-  CGifPlayer player;
-  ASSERT_TRUE(Load(player, gif));
-  CMemDC target;
-  target.Create(nullptr, 2, 2);
-  EXPECT_TRUE(player.PaintStaticFrame(target.GetHDC(), 0, 0, 2, 2));
-  EXPECT_EQ(PixelAt(target, 0, 0), 0u);
-  ASSERT_TRUE(player.Start());
-  EXPECT_FALSE(player.PaintFrame(target.GetHDC(), 0, 0, 2, 2, true, true));
+  // Too big to create, and over the picture budget by one column.
+  const int screens[][2] = {{0xFFFF, 0xFFFF}, {16385, 1}};
+  for (const auto& screen : screens) {
+    const int width = screen[0];
+    GifRecipe desc = Palette(width, screen[1]);
+    desc.frames = {SolidFrame(2, 2, 1)};
+    const std::string gif = kivtest::MakeGif(desc);
+    CGifPlayer player;
+    ASSERT_TRUE(Load(player, gif));
+    CMemDC target;
+    target.Create(nullptr, 2, 2);
+    EXPECT_TRUE(player.PaintStaticFrame(target.GetHDC(), 0, 0, 2, 2)) << width;
+    EXPECT_EQ(PixelAt(target, 0, 0), 0u) << width;
+    ASSERT_TRUE(player.Start());
+    EXPECT_FALSE(player.PaintFrame(target.GetHDC(), 0, 0, 2, 2, true, true)) << width;
+  }
 }
 
 }  // namespace

@@ -517,6 +517,36 @@ TEST(KivBitmapSave, EverySaverFailsOnAShortWrite) {
   EXPECT_EQ(2, again.GetHeight());
 }
 
+// A 1-bit BMP of width x height pixels, all of colour 0, with its two-entry colour table.
+std::string MakeBmp1(int width, int height) {
+  const DWORD rowBytes = DWORD((width + 31) / 32 * 4);
+  const DWORD image = rowBytes * DWORD(height);
+  const DWORD head[] = {62 + image, 0,    62, 40, DWORD(width), DWORD(height), 1 | 1 << 16, 0, image,
+                        2834,       2834, 2,  0,  0x00000000,   0x00FFFFFF};
+  std::string out = "BM";
+  out.append(reinterpret_cast<const char*>(head), sizeof(head));
+  out.append(image, '\0');
+  return out;
+}
+
+TEST(KivBitmapSave, BmpBuffersOverThePictureBudgetAreRefused) {
+  struct Case {
+    int width;
+    int height;
+    bool made;
+  };
+  // Small files, since a 1-bit pixel takes an eighth of a byte: the bitmap made from them would
+  // hold every pixel at the screen's depth.
+  const Case cases[] = {{16384, 1, true}, {16385, 1, false}, {1, 16385, false}, {8192, 8193, false}};
+  for (const Case& c : cases) {
+    const std::string bmp = MakeBmp1(c.width, c.height);
+    HBITMAP made =
+        CKivBitmap::GetBitmapFromBuffer(reinterpret_cast<const BYTE*>(bmp.data()), DWORD(bmp.size()));
+    EXPECT_EQ(made != nullptr, c.made) << c.width << " x " << c.height;
+    if (made) ::DeleteObject(made);
+  }
+}
+
 TEST(KivBitmapSave, BmpBuffersRoundTripAndShortOnesAreRefused) {
   CKivBitmap source;
   ASSERT_TRUE(source.CreateMemBitmap(nullptr, 5, 3, true, 255));
