@@ -192,6 +192,8 @@ TEST_F(PaintManagerInput, OnlyPrintableCharactersBecomeCharacterEvents) {
 
 TEST_F(PaintManagerInput, ARightClickThenTheContextMenuReachTheSameControl) {
   Send(WM_RBUTTONDOWN, MK_RBUTTON, At(10, 10));
+  ASSERT_FALSE(EventsOf(a).empty());
+  EXPECT_EQ(EventsOf(a).back().first, UINT(UIEVENT_RBUTTONDOWN));
   EXPECT_EQ(manager->GetPressed(), a);
   EXPECT_EQ(manager->GetFocus(), a);
   POINT screen = {20, 30};
@@ -336,4 +338,83 @@ TEST(PaintManagerTab, OnlyTextControlsThatWantTabKeepIt) {
   box->SetInternalVisible(false);
   LRESULT result = 0;
   EXPECT_TRUE(manager->HandlePreMessage(WM_KEYDOWN, VK_TAB, 0, result));
+}
+
+namespace {
+
+// Recorders in place of the looked-up gesture calls.
+struct GestureRecorder {
+  static GestureRecorder*& Current() {
+    static GestureRecorder* current = nullptr;
+    return current;
+  }
+  static BOOL WINAPI SetConfig(HWND, DWORD, UINT count, PGESTURECONFIG config, UINT size) {
+    Current()->configs.push_back(*config);
+    Current()->configCount = count;
+    Current()->configSize = size;
+    return TRUE;
+  }
+  static BOOL WINAPI GetInfo(HGESTUREINFO, PGESTUREINFO info) {
+    Current()->infoSize = info->cbSize;
+    *info = Current()->info;
+    return TRUE;
+  }
+  static BOOL WINAPI Close(HGESTUREINFO) {
+    ++Current()->closes;
+    return TRUE;
+  }
+  static BOOL WINAPI Begin(HWND) {
+    ++Current()->feedbackBegins;
+    return TRUE;
+  }
+  static BOOL WINAPI End(HWND, BOOL) { return TRUE; }
+  static BOOL WINAPI Update(HWND, LONG, LONG, BOOL) { return TRUE; }
+
+  GestureRecorder() { Current() = this; }
+  ~GestureRecorder() {
+    CPaintManager::SetGestureFunctions(nullptr);
+    Current() = nullptr;
+  }
+  std::vector<GESTURECONFIG> configs;
+  UINT configCount = 0;
+  UINT configSize = 0;
+  UINT infoSize = 0;
+  int closes = 0;
+  int feedbackBegins = 0;
+  GESTUREINFO info = {};
+};
+
+}  // namespace
+
+TEST_F(PaintManagerInput, PanGesturesUseTheLookedUpCallsOnly) {
+  GestureRecorder recorder;
+  CPaintManager::GestureFunctions none = {};
+  CPaintManager::SetGestureFunctions(&none);
+  LRESULT result = 0;
+  EXPECT_FALSE(manager->HandleMessage(WM_GESTURENOTIFY, 0, 0, result));
+  EXPECT_FALSE(manager->HandleMessage(WM_GESTURE, 0, 1, result));
+
+  CPaintManager::GestureFunctions recorders = {GestureRecorder::SetConfig, GestureRecorder::GetInfo,
+                                               GestureRecorder::Close,     GestureRecorder::Begin,
+                                               GestureRecorder::End,       GestureRecorder::Update};
+  CPaintManager::SetGestureFunctions(&recorders);
+  EXPECT_TRUE(manager->HandleMessage(WM_GESTURENOTIFY, 0, 0, result));
+  ASSERT_EQ(recorder.configs.size(), 1u);
+  EXPECT_EQ(recorder.configs[0].dwID, DWORD(GID_PAN));
+  EXPECT_EQ(recorder.configs[0].dwWant, 6u);
+  EXPECT_EQ(recorder.configs[0].dwBlock, 24u);
+  EXPECT_EQ(recorder.configCount, 1u);
+
+  recorder.info.dwID = GID_BEGIN;
+  EXPECT_TRUE(manager->HandleMessage(WM_GESTURE, 0, 1, result));
+  EXPECT_EQ(recorder.infoSize, UINT(sizeof(GESTUREINFO)));
+  EXPECT_EQ(recorder.closes, 1);
+  // A pan with no panel under its start, and any other gesture, go to the default handling.
+  recorder.info.dwID = GID_PAN;
+  recorder.info.dwFlags = GF_BEGIN;
+  EXPECT_FALSE(manager->HandleMessage(WM_GESTURE, 0, 1, result));
+  recorder.info.dwID = GID_ZOOM;
+  EXPECT_FALSE(manager->HandleMessage(WM_GESTURE, 0, 1, result));
+  EXPECT_EQ(recorder.closes, 1);
+  EXPECT_EQ(recorder.feedbackBegins, 0);
 }
