@@ -155,6 +155,9 @@ bool CControlUI::DoNotify(tagUINOTIFY& notify) {
   if (m_pPopupWindow->GetOwnerControl() != this && m_pPopupWindow->GetOwnerControl() != nullptr) return false;
   SetStatus(0, UISTATE_PUSHED | UISTATE_CAPTURED);
   m_pPopupWindow = nullptr;
+  if (m_bPopupOwnerHidden) {
+    if (CKivWnd* host = GetAttachedWindow()) host->ShowWindow(true, true, true);
+  }
   SetFocus();
   Invalidate();
   return true;

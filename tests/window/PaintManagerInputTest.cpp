@@ -418,3 +418,53 @@ TEST_F(PaintManagerInput, PanGesturesUseTheLookedUpCallsOnly) {
   EXPECT_EQ(recorder.closes, 1);
   EXPECT_EQ(recorder.feedbackBegins, 0);
 }
+
+namespace {
+
+// A native child that answers the reflected message with its own number.
+LRESULT CALLBACK ReflectingChildProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message >= WM_USER + 0x1C00) return LRESULT(message);
+  return ::DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+}  // namespace
+
+TEST_F(PaintManagerInput, ControlMessagesAreReflectedToTheNativeChild) {
+  WNDCLASSW type = {};
+  type.lpfnWndProc = ReflectingChildProc;
+  type.hInstance = ::GetModuleHandleW(nullptr);
+  type.lpszClassName = L"KivReflectingChild";
+  ::RegisterClassW(&type);
+  const HWND child = ::CreateWindowExW(0, type.lpszClassName, L"", WS_CHILD, 0, 0, 10, 10, window->GetHWND(),
+                                       nullptr, type.hInstance, nullptr);
+  ASSERT_NE(child, nullptr);
+  NMHDR header = {child, 1, 0};
+  struct Case {
+    UINT message;
+    LPARAM lParam;
+  };
+  const Case cases[] = {{WM_COMMAND, reinterpret_cast<LPARAM>(child)},
+                        {WM_CTLCOLOREDIT, reinterpret_cast<LPARAM>(child)},
+                        {WM_CTLCOLORSTATIC, reinterpret_cast<LPARAM>(child)},
+                        {WM_NOTIFY, reinterpret_cast<LPARAM>(&header)}};
+  for (const Case& c : cases) {
+    LRESULT result = 0;
+    EXPECT_TRUE(manager->HandleMessage(c.message, 0, c.lParam, result));
+    EXPECT_EQ(result, LRESULT(c.message + 0x2000));
+  }
+  LRESULT result = 0;
+  EXPECT_FALSE(manager->HandleMessage(WM_COMMAND, 0, 0, result));
+  ::DestroyWindow(child);
+}
+
+TEST_F(PaintManagerInput, LeavingTheWindowTakesTheHoverAway) {
+  Send(WM_MOUSEMOVE, 0, At(10, 10));
+  ASSERT_EQ(manager->GetHover(), a);
+  log.clear();
+  Send(WM_MOUSELEAVE);
+  ASSERT_EQ(EventsOf(a).size(), 1u);
+  EXPECT_EQ(log[0].code, UINT(UIEVENT_MOUSELEAVE));
+  EXPECT_EQ(log[0].wParam, 0u);
+  EXPECT_EQ(manager->GetHover(), nullptr);
+  EXPECT_EQ(manager->GetLastMousePos().x, -1);
+}
