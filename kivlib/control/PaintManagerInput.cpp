@@ -19,8 +19,11 @@ const UINT kReflectOffset = 0x2000;
 // Mouse messages carry signed 16-bit coordinates: a move to (-1, -1) must stay negative.
 POINT PointFromLParam(LPARAM lParam) { return {short(LOWORD(lParam)), short(HIWORD(lParam))}; }
 
-tagUIEVENT MakeEvent(int type, CControlUI* sender, POINT point, UINT keyState) {
+tagUIEVENT MakeEvent(int type, CControlUI* sender, POINT point, UINT keyState, WPARAM wParam = 0,
+                     LPARAM lParam = 0) {
   tagUIEVENT event = {};
+  event.wParam = wParam;
+  event.lParam = lParam;
   event.type = type;
   event.sender = sender;
   event.time = ::GetTickCount();
@@ -274,9 +277,7 @@ void CPaintManager::OnButtonDownMessage(WPARAM wParam, LPARAM lParam) {
   m_pEventClick = control;
   FocusFromClick(control);
   SetCapture();
-  tagUIEVENT event = MakeEvent(UIEVENT_BUTTONDOWN, control, point, LOWORD(wParam));
-  event.wParam = wParam;
-  event.lParam = lParam;
+  tagUIEVENT event = MakeEvent(UIEVENT_BUTTONDOWN, control, point, LOWORD(wParam), wParam, lParam);
   control->Event(event);
 }
 
@@ -287,9 +288,7 @@ void CPaintManager::OnButtonUpMessage(WPARAM wParam, LPARAM lParam) {
   CControlUI* pressed = m_pEventClick;
   if (!pressed) return;
   ::ReleaseCapture();
-  tagUIEVENT event = MakeEvent(UIEVENT_BUTTONUP, pressed, point, LOWORD(wParam));
-  event.wParam = wParam;
-  event.lParam = lParam;
+  tagUIEVENT event = MakeEvent(UIEVENT_BUTTONUP, pressed, point, LOWORD(wParam), wParam, lParam);
   pressed->Event(event);
   m_bMouseCapture = false;
   m_pEventClick = nullptr;
@@ -305,9 +304,7 @@ void CPaintManager::OnRightButtonDownMessage(UINT message, WPARAM wParam, LPARAM
   if (!control || control->GetPaintManager() != this) return;
   FocusFromClick(control);
   SetCapture();
-  tagUIEVENT event = MakeEvent(UIEVENT_RBUTTONDOWN, control, point, LOWORD(wParam));
-  event.wParam = wParam;
-  event.lParam = lParam;
+  tagUIEVENT event = MakeEvent(UIEVENT_RBUTTONDOWN, control, point, LOWORD(wParam), wParam, lParam);
   control->Event(event);
   m_pEventClick = control;
 }
@@ -402,9 +399,7 @@ bool CPaintManager::OnSetCursorMessage(WPARAM wParam, LPARAM lParam) {
   ::ScreenToClient(GetPaintWindow(), &point);
   CControlUI* control = FindControl(point);
   if (!control || (control->GetFlags() & UIFLAG_SETCURSOR) == 0) return false;
-  tagUIEVENT event = MakeEvent(UIEVENT_SETCURSOR, control, point, MapKeyState());
-  event.wParam = wParam;
-  event.lParam = lParam;
+  tagUIEVENT event = MakeEvent(UIEVENT_SETCURSOR, control, point, MapKeyState(), wParam, lParam);
   control->Event(event);
   return true;
 }
