@@ -468,3 +468,68 @@ TEST_F(PaintManagerInput, LeavingTheWindowTakesTheHoverAway) {
   EXPECT_EQ(manager->GetHover(), nullptr);
   EXPECT_EQ(manager->GetLastMousePos().x, -1);
 }
+
+namespace {
+
+// Asks for set-cursor events, as controls with their own cursors do.
+class CursorControl : public RecordingControl {
+ public:
+  using RecordingControl::RecordingControl;
+  UINT GetFlags() const override { return RecordingControl::GetFlags() | UIFLAG_SETCURSOR; }
+};
+
+}  // namespace
+
+TEST(PaintManagerCursor, OnlyControlsThatAskGetTheCursorAndNeverWhileCaptured) {
+  auto* root = new TestContainer;
+  auto* asks = root->Add(new CursorControl(L"asks"));
+  auto* plain = root->Add(new RecordingControl(L"plain"));
+  TestWindow window(root);
+  ASSERT_TRUE(window.Open());
+  CPaintManager* manager = window.GetPaintManager();
+  ::ShowWindow(window.GetHWND(), SW_SHOWNOACTIVATE);
+  asks->SetRect({0, 0, 50, 50});
+  plain->SetRect({60, 0, 110, 50});
+
+  struct Case {
+    const char* name;
+    POINT at;
+    bool captured;
+    bool answered;
+    int events;
+  };
+  const Case cases[] = {
+      {"asks", {10, 10}, false, true, 1},
+      {"plain", {70, 10}, false, false, 0},
+      {"captured", {10, 10}, true, true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    POINT screen = c.at;
+    ::ClientToScreen(window.GetHWND(), &screen);
+    ASSERT_TRUE(::SetCursorPos(screen.x, screen.y));
+    if (c.captured) manager->SetCapture();
+    const int before = asks->Count('E', UIEVENT_SETCURSOR);
+    LRESULT result = 0;
+    const LPARAM hit = MAKELPARAM(HTCLIENT, WM_MOUSEMOVE);
+    EXPECT_EQ(manager->HandleMessage(WM_SETCURSOR, reinterpret_cast<WPARAM>(window.GetHWND()), hit, result),
+              c.answered);
+    EXPECT_EQ(asks->Count('E', UIEVENT_SETCURSOR) - before, c.events);
+    EXPECT_EQ(plain->Count('E', UIEVENT_SETCURSOR), 0);
+    if (c.captured) manager->ReleaseCapture();
+  }
+  // Outside the client area the window's own cursor handling runs.
+  LRESULT result = 0;
+  EXPECT_FALSE(manager->HandleMessage(WM_SETCURSOR, 0, MAKELPARAM(HTCAPTION, WM_MOUSEMOVE), result));
+}
+
+TEST_F(PaintManagerInput, SystemKeysReachTheFocusWithoutASenderAndGoOn) {
+  a->SetFocus();
+  log.clear();
+  LRESULT result = 0;
+  EXPECT_FALSE(manager->HandlePreMessage(WM_SYSKEYDOWN, 'F', 0, result));
+  ASSERT_EQ(EventsOf(a).size(), 1u);
+  EXPECT_EQ(log[0].code, UINT(UIEVENT_SYSKEY));
+  EXPECT_EQ(log[0].sender, nullptr);
+  EXPECT_FALSE(manager->HandlePreMessage(WM_SYSCHAR, 'f', 0, result));
+}
