@@ -12,26 +12,119 @@ bool CControlUI::Event(tagUIEVENT& event) {
   return true;
 }
 
+namespace {
+
+bool IsMouseKind(int type) { return type >= UIEVENT_MOUSEMOVE && type <= UIEVENT_SCROLLWHEEL; }
+
+LPARAM PackPoint(POINT point) { return MAKELPARAM(WORD(point.x), WORD(point.y)); }
+
+}  // namespace
+
+bool CControlUI::IsFloatDragging() const {
+  return IsStatus(UISTATE_CAPTURED) && m_bFloat && m_byFloatMoveType != 0;
+}
+
+// Each kind handles what it can and returns true; false sends the event on to the parent.
 void CControlUI::DoEvent(tagUIEVENT& event) {
+  if (IsMouseKind(event.type) && (!m_bMouseEnabled || !m_bEnabled)) {
+    DoParentEvent(event);
+    return;
+  }
+  bool done = false;
   switch (event.type) {
+    case UIEVENT_SETCURSOR:
+      if (m_bEnabled) {
+        ::SetCursor(::LoadCursorW(nullptr, IDC_ARROW));
+        done = true;
+      }
+      break;
     case UIEVENT_SETFOCUS:
-      m_bFocused = true;
-      Invalidate();
-      return;
     case UIEVENT_KILLFOCUS:
-      m_bFocused = false;
+      m_bFocused = event.type == UIEVENT_SETFOCUS;
       Invalidate();
-      return;
+      done = true;
+      break;
     case UIEVENT_TIMER:
       if (event.sender == this) {
         Notify(UINOTIFY_TIMER, event.wParam, event.lParam);
-        return;
+        done = true;
       }
+      break;
+    case UIEVENT_CONTEXTMENU:
+      done = OnContextMenuEvent(event);
+      break;
+    case UIEVENT_DBLCLICK:
+      done = m_bMouseStatusNotify && Notify(UINOTIFY_MOUSEDBLCLICK, event.wParam, 0);
+      break;
+    case UIEVENT_BUTTONDOWN:
+      done = OnButtonDownEvent(event);
+      break;
+    case UIEVENT_BUTTONUP:
+      done = OnButtonUpEvent(event);
+      break;
+    case UIEVENT_MOUSEMOVE:
+      done = OnMouseMoveEvent(event);
+      break;
+    case UIEVENT_MOUSEENTER:
+      done = m_bMouseStatusNotify && Notify(UINOTIFY_MOUSEENTER, 0, 0);
+      break;
+    case UIEVENT_MOUSELEAVE:
+      done = m_bMouseStatusNotify && Notify(UINOTIFY_MOUSELEAVE, event.wParam, event.lParam);
       break;
     default:
       break;
   }
-  DoParentEvent(event);
+  if (!done) DoParentEvent(event);
+}
+
+bool CControlUI::OnContextMenuEvent(tagUIEVENT& event) {
+  if (!IsContextMenuUsed()) return false;
+  const LPARAM packed = PackPoint(event.point);
+  if (!Notify(UINOTIFY_CONTEXTMENU, WPARAM(packed), event.lParam))
+    OnContextMenu(event.point.x, event.point.y, WPARAM(packed), event.lParam);
+  return true;
+}
+
+bool CControlUI::OnButtonDownEvent(tagUIEVENT& event) {
+  if (m_bFloat && m_byFloatMoveType != 0) {
+    m_ptDrag = event.point;
+    SetStatus(UISTATE_CAPTURED, 0);
+    if (!Notify(UINOTIFY_FLOATDRAGBEGIN, 0, 0)) Invalidate();
+    return true;
+  }
+  return m_bMouseStatusNotify && Notify(UINOTIFY_MOUSEDOWN, 0, 0);
+}
+
+bool CControlUI::OnButtonUpEvent(tagUIEVENT& event) {
+  if (IsFloatDragging()) {
+    SetStatus(0, UISTATE_CAPTURED);
+    if (Notify(UINOTIFY_FLOATDRAGEND, 0, 0)) return true;
+    CPanelUI* panel = GetParent(m_pstrFloatMoveUpdateParent);
+    if (!panel) panel = m_pParent;
+    if (panel) panel->UpdateControlPos(true);
+    return true;
+  }
+  if (m_byPopupWindowType != 0 && ::PtInRect(&m_rcItem, event.point)) {
+    POINT corner = {0, 0};
+    if (!m_bPopupWindowAlign) {
+      corner = {m_rcItem.left, m_rcItem.bottom};
+      if (CKivWnd* window = GetAttachedWindow()) ::ClientToScreen(window->GetHWND(), &corner);
+    }
+    OnShowPopupWindow(corner);
+    return true;
+  }
+  return m_bMouseStatusNotify && Notify(UINOTIFY_MOUSEUP, 0, 0);
+}
+
+bool CControlUI::OnMouseMoveEvent(tagUIEVENT& event) {
+  if (m_bMouseStatusNotify && Notify(UINOTIFY_MOUSEMOVE, reinterpret_cast<WPARAM>(&event.point), 0))
+    return true;
+  if (!IsFloatDragging()) return false;
+  Notify(UINOTIFY_FLOATDRAGMOVING, 0, 0);
+  OnFloatControlMoving(event.point);
+  Notify(UINOTIFY_FLOATDRAGMOVED, 0, 0);
+  InvalidateParent();
+  return true;
 }
 
 void CControlUI::DoParentEvent(tagUIEVENT& event) {
@@ -62,6 +155,9 @@ bool CControlUI::DoNotify(tagUINOTIFY& notify) {
   if (m_pPopupWindow->GetOwnerControl() != this && m_pPopupWindow->GetOwnerControl() != nullptr) return false;
   SetStatus(0, UISTATE_PUSHED | UISTATE_CAPTURED);
   m_pPopupWindow = nullptr;
+  if (m_bPopupOwnerHidden) {
+    if (CKivWnd* host = GetAttachedWindow()) host->ShowWindow(true, true, true);
+  }
   SetFocus();
   Invalidate();
   return true;

@@ -475,6 +475,12 @@ class CControlUI : public CKivBaseClass {
   void DestroyPopupWindow();
   // Stores both names and finds the style they name.
   CStyle* RememberStyle(const wchar_t* styleName, const wchar_t* tableName);
+  // The handlers of DoEvent's kinds that need more than a line; true when the event stops here.
+  bool IsFloatDragging() const;
+  bool OnContextMenuEvent(tagUIEVENT& event);
+  bool OnButtonDownEvent(tagUIEVENT& event);
+  bool OnButtonUpEvent(tagUIEVENT& event);
+  bool OnMouseMoveEvent(tagUIEVENT& event);
 
   bool m_bInited;
   bool m_bIDHash;

@@ -17,16 +17,6 @@ struct ClassSearch {
   CKivPtrArray* found;
 };
 
-WORD CurrentKeyState() {
-  WORD state = 0;
-  if (::GetKeyState(VK_LBUTTON) < 0) state |= UIKEY_LBUTTON;
-  if (::GetKeyState(VK_RBUTTON) < 0) state |= UIKEY_RBUTTON;
-  if (::GetKeyState(VK_SHIFT) < 0) state |= UIKEY_SHIFT;
-  if (::GetKeyState(VK_CONTROL) < 0) state |= UIKEY_CONTROL;
-  if (::GetKeyState(VK_MENU) < 0) state |= UIKEY_ALT;
-  return state;
-}
-
 bool IsClassMatch(CControlUI* control, const wchar_t* className) {
   if (!className) return false;
   if (::wcscmp(className, L"*") == 0) return true;
@@ -35,6 +25,16 @@ bool IsClassMatch(CControlUI* control, const wchar_t* className) {
 }
 
 }  // namespace
+
+UINT CPaintManager::MapKeyState() {
+  UINT state = 0;
+  if (::GetKeyState(VK_LBUTTON) < 0) state |= UIKEY_LBUTTON;
+  if (::GetKeyState(VK_RBUTTON) < 0) state |= UIKEY_RBUTTON;
+  if (::GetKeyState(VK_SHIFT) < 0) state |= UIKEY_SHIFT;
+  if (::GetKeyState(VK_CONTROL) < 0) state |= UIKEY_CONTROL;
+  if (::GetKeyState(VK_MENU) < 0) state |= UIKEY_ALT;
+  return state;
+}
 
 // ---- taking a tree in and letting controls go ----
 
@@ -228,7 +228,7 @@ void CPaintManager::SetFocus(CControlUI* control, bool setWindowFocus) {
   }
   if (control && control->GetPaintManager() == this && control->IsVisible(true) && control->IsEnabled()) {
     m_pFocus = control;
-    SendFocusEvent(control, UIEVENT_SETFOCUS, control, CurrentKeyState());
+    SendFocusEvent(control, UIEVENT_SETFOCUS, control, WORD(MapKeyState()));
     if (m_pFocus) control->Notify(UINOTIFY_SETFOCUS, 0, 0);
   }
 }

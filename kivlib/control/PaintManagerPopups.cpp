@@ -95,4 +95,18 @@ void CPaintManager::ShowToolTip(CControlUI* control) {
   if (CToolTipWndUI* tip = CreateToolTip(control)) tip->ShowToolTip(control);
 }
 
+void CPaintManager::PauseToolTip(bool pause) {
+  if (CToolTipWndUI* tip = LiveToolTip()) tip->PauseShow(pause);
+}
+
+DWORD CPaintManager::GetToolTipDelay() {
+  CToolTipWndUI* tip = LiveToolTip();
+  return tip ? tip->GetDelayTime() : kDefaultHoverTime;
+}
+
+bool CPaintManager::IsToolTipOwner(CControlUI* control) {
+  CToolTipWndUI* tip = LiveToolTip();
+  return tip && tip->IsOwner(control);
+}
+
 }  // namespace KivLib

@@ -10,6 +10,9 @@ class CEditBoxUI : public CTextEntryStandIn<CControlUI> {
   const wchar_t* GetClass(int level = 0) const override {
     return level == 0 ? L"EditBox" : CControlUI::GetClass(level - 1);
   }
+  LPVOID GetInterface(const wchar_t* name) override {
+    return name && ::wcscmp(name, L"EditBox") == 0 ? this : CControlUI::GetInterface(name);
+  }
   UINT GetClassID() const override { return 23; }
   bool IsClassID(UINT id) const override { return id == 23; }
   void InsertText(const wchar_t* text) {

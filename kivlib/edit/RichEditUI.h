@@ -13,6 +13,9 @@ class CRichEditUI : public CTextEntryStandIn<CPanelUI>, public IUIMessageFilter 
   const wchar_t* GetClass(int level = 0) const override {
     return level == 0 ? L"RichEdit" : CPanelUI::GetClass(level - 1);
   }
+  LPVOID GetInterface(const wchar_t* name) override {
+    return name && ::wcscmp(name, L"RichEdit") == 0 ? this : CPanelUI::GetInterface(name);
+  }
   UINT GetClassID() const override { return 24; }
   bool IsClassID(UINT id) const override { return id == 24; }
   void InsertText(const wchar_t* text) { RecordInsert(text, -1); }

@@ -10,6 +10,9 @@ class CTextEditUI : public CTextEntryStandIn<CPanelUI> {
   const wchar_t* GetClass(int level = 0) const override {
     return level == 0 ? L"TextEdit" : CPanelUI::GetClass(level - 1);
   }
+  LPVOID GetInterface(const wchar_t* name) override {
+    return name && ::wcscmp(name, L"TextEdit") == 0 ? this : CPanelUI::GetInterface(name);
+  }
   UINT GetClassID() const override { return 26; }
   bool IsClassID(UINT id) const override { return id == 26; }
   void InsertLineText(int, int, const wchar_t* text) { RecordInsert(text, -1); }

@@ -135,8 +135,6 @@ void CPaintManager::DoPaintFore(CMemDC*) {}
 void CPaintManager::DoPaintFore(HDC) {}
 void CPaintManager::DoPaintForeFrame(CMemDC*) {}
 void CPaintManager::DoPaintForeEffect(CMemDC*) {}
-LRESULT CPaintManager::OnWindowsGestureNotify(UINT, WPARAM, LPARAM, bool&) { return 0; }
-bool CPaintManager::DecodeWindowGesture(UINT, WPARAM, LPARAM) { return false; }
 
 // ---- owner and links ----
 
@@ -498,25 +496,5 @@ bool CPaintManager::AddMessageFilter(IUIMessageFilter* filter) {
 bool CPaintManager::RemoveMessageFilter(IUIMessageFilter* filter) {
   return RemoveFirst(m_aMessageFilters, filter);
 }
-
-// ---- messages: only timers are routed until input routing lands ----
-
-bool CPaintManager::HandleMessage(UINT message, WPARAM wParam, LPARAM, LRESULT& result) {
-  if (!m_pOwner) return false;
-  DeliverPostedNotifications();
-  if (message == WM_TIMER) {
-    const UINT id = LOWORD(wParam);
-    if (id == m_uAniTimerId)
-      OnAniTimer();
-    else
-      OnControlTimer(id);
-    result = 0;
-    return true;
-  }
-  DeliverPostedNotifications();
-  return false;
-}
-
-bool CPaintManager::HandlePreMessage(UINT, WPARAM, LPARAM, LRESULT&) { return false; }
 
 }  // namespace KivLib

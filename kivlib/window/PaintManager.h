@@ -90,8 +90,8 @@ class CPaintManager : public CKivBaseClass {
   virtual void DoPaintFore(HDC dc);
   virtual void DoPaintForeFrame(CMemDC* dc);
   virtual void DoPaintForeEffect(CMemDC* dc);
-  virtual LRESULT OnWindowsGestureNotify(UINT message, WPARAM wParam, LPARAM lParam, bool& handled);
-  virtual bool DecodeWindowGesture(UINT message, WPARAM wParam, LPARAM lParam);
+  virtual LRESULT OnWindowsGestureNotify(UINT message, WPARAM wParam, LPARAM lParam, int& handled);
+  virtual LRESULT DecodeWindowGesture(UINT message, WPARAM wParam, LPARAM lParam, int& handled);
 
   // ---- owner and links ----
   void Init(CKivWnd* window);
@@ -260,6 +260,12 @@ class CPaintManager : public CKivBaseClass {
   void CloseToolTip();
   void HideToolTip();
   void ShowToolTip(CControlUI* control);
+  // Pausing hides the tooltip and keeps it hidden until it is resumed.
+  void PauseToolTip(bool pause);
+  // The hover time that mouse tracking waits for: the tooltip's delay, else the default.
+  DWORD GetToolTipDelay();
+  bool IsToolTipOwner(CControlUI* control);
+  static const DWORD kDefaultHoverTime = 400;
 
   // ---- notifications and message filters ----
   bool AddNotifier(IUINOTIFY* notifier);
@@ -274,8 +280,27 @@ class CPaintManager : public CKivBaseClass {
   // ---- messages ----
   bool HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
   bool HandlePreMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
+  // The key-state bits of an input event, read from the keyboard now.
+  static UINT MapKeyState();
+
+  // The pan-gesture calls of user32 and UxTheme, looked up by name on first use; tests put
+  // recorders in their place. A null entry stands for a function the system lacks.
+  struct GestureFunctions {
+    PFN_SETGESTURECONFIG setGestureConfig;
+    PFN_GETGESTUREINFO getGestureInfo;
+    PFN_CLOSEGESTUREINFOHANDLE closeGestureInfoHandle;
+    PFN_BEGINPANNINGFEEDBACK beginPanningFeedback;
+    PFN_ENDPANNINGFEEDBACK endPanningFeedback;
+    PFN_UPDATEPANNINGFEEDBACK updatePanningFeedback;
+  };
+  // Null goes back to the system's functions.
+  static void SetGestureFunctions(const GestureFunctions* functions);
 
   CCaretUI* GetCaretUI() const { return m_pCaret; }
+
+ protected:
+  bool OnImeCompositionString(CControlUI* control);
+  CPanelUI* FindPanPanel(POINT screenPoint);
 
  private:
   friend struct PaintManagerInspector;
@@ -294,6 +319,34 @@ class CPaintManager : public CKivBaseClass {
   void ForgetToolTip();
   void SendFocusEvent(CControlUI* control, int type, CControlUI* sender, WORD keyState);
   CControlUI* SearchTree(CControlUI* from, FINDCONTROLPROC proc, LPVOID data, UINT flags) const;
+
+  // Input routing, one member per message family; true where the message is answered at once.
+  static const GestureFunctions& Gestures();
+  bool RunMessageFilters(const CKivPtrArray& filters, UINT message, WPARAM wParam, LPARAM lParam,
+                         LRESULT& result);
+  bool RouteMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result, bool& deliverAfter);
+  // The focus, if any, gets kill focus with a null sender, is cleared and raises focus lost.
+  void DropFocus();
+  // A click gives the focus to the control, or takes it away for a panel.
+  void FocusFromClick(CControlUI* control);
+  void GiveWindowFocus();
+  bool IsFocusCaretOwner() const;
+  bool IsFocusWantTab() const;
+  void PlaceImeCompositionWindow();
+  void OnMouseMoveMessage(LPARAM lParam);
+  void OnButtonDownMessage(WPARAM wParam, LPARAM lParam);
+  void OnButtonUpMessage(WPARAM wParam, LPARAM lParam);
+  void OnRightButtonDownMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  void OnDoubleClickMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  void OnContextMenuMessage(WPARAM wParam, LPARAM lParam);
+  bool OnKeyMessage(UINT message, WPARAM wParam);
+  void OnMouseWheelMessage(WPARAM wParam, LPARAM lParam);
+  bool OnMouseHoverMessage(LPARAM lParam);
+  void OnMouseLeaveMessage(WPARAM wParam, LPARAM lParam);
+  bool OnSetCursorMessage(WPARAM wParam, LPARAM lParam);
+  void OnCloseMessage();
+  void OnSizeMessage(WPARAM wParam, LPARAM lParam);
+  void OnPrintClientMessage(HDC dc, LPARAM flags);
 
   static SETTIMERFUNC s_pfnSetTimer;
   static KILLTIMERFUNC s_pfnKillTimer;

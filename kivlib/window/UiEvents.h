@@ -51,6 +51,19 @@ enum UINOTIFY_CODE : unsigned int {
   UINOTIFY_KILLFOCUS = 31,
   UINOTIFY_SETFOCUS = 32,
   UINOTIFY_SIZECHANGED = 33,
+  // Mouse status, raised only with "mousestatusnotify" on.
+  UINOTIFY_MOUSEDOWN = 40,
+  UINOTIFY_MOUSEUP = 41,
+  UINOTIFY_MOUSEDBLCLICK = 42,
+  UINOTIFY_MOUSEENTER = 43,
+  UINOTIFY_MOUSELEAVE = 44,
+  UINOTIFY_MOUSEMOVE = 45,
+  // Dragging a movable float control.
+  UINOTIFY_FLOATDRAGBEGIN = 51,
+  UINOTIFY_FLOATDRAGMOVING = 52,
+  UINOTIFY_FLOATDRAGMOVED = 53,
+  UINOTIFY_FLOATDRAGEND = 54,
+  UINOTIFY_CONTEXTMENU = 500,
 };
 
 // Close codes: the wParam of the posted WM_CLOSE and the result of modal loops.
