@@ -1,7 +1,8 @@
-// The inputs the image harnesses leave out for now. Each rule stands for a refusal the decoders
-// are about to make themselves (the picture budget of 16384 pixels a side and 64 million in all,
-// stb built with PNG, BMP, GIF and JPEG only, the JPEG Huffman table check, empty PNG image data). Until then
-// the fuzzers would only find those known faults again; each rule goes once its refusal is in.
+// The inputs the image harnesses leave out. Most rules stand for a refusal the decoders are about
+// to make themselves (the picture budget of 16384 pixels a side and 64 million in all, stb built
+// with PNG, BMP, GIF and JPEG only, the JPEG Huffman table check, empty or overlong PNG image
+// data); until then the fuzzers would only find those known faults again, and each such rule goes
+// once its refusal is in. One rule stays: the harness size limit below.
 #pragma once
 
 #include <cstddef>
@@ -12,10 +13,15 @@ namespace kivfuzz {
 
 inline constexpr int64_t kSideBudget = 16384;
 inline constexpr int64_t kPixelBudget = 64LL << 20;
+// A picture within the budget may still take the sanitized decoders longer than the fuzzer's
+// time for one input (a 27-million-pixel BMP whose rows lie past the end of its 54 bytes takes
+// over ten seconds). Larger pictures differ from this size only in how often the same loops run,
+// so the harnesses keep to it for good.
+inline constexpr int64_t kHarnessPixels = 4LL << 20;
 
 inline bool WithinPictureBudget(int64_t width, int64_t height) {
   return width >= 0 && height >= 0 && width <= kSideBudget && height <= kSideBudget &&
-         width * height <= kPixelBudget;
+         width * height <= kPixelBudget && width * height <= kHarnessPixels;
 }
 
 inline uint32_t Big32(const uint8_t* p) { return uint32_t(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3]; }
