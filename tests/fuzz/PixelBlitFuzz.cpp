@@ -2,6 +2,7 @@
 // every number from the input, within each call's stated contract.
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "FuzzBitmaps.h"
 #include "FuzzInput.h"
@@ -9,6 +10,7 @@
 #include "pixel/core/BitmapFormat.h"
 #include "pixel/core/BitmapScale.h"
 #include "pixel/core/Blit.h"
+#include "pixel/core/Convert.h"
 #include "pixel/core/PixelStartup.h"
 #include "pixel/core/RoundCorners.h"
 
@@ -25,7 +27,7 @@ void Step(FuzzInput& in, XBITMAP* a, XBITMAP* b) {
   XBITMAP* dest = in.Byte() % 2 ? a : b;
   const XBITMAP* source = dest == a ? b : a;
   auto c = [&] { return in.Coordinate(kivfuzz::kLargestSide); };
-  switch (in.Byte() % 12) {
+  switch (in.Byte() % 13) {
     case 0: {
       const int32_t x = c(), y = c(), sx = c(), sy = c(), w = c(), h = c();
       BlitBitmap(dest, x, y, source, sx, sy, w, h, IPIX_BLIT_CLIP | (in.Byte() & 14));
@@ -80,6 +82,24 @@ void Step(FuzzInput& in, XBITMAP* a, XBITMAP* b) {
     case 10: {
       const int32_t w = c(), h = c();
       ExtractAlpha(dest, source, w, h);
+      break;
+    }
+    case 11: {
+      // The row converter under the blits, with its colour, compositing modes and mirroring, on a
+      // rectangle clipped as the blits clip it.
+      int32_t x = c(), y = c(), sx = c(), sy = c(), w = c(), h = c();
+      if (ClipBlitRects(dest, &x, &y, source, &sx, &sy, &w, &h, nullptr) != 0) break;
+      std::vector<uint8_t> buffer(static_cast<size_t>(w) * 4);
+      const int32_t dest_format = GetBitmapFormat(dest), source_format = GetBitmapFormat(source);
+      const XPALETTE* dest_palette = PaletteOf(dest, IPIX_PALETTE_DESTINATION);
+      const XPALETTE* source_palette = PaletteOf(source, IPIX_PALETTE_SOURCE);
+      if (in.Byte() % 2)
+        ConvertRows(dest_format, dest->rows[y], dest->pitch, x, source_format, source->rows[sy],
+                    source->pitch, sx, w, h, in.Byte() % 2 ? IPIX_COLOR_NONE : in.Word(), in.Range(0, 2),
+                    in.Range(0, 3), dest_palette, source_palette, buffer.data());
+      else
+        ConvertRect(dest_format, dest->rows[y], dest->pitch, x, source_format, source->rows[sy],
+                    source->pitch, sx, w, h, in.Range(0, 7), dest_palette, source_palette, buffer.data());
       break;
     }
     default: {
