@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace kivfuzz {
 
@@ -30,12 +31,12 @@ inline uint32_t Little16(const uint8_t* p) { return uint32_t(p[1]) << 8 | p[0]; 
 
 // The size in the PNG's header chunk; no image-data chunk of length 0 (stb adds its offset to a
 // null pointer) or longer than the file (stb reserves the declared length before reading it).
-inline bool PngWithinBudget(const uint8_t* data, size_t size) {
+inline bool PngWithinBudget(const uint8_t* padded, size_t size) {
   for (size_t at = 8; at + 8 <= size;) {
-    const uint32_t length = Big32(data + at);
-    const uint8_t* type = data + at + 4;
-    if (std::memcmp(type, "IHDR", 4) == 0 && at + 16 <= size &&
-        !WithinPictureBudget(Big32(data + at + 8), Big32(data + at + 12)))
+    const uint32_t length = Big32(padded + at);
+    const uint8_t* type = padded + at + 4;
+    if (std::memcmp(type, "IHDR", 4) == 0 &&
+        !WithinPictureBudget(Big32(padded + at + 8), Big32(padded + at + 12)))
       return false;
     if (std::memcmp(type, "IDAT", 4) == 0 && (length == 0 || length > size - at - 8)) return false;
     at += 12 + size_t(length);
@@ -43,19 +44,25 @@ inline bool PngWithinBudget(const uint8_t* data, size_t size) {
   return true;
 }
 
-inline bool BmpWithinBudget(const uint8_t* data, size_t size) {
-  if (size < 26) return true;
-  if (Little32(data + 14) == 12) return WithinPictureBudget(Little16(data + 18), Little16(data + 20));
-  const int64_t height = static_cast<int32_t>(Little32(data + 22));
-  return WithinPictureBudget(static_cast<int32_t>(Little32(data + 18)), height < 0 ? -height : height);
+// OS/2 headers (12 bytes) hold 16-bit sizes, the others 32-bit ones with the height's sign giving
+// the row order.
+inline bool BmpWithinBudget(const uint8_t* padded) {
+  if (Little32(padded + 14) == 12) return WithinPictureBudget(Little16(padded + 18), Little16(padded + 20));
+  const int64_t height = static_cast<int32_t>(Little32(padded + 22));
+  return WithinPictureBudget(static_cast<int32_t>(Little32(padded + 18)), height < 0 ? -height : height);
 }
 
 inline bool WithinTodaysDecoderBounds(const uint8_t* data, size_t size) {
+  // stb reads zeros past the end of its input, so a header cut short still asks for a size: the
+  // fields are read here the same way.
+  std::vector<uint8_t> copy(data, data + size);
+  copy.resize(size + 32, 0);
+  const uint8_t* padded = copy.data();
   static const uint8_t kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  if (size >= 8 && std::memcmp(data, kPng, 8) == 0) return PngWithinBudget(data, size);
-  if (size >= 2 && data[0] == 'B' && data[1] == 'M') return BmpWithinBudget(data, size);
-  if (size >= 4 && std::memcmp(data, "GIF8", 4) == 0)
-    return size < 10 || WithinPictureBudget(Little16(data + 6), Little16(data + 8));
+  if (size >= 8 && std::memcmp(padded, kPng, 8) == 0) return PngWithinBudget(padded, size);
+  if (size >= 2 && padded[0] == 'B' && padded[1] == 'M') return BmpWithinBudget(padded);
+  if (size >= 4 && std::memcmp(padded, "GIF8", 4) == 0)
+    return WithinPictureBudget(Little16(padded + 6), Little16(padded + 8));
   // Everything else: JPEG (the Huffman table overrun) and the formats stb is about to lose (TGA,
   // PSD, HDR, PIC, PNM), which take any size their headers ask for.
   return false;
