@@ -1,5 +1,6 @@
 #include "pixel/core/BitmapScale.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 
@@ -268,6 +269,10 @@ int32_t ResampleArgb32(uint8_t* dest, const uint8_t* source, int32_t dest_width,
 int32_t ResampleRect(XBITMAP* dest, const XRECT* dest_rect, const XBITMAP* source, const XRECT* source_rect) {
   const int32_t dw = dest_rect->right - dest_rect->left, dh = dest_rect->bottom - dest_rect->top;
   const int32_t sw = source_rect->right - source_rect->left, sh = source_rect->bottom - source_rect->top;
+  // ResampleArgb32's answers for empty sizes, given before any row is looked up: an empty
+  // rectangle may lie on the bottom edge, or in a bitmap without rows.
+  if (dw <= 0 || dh <= 0) return 0;
+  if (sw <= 0 || sh <= 0) return -6;
   const int32_t dest_format = GetBitmapFormat(dest);
   const int32_t source_format = GetBitmapFormat(source);
   auto scale = [&](uint8_t* to, int32_t to_pitch, const uint8_t* from, int32_t from_pitch) {
@@ -355,9 +360,19 @@ int32_t StretchNearest(XBITMAP* dest, const XRECT* dest_rect, const XBITMAP* sou
   const int32_t source_format = GetBitmapFormat(source);
   const bool same_format = dest_format == source_format;
 
-  if (same_format && d.right - d.left == s.right - s.left && d.bottom - d.top == s.bottom - s.top) {
-    int32_t x = d.left, y = d.top, sx = s.left, sy = s.top;
-    int32_t width = s.right - s.left, height = s.bottom - s.top;
+  // Widths in 64 bits: a rectangle may span the whole int32 range before it is clipped.
+  auto span = [](int32_t low, int32_t high) { return int64_t{high} - low; };
+  if (same_format && span(d.left, d.right) == span(s.left, s.right) &&
+      span(d.top, d.bottom) == span(s.top, s.bottom)) {
+    // Only the part over the destination can show, and that part has a width an int32 holds.
+    const int64_t left = std::max<int64_t>(d.left, 0), top = std::max<int64_t>(d.top, 0);
+    const int64_t right = std::min<int64_t>(d.right, dest->width);
+    const int64_t bottom = std::min<int64_t>(d.bottom, dest->height);
+    const int64_t source_left = s.left + (left - d.left), source_top = s.top + (top - d.top);
+    if (left >= right || top >= bottom || source_left > INT32_MAX || source_top > INT32_MAX) return -100;
+    int32_t x = static_cast<int32_t>(left), y = static_cast<int32_t>(top);
+    int32_t sx = static_cast<int32_t>(source_left), sy = static_cast<int32_t>(source_top);
+    int32_t width = static_cast<int32_t>(right - left), height = static_cast<int32_t>(bottom - top);
     if (ClipBlitRects(dest, &x, &y, source, &sx, &sy, &width, &height, nullptr) != 0) return -100;
     return BlitBitmap(dest, x, y, source, sx, sy, width, height, 0);
   }

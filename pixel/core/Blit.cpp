@@ -136,6 +136,8 @@ int32_t FillBitmapRect(XBITMAP* bitmap, int32_t x_in, int32_t y_in, int32_t widt
   }
   if (x + w >= bitmap->width) w = bitmap->width - x;
   if (y + h >= bitmap->height) h = bitmap->height - y;
+  // A bitmap without columns or rows clips every rectangle to nothing, and has no row to look up.
+  if (w <= 0 || h <= 0) return 0;
   const int32_t pixel_bytes = PixelBytes(bitmap);
   uint8_t* first = PixelAt(bitmap->rows[y], x, pixel_bytes);
   if (IPIX_HOOKS.IPIX_HOOK_FILLRECT(first, bitmap->pitch, static_cast<int32_t>(w), static_cast<int32_t>(h),

@@ -191,9 +191,13 @@ void SetRadialSource(XSOURCE* source, XPOINT c1, XPOINT c2, int32_t r1, int32_t 
   g.cdx = static_cast<int32_t>(static_cast<uint32_t>(c2.x) - static_cast<uint32_t>(c1.x));
   g.cdy = static_cast<int32_t>(static_cast<uint32_t>(c2.y) - static_cast<uint32_t>(c1.y));
   g.dr = static_cast<int32_t>(static_cast<uint32_t>(r2) - static_cast<uint32_t>(r1));
-  const int64_t a = int64_t{g.cdx} * g.cdx + int64_t{g.cdy} * g.cdy - int64_t{g.dr} * g.dr;
-  g.a = static_cast<double>(a);
-  g.inv_a = a == 0 ? 0.0 : 65536.0 / g.a;
+  // Each square is at most 2^62 but two of them may reach 2^63, so the sum is kept unsigned and the
+  // difference is taken in the direction that cannot wrap; the one rounding to double stays last.
+  const uint64_t centres =
+      static_cast<uint64_t>(int64_t{g.cdx} * g.cdx) + static_cast<uint64_t>(int64_t{g.cdy} * g.cdy);
+  const uint64_t radii = static_cast<uint64_t>(int64_t{g.dr} * g.dr);
+  g.a = centres >= radii ? static_cast<double>(centres - radii) : -static_cast<double>(radii - centres);
+  g.inv_a = centres == radii ? 0.0 : 65536.0 / g.a;
   g.mindr = r1 * -65536.0;
 }
 
