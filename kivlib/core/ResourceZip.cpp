@@ -212,7 +212,8 @@ bool ReadCurrentItem(ZipArchive* archive, BYTE* buffer, DWORD itemSize, const ch
   return whole;
 }
 
-// Writes the current item to a file; true only when every byte reached it and the CRC held.
+// Writes the current item to a file; true only when every byte reached it and the CRC held. A
+// failed item leaves no file behind.
 bool WriteCurrentItem(ZipArchive* archive, const wchar_t* path, ZPOS64_T itemSize) {
   unz_file_info64 info;
   if (!CurrentItemInfo(archive, info) || (info.flag & kEncryptedFlag)) return false;
@@ -239,6 +240,8 @@ bool WriteCurrentItem(ZipArchive* archive, const wchar_t* path, ZPOS64_T itemSiz
   if (total != itemSize) whole = false;
   if (unzCloseCurrentFile(archive->file) != UNZ_OK) whole = false;
   if (!file.Close()) whole = false;
+  // A cut-off or damaged item would later pass for a whole file.
+  if (!whole) ::DeleteFileW(path);
   return whole;
 }
 

@@ -441,6 +441,9 @@ TEST_F(ResourceZipTest, ACorruptItemFailsOnItsChecksum) {
   EXPECT_FALSE(
       CResourceManager::UnzipFile(manager.GetResourceZipHandle(), 0, (folder_ / L"data.bin").c_str()));
   EXPECT_EQ(-2, CResourceManager::UnzipFileToPath(path.c_str(), (folder_ / L"x").c_str()));
+  // Neither extraction leaves the damaged bytes behind as a file.
+  EXPECT_FALSE(kivtest::PathExists(folder_ / L"data.bin"));
+  EXPECT_FALSE(kivtest::PathExists(folder_ / L"x\\data.bin"));
 }
 
 TEST_F(ResourceZipTest, GetZipHandleResolvesRelativeNames) {
