@@ -17,7 +17,9 @@ namespace kivfuzz {
 inline constexpr int64_t kHarnessPixels = 4LL << 20;
 
 inline bool WithinHarnessSize(int64_t width, int64_t height) {
-  return width >= 0 && height >= 0 && width * height <= kHarnessPixels;
+  // Each side first, so that the product cannot overflow.
+  return width >= 0 && height >= 0 && width <= kHarnessPixels && height <= kHarnessPixels &&
+         width * height <= kHarnessPixels;
 }
 
 inline uint32_t Big16(const uint8_t* p) { return uint32_t(p[0]) << 8 | p[1]; }
