@@ -22,6 +22,14 @@ constexpr int32_t kGuardBytes = 8;
 constexpr int32_t kLongestSpan = 67;
 constexpr int32_t kStarts[] = {0, 1, 3};
 
+// Every length up to 67, and long runs such as a window row.
+std::vector<int32_t> Lengths() {
+  std::vector<int32_t> lengths;
+  for (int32_t count = 0; count <= kLongestSpan; ++count) lengths.push_back(count);
+  lengths.insert(lengths.end(), {1000, 1921});
+  return lengths;
+}
+
 class Sse2Kernels : public testing::Test {
  protected:
   void SetUp() override {
@@ -64,10 +72,15 @@ class Sse2Kernels : public testing::Test {
     return span;
   }
 
-  // Coverage 0, 1, 128, 255 and random, or 255 throughout.
-  std::vector<uint8_t> CoverageRow(int32_t count, bool full) {
+  // Kind 1: coverage 0, 1, 128, 255 and random; 2: 255 throughout; 3: runs of 1-9 pixels of 0, 255
+  // or one random value, as text leaves, so that whole blocks are empty or full.
+  std::vector<uint8_t> CoverageRow(int32_t count, int32_t kind) {
     std::vector<uint8_t> coverage(count);
-    for (uint8_t& c : coverage) c = static_cast<uint8_t>(full ? 255 : Pick({0, 1, 128, 255, Any() & 0xFFu}));
+    for (int32_t i = 0; i < count;) {
+      const int32_t run = kind == 3 ? 1 + static_cast<int32_t>(Any() % 9) : 1;
+      const uint8_t value = static_cast<uint8_t>(kind == 2 ? 255 : Pick({0, 1, 128, 255, Any() & 0xFFu}));
+      for (int32_t k = 0; k < run && i < count; ++k, ++i) coverage[i] = value;
+    }
     return coverage;
   }
 
@@ -91,16 +104,16 @@ TEST_F(Sse2Kernels, CompositorsWriteTheBytesOfTheirTwins) {
   };
   for (const BlendForm& f : kForms) {
     for (int32_t x : kStarts) {
-      for (int32_t count = 0; count <= kLongestSpan; ++count) {
+      for (int32_t count : Lengths()) {
         for (int32_t alphas = 0; alphas < 4; ++alphas) {
-          for (int32_t covered = 0; covered < 3; ++covered) {
+          for (int32_t covered = 0; covered < 4; ++covered) {
             for (int32_t destination = 0; destination < 3; ++destination) {
               SCOPED_TRACE(testing::Message()
                            << f.name << " x " << x << " count " << count << " alphas " << alphas
                            << " coverage " << covered << " destination " << destination);
               std::vector<uint8_t> by_form = DestinationRow(x + count, destination), by_twin = by_form;
               const std::vector<uint32_t> source = SourceSpan(count, alphas);
-              const std::vector<uint8_t> coverage = CoverageRow(count, covered == 2);
+              const std::vector<uint8_t> coverage = CoverageRow(count, covered);
               const uint8_t* cov = covered == 0 ? nullptr : coverage.data();
               f.form(by_form.data() + kGuardBytes, x, count, source.data(), cov, nullptr);
               f.twin(by_twin.data() + kGuardBytes, x, count, source.data(), cov, nullptr);
@@ -139,15 +152,15 @@ TEST_F(Sse2Kernels, OpaqueDestinationFactorsAreTheTables) {
 // with coverage 255 throughout, at every start and length up to 67.
 TEST_F(Sse2Kernels, FillerWritesTheBytesOfItsTwin) {
   for (int32_t x : kStarts) {
-    for (int32_t count = 0; count <= kLongestSpan; ++count) {
+    for (int32_t count : Lengths()) {
       for (uint32_t alpha : {0u, 1u, 127u, 128u, 254u, 255u, Any() >> 24}) {
-        for (int32_t covered = 0; covered < 3; ++covered) {
+        for (int32_t covered = 0; covered < 4; ++covered) {
           for (int32_t destination = 0; destination < 3; ++destination) {
             SCOPED_TRACE(testing::Message() << "x " << x << " count " << count << " alpha " << alpha
                                             << " coverage " << covered << " destination " << destination);
             std::vector<uint8_t> by_form = DestinationRow(x + count, destination), by_twin = by_form;
             const uint32_t colour = alpha << 24 | (Any() & 0xFFFFFFu);
-            const std::vector<uint8_t> coverage = CoverageRow(count, covered == 2);
+            const std::vector<uint8_t> coverage = CoverageRow(count, covered);
             const uint8_t* cov = covered == 0 ? nullptr : coverage.data();
             IPIX_FILL_OVER_SSE2_A8R8G8B8(by_form.data() + kGuardBytes, x, count, colour, cov, nullptr);
             PixelKernels::FillOverPortable<IPIX_FMT_A8R8G8B8>(by_twin.data() + kGuardBytes, x, count, colour,
