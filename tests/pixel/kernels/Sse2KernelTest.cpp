@@ -6,6 +6,7 @@
 #include "KernelTestSupport.h"
 #include "PixelReference.h"
 #include "pixel/core/PixelStartup.h"
+#include "pixel/kernels/Avx2Kernels.h"
 #include "pixel/kernels/BlendKernels.h"
 #include "pixel/kernels/FillKernels.h"
 #include "pixel/kernels/LutKernels.h"
@@ -148,24 +149,30 @@ TEST_F(Sse2Kernels, OpaqueDestinationFactorsAreTheTables) {
   }
 }
 
-// Colour alphas 0, 1, 127, 128, 254, 255 and random, without coverage, with a coverage row and
-// with coverage 255 throughout, at every start and length up to 67.
-TEST_F(Sse2Kernels, FillerWritesTheBytesOfItsTwin) {
-  for (int32_t x : kStarts) {
-    for (int32_t count : Lengths()) {
-      for (uint32_t alpha : {0u, 1u, 127u, 128u, 254u, 255u, Any() >> 24}) {
-        for (int32_t covered = 0; covered < 4; ++covered) {
-          for (int32_t destination = 0; destination < 3; ++destination) {
-            SCOPED_TRACE(testing::Message() << "x " << x << " count " << count << " alpha " << alpha
-                                            << " coverage " << covered << " destination " << destination);
-            std::vector<uint8_t> by_form = DestinationRow(x + count, destination), by_twin = by_form;
-            const uint32_t colour = alpha << 24 | (Any() & 0xFFFFFFu);
-            const std::vector<uint8_t> coverage = CoverageRow(count, covered);
-            const uint8_t* cov = covered == 0 ? nullptr : coverage.data();
-            IPIX_FILL_OVER_SSE2_A8R8G8B8(by_form.data() + kGuardBytes, x, count, colour, cov, nullptr);
-            PixelKernels::FillOverPortable<IPIX_FMT_A8R8G8B8>(by_twin.data() + kGuardBytes, x, count, colour,
-                                                              cov, nullptr);
-            ASSERT_EQ(by_form, by_twin);
+// Colour alphas 0, 1, 127, 128, 254, 255 and random, without coverage, with coverage rows and
+// with coverage 255 throughout, at every start and length up to 67 and in long runs, by the SSE2
+// form and, where the processor has it, the AVX2 form.
+TEST_F(Sse2Kernels, FillersWriteTheBytesOfTheirTwin) {
+  std::vector<std::pair<const char*, IPIX_FILL>> forms = {{"SSE2", IPIX_FILL_OVER_SSE2_A8R8G8B8}};
+  if (CpuHasAvx2()) forms.emplace_back("AVX2", IPIX_FILL_OVER_AVX2_A8R8G8B8);
+  for (const auto& [name, form] : forms) {
+    for (int32_t x : kStarts) {
+      for (int32_t count : Lengths()) {
+        for (uint32_t alpha : {0u, 1u, 127u, 128u, 254u, 255u, Any() >> 24}) {
+          for (int32_t covered = 0; covered < 4; ++covered) {
+            for (int32_t destination = 0; destination < 3; ++destination) {
+              SCOPED_TRACE(testing::Message()
+                           << name << " x " << x << " count " << count << " alpha " << alpha << " coverage "
+                           << covered << " destination " << destination);
+              std::vector<uint8_t> by_form = DestinationRow(x + count, destination), by_twin = by_form;
+              const uint32_t colour = alpha << 24 | (Any() & 0xFFFFFFu);
+              const std::vector<uint8_t> coverage = CoverageRow(count, covered);
+              const uint8_t* cov = covered == 0 ? nullptr : coverage.data();
+              form(by_form.data() + kGuardBytes, x, count, colour, cov, nullptr);
+              PixelKernels::FillOverPortable<IPIX_FMT_A8R8G8B8>(by_twin.data() + kGuardBytes, x, count,
+                                                                colour, cov, nullptr);
+              ASSERT_EQ(by_form, by_twin);
+            }
           }
         }
       }
