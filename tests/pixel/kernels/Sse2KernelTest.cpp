@@ -99,11 +99,17 @@ struct BlendForm {
 // opaque and repetitive destinations: the vector form and the twin write the same bytes and
 // nothing outside the span.
 TEST_F(Sse2Kernels, CompositorsWriteTheBytesOfTheirTwins) {
-  const BlendForm kForms[] = {
+  std::vector<BlendForm> forms = {
       {"A8R8G8B8", IPIX_BLEND_OVER_SSE2_A8R8G8B8, &PixelKernels::BlendOverPortable<IPIX_FMT_A8R8G8B8>},
       {"X8R8G8B8", IPIX_BLEND_OVER_SSE2_X8R8G8B8, &PixelKernels::BlendOverPortable<IPIX_FMT_X8R8G8B8>},
   };
-  for (const BlendForm& f : kForms) {
+  if (CpuHasAvx2()) {
+    forms.push_back({"AVX2 A8R8G8B8", IPIX_BLEND_OVER_AVX2_A8R8G8B8,
+                     &PixelKernels::BlendOverPortable<IPIX_FMT_A8R8G8B8>});
+    forms.push_back({"AVX2 X8R8G8B8", IPIX_BLEND_OVER_AVX2_X8R8G8B8,
+                     &PixelKernels::BlendOverPortable<IPIX_FMT_X8R8G8B8>});
+  }
+  for (const BlendForm& f : forms) {
     for (int32_t x : kStarts) {
       for (int32_t count : Lengths()) {
         for (int32_t alphas = 0; alphas < 4; ++alphas) {
@@ -128,23 +134,26 @@ TEST_F(Sse2Kernels, CompositorsWriteTheBytesOfTheirTwins) {
 }
 
 // Every source alpha over every destination alpha of the table's top level, in spans of 12 and 13
-// pixels (a block of eight, one of four, and one pixel for the twin): the factor the vector form
-// works out for those levels is the table's, entry by entry.
+// pixels (a block of eight, one of four, and one pixel for the twin): the factor the vector forms
+// work out for those levels is the table's, entry by entry.
 TEST_F(Sse2Kernels, OpaqueDestinationFactorsAreTheTables) {
-  for (uint32_t dest_alpha = 248; dest_alpha <= 255; ++dest_alpha) {
-    for (uint32_t alpha = 0; alpha <= 255; ++alpha) {
-      const int32_t count = 12 + static_cast<int32_t>(alpha & 1);
-      std::vector<uint32_t> source(count), by_form(count);
-      for (int32_t i = 0; i < count; ++i) {
-        source[i] = alpha << 24 | (Any() & 0xFFFFFFu);
-        by_form[i] = dest_alpha << 24 | (Any() & 0xFFFFFFu);
+  std::vector<IPIX_BLEND> forms = {IPIX_BLEND_OVER_SSE2_A8R8G8B8};
+  if (CpuHasAvx2()) forms.push_back(IPIX_BLEND_OVER_AVX2_A8R8G8B8);
+  for (IPIX_BLEND form : forms) {
+    for (uint32_t dest_alpha = 248; dest_alpha <= 255; ++dest_alpha) {
+      for (uint32_t alpha = 0; alpha <= 255; ++alpha) {
+        const int32_t count = 12 + static_cast<int32_t>(alpha & 1);
+        std::vector<uint32_t> source(count), by_form(count);
+        for (int32_t i = 0; i < count; ++i) {
+          source[i] = alpha << 24 | (Any() & 0xFFFFFFu);
+          by_form[i] = dest_alpha << 24 | (Any() & 0xFFFFFFu);
+        }
+        std::vector<uint32_t> by_twin = by_form;
+        form(reinterpret_cast<uint8_t*>(by_form.data()), 0, count, source.data(), nullptr, nullptr);
+        PixelKernels::BlendOverPortable<IPIX_FMT_A8R8G8B8>(reinterpret_cast<uint8_t*>(by_twin.data()), 0,
+                                                           count, source.data(), nullptr, nullptr);
+        ASSERT_EQ(by_form, by_twin) << "destination alpha " << dest_alpha << " source alpha " << alpha;
       }
-      std::vector<uint32_t> by_twin = by_form;
-      IPIX_BLEND_OVER_SSE2_A8R8G8B8(reinterpret_cast<uint8_t*>(by_form.data()), 0, count, source.data(),
-                                    nullptr, nullptr);
-      PixelKernels::BlendOverPortable<IPIX_FMT_A8R8G8B8>(reinterpret_cast<uint8_t*>(by_twin.data()), 0, count,
-                                                         source.data(), nullptr, nullptr);
-      ASSERT_EQ(by_form, by_twin) << "destination alpha " << dest_alpha << " source alpha " << alpha;
     }
   }
 }
