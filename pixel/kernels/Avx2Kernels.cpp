@@ -23,13 +23,9 @@ struct XLEVELMIX8 {
   __m256i keep, add;
 
   KIV_AVX2_STEP void Set(int32_t level, uint32_t colour) {
-    const XOVERENTRY& e = IPIX_SOURCE_OVER_TABLE[level * 64 + (colour >> 26)];
-    const int h = static_cast<int>(Weight(e.factor));
-    const auto lane = [&](int32_t shift) { return static_cast<short>(((colour >> shift) & 0xFFu) * h); };
-    const short k = static_cast<short>(256 - h), a = static_cast<short>(e.alpha << 8);
-    keep = _mm256_setr_epi16(k, k, k, 0, k, k, k, 0, k, k, k, 0, k, k, k, 0);
-    add = _mm256_setr_epi16(lane(0), lane(8), lane(16), a, lane(0), lane(8), lane(16), a, lane(0), lane(8),
-                            lane(16), a, lane(0), lane(8), lane(16), a);
+    const XLEVELLANES lanes = LevelLanes(level, colour);
+    keep = _mm256_set1_epi64x(static_cast<int64_t>(lanes.keep));
+    add = _mm256_set1_epi64x(static_cast<int64_t>(lanes.add));
   }
   KIV_AVX2_STEP __m256i Half(__m256i d16) const {
     return _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(d16, keep), add), 8);

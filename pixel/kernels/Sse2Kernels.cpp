@@ -167,12 +167,9 @@ struct XLEVELMIX {
   __m128i keep, add;
 
   KIV_SSE2_STEP void Set(int32_t level, uint32_t colour) {
-    const XOVERENTRY& e = IPIX_SOURCE_OVER_TABLE[level * 64 + (colour >> 26)];
-    const int h = static_cast<int>(Weight(e.factor));
-    const auto lane = [&](int32_t shift) { return static_cast<short>(((colour >> shift) & 0xFFu) * h); };
-    keep = _mm_setr_epi16(256 - h, 256 - h, 256 - h, 0, 256 - h, 256 - h, 256 - h, 0);
-    const short a = static_cast<short>(e.alpha << 8);
-    add = _mm_setr_epi16(lane(0), lane(8), lane(16), a, lane(0), lane(8), lane(16), a);
+    const XLEVELLANES lanes = LevelLanes(level, colour);
+    keep = _mm_set1_epi64x(static_cast<int64_t>(lanes.keep));
+    add = _mm_set1_epi64x(static_cast<int64_t>(lanes.add));
   }
   KIV_SSE2_STEP __m128i Half(__m128i d16) const {
     return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(d16, keep), add), 8);
