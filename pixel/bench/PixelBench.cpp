@@ -6,6 +6,8 @@
 #include <pixman.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -14,8 +16,12 @@
 #include <utility>
 #include <vector>
 
+#include "pixel/core/Bitmap.h"
+#include "pixel/core/BitmapFormat.h"
 #include "pixel/core/BitmapScale.h"
 #include "pixel/core/Convert.h"
+#include "pixel/core/PixelStartup.h"
+#include "pixel/core/TransformDraw.h"
 #include "pixel/kernels/BlendKernels.h"
 #include "pixel/kernels/FillKernels.h"
 #include "pixel/kernels/MmxBlendKernels.h"
@@ -91,10 +97,37 @@ double Measure(const std::function<void()>& work, int64_t pixels, double seconds
   return best;
 }
 
+// One case: the engine's work and pixman's equivalent on the same pixels, `pixels` per call.
+struct Case {
+  std::string name;
+  std::function<void()> engine, pixman;
+  int64_t pixels;
+  double bound;
+};
+
 struct Row {
   std::string name;
   double engine, pixman, bound;
 };
+
+// Each case's engine and pixman figures measured one after the other, so both see the same load.
+std::vector<Row> RunCases(const std::vector<Case>& cases, const std::function<void()>& reset,
+                          double seconds) {
+  std::vector<Row> rows;
+  for (const Case& c : cases) {
+    reset();
+    const double engine = Measure(c.engine, c.pixels, seconds);
+    reset();
+    rows.push_back({c.name, engine, Measure(c.pixman, c.pixels, seconds), c.bound});
+  }
+  return rows;
+}
+
+const Row& Lowest(const std::vector<Row>& rows) {
+  return *std::min_element(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
+    return a.engine / a.pixman < b.engine / b.pixman;
+  });
+}
 
 }  // namespace
 
@@ -148,119 +181,206 @@ int main(int argc, char** argv) {
   const double copy_rate = Measure(copy_bound, kPixels, seconds);
   const double set_rate = Measure(set_bound, kPixels, seconds);
 
-  std::vector<Row> rows;
+  // Text: lines of glyph-sized runs of coverage (gaps, full stems, anti-aliased edges) under an
+  // opaque text colour.
+  Surface glyphs(kWidth, kHeight, 1);
+  for (int32_t y = 0; y < kHeight; ++y) {
+    uint8_t* row = glyphs.Row(y);
+    for (int32_t x = 0; x < kWidth;) {
+      const int32_t run = std::min<int32_t>(1 + static_cast<int32_t>(Next() % 4), kWidth - x);
+      const uint32_t kind = Next() % 20;
+      const uint8_t value = y % 20 >= 14 || kind < 9 ? 0
+                            : kind < 15              ? 255
+                                                     : static_cast<uint8_t>(1 + Next() % 254);
+      std::memset(row + x, value, static_cast<size_t>(run));
+      x += run;
+    }
+  }
+  constexpr uint32_t kTextColour = 0xFF1A2B3C;
+  const pixman_color_t text_colour = {0x1A1A, 0x2B2B, 0x3C3C, 0xFFFF};
+  pixman_image_t* pm_text = pixman_image_create_solid_fill(&text_colour);
+  pixman_image_t* pm_glyphs = Wrap(PIXMAN_a8, glyphs);
+
+  // Transformed drawing: the engine draws into records of its own, pixman composites the same
+  // pixels premultiplied.
+  auto record = [](Surface& surface) {
+    XBITMAP* bitmap = SetFormatA8R8G8B8(CreateBitmap(surface.width, surface.height, 32));
+    for (int32_t y = 0; y < surface.height; ++y)
+      std::memcpy(bitmap->rows[y], surface.Row(y), static_cast<size_t>(surface.pitch));
+    return BitmapHolder(bitmap);
+  };
+  auto part = [&](Surface& from, int32_t width, int32_t height) {
+    Surface to(width, height, 4);
+    for (int32_t y = 0; y < height; ++y) std::memcpy(to.Row(y), from.Row(y), static_cast<size_t>(to.pitch));
+    return to;
+  };
+  Surface picture = part(straight, 1280, 720), picture_pm = part(premultiplied, 1280, 720);
+  Surface small = part(straight, 960, 540), small_pm = part(premultiplied, 960, 540);
+  BitmapHolder full_record = record(straight), picture_record = record(picture), small_record = record(small);
+  BitmapHolder transform_dest = record(background);
+  std::vector<std::max_align_t> work(
+      static_cast<size_t>(TransformWorkSize(kWidth)) / sizeof(std::max_align_t) + 1);
+  std::vector<pixman_image_t*> transformed;
+  auto corner = [](double x, double y) {
+    return XPOINT{static_cast<int32_t>(std::lround(x * 65536)), static_cast<int32_t>(std::lround(y * 65536))};
+  };
+  // A source drawn with its corners at `quad`; pixman samples it through the inverse matrix over
+  // the quad's box, (x, y) from dest mapped to (m[0] . (x, y, 1), m[1] . (x, y, 1)).
+  auto transform_case = [&](const std::string& name, XBITMAP* source, Surface& source_pm, int32_t filter,
+                            const std::array<XPOINT, 4>& quad, const double(&inverse)[2][3]) {
+    pixman_image_t* image = Wrap(PIXMAN_a8r8g8b8, source_pm);
+    pixman_f_transform_t matrix = {{{inverse[0][0], inverse[0][1], inverse[0][2]},
+                                    {inverse[1][0], inverse[1][1], inverse[1][2]},
+                                    {0, 0, 1}}};
+    pixman_transform_t fixed;
+    pixman_transform_from_pixman_f_transform(&fixed, &matrix);
+    pixman_image_set_transform(image, &fixed);
+    pixman_image_set_filter(
+        image, filter == IPIX_FILTER_NEAREST ? PIXMAN_FILTER_NEAREST : PIXMAN_FILTER_BILINEAR, nullptr, 0);
+    transformed.push_back(image);
+    int32_t left = INT32_MAX, top = INT32_MAX, right = INT32_MIN, bottom = INT32_MIN;
+    for (const XPOINT& p : quad) {
+      left = std::min(left, p.x >> 16), top = std::min(top, p.y >> 16);
+      right = std::max(right, (p.x + 65535) >> 16), bottom = std::max(bottom, (p.y + 65535) >> 16);
+    }
+    XBITMAP* target = transform_dest.get();
+    return Case{name,
+                [=, &work] {
+                  source->flags = (source->flags & ~IPIX_FLAG_FILTER_MASK) | static_cast<uint32_t>(filter)
+                                                                                 << IPIX_FLAG_FILTER_SHIFT;
+                  DrawTransformedBitmapEx(target, quad.data(), source, nullptr, 0xFFFFFFFF, 0, work.data());
+                },
+                [=] {
+                  pixman_image_composite32(PIXMAN_OP_OVER, image, nullptr, pm_dest, left, top, 0, 0, left,
+                                           top, right - left, bottom - top);
+                },
+                int64_t{source->width} * source->height, copy_rate};
+  };
+  const std::array<XPOINT, 4> whole = {corner(0, 0), corner(0, kHeight), corner(kWidth, kHeight),
+                                       corner(kWidth, 0)};
+  const std::array<XPOINT, 4> three_quarters = {corner(0, 0), corner(0, 810), corner(1440, 810),
+                                                corner(1440, 0)};
+  const double up[2][3] = {{1 / 1.5, 0, 0}, {0, 1 / 1.5, 0}};
+  const double down[2][3] = {{1 / 0.75, 0, 0}, {0, 1 / 0.75, 0}};
+  // 30 degrees counter-clockwise on screen about the picture's centre, which lands on the
+  // destination's centre.
+  const double angle = 30 * 3.14159265358979323846 / 180, c = std::cos(angle), s = std::sin(angle);
+  auto turned = [&](double x, double y) {
+    const double dx = x - 480, dy = y - 270;
+    return corner(960 + dx * c + dy * s, 540 - dx * s + dy * c);
+  };
+  const std::array<XPOINT, 4> rotated = {turned(0, 0), turned(0, 540), turned(960, 540), turned(960, 0)};
+  const double back[2][3] = {{c, -s, 480 - c * 960 + s * 540}, {s, c, 270 - s * 960 - c * 540}};
+
+  std::vector<Case> cases;
   auto blend_rows = [&](const uint8_t* mask) {
     for (int32_t y = 0; y < kHeight; ++y)
       IPIX_BLEND_OVER_A8R8G8B8(engine_dest.Row(y), 0, kWidth,
                                reinterpret_cast<const uint32_t*>(straight.Row(y)),
                                mask != nullptr ? coverage.Row(y) : nullptr, nullptr);
   };
-  reset();
-  rows.push_back({"source-over", Measure([&] { blend_rows(nullptr); }, kPixels, seconds),
-                  Measure(
-                      [&] {
-                        pixman_image_composite32(PIXMAN_OP_OVER, pm_source, nullptr, pm_dest, 0, 0, 0, 0, 0,
-                                                 0, kWidth, kHeight);
-                      },
-                      kPixels, seconds),
-                  copy_rate});
-  reset();
-  rows.push_back({"source-over, coverage",
-                  Measure([&] { blend_rows(coverage.bytes.data()); }, kPixels, seconds),
-                  Measure(
-                      [&] {
-                        pixman_image_composite32(PIXMAN_OP_OVER, pm_source, pm_mask, pm_dest, 0, 0, 0, 0, 0,
-                                                 0, kWidth, kHeight);
-                      },
-                      kPixels, seconds),
-                  copy_rate});
+  auto composite = [&](pixman_op_t op, pixman_image_t* source, pixman_image_t* mask, pixman_image_t* dest,
+                       int32_t width, int32_t height) {
+    return [=] { pixman_image_composite32(op, source, mask, dest, 0, 0, 0, 0, 0, 0, width, height); };
+  };
+  cases.push_back({"source-over", [&] { blend_rows(nullptr); },
+                   composite(PIXMAN_OP_OVER, pm_source, nullptr, pm_dest, kWidth, kHeight), kPixels,
+                   copy_rate});
+  cases.push_back({"source-over, coverage", [&] { blend_rows(coverage.bytes.data()); },
+                   composite(PIXMAN_OP_OVER, pm_source, pm_mask, pm_dest, kWidth, kHeight), kPixels,
+                   copy_rate});
   // Destinations without alpha take the compositor that processor detection installs; the member
   // of the format's own arithmetic stands beside it.
   pixman_image_t* pm_opaque_dest = Wrap(PIXMAN_x8r8g8b8, pixman_dest);
-  auto blend_opaque_rows = [&](IPIX_BLEND blend) {
-    for (int32_t y = 0; y < kHeight; ++y)
-      blend(engine_dest.Row(y), 0, kWidth, reinterpret_cast<const uint32_t*>(straight.Row(y)), nullptr,
-            nullptr);
-  };
-  const double pixman_opaque_rate = Measure(
-      [&] {
-        pixman_image_composite32(PIXMAN_OP_OVER, pm_source, nullptr, pm_opaque_dest, 0, 0, 0, 0, 0, 0, kWidth,
-                                 kHeight);
-      },
-      kPixels, seconds);
   for (const auto& [name, blend] : {std::pair{"source-over X8R8G8B8", IPIX_BLEND_OVER_X8R8G8B8},
                                     std::pair{"source-over X8R8G8B8, MMX", IPIX_BLEND_OVER_MMX_X8R8G8B8}}) {
-    reset();
-    rows.push_back(
-        {name, Measure([&] { blend_opaque_rows(blend); }, kPixels, seconds), pixman_opaque_rate, copy_rate});
+    cases.push_back({name,
+                     [&, blend = blend] {
+                       for (int32_t y = 0; y < kHeight; ++y)
+                         blend(engine_dest.Row(y), 0, kWidth,
+                               reinterpret_cast<const uint32_t*>(straight.Row(y)), nullptr, nullptr);
+                     },
+                     composite(PIXMAN_OP_OVER, pm_source, nullptr, pm_opaque_dest, kWidth, kHeight), kPixels,
+                     copy_rate});
   }
-  auto fill_rows = [&](uint32_t colour) {
+  auto fill_rows = [&](uint32_t colour, const Surface* mask) {
     for (int32_t y = 0; y < kHeight; ++y)
-      IPIX_FILL_OVER_A8R8G8B8(engine_dest.Row(y), 0, kWidth, colour, nullptr, nullptr);
+      IPIX_FILL_OVER_A8R8G8B8(engine_dest.Row(y), 0, kWidth, colour,
+                              mask != nullptr ? glyphs.Row(y) : nullptr, nullptr);
   };
-  reset();
-  rows.push_back(
-      {"fill, opaque", Measure([&] { fill_rows(0xFF336699); }, kPixels, seconds),
-       Measure([&] { pixman_fill(pixman_dest.Words(), kWidth, 32, 0, 0, kWidth, kHeight, 0xFF336699); },
-               kPixels, seconds),
-       set_rate});
-  reset();
-  rows.push_back({"fill, translucent", Measure([&] { fill_rows(0x80336699); }, kPixels, seconds),
-                  Measure(
-                      [&] {
-                        pixman_image_composite32(PIXMAN_OP_OVER, pm_solid, nullptr, pm_dest, 0, 0, 0, 0, 0, 0,
-                                                 kWidth, kHeight);
-                      },
-                      kPixels, seconds),
-                  set_rate});
+  cases.push_back({"fill, opaque", [&] { fill_rows(0xFF336699, nullptr); },
+                   [&] { pixman_fill(pixman_dest.Words(), kWidth, 32, 0, 0, kWidth, kHeight, 0xFF336699); },
+                   kPixels, set_rate});
+  cases.push_back({"fill, translucent", [&] { fill_rows(0x80336699, nullptr); },
+                   composite(PIXMAN_OP_OVER, pm_solid, nullptr, pm_dest, kWidth, kHeight), kPixels,
+                   set_rate});
+  cases.push_back({"text: colour through A8 mask", [&] { fill_rows(kTextColour, &glyphs); },
+                   composite(PIXMAN_OP_OVER, pm_text, pm_glyphs, pm_dest, kWidth, kHeight), kPixels,
+                   set_rate});
   uint32_t span[kWidth];
-  rows.push_back({"convert R5G6B5 to A8R8G8B8",
-                  Measure(
-                      [&] {
-                        ConvertRect(IPIX_FMT_A8R8G8B8, engine_dest.Row(0), engine_dest.pitch, 0,
-                                    IPIX_FMT_R5G6B5, r5g6b5.Row(0), r5g6b5.pitch, 0, kWidth, kHeight, 0,
-                                    nullptr, nullptr, span);
-                      },
-                      kPixels, seconds),
-                  Measure(
-                      [&] {
-                        pixman_image_composite32(PIXMAN_OP_SRC, pm_r5g6b5, nullptr, pm_dest, 0, 0, 0, 0, 0, 0,
-                                                 kWidth, kHeight);
-                      },
-                      kPixels, seconds),
-                  copy_rate});
-  rows.push_back({"2x box downscale",
-                  Measure(
-                      [&] {
-                        ResampleArgb32(half.Row(0), straight.Row(0), kWidth / 2, kWidth, kHeight / 2, kHeight,
-                                       half.pitch, straight.pitch);
-                      },
-                      kPixels, seconds),
-                  Measure(
-                      [&] {
-                        pixman_image_composite32(PIXMAN_OP_SRC, pm_scaled_source, nullptr, pm_half, 0, 0, 0,
-                                                 0, 0, 0, kWidth / 2, kHeight / 2);
-                      },
-                      kPixels, seconds),
-                  copy_rate});
+  cases.push_back({"convert R5G6B5 to A8R8G8B8",
+                   [&] {
+                     ConvertRect(IPIX_FMT_A8R8G8B8, engine_dest.Row(0), engine_dest.pitch, 0, IPIX_FMT_R5G6B5,
+                                 r5g6b5.Row(0), r5g6b5.pitch, 0, kWidth, kHeight, 0, nullptr, nullptr, span);
+                   },
+                   composite(PIXMAN_OP_SRC, pm_r5g6b5, nullptr, pm_dest, kWidth, kHeight), kPixels,
+                   copy_rate});
+  cases.push_back({"2x box downscale",
+                   [&] {
+                     ResampleArgb32(half.Row(0), straight.Row(0), kWidth / 2, kWidth, kHeight / 2, kHeight,
+                                    half.pitch, straight.pitch);
+                   },
+                   composite(PIXMAN_OP_SRC, pm_scaled_source, nullptr, pm_half, kWidth / 2, kHeight / 2),
+                   kPixels, copy_rate});
+  cases.push_back(transform_case("scale 1.5x bilinear", picture_record.get(), picture_pm,
+                                 IPIX_FILTER_BILINEAR, whole, up));
+  cases.push_back(transform_case("scale 0.75x bilinear", full_record.get(), premultiplied,
+                                 IPIX_FILTER_BILINEAR, three_quarters, down));
+  cases.push_back(transform_case("rotate 30 deg, nearest", small_record.get(), small_pm, IPIX_FILTER_NEAREST,
+                                 rotated, back));
+  cases.push_back(transform_case("rotate 30 deg, bilinear", small_record.get(), small_pm,
+                                 IPIX_FILTER_BILINEAR, rotated, back));
+
+  auto reset_all = [&] {
+    reset();
+    for (int32_t y = 0; y < kHeight; ++y)
+      std::memcpy(transform_dest->rows[y], background.Row(y), static_cast<size_t>(background.pitch));
+  };
+  const std::vector<Row> rows = RunCases(cases, reset_all, seconds);
+  // The same with the engine held to its SSE2 forms, as on a processor without AVX2.
+  uint32_t feature = IPIX_CPU_INFO.feature;
+  ForceCpuFeature(&feature);
+  ResetPixelStartup();
+  const std::vector<Row> sse2_rows = RunCases(cases, reset_all, seconds);
+  ForceCpuFeature(nullptr);
+  ResetPixelStartup();
 
   std::printf("Pixel engine against pixman %s, %dx%d surfaces, Mpixel/s (source pixels), higher is better\n",
               pixman_version_string(), kWidth, kHeight);
   std::printf("Source data: %s; destinations opaque. Bound: memcpy (memset for fills) of the same bytes.\n",
               kMixName);
-  std::printf("%-28s %10s %10s %10s %14s %13s\n", "case", "engine", "pixman", "bound", "engine/pixman",
-              "engine/bound");
-  const Row* lowest = nullptr;
-  for (const Row& row : rows) {
-    std::printf("%-28s %10.1f %10.1f %10.1f %14.2f %13.2f\n", row.name.c_str(), row.engine, row.pixman,
-                row.bound, row.engine / row.pixman, row.engine / row.bound);
-    if (lowest == nullptr || row.engine / row.pixman < lowest->engine / lowest->pixman) lowest = &row;
+  std::printf(
+      "Text: lines of runs of 1-4 px, 45%% empty, 30%% full, 25%% partial coverage. Transformed: 1280x720 "
+      "to 1920x1080, 1920x1080 to 1440x810, 960x540 turned; the samplers weigh their taps differently "
+      "from pixman's, so only speed compares.\n");
+  std::printf("%-30s %9s %9s %9s %14s %13s %9s %12s\n", "case", "engine", "pixman", "bound", "engine/pixman",
+              "engine/bound", "SSE2", "SSE2/pixman");
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const Row& row = rows[i];
+    const Row& sse2 = sse2_rows[i];
+    std::printf("%-30s %9.1f %9.1f %9.1f %14.2f %13.2f %9.1f %12.2f\n", row.name.c_str(), row.engine,
+                row.pixman, row.bound, row.engine / row.pixman, row.engine / row.bound, sse2.engine,
+                sse2.engine / sse2.pixman);
   }
-  std::printf("lowest engine/pixman ratio: %.2f (%s)\n", lowest->engine / lowest->pixman,
-              lowest->name.c_str());
+  const Row& lowest_sse2 = Lowest(sse2_rows);
+  std::printf("lowest engine/pixman ratio, SSE2 forms: %.2f (%s)\n", lowest_sse2.engine / lowest_sse2.pixman,
+              lowest_sse2.name.c_str());
+  const Row& lowest = Lowest(rows);
+  std::printf("lowest engine/pixman ratio: %.2f (%s)\n", lowest.engine / lowest.pixman, lowest.name.c_str());
 
-  for (pixman_image_t* image :
-       {pm_source, pm_mask, pm_dest, pm_opaque_dest, pm_r5g6b5, pm_half, pm_scaled_source, pm_solid})
+  for (pixman_image_t* image : transformed) pixman_image_unref(image);
+  for (pixman_image_t* image : {pm_source, pm_mask, pm_dest, pm_opaque_dest, pm_r5g6b5, pm_half,
+                                pm_scaled_source, pm_solid, pm_text, pm_glyphs})
     pixman_image_unref(image);
   return 0;
 }

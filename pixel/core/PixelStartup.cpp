@@ -30,11 +30,14 @@ struct XSTARTUPSTATE {
   std::atomic<int32_t> started{0};
   // -1 until the first CpuHasSse2, then its answer.
   std::atomic<int32_t> sse2{-1};
+  std::atomic<int32_t> avx2{-1};
 };
 constinit XSTARTUPSTATE g_startup;
 
 bool g_feature_forced = false;
 uint32_t g_forced_feature = 0;
+// Whether the last probe took the forced word: the AVX2 answer follows the probe, not later calls.
+bool g_probe_forced = false;
 
 #if defined(__i386__)
 
@@ -112,6 +115,36 @@ void ProbeWithoutCpuid(XCPUINFO&) {}
 
 bool HasCpuid() { return false; }
 void ProbeWithoutCpuid(XCPUINFO& info) { info.family = 768; }
+
+#endif
+
+#if defined(__i386__) || defined(__x86_64__)
+
+// The state components the operating system has turned on (XCR0), for a processor with OSXSAVE.
+uint64_t EnabledStates() {
+  uint32_t low, high;
+  __asm__ volatile("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
+  return uint64_t{high} << 32 | low;
+}
+
+bool ProbeAvx2() {
+  if (!HasCpuid()) return false;
+  uint32_t max_leaf = 0, leaf1_ecx = 0;
+  QueryCpuid(0, &max_leaf, nullptr, nullptr, nullptr);
+  if (max_leaf < 7) return false;
+  QueryCpuid(1, nullptr, nullptr, &leaf1_ecx, nullptr);
+  constexpr uint32_t kOsxsave = 1u << 27, kAvx = 1u << 28;
+  if ((leaf1_ecx & (kOsxsave | kAvx)) != (kOsxsave | kAvx)) return false;
+  constexpr uint64_t kSseAndAvxState = 6;
+  if ((EnabledStates() & kSseAndAvxState) != kSseAndAvxState) return false;
+  uint32_t eax, ebx, ecx, edx;
+  __cpuid_count(7, 0, eax, ebx, ecx, edx);
+  return (ebx & (1u << 5)) != 0;
+}
+
+#else
+
+bool ProbeAvx2() { return false; }
 
 #endif
 
@@ -200,6 +233,7 @@ void DetectCpu() {
     if (highest != 0x80000000u) QueryCpuid(0x80000001u, nullptr, nullptr, nullptr, &info.ext_feature);
   }
   if (g_feature_forced) info.feature = g_forced_feature;
+  g_probe_forced = g_feature_forced;
 }
 
 void ReadCpuidRegs(XCPUIDREGS* regs) {
@@ -242,6 +276,16 @@ bool CpuHasSse2() {
     ProbeOnce();
     known = (IPIX_CPU_INFO.feature & IPIX_CPU_SSE2) != 0 ? 1 : 0;
     g_startup.sse2.store(known, std::memory_order_release);
+  }
+  return known != 0;
+}
+
+bool CpuHasAvx2() {
+  int32_t known = g_startup.avx2.load(std::memory_order_acquire);
+  if (known < 0) {
+    ProbeOnce();
+    known = !g_probe_forced && CpuHasSse2() && ProbeAvx2() ? 1 : 0;
+    g_startup.avx2.store(known, std::memory_order_release);
   }
   return known != 0;
 }

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "pixel/kernels/Avx2Kernels.h"
 #include "pixel/kernels/FormatTraits.h"
 #include "pixel/kernels/Sse2Kernels.h"
 
@@ -127,10 +128,17 @@ void BlendOverPortable(uint8_t* row, int32_t x, int32_t count, const uint32_t* s
   }
 }
 
-// The member: the SSE2 form where the format has one and the processor allows it, else the twin.
+// The member: the AVX2 or SSE2 form where the format has one and the processor allows it, else
+// the twin.
 template <int32_t Id>
 void BlendOver(uint8_t* row, int32_t x, int32_t count, const uint32_t* source, const uint8_t* coverage,
                const XPALETTE* palette) {
+  if constexpr (kAvx2BlendOver<Id>) {
+    if (UseAvx2Form(count)) {
+      Avx2BlendOver<Id>()(row, x, count, source, coverage, palette);
+      return;
+    }
+  }
   if constexpr (kSse2BlendOver<Id>) {
     if (UseSse2Form(count)) {
       Sse2BlendOver<Id>()(row, x, count, source, coverage, palette);

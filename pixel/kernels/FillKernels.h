@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "pixel/kernels/Avx2Kernels.h"
 #include "pixel/kernels/BlendKernels.h"
 
 namespace KivLib {
@@ -117,10 +118,17 @@ void FillOverPortable(uint8_t* row, int32_t x, int32_t count, uint32_t colour, c
   }
 }
 
-// The member: the SSE2 form where the format has one and the processor allows it, else the twin.
+// The member: the AVX2 or SSE2 form where the format has one and the processor allows it, else
+// the twin.
 template <int32_t Id>
 void FillOver(uint8_t* row, int32_t x, int32_t count, uint32_t colour, const uint8_t* coverage,
               const XPALETTE* palette) {
+  if constexpr (kAvx2FillOver<Id>) {
+    if (UseAvx2Form(count)) {
+      Avx2FillOver<Id>()(row, x, count, colour, coverage, palette);
+      return;
+    }
+  }
   if constexpr (kSse2FillOver<Id>) {
     if (UseSse2Form(count)) {
       Sse2FillOver<Id>()(row, x, count, colour, coverage, palette);

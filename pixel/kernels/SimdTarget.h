@@ -30,6 +30,19 @@
 #endif
 #endif
 
+// The AVX2 forms likewise, run only where the probe reports AVX2 and the system's saving of its
+// registers; their functions alone are compiled for AVX2, never the whole build.
+#if defined(KIV_SSE2_FORMS)
+#include <immintrin.h>
+#define KIV_AVX2_FORMS 1
+#define KIV_TARGET_AVX2 __attribute__((target("avx2")))
+#if defined(__i386__)
+#define KIV_AVX2_ENTRY __attribute__((target("avx2"), force_align_arg_pointer))
+#else
+#define KIV_AVX2_ENTRY KIV_TARGET_AVX2
+#endif
+#endif
+
 namespace KivLib {
 
 // An address ahead of p for a prefetch, formed without pointer arithmetic past the row: a prefetch

@@ -167,12 +167,9 @@ struct XLEVELMIX {
   __m128i keep, add;
 
   KIV_SSE2_STEP void Set(int32_t level, uint32_t colour) {
-    const XOVERENTRY& e = IPIX_SOURCE_OVER_TABLE[level * 64 + (colour >> 26)];
-    const int h = static_cast<int>(Weight(e.factor));
-    const auto lane = [&](int32_t shift) { return static_cast<short>(((colour >> shift) & 0xFFu) * h); };
-    keep = _mm_setr_epi16(256 - h, 256 - h, 256 - h, 0, 256 - h, 256 - h, 256 - h, 0);
-    const short a = static_cast<short>(e.alpha << 8);
-    add = _mm_setr_epi16(lane(0), lane(8), lane(16), a, lane(0), lane(8), lane(16), a);
+    const XLEVELLANES lanes = LevelLanes(level, colour);
+    keep = _mm_set1_epi64x(static_cast<int64_t>(lanes.keep));
+    add = _mm_set1_epi64x(static_cast<int64_t>(lanes.add));
   }
   KIV_SSE2_STEP __m128i Half(__m128i d16) const {
     return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(d16, keep), add), 8);
@@ -240,13 +237,45 @@ KIV_SSE2_ENTRY void FillOverSse2(uint8_t* row, int32_t x, int32_t count, uint32_
       i += 4;
     }
   } else {
-    const __m128i weight = Splat(Weight(alpha));
-    for (; i + 4 <= count; i += 4) {
-      const __m128i c = CoverageFour(coverage + i);
+    // In 16-bit lanes, so that it scales eight coverage values or four 32-bit ones alike.
+    const __m128i weight = _mm_set1_epi16(static_cast<short>(Weight(alpha)));
+    const auto covered_four = [&](uint8_t* at, const uint8_t* c_at) KIV_TARGET_SSE2 {
+      const __m128i c = CoverageFour(c_at);
       const __m128i skip = _mm_cmpeq_epi32(c, zero);
       const int32_t opaque = alpha == 255 ? Bits(_mm_cmpeq_epi32(c, full)) : 0;
-      OverFourPixels<XOVERFORM<Id>>(first + static_cast<size_t>(i) * 4,
+      OverFourPixels<XOVERFORM<Id>>(at,
                                     {s, alpha == 255 ? c : ScaleFour(c, weight), skip, Bits(skip), opaque});
+    };
+    // Eight pixels at a time, as text asks: a group without coverage is passed over, one fully
+    // covered by an opaque colour stored, and one over opaque destinations mixed with the weights
+    // of all eight worked out together. The mix of S = 255 is the colour as it stands, so only
+    // the pixels left alone are put back.
+    for (; i + 8 <= count; i += 8) {
+      const __m128i c8 =
+          _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(coverage + i)), zero);
+      const __m128i skip8 = _mm_cmpeq_epi16(c8, zero);
+      if (Bits(skip8) == kAllLanes) continue;
+      uint8_t* at = first + static_cast<size_t>(i) * 4;
+      if (alpha == 255 && Bits(_mm_cmpeq_epi16(c8, _mm_set1_epi16(255))) == kAllLanes) {
+        Store(at, s);
+        Store(at + 16, s);
+        continue;
+      }
+      const __m128i d_low = Load(at), d_high = Load(at + 16);
+      if (AtTopLevel(_mm_and_si128(d_low, d_high))) {
+        const __m128i S8 = alpha == 255 ? c8 : _mm_srli_epi16(_mm_mullo_epi16(c8, weight), 8);
+        const __m128i twice = TopLevelTwiceWeights(S8);
+        Store(at, Select(_mm_unpacklo_epi16(skip8, skip8), d_low, OverTopLevel<false>(d_low, s, twice)));
+        Store(at + 16,
+              Select(_mm_unpackhi_epi16(skip8, skip8), d_high, OverTopLevel<true>(d_high, s, twice)));
+        continue;
+      }
+      covered_four(at, coverage + i);
+      covered_four(at + 16, coverage + i + 4);
+    }
+    if (i + 4 <= count) {
+      covered_four(first + static_cast<size_t>(i) * 4, coverage + i);
+      i += 4;
     }
   }
   if (i < count)

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "pixel/kernels/CpuFeatures.h"
+#include "pixel/kernels/FormatTraits.h"
 #include "pixel/kernels/PixelTables.h"
 #include "pixel/kernels/SimdTarget.h"
 
@@ -63,6 +64,20 @@ inline IPIX_FETCH Sse2FetchLut<IPIX_FMT_R5G6B5>() {
   return IPIX_FETCH_LUT_SSE2_R5G6B5;
 }
 #endif
+
+// A translucent colour over destinations whose alphas share one level of the source-over table
+// mixes every byte alike: (d x keep + add) >> 8 per 16-bit lane of a pixel's bytes B, G, R, A. The
+// colour bytes keep 256 - h of the destination and add their own times h; the alpha byte keeps
+// nothing and adds the table's alpha. Each four lanes packed into 64 bits for the vector forms.
+struct XLEVELLANES {
+  uint64_t keep, add;
+};
+inline XLEVELLANES LevelLanes(int32_t level, uint32_t colour) {
+  const XOVERENTRY& e = IPIX_SOURCE_OVER_TABLE[level * 64 + (colour >> 26)];
+  const uint64_t h = Weight(e.factor);
+  const auto lane = [&](int32_t shift) { return ((colour >> shift) & 0xFFu) * h << (shift * 2); };
+  return {(256 - h) * 0x000000010001'0001u, lane(0) | lane(8) | lane(16) | uint64_t{e.alpha} << 56};
+}
 
 // Shorter spans are not worth the vector set-up.
 inline constexpr int32_t kSse2MinimumSpan = 4;

@@ -175,6 +175,24 @@ TEST_F(PixelStartup, Sse2BitChoosesTheVectorForms) {
 #endif
 }
 
+// AVX2 forms need the processor's AVX2 and the operating system's saving of the wide registers,
+// which the compiler's own check weighs too; a forced feature word holds the engine below them.
+TEST_F(PixelStartup, Avx2FollowsTheProcessorAndTheSystemUnlessForced) {
+#if defined(__i386__) || defined(__x86_64__)
+  __builtin_cpu_init();
+  EXPECT_EQ(CpuHasAvx2(), __builtin_cpu_supports("avx2") != 0);
+#else
+  EXPECT_FALSE(CpuHasAvx2());
+#endif
+  const uint32_t real = IPIX_CPU_INFO.feature;
+  ResetPixelStartup();
+  Force(real);
+  EXPECT_FALSE(CpuHasAvx2()) << "a forced word carries no AVX2";
+  EXPECT_EQ(CpuHasSse2(), (real & IPIX_CPU_SSE2) != 0);
+  ForceCpuFeature(nullptr);
+  EXPECT_FALSE(CpuHasAvx2()) << "kept until the next reset";
+}
+
 TEST(CpuVendors, TableRowsAndLookup) {
   const struct {
     const char* vendor;

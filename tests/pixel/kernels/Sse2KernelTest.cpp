@@ -6,6 +6,7 @@
 #include "KernelTestSupport.h"
 #include "PixelReference.h"
 #include "pixel/core/PixelStartup.h"
+#include "pixel/kernels/Avx2Kernels.h"
 #include "pixel/kernels/BlendKernels.h"
 #include "pixel/kernels/FillKernels.h"
 #include "pixel/kernels/LutKernels.h"
@@ -21,6 +22,14 @@ using namespace KivLib;
 constexpr int32_t kGuardBytes = 8;
 constexpr int32_t kLongestSpan = 67;
 constexpr int32_t kStarts[] = {0, 1, 3};
+
+// Every length up to 67, and long runs such as a window row.
+std::vector<int32_t> Lengths() {
+  std::vector<int32_t> lengths;
+  for (int32_t count = 0; count <= kLongestSpan; ++count) lengths.push_back(count);
+  lengths.insert(lengths.end(), {1000, 1921});
+  return lengths;
+}
 
 class Sse2Kernels : public testing::Test {
  protected:
@@ -64,10 +73,15 @@ class Sse2Kernels : public testing::Test {
     return span;
   }
 
-  // Coverage 0, 1, 128, 255 and random, or 255 throughout.
-  std::vector<uint8_t> CoverageRow(int32_t count, bool full) {
+  // Kind 1: coverage 0, 1, 128, 255 and random; 2: 255 throughout; 3: runs of 1-9 pixels of 0, 255
+  // or one random value, as text leaves, so that whole blocks are empty or full.
+  std::vector<uint8_t> CoverageRow(int32_t count, int32_t kind) {
     std::vector<uint8_t> coverage(count);
-    for (uint8_t& c : coverage) c = static_cast<uint8_t>(full ? 255 : Pick({0, 1, 128, 255, Any() & 0xFFu}));
+    for (int32_t i = 0; i < count;) {
+      const int32_t run = kind == 3 ? 1 + static_cast<int32_t>(Any() % 9) : 1;
+      const uint8_t value = static_cast<uint8_t>(kind == 2 ? 255 : Pick({0, 1, 128, 255, Any() & 0xFFu}));
+      for (int32_t k = 0; k < run && i < count; ++k, ++i) coverage[i] = value;
+    }
     return coverage;
   }
 
@@ -85,22 +99,28 @@ struct BlendForm {
 // opaque and repetitive destinations: the vector form and the twin write the same bytes and
 // nothing outside the span.
 TEST_F(Sse2Kernels, CompositorsWriteTheBytesOfTheirTwins) {
-  const BlendForm kForms[] = {
+  std::vector<BlendForm> forms = {
       {"A8R8G8B8", IPIX_BLEND_OVER_SSE2_A8R8G8B8, &PixelKernels::BlendOverPortable<IPIX_FMT_A8R8G8B8>},
       {"X8R8G8B8", IPIX_BLEND_OVER_SSE2_X8R8G8B8, &PixelKernels::BlendOverPortable<IPIX_FMT_X8R8G8B8>},
   };
-  for (const BlendForm& f : kForms) {
+  if (CpuHasAvx2()) {
+    forms.push_back({"AVX2 A8R8G8B8", IPIX_BLEND_OVER_AVX2_A8R8G8B8,
+                     &PixelKernels::BlendOverPortable<IPIX_FMT_A8R8G8B8>});
+    forms.push_back({"AVX2 X8R8G8B8", IPIX_BLEND_OVER_AVX2_X8R8G8B8,
+                     &PixelKernels::BlendOverPortable<IPIX_FMT_X8R8G8B8>});
+  }
+  for (const BlendForm& f : forms) {
     for (int32_t x : kStarts) {
-      for (int32_t count = 0; count <= kLongestSpan; ++count) {
+      for (int32_t count : Lengths()) {
         for (int32_t alphas = 0; alphas < 4; ++alphas) {
-          for (int32_t covered = 0; covered < 3; ++covered) {
+          for (int32_t covered = 0; covered < 4; ++covered) {
             for (int32_t destination = 0; destination < 3; ++destination) {
               SCOPED_TRACE(testing::Message()
                            << f.name << " x " << x << " count " << count << " alphas " << alphas
                            << " coverage " << covered << " destination " << destination);
               std::vector<uint8_t> by_form = DestinationRow(x + count, destination), by_twin = by_form;
               const std::vector<uint32_t> source = SourceSpan(count, alphas);
-              const std::vector<uint8_t> coverage = CoverageRow(count, covered == 2);
+              const std::vector<uint8_t> coverage = CoverageRow(count, covered);
               const uint8_t* cov = covered == 0 ? nullptr : coverage.data();
               f.form(by_form.data() + kGuardBytes, x, count, source.data(), cov, nullptr);
               f.twin(by_twin.data() + kGuardBytes, x, count, source.data(), cov, nullptr);
@@ -114,45 +134,54 @@ TEST_F(Sse2Kernels, CompositorsWriteTheBytesOfTheirTwins) {
 }
 
 // Every source alpha over every destination alpha of the table's top level, in spans of 12 and 13
-// pixels (a block of eight, one of four, and one pixel for the twin): the factor the vector form
-// works out for those levels is the table's, entry by entry.
+// pixels (a block of eight, one of four, and one pixel for the twin): the factor the vector forms
+// work out for those levels is the table's, entry by entry.
 TEST_F(Sse2Kernels, OpaqueDestinationFactorsAreTheTables) {
-  for (uint32_t dest_alpha = 248; dest_alpha <= 255; ++dest_alpha) {
-    for (uint32_t alpha = 0; alpha <= 255; ++alpha) {
-      const int32_t count = 12 + static_cast<int32_t>(alpha & 1);
-      std::vector<uint32_t> source(count), by_form(count);
-      for (int32_t i = 0; i < count; ++i) {
-        source[i] = alpha << 24 | (Any() & 0xFFFFFFu);
-        by_form[i] = dest_alpha << 24 | (Any() & 0xFFFFFFu);
+  std::vector<IPIX_BLEND> forms = {IPIX_BLEND_OVER_SSE2_A8R8G8B8};
+  if (CpuHasAvx2()) forms.push_back(IPIX_BLEND_OVER_AVX2_A8R8G8B8);
+  for (IPIX_BLEND form : forms) {
+    for (uint32_t dest_alpha = 248; dest_alpha <= 255; ++dest_alpha) {
+      for (uint32_t alpha = 0; alpha <= 255; ++alpha) {
+        const int32_t count = 12 + static_cast<int32_t>(alpha & 1);
+        std::vector<uint32_t> source(count), by_form(count);
+        for (int32_t i = 0; i < count; ++i) {
+          source[i] = alpha << 24 | (Any() & 0xFFFFFFu);
+          by_form[i] = dest_alpha << 24 | (Any() & 0xFFFFFFu);
+        }
+        std::vector<uint32_t> by_twin = by_form;
+        form(reinterpret_cast<uint8_t*>(by_form.data()), 0, count, source.data(), nullptr, nullptr);
+        PixelKernels::BlendOverPortable<IPIX_FMT_A8R8G8B8>(reinterpret_cast<uint8_t*>(by_twin.data()), 0,
+                                                           count, source.data(), nullptr, nullptr);
+        ASSERT_EQ(by_form, by_twin) << "destination alpha " << dest_alpha << " source alpha " << alpha;
       }
-      std::vector<uint32_t> by_twin = by_form;
-      IPIX_BLEND_OVER_SSE2_A8R8G8B8(reinterpret_cast<uint8_t*>(by_form.data()), 0, count, source.data(),
-                                    nullptr, nullptr);
-      PixelKernels::BlendOverPortable<IPIX_FMT_A8R8G8B8>(reinterpret_cast<uint8_t*>(by_twin.data()), 0, count,
-                                                         source.data(), nullptr, nullptr);
-      ASSERT_EQ(by_form, by_twin) << "destination alpha " << dest_alpha << " source alpha " << alpha;
     }
   }
 }
 
-// Colour alphas 0, 1, 127, 128, 254, 255 and random, without coverage, with a coverage row and
-// with coverage 255 throughout, at every start and length up to 67.
-TEST_F(Sse2Kernels, FillerWritesTheBytesOfItsTwin) {
-  for (int32_t x : kStarts) {
-    for (int32_t count = 0; count <= kLongestSpan; ++count) {
-      for (uint32_t alpha : {0u, 1u, 127u, 128u, 254u, 255u, Any() >> 24}) {
-        for (int32_t covered = 0; covered < 3; ++covered) {
-          for (int32_t destination = 0; destination < 3; ++destination) {
-            SCOPED_TRACE(testing::Message() << "x " << x << " count " << count << " alpha " << alpha
-                                            << " coverage " << covered << " destination " << destination);
-            std::vector<uint8_t> by_form = DestinationRow(x + count, destination), by_twin = by_form;
-            const uint32_t colour = alpha << 24 | (Any() & 0xFFFFFFu);
-            const std::vector<uint8_t> coverage = CoverageRow(count, covered == 2);
-            const uint8_t* cov = covered == 0 ? nullptr : coverage.data();
-            IPIX_FILL_OVER_SSE2_A8R8G8B8(by_form.data() + kGuardBytes, x, count, colour, cov, nullptr);
-            PixelKernels::FillOverPortable<IPIX_FMT_A8R8G8B8>(by_twin.data() + kGuardBytes, x, count, colour,
-                                                              cov, nullptr);
-            ASSERT_EQ(by_form, by_twin);
+// Colour alphas 0, 1, 127, 128, 254, 255 and random, without coverage, with coverage rows and
+// with coverage 255 throughout, at every start and length up to 67 and in long runs, by the SSE2
+// form and, where the processor has it, the AVX2 form.
+TEST_F(Sse2Kernels, FillersWriteTheBytesOfTheirTwin) {
+  std::vector<std::pair<const char*, IPIX_FILL>> forms = {{"SSE2", IPIX_FILL_OVER_SSE2_A8R8G8B8}};
+  if (CpuHasAvx2()) forms.emplace_back("AVX2", IPIX_FILL_OVER_AVX2_A8R8G8B8);
+  for (const auto& [name, form] : forms) {
+    for (int32_t x : kStarts) {
+      for (int32_t count : Lengths()) {
+        for (uint32_t alpha : {0u, 1u, 127u, 128u, 254u, 255u, Any() >> 24}) {
+          for (int32_t covered = 0; covered < 4; ++covered) {
+            for (int32_t destination = 0; destination < 3; ++destination) {
+              SCOPED_TRACE(testing::Message()
+                           << name << " x " << x << " count " << count << " alpha " << alpha << " coverage "
+                           << covered << " destination " << destination);
+              std::vector<uint8_t> by_form = DestinationRow(x + count, destination), by_twin = by_form;
+              const uint32_t colour = alpha << 24 | (Any() & 0xFFFFFFu);
+              const std::vector<uint8_t> coverage = CoverageRow(count, covered);
+              const uint8_t* cov = covered == 0 ? nullptr : coverage.data();
+              form(by_form.data() + kGuardBytes, x, count, colour, cov, nullptr);
+              PixelKernels::FillOverPortable<IPIX_FMT_A8R8G8B8>(by_twin.data() + kGuardBytes, x, count,
+                                                                colour, cov, nullptr);
+              ASSERT_EQ(by_form, by_twin);
+            }
           }
         }
       }

@@ -1,0 +1,197 @@
+#include "pixel/kernels/Avx2Kernels.h"
+
+#include "pixel/kernels/BlendKernels.h"
+#include "pixel/kernels/Sse2Kernels.h"
+
+#if defined(KIV_AVX2_FORMS)
+
+namespace KivLib {
+
+namespace {
+
+using namespace PixelKernels;
+
+#define KIV_AVX2_STEP [[gnu::always_inline]] inline KIV_TARGET_AVX2
+
+KIV_AVX2_STEP __m256i Load8(const void* p) { return _mm256_loadu_si256(static_cast<const __m256i*>(p)); }
+KIV_AVX2_STEP void Store8(void* p, __m256i v) { _mm256_storeu_si256(static_cast<__m256i*>(p), v); }
+constexpr int32_t kAllLanes8 = -1;
+
+// A translucent colour over eight destinations whose alphas share one level of the source-over
+// table: the SSE2 form's per-level mix, one weight per byte lane, on eight pixels at once.
+struct XLEVELMIX8 {
+  __m256i keep, add;
+
+  KIV_AVX2_STEP void Set(int32_t level, uint32_t colour) {
+    const XLEVELLANES lanes = LevelLanes(level, colour);
+    keep = _mm256_set1_epi64x(static_cast<int64_t>(lanes.keep));
+    add = _mm256_set1_epi64x(static_cast<int64_t>(lanes.add));
+  }
+  KIV_AVX2_STEP __m256i Half(__m256i d16) const {
+    return _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(d16, keep), add), 8);
+  }
+  KIV_AVX2_STEP __m256i Apply(__m256i d) const {
+    const __m256i zero = _mm256_setzero_si256();
+    return _mm256_packus_epi16(Half(_mm256_unpacklo_epi8(d, zero)), Half(_mm256_unpackhi_epi8(d, zero)));
+  }
+};
+
+// Without coverage: an opaque colour is stored into every pixel, from the first 32-byte boundary
+// on with aligned stores; a translucent one mixes by the level of eight destinations at a time, and
+// eight whose levels differ go to the SSE2 form. Coverage rows and
+// spans shorter than eight go to the SSE2 form whole.
+template <int32_t Id>
+KIV_AVX2_ENTRY void FillOverAvx2(uint8_t* row, int32_t x, int32_t count, uint32_t colour,
+                                 const uint8_t* coverage, const XPALETTE* palette) {
+  static_assert(Id == IPIX_FMT_A8R8G8B8);
+  const uint32_t alpha = colour >> 24;
+  if (coverage != nullptr || alpha == 0 || count < 8) {
+    IPIX_FILL_OVER_SSE2_A8R8G8B8(row, x, count, colour, coverage, palette);
+    return;
+  }
+  uint8_t* first = row + static_cast<size_t>(x) * 4;
+  const __m256i s = _mm256_set1_epi32(static_cast<int>(colour));
+  int32_t i = 0;
+  if (alpha == 255) {
+    // One unaligned store covers the pixels before the boundary; a destination that is not
+    // pixel-aligned is stored unaligned throughout.
+    Store8(first, s);
+    const uintptr_t address = reinterpret_cast<uintptr_t>(first);
+    i = (address & 3) != 0 ? 8 : static_cast<int32_t>(((32 - (address & 31)) & 31) / 4);
+    for (; i + 32 <= count; i += 32) {
+      uint8_t* at = first + static_cast<size_t>(i) * 4;
+      for (int32_t k = 0; k < 128; k += 32) Store8(at + k, s);
+    }
+    for (; i + 8 <= count; i += 8) Store8(first + static_cast<size_t>(i) * 4, s);
+  } else {
+    XLEVELMIX8 mix{};
+    __m256i level = _mm256_set1_epi32(-1);
+    for (; i + 8 <= count; i += 8) {
+      uint8_t* at = first + static_cast<size_t>(i) * 4;
+      _mm_prefetch(PrefetchAddress(at, 512), _MM_HINT_T0);
+      const __m256i d = Load8(at);
+      const __m256i here = _mm256_srli_epi32(d, 27);
+      if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(here, level)) != kAllLanes8) {
+        const __m256i one = _mm256_permutevar8x32_epi32(here, _mm256_setzero_si256());
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(here, one)) != kAllLanes8) {
+          IPIX_FILL_OVER_SSE2_A8R8G8B8(row, x + i, 8, colour, nullptr, palette);
+          continue;
+        }
+        level = one;
+        mix.Set(_mm256_cvtsi256_si32(here), colour);
+      }
+      Store8(at, mix.Apply(d));
+    }
+  }
+  if (i < count) IPIX_FILL_OVER_SSE2_A8R8G8B8(row, x + i, count - i, colour, nullptr, palette);
+}
+
+// Eight source pixels as source-over reads them: the colours, their effective alphas S, which are
+// left alone (skip key 0) and which are stored as they stand (opaque key 255). With coverage c the
+// effective alpha is (A x c^) >> 8, a product below 65536 and so the low 16 bits of each lane.
+struct XEIGHTREAD {
+  __m256i s, S, skip, opaque;
+};
+
+template <bool Covered>
+KIV_AVX2_STEP XEIGHTREAD ReadEight(const uint32_t* source, const uint8_t* coverage) {
+  const __m256i s = Load8(source);
+  const __m256i alpha = _mm256_srli_epi32(s, 24), zero = _mm256_setzero_si256(),
+                full = _mm256_set1_epi32(255);
+  if constexpr (Covered) {
+    const __m256i c = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(coverage)));
+    const __m256i weight = _mm256_add_epi32(c, _mm256_srli_epi32(c, 7));
+    return {s, _mm256_srli_epi32(_mm256_mullo_epi16(alpha, weight), 8), _mm256_cmpeq_epi32(c, zero),
+            _mm256_cmpeq_epi32(_mm256_and_si256(alpha, c), full)};
+  } else {
+    return {s, alpha, _mm256_cmpeq_epi32(alpha, zero), _mm256_cmpeq_epi32(alpha, full)};
+  }
+}
+
+// (d x (256 - h) + s x h) >> 8 on the byte lanes of eight pixels, with twice each pixel's weight h
+// in the low half of its 32-bit lane: the SSE2 form's mix, d + floor((s - d) x h / 256) as the high
+// half of ((s - d) x 128) x 2h. Unpacking works within each 128-bit half, so the weights are spread
+// to the same pixels by a byte shuffle.
+KIV_AVX2_STEP __m256i MixEight(__m256i d, __m256i s, __m256i twice) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i low_pixels = _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5, 0, 1, 0, 1, 0,
+                                              1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5);
+  const __m256i high_pixels = _mm256_add_epi8(low_pixels, _mm256_set1_epi8(8));
+  const auto half = [&](__m256i d16, __m256i s16, __m256i h) KIV_TARGET_AVX2 {
+    return _mm256_add_epi16(d16, _mm256_mulhi_epi16(_mm256_slli_epi16(_mm256_sub_epi16(s16, d16), 7), h));
+  };
+  return _mm256_packus_epi16(half(_mm256_unpacklo_epi8(d, zero), _mm256_unpacklo_epi8(s, zero),
+                                  _mm256_shuffle_epi8(twice, low_pixels)),
+                             half(_mm256_unpackhi_epi8(d, zero), _mm256_unpackhi_epi8(s, zero),
+                                  _mm256_shuffle_epi8(twice, high_pixels)));
+}
+
+// Twice the weights w + (w >> 7) of up to 256.
+KIV_AVX2_STEP __m256i TwiceWeights(__m256i w) {
+  return _mm256_slli_epi32(_mm256_add_epi32(w, _mm256_srli_epi32(w, 7)), 1);
+}
+
+// Eight pixels per step, rows streamed as in the SSE2 form. X8R8G8B8 counts as opaque and mixes by S itself,
+// writing its X byte 0. A8R8G8B8 mixes here only when all eight destinations lie on the source-over table's
+// top level (alphas 248-255), where every entry has result alpha 255 and the factor floor(v x 255 / 63) of
+// the source's level v = S >> 2, the high half of (v << 6) x 4145; other groups go to the SSE2 form. An
+// effective alpha of 255 mixes to exactly the colour an opaque store writes, so only the pixels left alone
+// are put back.
+template <int32_t Id, bool Covered>
+KIV_AVX2_ENTRY void BlendOverAvx2(uint8_t* row, int32_t x, int32_t count, const uint32_t* source,
+                                  const uint8_t* coverage, const XPALETTE* palette) {
+  constexpr bool kAlpha = Id == IPIX_FMT_A8R8G8B8;
+  static_assert(kAlpha || Id == IPIX_FMT_X8R8G8B8);
+  const IPIX_BLEND sse2 = kAlpha ? IPIX_BLEND_OVER_SSE2_A8R8G8B8 : IPIX_BLEND_OVER_SSE2_X8R8G8B8;
+  uint8_t* first = row + static_cast<size_t>(x) * 4;
+  const __m256i colour = _mm256_set1_epi32(0xFFFFFF);
+  int32_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    _mm_prefetch(PrefetchAddress(source + i, 512), _MM_HINT_T0);
+    const XEIGHTREAD eight = ReadEight<Covered>(source + i, Covered ? coverage + i : nullptr);
+    const int32_t skipped = _mm256_movemask_epi8(eight.skip);
+    if (skipped == kAllLanes8) continue;
+    uint8_t* at = first + static_cast<size_t>(i) * 4;
+    // Runs left alone ask for no destination lines.
+    _mm_prefetch(PrefetchAddress(at, 512), _MM_HINT_T0);
+    if (_mm256_movemask_epi8(eight.opaque) == kAllLanes8) {
+      Store8(at, kAlpha ? eight.s : _mm256_and_si256(eight.s, colour));
+      continue;
+    }
+    const __m256i d = Load8(at);
+    __m256i mixed;
+    if constexpr (kAlpha) {
+      if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_srli_epi32(d, 27), _mm256_set1_epi32(31))) !=
+          kAllLanes8) {
+        sse2(row, x + i, 8, source + i, Covered ? coverage + i : nullptr, palette);
+        continue;
+      }
+      const __m256i v64 = _mm256_slli_epi32(_mm256_and_si256(eight.S, _mm256_set1_epi32(0xFC)), 4);
+      const __m256i factor = _mm256_mulhi_epu16(v64, _mm256_set1_epi32(4145));
+      mixed = _mm256_or_si256(MixEight(d, eight.s, TwiceWeights(factor)), _mm256_set1_epi32(-16777216));
+    } else {
+      mixed = _mm256_and_si256(MixEight(d, eight.s, TwiceWeights(eight.S)), colour);
+    }
+    Store8(at, skipped == 0 ? mixed : _mm256_blendv_epi8(mixed, d, eight.skip));
+  }
+  if (i < count) sse2(row, x + i, count - i, source + i, Covered ? coverage + i : nullptr, palette);
+}
+
+template <int32_t Id>
+void BlendOverAvx2Entry(uint8_t* row, int32_t x, int32_t count, const uint32_t* source,
+                        const uint8_t* coverage, const XPALETTE* palette) {
+  if (coverage != nullptr)
+    BlendOverAvx2<Id, true>(row, x, count, source, coverage, palette);
+  else
+    BlendOverAvx2<Id, false>(row, x, count, source, nullptr, palette);
+}
+
+}  // namespace
+
+constinit const IPIX_BLEND IPIX_BLEND_OVER_AVX2_A8R8G8B8 = &BlendOverAvx2Entry<IPIX_FMT_A8R8G8B8>;
+constinit const IPIX_BLEND IPIX_BLEND_OVER_AVX2_X8R8G8B8 = &BlendOverAvx2Entry<IPIX_FMT_X8R8G8B8>;
+constinit const IPIX_FILL IPIX_FILL_OVER_AVX2_A8R8G8B8 = &FillOverAvx2<IPIX_FMT_A8R8G8B8>;
+
+}  // namespace KivLib
+
+#endif
