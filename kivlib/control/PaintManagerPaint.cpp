@@ -41,6 +41,17 @@ tagBMPPAINT* PaintDataFor(CKivBitmap* image, const wchar_t* reference) {
   return reference[0] == L'@' ? image->GetPaintData(reference) : image->GetPaintData();
 }
 
+enum class ImageFetch { Missing, Unloadable, Ready };
+
+// The image a reference names in the owner's resources, loaded on first use.
+ImageFetch FetchImage(CKivWnd* owner, const wchar_t* reference, CKivBitmap*& image) {
+  CResourceManager* resources = owner ? owner->GetResourceManager() : nullptr;
+  image = resources ? resources->GetImage(reference, true) : nullptr;
+  if (!image) return ImageFetch::Missing;
+  if (!image->GetBits() && !image->LoadBitmapFromResource(resources)) return ImageFetch::Unloadable;
+  return ImageFetch::Ready;
+}
+
 bool RepaintWhenLayoutPending(CPaintManager& manager) {
   if (manager.IsNeedUpdatePos()) manager.Invalidate();
   return true;
@@ -102,12 +113,11 @@ bool CPaintManager::DoFinalPaint(HDC) { return RepaintWhenLayoutPending(*this); 
 
 bool CPaintManager::DrawManagerImage(CMemDC* dc, const wchar_t* reference, const RECT& target,
                                      const RECT& clip) {
-  CResourceManager* resources = m_pOwner ? m_pOwner->GetResourceManager() : nullptr;
-  CKivBitmap* image = resources ? resources->GetImage(reference, true) : nullptr;
-  if (!image) return true;
-  if (!image->GetBits() && !image->LoadBitmapFromResource(resources)) return false;
-  image->DrawBitmap(dc->GetHDC(), target, clip, PaintDataFor(image, reference), 255);
-  return true;
+  CKivBitmap* image = nullptr;
+  const ImageFetch fetched = FetchImage(m_pOwner, reference, image);
+  if (fetched == ImageFetch::Ready)
+    image->DrawBitmap(dc->GetHDC(), target, clip, PaintDataFor(image, reference), 255);
+  return fetched != ImageFetch::Unloadable;
 }
 
 bool CPaintManager::DoPaintBack(CMemDC* dc, const RECT&, bool, POINT*) {
@@ -167,10 +177,9 @@ bool CPaintManager::DoPaintBack(HDC dc, const RECT&, bool, POINT*) {
     m_bNeedPaintBack = false;
   }
   if (IsBufferEmpty(m_pstrBackImage)) return true;
-  CResourceManager* resources = m_pOwner ? m_pOwner->GetResourceManager() : nullptr;
-  CKivBitmap* image = resources ? resources->GetImage(m_pstrBackImage, true) : nullptr;
-  if (!image) return true;
-  if (!image->GetBits() && !image->LoadBitmapFromResource(resources)) return false;
+  CKivBitmap* image = nullptr;
+  const ImageFetch fetched = FetchImage(m_pOwner, m_pstrBackImage, image);
+  if (fetched != ImageFetch::Ready) return fetched == ImageFetch::Missing;
   image->DrawBitmap(dc, inset, inset, PaintDataFor(image, m_pstrBackImage), 255);
   m_bNeedPaintBack = false;
   return true;
@@ -199,10 +208,9 @@ bool CPaintManager::DoPaintFore(HDC dc, const RECT& rect, bool flag, POINT* offs
 bool CPaintManager::PaintForeImage(CMemDC* dc, const wchar_t* reference, const RECT& target,
                                    const RECT& rect) {
   if (IsBufferEmpty(reference) || !dc) return false;
-  CResourceManager* resources = m_pOwner ? m_pOwner->GetResourceManager() : nullptr;
-  CKivBitmap* image = resources ? resources->GetImage(reference, true) : nullptr;
-  if (!image) return true;
-  if (!image->GetBits() && !image->LoadBitmapFromResource(resources)) return false;
+  CKivBitmap* image = nullptr;
+  const ImageFetch fetched = FetchImage(m_pOwner, reference, image);
+  if (fetched != ImageFetch::Ready) return fetched == ImageFetch::Missing;
   RECT visible;
   if (!::IntersectRect(&visible, &target, &rect)) return false;
   CRenderClip clip;

@@ -223,6 +223,8 @@ class CKivWnd : public IUINOTIFY, public CKivBaseClass {
   CKivWnd* ListHolder() const;
   // Presents the whole alpha DC with UpdateLayeredWindow; a null position keeps the window's.
   void PresentWhole(const POINT* position, SIZE size);
+  // The same at the window rectangle's corner and size.
+  void PresentAtWindowRect();
   static LRESULT FinalMessage(CKivWnd* window, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 };
 

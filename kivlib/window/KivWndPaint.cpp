@@ -96,14 +96,18 @@ void CKivWnd::PresentWhole(const POINT* position, SIZE size) {
   PresentLayered(m_hWnd, m_PaintManager.GetAlphaDC(), position, size, m_PaintManager.GetAlpha());
 }
 
+void CKivWnd::PresentAtWindowRect() {
+  const RECT window = GetWindowRect();
+  const POINT position = {window.left, window.top};
+  PresentWhole(&position, SIZE{window.right - window.left, window.bottom - window.top});
+}
+
 LRESULT CKivWnd::OnAlphaPaint() {
   const RECT rc = m_PaintManager.GetInvalidateRect();
   CMemDC* alpha = m_PaintManager.GetAlphaDC();
   if (!alpha || IsEmptyPaintRect(rc)) return 0;
   if (!m_PaintManager.OnPaint(alpha, rc, true) || !IsVisible()) return 0;
-  const RECT window = GetWindowRect();
-  const POINT position = {window.left, window.top};
-  PresentWhole(&position, SIZE{window.right - window.left, window.bottom - window.top});
+  PresentAtWindowRect();
   return 1;
 }
 
@@ -126,13 +130,10 @@ LRESULT CKivWnd::OnControlUpdatePaint(CControlUI* control) {
   if (!IsVisible() || !control || !m_PaintManager.GetRootControl() || !alpha) return 0;
   RECT rc = {};
   if (!m_PaintManager.OnControlUpdatePaint(alpha, rc, control, true)) return 0;
-  if (m_PaintManager.IsLayeredWindow()) {
-    const RECT window = GetWindowRect();
-    const POINT position = {window.left, window.top};
-    PresentWhole(&position, SIZE{window.right - window.left, window.bottom - window.top});
-  } else {
+  if (m_PaintManager.IsLayeredWindow())
+    PresentAtWindowRect();
+  else
     PresentCopy(m_hWnd, alpha, rc);
-  }
   return 0;
 }
 
