@@ -231,7 +231,7 @@ class CControlUI : public CKivBaseClass {
   virtual void DoPostPaint(CMemDC* dc, const RECT& paintRect, bool flag, const POINT* origin);
   virtual void DoPostPaint(HDC dc, const RECT& paintRect, bool flag, const POINT* origin);
   virtual bool GetUpdatePaintRect(RECT& rect, CControlUI* child);
-  virtual bool UpdatePaintRect(CMemDC* dc, const RECT& rect, CControlUI* child, CPanelUI* rootPanel);
+  virtual bool UpdatePaintRect(CMemDC* dc, RECT& rect, CControlUI* child, CPanelUI* rootPanel);
   virtual bool DoUpdatePostPaint(CMemDC* dc, const RECT& rect, CControlUI* child, CPanelUI* rootPanel);
   virtual UINT GetControlZoomStyle() const;
   virtual SIZE GetControlZoom() const;
@@ -353,6 +353,11 @@ class CControlUI : public CKivBaseClass {
   void SetHitMaskColor(DWORD color) { m_dwHitMaskColor = color; }
   DWORD GetHitMaskColor() const { return m_dwHitMaskColor; }
   void SetHitMaskBitmap(const wchar_t* name) { SetTextBuffer(&m_pstrHitMaskBitmap, name); }
+  // The nearest ancestor panel named by "updateparent" (case-insensitive); null without one.
+  CPanelUI* GetUpdatePaintRootParent() const;
+  void SetUpdatePaintRootParentName(const wchar_t* name) { SetTextBuffer(&m_pstrUpdateRootParentName, name); }
+  const wchar_t* GetUpdatePaintRootParentName() const { return m_pstrUpdateRootParentName; }
+  bool DrawImage(HDC dc, const wchar_t* image, const RECT& dest, const RECT& paintRect, BYTE alpha);
   const wchar_t* GetHitMaskBitmap() const { return m_pstrHitMaskBitmap; }
 
   // ---- attributes, styles and update methods ----
@@ -471,6 +476,8 @@ class CControlUI : public CKivBaseClass {
   // The cached image of the hit mask, added and loaded when needed; null when there is none.
   CKivBitmap* HitMaskImage();
   void UpdateBorderFlags();
+  // The background colour a paint uses: the disabled one for a disabled control when it is set.
+  DWORD PaintedBkColor() const;
   CControlUI* FindRelativeControl(const wchar_t* name) const;
   void DestroyPopupWindow();
   // Stores both names and finds the style they name.
@@ -609,5 +616,10 @@ class CControlUI : public CKivBaseClass {
   CKivPtrArray m_aUpdateMethods;
   IUICreater* m_pCreater;
 };
+
+// A gradient over area limited to clip: from -> middle in one piece when to is 0, else from ->
+// middle over the first half and middle -> to over the second (type 2 halves top and bottom).
+void FillSplitGradient(CMemDC* dc, const RECT& area, const RECT& clip, DWORD from, DWORD middle, DWORD to,
+                       int type, bool blend);
 
 }  // namespace KivLib

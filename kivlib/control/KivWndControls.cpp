@@ -74,4 +74,13 @@ bool CKivWnd::SetControlAttribute(const wchar_t* controlName, const wchar_t* att
   return control && control->SetAttribute(attribute, value);
 }
 
+LRESULT CKivWnd::OnCaretPaint(CControlUI* control) {
+  CMemDC* alpha = m_PaintManager.GetAlphaDC();
+  if (!IsVisible() || !control || !m_PaintManager.GetRootControl() || !alpha) return 0;
+  if (!m_PaintManager.OnCaretPaint(alpha, control->GetClientRect(), control, true)) return 0;
+  // The caret serves layered windows; on any other window this presentation fails unseen.
+  PresentWhole(nullptr, GetClientSize());
+  return 0;
+}
+
 }  // namespace KivLib

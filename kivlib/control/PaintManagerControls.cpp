@@ -3,6 +3,7 @@
 // because the window layer sees the control class by declaration only.
 #include "kivlib/control/ControlUI.h"
 #include "kivlib/control/PanelUI.h"
+#include "kivlib/window/CaretUI.h"
 #include "kivlib/window/KivWnd.h"
 
 namespace KivLib {
@@ -81,6 +82,8 @@ void CPaintManager::ClearObjects(CControlUI* control) {
   }
   const int animated = m_aAniControls.Find(control);
   if (animated >= 0) KillAniTimer(control);
+  // The next paint with the caret shown would read the dead owner's rectangle.
+  if (m_pCaret) m_pCaret->ForgetOwner(control);
 }
 
 // ---- searches ----
@@ -277,15 +280,15 @@ void CPaintManager::OnAniTimer() {
   if (m_pOwner && m_pOwner->IsVisible()) m_pOwner->HandleMessage(WM_PAINT, UIPAINT_ANIUPDATE, 0);
 }
 
-void CPaintManager::Invalidate(CControlUI* control) {
-  if (!control) return;
-  Invalidate(control, control->GetRect());
+bool CPaintManager::Invalidate(CControlUI* control) {
+  return control && Invalidate(control, control->GetRect());
 }
 
-void CPaintManager::Invalidate(CControlUI* control, const RECT& rect) {
-  if (!control || !m_pOwner) return;
+bool CPaintManager::Invalidate(CControlUI* control, const RECT& rect) {
+  if (!control || !m_pOwner) return false;
   m_rcInvalidate = rect;
   m_pOwner->HandleMessage(WM_PAINT, UIPAINT_CONTROLUPDATE, reinterpret_cast<LPARAM>(control));
+  return true;
 }
 
 }  // namespace KivLib

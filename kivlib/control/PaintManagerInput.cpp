@@ -3,6 +3,7 @@
 // notifications around them. It lives with the controls because it calls into them.
 #include "kivlib/control/ControlUI.h"
 #include "kivlib/control/PanelUI.h"
+#include "kivlib/window/CaretUI.h"
 #include "kivlib/window/KivWnd.h"
 
 #include <cwctype>
@@ -104,10 +105,12 @@ bool CPaintManager::RouteMessage(UINT message, WPARAM wParam, LPARAM lParam, LRE
       return true;
     case WM_SETFOCUS:
       // The caret is shown again for a focus that takes it.
+      if (m_pCaret && m_pFocus && (m_pFocus->GetFlags() & UIFLAG_CARET)) m_pCaret->ShowCaret(m_pFocus);
       deliverAfter = false;
       return false;
     case WM_KILLFOCUS:
-      // The caret stops blinking here.
+      // The caret stops blinking here; its owner's timer is kept for reuse.
+      if (m_pCaret && m_pCaret->GetOwner()) m_pCaret->HideCaret();
       HideToolTip();
       if (CControlUI* hover = m_pEventHover) {
         tagUIEVENT event = MakeEvent(UIEVENT_MOUSELEAVE, hover, POINT{}, 0);

@@ -6,6 +6,7 @@
 #include "kivlib/edit/EditBoxUI.h"
 #include "kivlib/edit/RichEditUI.h"
 #include "kivlib/edit/TextEditUI.h"
+#include "kivlib/window/CaretUI.h"
 #include "kivlib/window/KivWnd.h"
 
 #include <new>
@@ -49,10 +50,28 @@ bool CPaintManager::OnImeCompositionString(CControlUI* control) {
   return true;
 }
 
-// The caret comes with the text controls' own part; until it is there no control owns one, and
-// the composition window keeps the place Windows gives it.
-bool CPaintManager::IsFocusCaretOwner() const { return false; }
+bool CPaintManager::IsFocusCaretOwner() const {
+  return m_pCaret && m_pFocus && m_pCaret->GetOwner() == m_pFocus;
+}
 
-void CPaintManager::PlaceImeCompositionWindow() {}
+// The composition window stands under the caret, or under the focus's left edge while the caret
+// has no place of its own yet.
+void CPaintManager::PlaceImeCompositionWindow() {
+  HWND window = GetPaintWindow();
+  if (!window || !m_pCaret || !m_pFocus) return;
+  HIMC context = ::ImmGetContext(window);
+  if (!context) return;
+  COMPOSITIONFORM form = {};
+  form.dwStyle = CFS_FORCE_POSITION;
+  const POINT caret = m_pCaret->GetPos();
+  if (caret.y < 0) {
+    const RECT focus = m_pFocus->GetRect();
+    form.ptCurrentPos = {focus.left, focus.bottom};
+  } else {
+    form.ptCurrentPos = {caret.x, caret.y + m_pCaret->GetHeight()};
+  }
+  ::ImmSetCompositionWindow(context, &form);
+  ::ImmReleaseContext(window, context);
+}
 
 }  // namespace KivLib

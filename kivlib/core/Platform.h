@@ -13,6 +13,30 @@
 #include <ws2tcpip.h>
 #include <windows.h>
 #include <shlobj.h>
+#include <dwmapi.h>
+
+// What mingw-w64's headers lack: the accent-policy translucency of Windows 10, reached through
+// user32's undocumented SetWindowCompositionAttribute, and ntdll's RtlGetVersion, which tells the
+// true version where GetVersionEx is shimmed. Both are looked up by name at run time.
+struct ACCENT_POLICY {
+  DWORD AccentState;
+  DWORD AccentFlags;
+  DWORD GradientColor;
+  DWORD AnimationId;
+};
+
+// The record passed to SetWindowCompositionAttribute. The pointer and the size make it 24 bytes on
+// 64-bit builds; only 32-bit builds see three 32-bit fields.
+struct WINDOWCOMPOSITIONATTRIBDATA {
+  DWORD Attrib;
+  PVOID pvData;
+  SIZE_T cbData;
+};
+
+typedef BOOL(WINAPI* SETWINDOWCOMPOSITIONATTRIBUTE)(HWND, WINDOWCOMPOSITIONATTRIBDATA*);
+typedef LONG(WINAPI* RTLGETVERSION)(OSVERSIONINFOEXW*);
+typedef HRESULT(WINAPI* DWMISCOMPOSITIONENABLED)(BOOL*);
+typedef HRESULT(WINAPI* DWMENABLEBLURBEHINDWINDOW)(HWND, const DWM_BLURBEHIND*);
 
 // Gesture and panning-feedback calls newer than XP, looked up by name at run time. mingw-w64
 // declares the gesture records but none of the panning-feedback functions.

@@ -135,7 +135,9 @@ class CKivWnd : public IUINOTIFY, public CKivBaseClass {
   bool IsParentResourceEnabled() const { return m_ResourceManager.IsParentResourceEnabled(); }
 
   // ---- simple switches of the data model ----
-  void EnableLayeredWindow(bool enable) { m_bLayered = enable; }
+  // The layered flag is the window's wish; WS_EX_LAYERED follows it except while blur behind is on.
+  void EnableLayeredWindow(bool enable);
+  bool IsLayeredWindow() const;
   void EnableToolWindow(bool enable) { m_bToolWindow = enable; }
   bool IsInitToolWindow() const { return m_bToolWindow; }
   void EnableTopmostWindow(bool enable) { m_bTopmost = enable; }
@@ -147,6 +149,24 @@ class CKivWnd : public IUINOTIFY, public CKivBaseClass {
   void SetCloseButtonName(const wchar_t* name) { SetTextBuffer(&m_pstrCloseButtonName, name); }
   const wchar_t* GetCloseButtonName() const { return m_pstrCloseButtonName; }
 
+  // ---- glass ----
+  void EnableAutoAeroGlass(bool enable);
+  bool IsAutoAeroGlass() const { return m_bAutoAeroGlass; }
+  bool EnableWindowAeroGlass(bool enable);
+
+  // The functions the glass looks up by name; tests put recorders in their place.
+  struct tagGLASSFUNCTIONS {
+    SETWINDOWCOMPOSITIONATTRIBUTE pfnSetWindowCompositionAttribute;
+    DWMISCOMPOSITIONENABLED pfnDwmIsCompositionEnabled;
+    DWMENABLEBLURBEHINDWINDOW pfnDwmEnableBlurBehindWindow;
+  };
+  // Null goes back to the functions of user32 and dwmapi.
+  static void SetGlassFunctions(const tagGLASSFUNCTIONS* functions);
+  // Null goes back to ntdll's RtlGetVersion.
+  static void SetVersionFunction(RTLGETVERSION function);
+  // True when Windows reports at least major.minor; false when the version cannot be read.
+  static bool IsWindowsVersionAtLeast(DWORD major, DWORD minor);
+
   // ---- message boxes ----
   static int MessageBoxUI(const wchar_t* title, const wchar_t* subtitle, const wchar_t* message, UINT type,
                           CKivWnd* owner);
@@ -157,6 +177,9 @@ class CKivWnd : public IUINOTIFY, public CKivBaseClass {
   static wchar_t* m_lpsMsgBoxFile;
 
  protected:
+  bool SetWin10AeroGlassAttribute(int state, DWORD color, RECT borders);
+  void SetWin10AeroGlassColor(DWORD color);
+
   bool m_bClosing;
   bool m_bCreateOK;
   bool m_bSizingCursor;
@@ -198,6 +221,10 @@ class CKivWnd : public IUINOTIFY, public CKivBaseClass {
  private:
   // The list this window joins or leaves: its parent's, else the main window's, else none.
   CKivWnd* ListHolder() const;
+  // Presents the whole alpha DC with UpdateLayeredWindow; a null position keeps the window's.
+  void PresentWhole(const POINT* position, SIZE size);
+  // The same at the window rectangle's corner and size.
+  void PresentAtWindowRect();
   static LRESULT FinalMessage(CKivWnd* window, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 };
 

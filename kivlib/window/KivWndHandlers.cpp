@@ -45,65 +45,6 @@ LRESULT CKivWnd::OnGetMinMaxInfo(UINT, WPARAM, LPARAM, BOOL& handled) { return P
 
 LRESULT CKivWnd::OnSetCursor(UINT, WPARAM, LPARAM, BOOL& handled) { return PassOn(handled); }
 
-LRESULT CKivWnd::OnWindowNCPaint(UINT, WPARAM, LPARAM, BOOL&) { return 0; }
-
-LRESULT CKivWnd::OnWindowNCActivate(UINT, WPARAM, LPARAM, BOOL& handled) { return PassOn(handled); }
-
-LRESULT CKivWnd::OnDwmCompositionChanged(UINT, WPARAM, LPARAM, BOOL& handled) { return PassOn(handled); }
-
-LRESULT CKivWnd::OnWindowPaint(UINT, WPARAM wParam, LPARAM lParam, BOOL&) {
-  // The system's WM_PAINT must be validated, or Windows sends it again for ever.
-  PAINTSTRUCT ps;
-  if (::GetUpdateRect(m_hWnd, nullptr, FALSE)) {
-    ::BeginPaint(m_hWnd, &ps);
-    ::EndPaint(m_hWnd, &ps);
-  }
-  auto painting = [this](LRESULT (CKivWnd::*pass)()) {
-    m_bPainting = true;
-    (this->*pass)();
-    m_bPainting = false;
-    return LRESULT(0);
-  };
-  switch (wParam) {
-    case UIPAINT_ANIUPDATE:
-      return painting(&CKivWnd::OnAniUpdatePaint);
-    case UIPAINT_ANIMATE:
-      return painting(&CKivWnd::OnAnimatePaint);
-    default:
-      break;
-  }
-  if (m_bAniPaintLock) return 0;
-  CControlUI* control = reinterpret_cast<CControlUI*>(lParam);
-  switch (wParam) {
-    case UIPAINT_ALPHA:
-      return painting(&CKivWnd::OnAlphaPaint);
-    case UIPAINT_CONTROLUPDATE:
-      m_bPainting = true;
-      OnControlUpdatePaint(control);
-      m_bPainting = false;
-      return 0;
-    case UIPAINT_NORMAL:
-      return painting(&CKivWnd::OnPaint);
-    case UIPAINT_CARET:
-      return m_bPainting ? 0 : OnCaretPaint(control);
-    default:
-      return 0;
-  }
-}
-
-LRESULT CKivWnd::OnPaint() { return 0; }
-LRESULT CKivWnd::OnAlphaPaint() { return 0; }
-LRESULT CKivWnd::OnAnimatePaint() { return 0; }
-LRESULT CKivWnd::OnAniUpdatePaint() { return 0; }
-LRESULT CKivWnd::OnCaretPaint(CControlUI*) { return 0; }
-LRESULT CKivWnd::OnControlUpdatePaint(CControlUI*) { return 0; }
-void CKivWnd::BeginAniPaint() { m_bAniPaintLock = true; }
-void CKivWnd::EndAniPaint() { m_bAniPaintLock = false; }
-
-bool CKivWnd::GetWindowBitmap(CMemDC*, bool) { return false; }
-bool CKivWnd::GetWindowBitmap(HDC, bool) { return false; }
-bool CKivWnd::GetWindowBitmap(CKivBitmap*, bool) { return false; }
-
 bool CKivWnd::GetAttributeValue(const wchar_t*, tagUIXVALUE*) { return false; }
 bool CKivWnd::SetAttribute(const wchar_t*, const wchar_t*) { return false; }
 bool CKivWnd::SetWindowStyle(const wchar_t*, const wchar_t*) { return false; }

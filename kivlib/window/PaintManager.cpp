@@ -1,5 +1,6 @@
 #include "kivlib/window/PaintManager.h"
 
+#include "kivlib/window/CaretUI.h"
 #include "kivlib/window/KivWnd.h"
 #include "kivlib/window/MemDC.h"
 
@@ -123,19 +124,6 @@ CPaintManager::~CPaintManager() {
   m_OnAfterPaint.Clear();
 }
 
-// ---- paint hooks: the painting passes fill them ----
-
-void CPaintManager::DoPrePaint(CMemDC*) {}
-void CPaintManager::DoPrePaint(HDC) {}
-void CPaintManager::DoFinalPaint(CMemDC*) {}
-void CPaintManager::DoFinalPaint(HDC) {}
-void CPaintManager::DoPaintBack(CMemDC*) {}
-void CPaintManager::DoPaintBack(HDC) {}
-void CPaintManager::DoPaintFore(CMemDC*) {}
-void CPaintManager::DoPaintFore(HDC) {}
-void CPaintManager::DoPaintForeFrame(CMemDC*) {}
-void CPaintManager::DoPaintForeEffect(CMemDC*) {}
-
 // ---- owner and links ----
 
 void CPaintManager::Init(CKivWnd*) {}
@@ -157,7 +145,7 @@ void CPaintManager::ClearClientControlRelative() {
   m_mNameHash.RemoveAll();
   m_mIDHash.RemoveAll();
   m_aPostPaintControls.Empty();
-  // The caret object comes with the text controls; until then the manager never holds one.
+  delete m_pCaret;
   m_pCaret = nullptr;
 }
 
@@ -261,12 +249,109 @@ DWORD CPaintManager::GetForePixel(const POINT& point) const {
   return pixels[size_t(point.y) * m_pForeDC->GetWidth() + size_t(point.x)];
 }
 
-void CPaintManager::InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase) {
-  if (rect)
-    m_rcInvalidate = *rect;
-  else if (!::GetClientRect(hwnd, &m_rcInvalidate))
-    m_rcInvalidate = RECT();
-  ::InvalidateRect(hwnd, rect, erase);
+bool CPaintManager::CheckBackMemDC(HDC dc) {
+  const SIZE size = m_pOwner ? m_pOwner->GetClientSize() : SIZE();
+  if (!m_pBackDC) {
+    m_pBackDC = new CMemDC;
+    m_pBackDC->Create(dc, UINT(size.cx), UINT(size.cy));
+    m_bNeedPaintBack = true;
+  } else if (size.cx != 0 && size.cy != 0 && m_pBackDC->ResizeBitmap(UINT(size.cx), UINT(size.cy))) {
+    m_bNeedPaintBack = true;
+  }
+  return true;
+}
+
+bool CPaintManager::CheckForeMemDC(HDC dc) {
+  const SIZE size = m_pOwner ? m_pOwner->GetClientSize() : SIZE();
+  if (!m_pForeDC) {
+    m_pForeDC = new CMemDC;
+    m_pForeDC->Create(dc, UINT(size.cx), UINT(size.cy));
+  } else if (size.cx != 0 && size.cy != 0) {
+    m_pForeDC->ResizeBitmap(UINT(size.cx), UINT(size.cy));
+  }
+  return true;
+}
+
+void CPaintManager::ResizePaintDC() {
+  const SIZE size = m_pOwner ? m_pOwner->GetClientSize() : SIZE();
+  for (CMemDC* dc : {m_pAlphaDC, m_pForeDC, m_pBackDC})
+    if (dc) dc->ResizeBitmap(UINT(size.cx), UINT(size.cy));
+  if (m_pBackDC) m_bNeedPaintBack = true;
+}
+
+void CPaintManager::ReleasePaintDC() {
+  for (CMemDC** dc : {&m_pAlphaDC, &m_pBackDC, &m_pForeDC, &m_pAniDC}) {
+    delete *dc;
+    *dc = nullptr;
+  }
+}
+
+void CPaintManager::ReleaseAniDC() {
+  delete m_pAniDC;
+  m_pAniDC = nullptr;
+}
+
+bool CPaintManager::CreateAniDC(UINT cx, UINT cy) {
+  if (m_pAniDC) {
+    m_pAniDC->ResizeBitmap(cx, cy);
+    m_pAniDC->ClearBitmap();
+    return true;
+  }
+  m_pAniDC = new CMemDC;
+  m_pAniDC->Create(cx, cy);
+  return true;
+}
+
+bool CPaintManager::IsLayeredWindow() {
+  if (!m_pOwner) return false;
+  m_bLayered = (::GetWindowLongPtrW(m_pOwner->GetHWND(), GWL_EXSTYLE) & WS_EX_LAYERED) != 0;
+  return m_bLayered;
+}
+
+bool CPaintManager::InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase) {
+  if (!m_pOwner) return false;
+  const RECT rc = rect ? *rect : m_pOwner->GetClientRect();
+  if (IsEmptyPaintRect(rc)) return false;
+  m_rcInvalidate = rc;
+  if (m_bLayered) {
+    m_pOwner->HandleMessage(WM_PAINT, UIPAINT_ALPHA, 0);
+    return true;
+  }
+  if (::IsWindow(hwnd)) ::InvalidateRect(hwnd, &m_rcInvalidate, erase);
+  m_pOwner->HandleMessage(WM_PAINT, UIPAINT_NORMAL, 0);
+  return true;
+}
+
+bool CPaintManager::Invalidate() { return m_pOwner && InvalidateRect(m_pOwner->GetHWND(), nullptr, FALSE); }
+
+bool CPaintManager::Invalidate(const RECT& rect) {
+  return m_pOwner && InvalidateRect(m_pOwner->GetHWND(), &rect, FALSE);
+}
+
+bool CPaintManager::InvalidateCaret(CControlUI* control) {
+  if (!m_pOwner || !control) return false;
+  m_pOwner->HandleMessage(WM_PAINT, UIPAINT_CARET, reinterpret_cast<LPARAM>(control));
+  return true;
+}
+
+CCaretUI* CPaintManager::CreateCaretUI() {
+  if (!m_pCaret) m_pCaret = new CCaretUI(this, m_pOwner ? m_pOwner->GetResourceManager() : nullptr);
+  return m_pCaret;
+}
+
+// ---- post-paint list ----
+
+bool CPaintManager::AddPostPaint(CControlUI* control) {
+  return m_aPostPaintControls.Find(control) >= 0 || m_aPostPaintControls.Add(control);
+}
+
+bool CPaintManager::RemovePostPaint(CControlUI* control) {
+  return RemoveFirst(m_aPostPaintControls, control);
+}
+
+bool CPaintManager::SetPostPaintIndex(CControlUI* control, int index) {
+  RemovePostPaint(control);
+  return m_aPostPaintControls.InsertAt(index, control);
 }
 
 // ---- registry ----

@@ -42,6 +42,11 @@ enum UIPAINT_KIND : unsigned int {
   UIPAINT_ANIMATE = 5,
 };
 
+// A paint rectangle with left and right both 0, or no width or height, paints nothing.
+inline bool IsEmptyPaintRect(const RECT& rc) {
+  return (rc.left == 0 && rc.right == 0) || rc.right <= rc.left || rc.bottom <= rc.top;
+}
+
 // The gradient keyword of back colours: "vertical" 2, "horizontal" 1, anything else 0 (exact).
 BYTE GradientTypeFromText(const wchar_t* text);
 
@@ -80,16 +85,16 @@ class CPaintManager : public CKivBaseClass {
   ~CPaintManager();
 
   // ---- paint and gesture hooks, in slot order ----
-  virtual void DoPrePaint(CMemDC* dc);
-  virtual void DoPrePaint(HDC dc);
-  virtual void DoFinalPaint(CMemDC* dc);
-  virtual void DoFinalPaint(HDC dc);
-  virtual void DoPaintBack(CMemDC* dc);
-  virtual void DoPaintBack(HDC dc);
-  virtual void DoPaintFore(CMemDC* dc);
-  virtual void DoPaintFore(HDC dc);
-  virtual void DoPaintForeFrame(CMemDC* dc);
-  virtual void DoPaintForeEffect(CMemDC* dc);
+  virtual bool DoPrePaint(CMemDC* dc, const RECT& rect, POINT* offset);
+  virtual bool DoPrePaint(HDC dc, const RECT& rect, POINT* offset);
+  virtual bool DoFinalPaint(CMemDC* dc);
+  virtual bool DoFinalPaint(HDC dc);
+  virtual bool DoPaintBack(CMemDC* dc, const RECT& rect, bool flag, POINT* offset);
+  virtual bool DoPaintBack(HDC dc, const RECT& rect, bool flag, POINT* offset);
+  virtual bool DoPaintFore(CMemDC* dc, const RECT& rect, bool flag, POINT* offset);
+  virtual bool DoPaintFore(HDC dc, const RECT& rect, bool flag, POINT* offset);
+  virtual bool DoPaintForeFrame(CMemDC* dc, const RECT& rect, bool flag, POINT* offset);
+  virtual bool DoPaintForeEffect(CMemDC* dc, const RECT& rect, bool flag, POINT* offset);
   virtual LRESULT OnWindowsGestureNotify(UINT message, WPARAM wParam, LPARAM lParam, int& handled);
   virtual LRESULT DecodeWindowGesture(UINT message, WPARAM wParam, LPARAM lParam, int& handled);
 
@@ -179,16 +184,43 @@ class CPaintManager : public CKivBaseClass {
   CMemDC* GetAniDC() const { return m_pAniDC; }
   HDC GetPaintDC() const;
   bool CreateAlphaPaintDC();
+  bool CheckBackMemDC(HDC dc);
+  bool CheckForeMemDC(HDC dc);
+  void ResizePaintDC();
+  void ReleasePaintDC();
+  void ReleaseAniDC();
+  bool CreateAniDC(UINT cx, UINT cy);
+  // Reads the owner window's WS_EX_LAYERED bit and keeps it as the layered flag.
+  bool IsLayeredWindow();
   // The foreground surface's pixel at a client point; 0 outside it or without one.
   DWORD GetForePixel(const POINT& point) const;
-  void InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase);
-  void Invalidate(CControlUI* control);
-  void Invalidate(CControlUI* control, const RECT& rect);
+  // Every repaint request paints and presents before it returns.
+  bool InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase);
+  bool Invalidate();
+  bool Invalidate(const RECT& rect);
+  bool Invalidate(CControlUI* control);
+  bool Invalidate(CControlUI* control, const RECT& rect);
+  bool InvalidateCaret(CControlUI* control);
   RECT GetInvalidateRect() const { return m_rcInvalidate; }
   void NeedUpdatePos() { m_bUpdateNeeded = true; }
   bool IsNeedUpdatePos() const { return m_bUpdateNeeded; }
   bool IsLayoutInited() const { return m_bLayoutInited; }
+  bool OnUpdatePos();
+  void InitLayout();
   CEventManager& GetAfterPaintEvents() { return m_OnAfterPaint; }
+
+  // ---- painting passes, run by the window by paint kind ----
+  bool OnPaint(CMemDC* dc, const RECT& rect, bool flag);
+  bool OnPaint(HDC dc, const RECT& rect, bool flag);
+  bool OnAniUpdatePaint(CMemDC* dc, RECT& out, bool flag);
+  bool OnControlUpdatePaint(CMemDC* dc, RECT& out, CControlUI* control, bool flag);
+  bool OnCaretPaint(CMemDC* dc, const RECT& rect, CControlUI* control, bool flag);
+
+  // ---- controls painted over the whole tree ----
+  bool AddPostPaint(CControlUI* control);
+  bool RemovePostPaint(CControlUI* control);
+  bool SetPostPaintIndex(CControlUI* control, int index);
+  int GetPostPaintCount() const { return m_aPostPaintControls.GetSize(); }
 
   // ---- control registry and searches ----
   bool AddControlToNameHash(const wchar_t* name, CControlUI* control);
@@ -297,6 +329,7 @@ class CPaintManager : public CKivBaseClass {
   static void SetGestureFunctions(const GestureFunctions* functions);
 
   CCaretUI* GetCaretUI() const { return m_pCaret; }
+  CCaretUI* CreateCaretUI();
 
  protected:
   bool OnImeCompositionString(CControlUI* control);
@@ -319,6 +352,13 @@ class CPaintManager : public CKivBaseClass {
   void ForgetToolTip();
   void SendFocusEvent(CControlUI* control, int type, CControlUI* sender, WORD keyState);
   CControlUI* SearchTree(CControlUI* from, FINDCONTROLPROC proc, LPVOID data, UINT flags) const;
+  // The caret over dc, clipped to rect, when it is shown in its visible phase.
+  void PaintVisibleCaret(CMemDC* dc, const RECT& rect);
+  // The back layer (when there is one) and then the fore layer blended onto rect of dc.
+  void ComposeLayers(CMemDC* dc, const RECT& rect);
+  // Draws a named image into target, limited to clip; false when it cannot be loaded.
+  bool DrawManagerImage(CMemDC* dc, const wchar_t* image, const RECT& target, const RECT& clip);
+  bool PaintForeImage(CMemDC* dc, const wchar_t* image, const RECT& target, const RECT& rect);
 
   // Input routing, one member per message family; true where the message is answered at once.
   static const GestureFunctions& Gestures();

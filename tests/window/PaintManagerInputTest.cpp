@@ -240,13 +240,17 @@ TEST_F(PaintManagerInput, HousekeepingMessagesAnswerAsTheWindowNeeds) {
 
   window->notifications.clear();
   manager->AddNotifier(window.get());
+  root->SetRect({0, 0, 50, 50});
   Send(WM_SIZE, SIZE_RESTORED, MAKELPARAM(200, 100));
   ASSERT_EQ(window->notifications.size(), 1u);
   EXPECT_EQ(window->notifications[0].code, UINT(UINOTIFY_WINDOWSIZE));
   EXPECT_EQ(window->notifications[0].sender, nullptr);
   EXPECT_EQ(window->notifications[0].lParam, MAKELPARAM(200, 100));
-  EXPECT_TRUE(root->IsNeedUpdatePos());
-  EXPECT_TRUE(manager->IsNeedUpdatePos());
+  // The repaint ran at once: it laid the root out again over the whole client area.
+  EXPECT_FALSE(root->IsNeedUpdatePos());
+  EXPECT_FALSE(manager->IsNeedUpdatePos());
+  EXPECT_EQ(root->GetRect().right, 200);
+  EXPECT_EQ(root->GetRect().bottom, 100);
   const RECT invalid = manager->GetInvalidateRect();
   EXPECT_EQ(invalid.right, 200);
   EXPECT_EQ(invalid.bottom, 100);

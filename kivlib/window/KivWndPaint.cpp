@@ -1,0 +1,197 @@
+// How a window presents the picture its paint manager renders into the alpha DC: by paint kind,
+// through AlphaBlend on an ordinary window or UpdateLayeredWindow on a layered one, and the
+// copies of that picture.
+#include <cstring>
+
+#include "kivlib/window/KivBitmap.h"
+#include "kivlib/window/KivWnd.h"
+#include "kivlib/window/MemDC.h"
+
+namespace KivLib {
+
+namespace {
+
+bool HasPixels(const CMemDC* dc) { return dc && dc->GetWidth() > 0 && dc->GetHeight() > 0 && dc->GetBits(); }
+
+}  // namespace
+
+LRESULT CKivWnd::OnWindowPaint(UINT, WPARAM wParam, LPARAM lParam, BOOL&) {
+  auto painting = [this](auto pass) {
+    m_bPainting = true;
+    pass();
+    m_bPainting = false;
+    return LRESULT(0);
+  };
+  CControlUI* control = reinterpret_cast<CControlUI*>(lParam);
+  switch (wParam) {
+    case UIPAINT_ANIUPDATE:
+      return painting([this] { OnAniUpdatePaint(); });
+    case UIPAINT_ANIMATE:
+      return painting([this] { OnAnimatePaint(); });
+    default:
+      break;
+  }
+  if (m_bAniPaintLock) {
+    // A system paint left unvalidated comes back before every timer message, and the animation
+    // that holds the lock runs on a timer.
+    if (wParam == UIPAINT_NORMAL) ::ValidateRect(m_hWnd, nullptr);
+    return 0;
+  }
+  switch (wParam) {
+    case UIPAINT_ALPHA:
+      return painting([this] { OnAlphaPaint(); });
+    case UIPAINT_CONTROLUPDATE:
+      return painting([this, control] { OnControlUpdatePaint(control); });
+    case UIPAINT_NORMAL:
+      return painting([this] { OnPaint(); });
+    case UIPAINT_CARET:
+      return m_bPainting ? 0 : OnCaretPaint(control);
+    default:
+      return 0;
+  }
+}
+
+LRESULT CKivWnd::OnPaint() {
+  PAINTSTRUCT ps = {};
+  const HDC dc = ::BeginPaint(m_hWnd, &ps);
+  RECT rc = ps.rcPaint;
+  if (::IsRectEmpty(&rc)) rc = m_PaintManager.GetInvalidateRect();
+  CMemDC* alpha = m_PaintManager.GetAlphaDC();
+  if (dc && alpha && !IsEmptyPaintRect(rc) && m_PaintManager.OnPaint(alpha, rc, true)) {
+    const int cx = rc.right - rc.left;
+    const int cy = rc.bottom - rc.top;
+    CMemDC::AlphaBlend(dc, rc.left, rc.top, cx, cy, alpha->GetHDC(), rc.left, rc.top, cx, cy, 255);
+  }
+  ::EndPaint(m_hWnd, &ps);
+  return 0;
+}
+
+namespace {
+
+// Presents the whole alpha DC on a layered window; a null position keeps the window where it is.
+void PresentLayered(HWND hwnd, CMemDC* alpha, const POINT* position, SIZE size, BYTE windowAlpha) {
+  const HDC screen = ::GetDC(hwnd);
+  POINT source = {0, 0};
+  BLENDFUNCTION blend = {AC_SRC_OVER, 0, windowAlpha, AC_SRC_ALPHA};
+  POINT where = position ? *position : POINT();
+  ::UpdateLayeredWindow(hwnd, screen, position ? &where : nullptr, &size, alpha->GetHDC(), &source, 0, &blend,
+                        ULW_ALPHA);
+  ::ReleaseDC(hwnd, screen);
+}
+
+// Copies the changed rectangle to an ordinary window and tells Windows the window is painted.
+void PresentCopy(HWND hwnd, CMemDC* alpha, const RECT& rc) {
+  const HDC dc = ::GetDC(hwnd);
+  ::BitBlt(dc, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, alpha->GetHDC(), rc.left, rc.top,
+           SRCCOPY);
+  ::ReleaseDC(hwnd, dc);
+  PAINTSTRUCT ps;
+  ::BeginPaint(hwnd, &ps);
+  ::EndPaint(hwnd, &ps);
+}
+
+}  // namespace
+
+void CKivWnd::PresentWhole(const POINT* position, SIZE size) {
+  PresentLayered(m_hWnd, m_PaintManager.GetAlphaDC(), position, size, m_PaintManager.GetAlpha());
+}
+
+void CKivWnd::PresentAtWindowRect() {
+  const RECT window = GetWindowRect();
+  const POINT position = {window.left, window.top};
+  PresentWhole(&position, SIZE{window.right - window.left, window.bottom - window.top});
+}
+
+LRESULT CKivWnd::OnAlphaPaint() {
+  const RECT rc = m_PaintManager.GetInvalidateRect();
+  CMemDC* alpha = m_PaintManager.GetAlphaDC();
+  if (!alpha || IsEmptyPaintRect(rc)) return 0;
+  if (!m_PaintManager.OnPaint(alpha, rc, true) || !IsVisible()) return 0;
+  PresentAtWindowRect();
+  return 1;
+}
+
+LRESULT CKivWnd::OnAniUpdatePaint() {
+  CMemDC* alpha = m_PaintManager.GetAlphaDC();
+  if (!IsVisible() || !m_PaintManager.GetRootControl() || !alpha || alpha->GetWidth() == 0 ||
+      alpha->GetHeight() == 0)
+    return 0;
+  RECT rc = alpha->GetRect();
+  if (!m_PaintManager.OnAniUpdatePaint(alpha, rc, true)) return 0;
+  if (m_PaintManager.IsLayeredWindow())
+    PresentWhole(nullptr, GetClientSize());
+  else
+    PresentCopy(m_hWnd, alpha, rc);
+  return 0;
+}
+
+LRESULT CKivWnd::OnControlUpdatePaint(CControlUI* control) {
+  CMemDC* alpha = m_PaintManager.GetAlphaDC();
+  if (!IsVisible() || !control || !m_PaintManager.GetRootControl() || !alpha) return 0;
+  RECT rc = {};
+  if (!m_PaintManager.OnControlUpdatePaint(alpha, rc, control, true)) return 0;
+  if (m_PaintManager.IsLayeredWindow())
+    PresentAtWindowRect();
+  else
+    PresentCopy(m_hWnd, alpha, rc);
+  return 0;
+}
+
+LRESULT CKivWnd::OnAnimatePaint() {
+  const RECT rc = m_PaintManager.GetInvalidateRect();
+  CMemDC* alpha = m_PaintManager.GetAlphaDC();
+  if (!alpha || IsEmptyPaintRect(rc) || !IsVisible()) return 0;
+  if (m_PaintManager.GetOwner() && m_PaintManager.IsLayeredWindow())
+    PresentWhole(nullptr, GetClientSize());
+  else
+    PresentCopy(m_hWnd, alpha, rc);
+  return 1;
+}
+
+void CKivWnd::BeginAniPaint() { m_bAniPaintLock = true; }
+
+void CKivWnd::EndAniPaint() { m_bAniPaintLock = false; }
+
+LRESULT CKivWnd::OnWindowNCPaint(UINT, WPARAM, LPARAM lParam, BOOL&) {
+  if (lParam == 3) OnAniUpdatePaint();
+  return 0;
+}
+
+LRESULT CKivWnd::OnWindowNCActivate(UINT, WPARAM, LPARAM, BOOL& handled) {
+  handled = FALSE;
+  if (m_PaintManager.GetOwner() && m_PaintManager.IsLayeredWindow()) return 0;
+  m_PaintManager.NeedPaintBack();
+  ::InvalidateRect(m_hWnd, nullptr, TRUE);
+  return 0;
+}
+
+bool CKivWnd::GetWindowBitmap(CKivBitmap* bitmap, bool) {
+  CMemDC* alpha = m_PaintManager.GetAlphaDC();
+  if (!bitmap || !HasPixels(alpha)) return false;
+  const int cx = int(alpha->GetWidth());
+  const int cy = int(alpha->GetHeight());
+  if (bitmap->GetWidth() != cx || bitmap->GetHeight() != cy) bitmap->InitBitmap();
+  if (!bitmap->GetBits() && !bitmap->CreateMemBitmap(alpha->GetHDC(), UINT(cx), UINT(cy), true, 255))
+    return false;
+  if (!bitmap->GetBits() || bitmap->GetWidth() != cx || bitmap->GetHeight() != cy) return false;
+  std::memcpy(bitmap->GetBits(), alpha->GetBits(), size_t(cx) * size_t(cy) * 4);
+  return true;
+}
+
+bool CKivWnd::GetWindowBitmap(CMemDC* dc, bool) {
+  CMemDC* alpha = m_PaintManager.GetAlphaDC();
+  if (!dc || !HasPixels(alpha)) return false;
+  dc->ResizeBitmap(alpha->GetWidth(), alpha->GetHeight());
+  if (!dc->GetBits()) return false;
+  std::memcpy(dc->GetBits(), alpha->GetBits(), size_t(alpha->GetWidth()) * size_t(alpha->GetHeight()) * 4);
+  return true;
+}
+
+bool CKivWnd::GetWindowBitmap(HDC dc, bool) {
+  CMemDC* alpha = m_PaintManager.GetAlphaDC();
+  if (!dc || !HasPixels(alpha)) return false;
+  ::BitBlt(dc, 0, 0, int(alpha->GetWidth()), int(alpha->GetHeight()), alpha->GetHDC(), 0, 0, SRCCOPY);
+  return true;
+}
+
+}  // namespace KivLib
