@@ -133,3 +133,28 @@ TEST_F(Caret, ADestroyedOwnerIsForgottenBeforeTheNextPaint) {
   ::SendMessageW(window->GetHWND(), WM_KILLFOCUS, 0, 0);
   EXPECT_FALSE(caret->IsShown());
 }
+
+TEST(CaretFocus, TheWindowFocusShowsTheCaretForAFocusThatTakesIt) {
+  struct CaretTaker : CTextBoxUI {
+    UINT GetFlags() const override { return UIFLAG_CARET; }
+  };
+  FakeTimers timers;
+  auto* root = new TestContainer;
+  CControlUI* plain = root->Add(new CTextBoxUI);
+  CControlUI* taker = root->Add(new CaretTaker);
+  auto window = std::make_unique<TestWindow>(root);
+  ASSERT_TRUE(window->Open());
+  CPaintManager* manager = window->GetPaintManager();
+  CCaretUI* caret = manager->CreateCaretUI();
+  ASSERT_TRUE(caret->CreateCaret(nullptr, 2, 16));
+
+  manager->SetFocus(plain, false);
+  ::SendMessageW(window->GetHWND(), WM_SETFOCUS, 0, 0);
+  EXPECT_FALSE(caret->IsShown());
+
+  manager->SetFocus(taker, false);
+  ::SendMessageW(window->GetHWND(), WM_SETFOCUS, 0, 0);
+  EXPECT_TRUE(caret->IsShown());
+  EXPECT_EQ(caret->GetOwner(), taker);
+  EXPECT_TRUE(manager->IsTimer(taker, UICARET_TIMERID));
+}
