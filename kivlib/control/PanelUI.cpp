@@ -1,10 +1,29 @@
 #include "kivlib/control/PanelUI.h"
 
+#include "kivlib/control/ScrollBarUI.h"
+
 namespace KivLib {
 
-CPanelUI::CPanelUI() : m_bTabGroup(false) { SetType(BYTE(1)); }
+CPanelUI::CPanelUI()
+    : m_bTabGroup(false),
+      m_bScrollBarsMoved(false),
+      m_bHorzScrollBarRequested(false),
+      m_bVertScrollBarRequested(false),
+      m_bAutoWidth(false),
+      m_bAutoHeight(false),
+      m_pstrVertScrollBarStyle(nullptr),
+      m_pstrHorzScrollBarStyle(nullptr),
+      m_pVerticalScrollBar(nullptr),
+      m_pHorizontalScrollBar(nullptr) {
+  SetType(BYTE(1));
+}
 
-CPanelUI::~CPanelUI() {}
+CPanelUI::~CPanelUI() {
+  delete m_pVerticalScrollBar;
+  delete m_pHorizontalScrollBar;
+  SetTextBuffer(&m_pstrVertScrollBarStyle, nullptr);
+  SetTextBuffer(&m_pstrHorzScrollBarStyle, nullptr);
+}
 
 UINT CPanelUI::GetClassID() const { return 3; }
 
@@ -20,11 +39,14 @@ LPVOID CPanelUI::GetInterface(const wchar_t* name) {
   return CControlUI::GetInterface(name);
 }
 
-bool CPanelUI::IsSurportScroll(bool) const { return false; }
-
 bool CPanelUI::FloatControl(CControlUI* control) { return control && control->GetParent() == this; }
 
-RECT CPanelUI::GetWorkRect() { return GetClientRect(); }
+RECT CPanelUI::GetWorkRect() {
+  RECT rc = GetClientRect();
+  if (m_pVerticalScrollBar) rc.right -= m_pVerticalScrollBar->GetVertScrollBarWidth();
+  if (m_pHorizontalScrollBar) rc.bottom -= m_pHorizontalScrollBar->GetHorzScrollBarHeight();
+  return rc;
+}
 
 RECT CPanelUI::GetFloatClientRect() {
   RECT rc = GetWorkRect();
@@ -35,8 +57,6 @@ RECT CPanelUI::GetFloatClientRect() {
   rc.bottom -= margin.bottom;
   return rc;
 }
-
-void CPanelUI::EnsureVisible(const RECT&) {}
 
 bool CPanelUI::AddToTabGroup(CControlUI* control) {
   if (!control || m_aTabGroup.Find(control) >= 0) return false;
