@@ -159,9 +159,13 @@ TEST(PanelScroll, BarsFollowTheContentAndRefitToThePanel) {
   rc = bar->GetRect();
   EXPECT_EQ(rc.bottom, 84);
   EXPECT_FALSE(panel.IsScrollBarsMoved());
+  const RECT client = panel.GetClientRect();
+  EXPECT_EQ(client.right, 184);
+  EXPECT_EQ(client.bottom, 84);
+  // The work area is the content: the panel stretched by the ranges.
   const RECT work = panel.GetWorkRect();
-  EXPECT_EQ(work.right, 184);
-  EXPECT_EQ(work.bottom, 84);
+  EXPECT_EQ(work.right, 210);
+  EXPECT_EQ(work.bottom, 110);
 }
 
 TEST(PanelScroll, SupportsScrollOnlyWhenEnabledAndWithABar) {
