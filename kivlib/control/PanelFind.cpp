@@ -15,6 +15,26 @@ bool IsShown(const CScrollBarUI* bar) { return bar && bar->IsScrollBarShow(); }
 // Control type 0 is a plain control, 1 a panel.
 bool IsPlain(const CControlUI* control) { return control->IsType(BYTE(0)); }
 
+// Asks the children in search order and returns the first hit: top first is the float children
+// from last to first, then the layout children from last to first; otherwise the lists in order.
+template <typename AskLayout, typename AskFloat>
+CControlUI* FirstHit(const CPanelUI& panel, bool topFirst, AskLayout askLayout, AskFloat askFloat) {
+  const int layout = panel.GetLayoutItemCount();
+  const int floats = panel.GetFloatControlCount();
+  if (topFirst) {
+    for (int i = floats - 1; i >= 0; --i)
+      if (CControlUI* hit = askFloat(panel.GetControlAt(i, true))) return hit;
+    for (int i = layout - 1; i >= 0; --i)
+      if (CControlUI* hit = askLayout(panel.GetControlAt(i, false))) return hit;
+    return nullptr;
+  }
+  for (int i = 0; i < layout; ++i)
+    if (CControlUI* hit = askLayout(panel.GetControlAt(i, false))) return hit;
+  for (int i = 0; i < floats; ++i)
+    if (CControlUI* hit = askFloat(panel.GetControlAt(i, true))) return hit;
+  return nullptr;
+}
+
 }  // namespace
 
 // ---- by name and ID ----
@@ -28,29 +48,26 @@ CControlUI* CPanelUI::GetControlByName(const wchar_t* name, UINT flags) {
     const CKivString child(start, colon ? int(colon - start) : -1);
     return child.IsEmpty() ? nullptr : GetControlByName(child.GetData(), flags);
   }
-  if (IsName(name)) return this;
+  return FindByKey(name, flags, &CControlUI::IsName, &CControlUI::GetControlByName);
+}
+
+CControlUI* CPanelUI::GetControlByID(const wchar_t* id, UINT flags) {
+  if (IsBufferEmpty(id)) return nullptr;
+  return FindByKey(id, flags, &CControlUI::IsID, &CControlUI::GetControlByID);
+}
+
+CControlUI* CPanelUI::FindByKey(const wchar_t* key, UINT flags,
+                                bool (CControlUI::*matches)(const wchar_t*) const,
+                                CControlUI* (CControlUI::*search)(const wchar_t*, UINT)) {
+  if ((this->*matches)(key)) return this;
   CControlUI* found = nullptr;
   ForEachChild([&](CControlUI* child) {
     if (found) return;
     // The plain-target flag reaches one level only.
     if (flags == UIFIND_PLAIN_TARGET && IsPlain(child))
-      found = child->IsName(name) ? child : nullptr;
+      found = (child->*matches)(key) ? child : nullptr;
     else
-      found = child->GetControlByName(name, 0);
-  });
-  return found;
-}
-
-CControlUI* CPanelUI::GetControlByID(const wchar_t* id, UINT flags) {
-  if (IsBufferEmpty(id)) return nullptr;
-  if (IsID(id)) return this;
-  CControlUI* found = nullptr;
-  ForEachChild([&](CControlUI* child) {
-    if (found) return;
-    if (flags == UIFIND_PLAIN_TARGET && IsPlain(child))
-      found = child->IsID(id) ? child : nullptr;
-    else
-      found = child->GetControlByID(id, 0);
+      found = (child->*search)(key, 0);
   });
   return found;
 }
@@ -87,17 +104,7 @@ CControlUI* CPanelUI::FindControl(FINDCONTROLPROC proc, LPVOID data, UINT flags)
     CControlUI* hit = child->FindControl(proc, data, childFlags);
     return outside ? nullptr : hit;
   };
-  if (flags & UIFIND_TOP_FIRST) {
-    for (int i = m_aFloatItems.GetSize() - 1; i >= 0; --i)
-      if (CControlUI* hit = ask(GetControlAt(i, true))) return hit;
-    for (int i = m_items.GetSize() - 1; i >= 0; --i)
-      if (CControlUI* hit = ask(GetControlAt(i, false))) return hit;
-  } else {
-    for (int i = 0; i < m_items.GetSize(); ++i)
-      if (CControlUI* hit = ask(GetControlAt(i, false))) return hit;
-    for (int i = 0; i < m_aFloatItems.GetSize(); ++i)
-      if (CControlUI* hit = ask(GetControlAt(i, true))) return hit;
-  }
+  if (CControlUI* hit = FirstHit(*this, (flags & UIFIND_TOP_FIRST) != 0, ask, ask)) return hit;
   return meFirst ? nullptr : CControlUI::FindControl(proc, data, flags);
 }
 
@@ -149,18 +156,8 @@ CControlUI* CPanelUI::FindSubControlFromPoint(const POINT& point, UINT flags) {
         flags | ((flags & UIFIND_PLAIN_TARGET) && IsPlain(child) ? UINT(UIFIND_ME_FIRST) : 0u);
     return child->FindControlFromPoint(point, childFlags);
   };
-  if (flags & UIFIND_TOP_FIRST) {
-    for (int i = m_aFloatItems.GetSize() - 1; i >= 0; --i)
-      if (CControlUI* hit = GetControlAt(i, true)->FindControlFromPoint(point, flags)) return hit;
-    for (int i = m_items.GetSize() - 1; i >= 0; --i)
-      if (CControlUI* hit = askLayout(GetControlAt(i, false))) return hit;
-  } else {
-    for (int i = 0; i < m_items.GetSize(); ++i)
-      if (CControlUI* hit = askLayout(GetControlAt(i, false))) return hit;
-    for (int i = 0; i < m_aFloatItems.GetSize(); ++i)
-      if (CControlUI* hit = GetControlAt(i, true)->FindControlFromPoint(point, flags)) return hit;
-  }
-  return nullptr;
+  auto askFloat = [&](CControlUI* child) { return child->FindControlFromPoint(point, flags); };
+  return FirstHit(*this, (flags & UIFIND_TOP_FIRST) != 0, askLayout, askFloat);
 }
 
 // ---- list items ----

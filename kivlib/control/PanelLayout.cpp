@@ -11,9 +11,6 @@ namespace KivLib {
 
 namespace {
 
-int VertBarWidth(const CScrollBarUI* bar) { return bar ? bar->GetVertScrollBarWidth() : 0; }
-int HorzBarHeight(const CScrollBarUI* bar) { return bar ? bar->GetHorzScrollBarHeight() : 0; }
-
 // Axis 0 runs across (x, width), axis 1 down (y, height).
 LONG& Along(SIZE& size, int axis) { return axis ? size.cy : size.cx; }
 LONG Along(const SIZE& size, int axis) { return axis ? size.cy : size.cx; }
@@ -49,23 +46,21 @@ CPanelUI* AsPanel(CControlUI* control) { return static_cast<CPanelUI*>(control->
 
 RECT CPanelUI::GetClientRect(const POINT* origin) {
   RECT rc = CControlUI::GetClientRect(origin);
-  rc.right -= VertBarWidth(m_pVerticalScrollBar);
-  rc.bottom -= HorzBarHeight(m_pHorizontalScrollBar);
+  rc.right -= ShownVertBarWidth();
+  rc.bottom -= ShownHorzBarHeight();
   return rc;
 }
 
-int CPanelUI::GetClientWidth() { return CControlUI::GetClientWidth() - VertBarWidth(m_pVerticalScrollBar); }
+int CPanelUI::GetClientWidth() { return CControlUI::GetClientWidth() - ShownVertBarWidth(); }
 
-int CPanelUI::GetClientHeight() {
-  return CControlUI::GetClientHeight() - HorzBarHeight(m_pHorizontalScrollBar);
-}
+int CPanelUI::GetClientHeight() { return CControlUI::GetClientHeight() - ShownHorzBarHeight(); }
 
 RECT CPanelUI::GetFloatClientRect() {
   const RECT margin = GetFloatMargin();
   const RECT inner = {m_rcItem.left + margin.left, m_rcItem.top + margin.top, m_rcItem.right - margin.right,
                       m_rcItem.bottom - margin.bottom};
-  const RECT offBars = {m_rcItem.left, m_rcItem.top, m_rcItem.right - VertBarWidth(m_pVerticalScrollBar),
-                        m_rcItem.bottom - HorzBarHeight(m_pHorizontalScrollBar)};
+  const RECT offBars = {m_rcItem.left, m_rcItem.top, m_rcItem.right - ShownVertBarWidth(),
+                        m_rcItem.bottom - ShownHorzBarHeight()};
   RECT rc = {};
   if (!::IntersectRect(&rc, &inner, &offBars)) rc = RECT();
   return rc;
@@ -73,12 +68,12 @@ RECT CPanelUI::GetFloatClientRect() {
 
 int CPanelUI::GetFloatClientWidth() {
   const RECT margin = GetFloatMargin();
-  return GetWidth() - margin.left - margin.right - VertBarWidth(m_pVerticalScrollBar);
+  return GetWidth() - margin.left - margin.right - ShownVertBarWidth();
 }
 
 int CPanelUI::GetFloatClientHeight() {
   const RECT margin = GetFloatMargin();
-  return GetHeight() - margin.top - margin.bottom - HorzBarHeight(m_pHorizontalScrollBar);
+  return GetHeight() - margin.top - margin.bottom - ShownHorzBarHeight();
 }
 
 RECT CPanelUI::GetWorkRect() {
@@ -104,12 +99,32 @@ int CPanelUI::GetWorkHeight() {
 
 RECT CPanelUI::GetLayoutArea() {
   RECT rc = GetClientRect();
-  rc.right += VertBarWidth(m_pVerticalScrollBar);
-  rc.bottom += HorzBarHeight(m_pHorizontalScrollBar);
+  rc.right += ShownVertBarWidth();
+  rc.bottom += ShownHorzBarHeight();
   return rc;
 }
 
 // ---- placing ----
+
+POINT CPanelUI::ApplyScrollNeed(SIZE need, RECT& rc, SIZE& available) {
+  // Only matters with two auto bars, where one bar coming into view takes room from the other.
+  UpdateScrollBarRange(need, m_pHorizontalScrollBar ? m_pHorizontalScrollBar->GetFixedHeight() : 0,
+                       m_pVerticalScrollBar ? m_pVerticalScrollBar->GetFixedWidth() : 0);
+  POINT origin = {rc.left, rc.top};
+  if (CScrollBarUI* bar = m_pHorizontalScrollBar) {
+    bar->SetScrollRange(int(need.cx));
+    rc.bottom -= bar->GetHorzScrollBarHeight();
+    available.cy -= bar->GetHorzScrollBarHeight();
+    origin.x = rc.left - bar->GetScrollPos();
+  }
+  if (CScrollBarUI* bar = m_pVerticalScrollBar) {
+    bar->SetScrollRange(int(need.cy));
+    rc.right -= bar->GetVertScrollBarWidth();
+    available.cx -= bar->GetVertScrollBarWidth();
+    origin.y = rc.top - bar->GetScrollPos();
+  }
+  return origin;
+}
 
 void CPanelUI::PlaceChild(CControlUI* child, const RECT& rect) {
   const bool wasLocked = child->LockInvalidate();
@@ -178,21 +193,7 @@ void CPanelUI::UpdatePlainLayoutRect() {
   SIZE need = {0, 0};
   if (m_pVerticalScrollBar) need.cy = maxSize.cy - available.cy;
   if (m_pHorizontalScrollBar) need.cx = maxSize.cx - available.cx;
-  UpdateScrollBarRange(need, m_pHorizontalScrollBar ? m_pHorizontalScrollBar->GetFixedHeight() : 0,
-                       m_pVerticalScrollBar ? m_pVerticalScrollBar->GetFixedWidth() : 0);
-  POINT origin = {rc.left, rc.top};
-  if (CScrollBarUI* bar = m_pHorizontalScrollBar) {
-    bar->SetScrollRange(int(need.cx));
-    rc.bottom -= bar->GetHorzScrollBarHeight();
-    available.cy -= bar->GetHorzScrollBarHeight();
-    origin.x = rc.left - bar->GetScrollPos();
-  }
-  if (CScrollBarUI* bar = m_pVerticalScrollBar) {
-    bar->SetScrollRange(int(need.cy));
-    rc.right -= bar->GetVertScrollBarWidth();
-    available.cx -= bar->GetVertScrollBarWidth();
-    origin.y = rc.top - bar->GetScrollPos();
-  }
+  const POINT origin = ApplyScrollNeed(need, rc, available);
   const SIZE box = {std::max(maxSize.cx, available.cx), std::max(maxSize.cy, available.cy)};
   const RECT boxRect = {origin.x, origin.y, origin.x + box.cx, origin.y + box.cy};
   const DWORD flags = m_dwFixedItemAlign;
@@ -281,22 +282,7 @@ void CPanelUI::UpdateLinearLayoutRect(bool vertical) {
   CScrollBarUI* crossBar = vertical ? m_pHorizontalScrollBar : m_pVerticalScrollBar;
   if (mainBar) Along(need, m) = fixedLength - Along(available, m);
   if (crossBar) Along(need, c) = crossMax - Along(available, c);
-  if (vertical || m_pHorizontalScrollBar || m_pVerticalScrollBar)
-    UpdateScrollBarRange(need, m_pHorizontalScrollBar ? m_pHorizontalScrollBar->GetFixedHeight() : 0,
-                         m_pVerticalScrollBar ? m_pVerticalScrollBar->GetFixedWidth() : 0);
-  POINT pos = {rc.left, rc.top};
-  if (CScrollBarUI* bar = m_pHorizontalScrollBar) {
-    bar->SetScrollRange(int(need.cx));
-    rc.bottom -= bar->GetHorzScrollBarHeight();
-    available.cy -= bar->GetHorzScrollBarHeight();
-    pos.x = rc.left - bar->GetScrollPos();
-  }
-  if (CScrollBarUI* bar = m_pVerticalScrollBar) {
-    bar->SetScrollRange(int(need.cy));
-    rc.right -= bar->GetVertScrollBarWidth();
-    available.cx -= bar->GetVertScrollBarWidth();
-    pos.y = rc.top - bar->GetScrollPos();
-  }
+  POINT pos = ApplyScrollNeed(need, rc, available);
   LONG& mainPos = m ? pos.y : pos.x;
   const LONG crossPos = c ? pos.y : pos.x;
   const int mainAvailable = Along(available, m);

@@ -6,13 +6,13 @@
 
 namespace KivLib {
 
-namespace {
+int CPanelUI::ShownVertBarWidth() const {
+  return m_pVerticalScrollBar ? m_pVerticalScrollBar->GetVertScrollBarWidth() : 0;
+}
 
-// The thickness a bar takes from the panel while it shows; 0 for a missing or hidden bar.
-int VertBarWidth(const CScrollBarUI* bar) { return bar ? bar->GetVertScrollBarWidth() : 0; }
-int HorzBarHeight(const CScrollBarUI* bar) { return bar ? bar->GetHorzScrollBarHeight() : 0; }
-
-}  // namespace
+int CPanelUI::ShownHorzBarHeight() const {
+  return m_pHorizontalScrollBar ? m_pHorizontalScrollBar->GetHorzScrollBarHeight() : 0;
+}
 
 // ---- size following the content ----
 
@@ -44,27 +44,23 @@ CScrollBarUI* CPanelUI::CreateScrollBar(bool horizontal) {
   return bar;
 }
 
-void CPanelUI::EnableVertScrollBar(bool enable) {
-  m_bVertScrollBarRequested = enable;
+void CPanelUI::EnableScrollBar(bool horizontal, bool enable) {
+  (horizontal ? m_bHorzScrollBarRequested : m_bVertScrollBarRequested) = enable;
+  CScrollBarUI*& bar = horizontal ? m_pHorizontalScrollBar : m_pVerticalScrollBar;
+  // Auto width has no horizontal bar and auto height no vertical one.
+  const bool forbidden = horizontal ? m_bAutoWidth : m_bAutoHeight;
   if (!enable) {
-    delete m_pVerticalScrollBar;
-    m_pVerticalScrollBar = nullptr;
-  } else if (!m_bAutoHeight && !m_pVerticalScrollBar) {
-    m_pVerticalScrollBar = CreateScrollBar(false);
+    delete bar;
+    bar = nullptr;
+  } else if (!forbidden && !bar) {
+    bar = CreateScrollBar(horizontal);
   }
   NeedUpdatePos();
 }
 
-void CPanelUI::EnableHorzScrollBar(bool enable) {
-  m_bHorzScrollBarRequested = enable;
-  if (!enable) {
-    delete m_pHorizontalScrollBar;
-    m_pHorizontalScrollBar = nullptr;
-  } else if (!m_bAutoWidth && !m_pHorizontalScrollBar) {
-    m_pHorizontalScrollBar = CreateScrollBar(true);
-  }
-  NeedUpdatePos();
-}
+void CPanelUI::EnableVertScrollBar(bool enable) { EnableScrollBar(false, enable); }
+
+void CPanelUI::EnableHorzScrollBar(bool enable) { EnableScrollBar(true, enable); }
 
 void CPanelUI::SetVertScrollBarStyle(const wchar_t* style) {
   SetTextBuffer(&m_pstrVertScrollBarStyle, style);
@@ -144,12 +140,12 @@ void CPanelUI::SetScrollRange(long cx, long cy) {
 
 int CPanelUI::GetPageHeight() {
   const RECT margin = GetMargin();
-  return GetHeight() - margin.top - margin.bottom - HorzBarHeight(m_pHorizontalScrollBar);
+  return GetHeight() - margin.top - margin.bottom - ShownHorzBarHeight();
 }
 
 int CPanelUI::GetPageWidth() {
   const RECT margin = GetMargin();
-  return GetWidth() - margin.left - margin.right - VertBarWidth(m_pVerticalScrollBar);
+  return GetWidth() - margin.left - margin.right - ShownVertBarWidth();
 }
 
 int CPanelUI::GetVertLineSize() const {

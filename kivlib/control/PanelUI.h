@@ -304,6 +304,13 @@ class CPanelUI : public CControlUI, public IPanelUI {
  protected:
   // Creates a bar owned by this panel with its default style and the stored one.
   CScrollBarUI* CreateScrollBar(bool horizontal);
+  void EnableScrollBar(bool horizontal, bool enable);
+  // The thickness each bar takes from the panel while it shows; 0 for a missing or hidden bar.
+  int ShownVertBarWidth() const;
+  int ShownHorzBarHeight() const;
+  // Gives the bars the ranges of a layout pass and takes the room of the shown ones off rc and
+  // available; returns where the content starts, moved by the scroll positions.
+  POINT ApplyScrollNeed(SIZE need, RECT& rc, SIZE& available);
   // Asks the child's creater to delete it, else deletes it.
   static void ReleaseChild(CControlUI* child);
   void SetChildIDHash(bool enable);
@@ -326,7 +333,9 @@ class CPanelUI : public CControlUI, public IPanelUI {
   void UpdateLinearLayoutRect(bool vertical);
   SIZE EstimateLinearLayoutSize(SIZE available, bool vertical);
   SIZE CalcLinearFixedSize(SIZE available, bool width, bool height, bool vertical);
-  CControlUI* FindInChildren(const POINT& point, UINT flags, bool outside);
+  // The panel itself, else its children in list order, matched by name or ID.
+  CControlUI* FindByKey(const wchar_t* key, UINT flags, bool (CControlUI::*matches)(const wchar_t*) const,
+                        CControlUI* (CControlUI::*search)(const wchar_t*, UINT));
 
   int m_nLastPaintIndex;
   int m_nChildPadding;
