@@ -76,6 +76,7 @@ class CPanelUI : public CControlUI, public IPanelUI {
   CControlUI* FindControlFromPoint(const POINT& point, UINT flags) override;
   void Init() override;
   void DoInit() override;
+  void DoEvent(tagUIEVENT& event) override;
   bool GetAttributeValue(const wchar_t* name, tagUIXVALUE* value) override;
   bool SetAttribute(const wchar_t* name, const wchar_t* value) override;
   bool GetControlAttributeValue(const wchar_t* name, tagUIXVALUE* value) override;
@@ -305,6 +306,8 @@ class CPanelUI : public CControlUI, public IPanelUI {
   // Creates a bar owned by this panel with its default style and the stored one.
   CScrollBarUI* CreateScrollBar(bool horizontal);
   void EnableScrollBar(bool horizontal, bool enable);
+  // Runs the scrolling step of a key; false for a key that is not one, while a bar has a range.
+  bool OnScrollKey(tagUIEVENT& event);
   // The thickness each bar takes from the panel while it shows; 0 for a missing or hidden bar.
   int ShownVertBarWidth() const;
   int ShownHorzBarHeight() const;

@@ -192,3 +192,41 @@ TEST(PanelScroll, CalScrollBarPosFollowsItsCases) {
   for (const Case& c : cases)
     EXPECT_EQ(panel.CalScrollBarPos(c.a, c.b, c.c), c.expected) << c.a << "," << c.b << "," << c.c;
 }
+
+TEST(PanelScroll, KeysScrollTheBarWithARangeAndAreSwallowedWithout) {
+  struct Case {
+    wchar_t key;
+    bool vertical;
+    SIZE expected;
+    bool handled;
+  };
+  // Ranges 100 (vertical bar) or 50 (horizontal bar only), from position 10; pages of 100.
+  const Case cases[] = {
+      {VK_NEXT, true, {0, 100}, true}, {VK_UP, true, {0, 2}, true},     {VK_HOME, true, {0, 0}, true},
+      {VK_END, false, {50, 0}, true},  {VK_DOWN, false, {18, 0}, true}, {L'A', true, {0, 10}, false},
+  };
+  for (const Case& c : cases) {
+    CPanelUI panel;
+    panel.SetRect({0, 0, 100, 100});
+    panel.EnableHorzScrollBar(true);
+    if (c.vertical) panel.EnableVertScrollBar(true);
+    panel.SetScrollRange(c.vertical ? 0 : 50, 100);
+    panel.SetScrollPos(c.vertical ? 0 : 10, 10);
+    tagUIEVENT event = {};
+    event.type = UIEVENT_KEYDOWN;
+    event.key = c.key;
+    panel.Event(event);
+    EXPECT_EQ(panel.GetScrollPos().cx, c.expected.cx) << int(c.key);
+    EXPECT_EQ(panel.GetScrollPos().cy, c.expected.cy) << int(c.key);
+    EXPECT_EQ(event.handled, c.handled) << int(c.key);
+  }
+
+  // No range anywhere: the key is consumed and nothing moves.
+  CPanelUI panel;
+  panel.EnableVertScrollBar(true);
+  tagUIEVENT event = {};
+  event.type = UIEVENT_KEYDOWN;
+  event.key = L'A';
+  panel.Event(event);
+  EXPECT_TRUE(event.handled);
+}
