@@ -63,7 +63,8 @@ CScrollBarUI::CScrollBarUI()
       m_pstrThumbImage{},
       m_bShowRail(true),
       m_rcRailMargin{},
-      m_pstrRailImage{} {
+      m_pstrRailImage{},
+      m_ptPaintOffset{} {
   m_nFixedWidth = 16;
 }
 

@@ -53,6 +53,9 @@ class CScrollBarUI : public CControlUI {
   void DoEvent(tagUIEVENT& event) override;
   bool GetAttributeValue(const wchar_t* name, tagUIXVALUE* value) override;
   bool SetAttribute(const wchar_t* name, const wchar_t* value) override;
+  bool UpdatePaintRect(CMemDC* dc, RECT& rect, CControlUI* child, CPanelUI* rootPanel) override;
+  void DoPaint(CMemDC* dc, const RECT& paintRect, bool flag, const POINT* origin) override;
+  void DoPaint(HDC dc, const RECT& paintRect, bool flag, const POINT* origin) override;
 
   // ---- virtual table additions, in slot order ----
   virtual bool IsVisible() const;
@@ -123,6 +126,16 @@ class CScrollBarUI : public CControlUI {
   virtual void SetBackBorderSize(const RECT& size) { m_rcBackBorderSize = size; }
   virtual void SetButtonBorderColor(DWORD color) { m_dwButtonBorderColor = color; }
   virtual void SetButtonBorderSize(const RECT& size) { m_rcButtonBorderSize = size; }
+  virtual void PaintBk(CMemDC* dc);
+  virtual void PaintBk(HDC dc);
+  virtual void PaintButton1(CMemDC* dc);
+  virtual void PaintButton1(HDC dc);
+  virtual void PaintButton2(CMemDC* dc);
+  virtual void PaintButton2(HDC dc);
+  virtual void PaintThumb(CMemDC* dc);
+  virtual void PaintThumb(HDC dc);
+  virtual void PaintRail(CMemDC* dc);
+  virtual void PaintRail(HDC dc);
 
   // ---- show type and thickness ----
   bool IsScrollBarShow() const;
@@ -167,6 +180,19 @@ class CScrollBarUI : public CControlUI {
   void OnTimer();
   void OnMouseEnter(tagUIEVENT& event);
   void OnMouseLeave(tagUIEVENT& event);
+  // Narrows the paint rectangle member to the bar; false when nothing of it is to be painted.
+  bool BeginPaint(const RECT& paintRect, const POINT* origin);
+  // A part's rectangle where it lands in the DC being painted.
+  RECT Placed(const RECT& part) const;
+  RECT BackRect() const;
+  // The grip: a square of the bar's thickness in the middle of the thumb, less the rail margin.
+  RECT RailRect() const;
+  // Draws the image the state picks, else the normal one; true when one of them drew. An image
+  // that fails is forgotten so that it is not tried at every paint.
+  bool PaintPartImage(HDC dc, wchar_t** images, UINT state, bool hot, const RECT& part);
+  // The image, or else the fill and outline of a part painted without images.
+  void PaintPart(CMemDC* dc, wchar_t** images, UINT& state, bool hot, const RECT& part, bool narrow,
+                 DWORD fill, DWORD border, const RECT& borderSize);
 
   BYTE m_byShowType;
   bool m_bHorizontal;
@@ -205,6 +231,8 @@ class CScrollBarUI : public CControlUI {
   bool m_bShowRail;
   RECT m_rcRailMargin;
   wchar_t* m_pstrRailImage[4];
+  // What maps the bar's coordinates into the DC of the paint under way.
+  POINT m_ptPaintOffset;
 };
 
 }  // namespace KivLib

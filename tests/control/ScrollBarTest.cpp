@@ -5,6 +5,7 @@
 #include "ControlTestSupport.h"
 #include "kivlib/control/PanelUI.h"
 #include "kivlib/control/ScrollBarUI.h"
+#include "kivlib/window/MemDC.h"
 
 using namespace KivLib;
 
@@ -334,4 +335,87 @@ TEST(ScrollBar, OwnerPanelScrollsThroughItsOwnBar) {
   // Beside the thumb the panel pages by its own visible height, less the bars.
   Send(*bar, UIEVENT_BUTTONDOWN, {108, 150});
   EXPECT_EQ(panel.GetScrollPos().cy, 208);
+}
+
+namespace {
+
+DWORD BarPixel(const CMemDC& dc, int x, int y) {
+  return reinterpret_cast<const DWORD*>(dc.GetBits())[size_t(y) * dc.GetWidth() + size_t(x)];
+}
+
+}  // namespace
+
+TEST(ScrollBarPaint, WithoutImagesTheThumbStandsClearOfTheLongEdges) {
+  constexpr DWORD kThumb = 0xFFB0B0B0, kRail = 0xFF808080, kBorder = 0xFF0080C0;
+  struct Case {
+    bool horizontal;
+    POINT at;  // where the bar sits in the window; the paint maps it to the surface's origin
+  };
+  const Case cases[] = {{false, {0, 0}}, {true, {0, 0}}, {false, {100, 50}}};
+  for (const Case& c : cases) {
+    CScrollBarUI bar;
+    bar.SetHorizontal(c.horizontal);
+    if (c.horizontal) bar.SetFixedHeight(16);
+    const int cx = c.horizontal ? 200 : 16, cy = c.horizontal ? 16 : 200;
+    Place(bar, {c.at.x, c.at.y, c.at.x + cx, c.at.y + cy});
+    bar.SetScrollRange(100);
+    bar.SetScrollPos(50);
+    CMemDC dc;
+    ASSERT_TRUE(dc.Create(UINT(cx), UINT(cy)));
+    bar.Paint(&dc, RECT{0, 0, cx, cy}, false, &c.at);
+    // (along, across) in the surface: the thumb runs 44..156 along, the grip 92..108.
+    auto at = [&](int along, int across) {
+      return c.horizontal ? BarPixel(dc, along, across) : BarPixel(dc, across, along);
+    };
+    EXPECT_EQ(at(60, 2), kThumb) << c.horizontal;
+    EXPECT_EQ(at(60, 13), kThumb) << c.horizontal;
+    EXPECT_EQ(at(60, 1), kBorder) << c.horizontal;
+    EXPECT_EQ(at(60, 14), kBorder) << c.horizontal;
+    EXPECT_EQ(at(43, 8), 0u) << c.horizontal;
+    EXPECT_EQ(at(155, 8), kThumb) << c.horizontal;
+    EXPECT_EQ(at(100, 8), kRail) << c.horizontal;
+    EXPECT_EQ(at(0, 8), kBorder) << c.horizontal;
+  }
+}
+
+TEST(ScrollBarPaint, DisabledOrHiddenBarsDrawNoThumb) {
+  struct Case {
+    bool enabled;
+    BYTE showType;
+    int range;
+    DWORD border;  // at (8, 0), the top of button 1
+  };
+  const Case cases[] = {
+      {false, UISCROLLBAR_AUTO, 100, 0xFF0080C0},  // the buttons, but no thumb
+      {true, UISCROLLBAR_AUTO, 0, 0},              // an automatic bar without range is not drawn
+      {true, UISCROLLBAR_NEVER, 100, 0},
+  };
+  for (const Case& c : cases) {
+    CScrollBarUI bar;
+    Place(bar, {0, 0, 16, 200});
+    bar.SetScrollRange(c.range);
+    bar.SetScrollPos(50);
+    bar.SetScrollBarShowType(c.showType);
+    bar.Enable(c.enabled);
+    CMemDC dc;
+    ASSERT_TRUE(dc.Create(16, 200));
+    bar.Paint(&dc, RECT{0, 0, 16, 200}, false, nullptr);
+    EXPECT_EQ(BarPixel(dc, 8, 60), 0u) << int(c.showType) << c.enabled;
+    EXPECT_EQ(BarPixel(dc, 8, 0), c.border) << int(c.showType) << c.enabled;
+  }
+}
+
+TEST(ScrollBarPaint, AnUpdateOfALoneBarClearsAndRepaintsOnlyItsArea) {
+  CScrollBarUI bar;
+  Place(bar, {0, 0, 16, 200});
+  bar.SetScrollRange(100);
+  bar.SetScrollPos(50);
+  CMemDC dc;
+  ASSERT_TRUE(dc.Create(16, 200));
+  dc.FlushBitmap(0xFF123456);
+  RECT area = {0, 30, 16, 70};
+  EXPECT_TRUE(bar.UpdatePaintRect(&dc, area, nullptr, nullptr));
+  EXPECT_EQ(BarPixel(dc, 8, 35), 0u);
+  EXPECT_EQ(BarPixel(dc, 8, 60), 0xFFB0B0B0u);
+  EXPECT_EQ(BarPixel(dc, 8, 100), 0xFF123456u);
 }
