@@ -83,6 +83,13 @@ class CPanelUI : public CControlUI, public IPanelUI {
   bool SetControlAttribute(const wchar_t* name, const wchar_t* value) override;
   bool SaveAttribute(const wchar_t* name, const wchar_t* value) override;
   SIZE EstimateSize(SIZE available) override;
+  bool GetUpdatePaintRect(RECT& rect, CControlUI* child) override;
+  bool UpdatePaintRect(CMemDC* dc, RECT& rect, CControlUI* child, CPanelUI* rootPanel) override;
+  bool DoUpdatePostPaint(CMemDC* dc, const RECT& rect, CControlUI* child, CPanelUI* rootPanel) override;
+  void DoPaint(CMemDC* dc, const RECT& paintRect, bool flag, const POINT* origin) override;
+  void DoPaint(HDC dc, const RECT& paintRect, bool flag, const POINT* origin) override;
+  void PaintStatus(CMemDC* dc, const RECT& rect, bool flag) override;
+  void PaintStatus(HDC dc, const RECT& rect, bool flag) override;
 
   // ---- the child list ----
   CControlUI* GetControlAt(int index, bool isFloat) const override;
@@ -133,6 +140,10 @@ class CPanelUI : public CControlUI, public IPanelUI {
   virtual void SetChildPadding(int padding) { m_nChildPadding = padding; }
   virtual void SetLastPaintIndex(int index) { m_nLastPaintIndex = index; }
   virtual int GetLastPaintIndex() const { return m_nLastPaintIndex; }
+  virtual void DoLayoutControlPaint(CMemDC* dc, const RECT& rect, bool flag, const POINT* origin);
+  virtual void DoLayoutControlPaint(HDC dc, const RECT& rect, bool flag, const POINT* origin);
+  virtual void DoFloatControlPaint(CMemDC* dc, const RECT& rect, bool flag, const POINT* origin);
+  virtual void DoFloatControlPaint(HDC dc, const RECT& rect, bool flag, const POINT* origin);
   virtual DWORD GetFixedItemAlignFlag() const { return m_dwFixedItemAlign; }
   virtual void SetFixedItemAlginFlag(DWORD flag) { m_dwFixedItemAlign = flag; }
   virtual void SetFixedItemAlgin(const wchar_t* align);
@@ -309,6 +320,11 @@ class CPanelUI : public CControlUI, public IPanelUI {
   // Runs the scrolling step of a key; false for a key that is not one, while a bar has a range.
   bool OnScrollKey(tagUIEVENT& event);
   bool OnScrollWheel(tagUIEVENT& event);
+  // Draws a back-status image, else fills its colour; false when neither drew.
+  bool PaintStatusPart(CMemDC* dc, const RECT& rect, wchar_t** image, DWORD color);
+  // What a repaint for child may touch: the float client area for a float child, the client
+  // area for a layout child, the whole panel for the panel itself.
+  RECT UpdateBounds(CControlUI* child);
   // The thickness each bar takes from the panel while it shows; 0 for a missing or hidden bar.
   int ShownVertBarWidth() const;
   int ShownHorzBarHeight() const;

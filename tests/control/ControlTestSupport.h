@@ -11,8 +11,14 @@
 #include "kivlib/control/ControlUI.h"
 #include "kivlib/control/PanelUI.h"
 #include "kivlib/window/KivWnd.h"
+#include "kivlib/window/MemDC.h"
 
 namespace kivtest {
+
+// One pixel of a memory DC's surface, top row first.
+inline DWORD SurfacePixel(const KivLib::CMemDC& dc, int x, int y) {
+  return reinterpret_cast<const DWORD*>(dc.GetBits())[size_t(y) * dc.GetWidth() + size_t(x)];
+}
 
 // One thing a recording control saw: an event ('E') or a notification ('N').
 struct Seen {

@@ -5,7 +5,6 @@
 #include "ControlTestSupport.h"
 #include "kivlib/control/PanelUI.h"
 #include "kivlib/control/ScrollBarUI.h"
-#include "kivlib/window/MemDC.h"
 
 using namespace KivLib;
 
@@ -337,14 +336,6 @@ TEST(ScrollBar, OwnerPanelScrollsThroughItsOwnBar) {
   EXPECT_EQ(panel.GetScrollPos().cy, 208);
 }
 
-namespace {
-
-DWORD BarPixel(const CMemDC& dc, int x, int y) {
-  return reinterpret_cast<const DWORD*>(dc.GetBits())[size_t(y) * dc.GetWidth() + size_t(x)];
-}
-
-}  // namespace
-
 TEST(ScrollBarPaint, WithoutImagesTheThumbStandsClearOfTheLongEdges) {
   constexpr DWORD kThumb = 0xFFB0B0B0, kRail = 0xFF808080, kBorder = 0xFF0080C0;
   struct Case {
@@ -365,7 +356,8 @@ TEST(ScrollBarPaint, WithoutImagesTheThumbStandsClearOfTheLongEdges) {
     bar.Paint(&dc, RECT{0, 0, cx, cy}, false, &c.at);
     // (along, across) in the surface: the thumb runs 44..156 along, the grip 92..108.
     auto at = [&](int along, int across) {
-      return c.horizontal ? BarPixel(dc, along, across) : BarPixel(dc, across, along);
+      return c.horizontal ? kivtest::SurfacePixel(dc, along, across)
+                          : kivtest::SurfacePixel(dc, across, along);
     };
     EXPECT_EQ(at(60, 2), kThumb) << c.horizontal;
     EXPECT_EQ(at(60, 13), kThumb) << c.horizontal;
@@ -400,8 +392,8 @@ TEST(ScrollBarPaint, DisabledOrHiddenBarsDrawNoThumb) {
     CMemDC dc;
     ASSERT_TRUE(dc.Create(16, 200));
     bar.Paint(&dc, RECT{0, 0, 16, 200}, false, nullptr);
-    EXPECT_EQ(BarPixel(dc, 8, 60), 0u) << int(c.showType) << c.enabled;
-    EXPECT_EQ(BarPixel(dc, 8, 0), c.border) << int(c.showType) << c.enabled;
+    EXPECT_EQ(kivtest::SurfacePixel(dc, 8, 60), 0u) << int(c.showType) << c.enabled;
+    EXPECT_EQ(kivtest::SurfacePixel(dc, 8, 0), c.border) << int(c.showType) << c.enabled;
   }
 }
 
@@ -415,7 +407,7 @@ TEST(ScrollBarPaint, AnUpdateOfALoneBarClearsAndRepaintsOnlyItsArea) {
   dc.FlushBitmap(0xFF123456);
   RECT area = {0, 30, 16, 70};
   EXPECT_TRUE(bar.UpdatePaintRect(&dc, area, nullptr, nullptr));
-  EXPECT_EQ(BarPixel(dc, 8, 35), 0u);
-  EXPECT_EQ(BarPixel(dc, 8, 60), 0xFFB0B0B0u);
-  EXPECT_EQ(BarPixel(dc, 8, 100), 0xFF123456u);
+  EXPECT_EQ(kivtest::SurfacePixel(dc, 8, 35), 0u);
+  EXPECT_EQ(kivtest::SurfacePixel(dc, 8, 60), 0xFFB0B0B0u);
+  EXPECT_EQ(kivtest::SurfacePixel(dc, 8, 100), 0xFF123456u);
 }

@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include "ControlTestSupport.h"
+#include "kivlib/control/LinearPanelUI.h"
+#include "kivlib/control/PanelUI.h"
+
+using namespace KivLib;
+using kivtest::SurfacePixel;
+
+namespace {
+
+constexpr DWORD kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kBlue = 0xFF0000FF;
+
+CControlUI* Plain(DWORD color) {
+  CControlUI* control = new CControlUI;
+  control->SetBkColor(color);
+  return control;
+}
+
+// Two children on the same 20 x 20 square of a 40 x 40 panel: red first, green second.
+void AddOverlapping(CPanelUI& panel, CControlUI*& lower, CControlUI*& upper) {
+  panel.SetRect({0, 0, 40, 40});
+  lower = Plain(kRed);
+  upper = Plain(kGreen);
+  panel.Add(lower);
+  panel.Add(upper);
+  for (CControlUI* child : {lower, upper}) child->SetRect({10, 10, 30, 30});
+}
+
+}  // namespace
+
+TEST(PanelPaint, ChildrenPaintInOrderUnlessOneIsNamedLast) {
+  struct Case {
+    const wchar_t* lastIndex;
+    DWORD top;
+  };
+  const Case cases[] = {{nullptr, kGreen}, {L"0", kRed}, {L"-1", kGreen}};
+  for (const Case& c : cases) {
+    CPanelUI panel;
+    panel.SetBkColor(kBlue);
+    CControlUI *lower, *upper;
+    AddOverlapping(panel, lower, upper);
+    if (c.lastIndex) panel.SetAttribute(L"lastpaintindex", c.lastIndex);
+    CMemDC dc;
+    ASSERT_TRUE(dc.Create(40, 40));
+    panel.Paint(&dc, RECT{0, 0, 40, 40}, false, nullptr);
+    EXPECT_EQ(SurfacePixel(dc, 20, 20), c.top) << (c.lastIndex ? c.lastIndex : L"unset");
+    EXPECT_EQ(SurfacePixel(dc, 5, 5), kBlue);
+  }
+}
+
+TEST(PanelPaint, ChildrenAreClippedToTheClientArea) {
+  CPanelUI panel;
+  panel.SetRect({0, 0, 40, 40});
+  panel.SetMargin({5, 5, 5, 5});
+  CControlUI* child = Plain(kRed);
+  panel.Add(child);
+  child->SetRect({0, 0, 40, 40});
+  CMemDC dc;
+  ASSERT_TRUE(dc.Create(40, 40));
+  panel.Paint(&dc, RECT{0, 0, 40, 40}, false, nullptr);
+  EXPECT_EQ(SurfacePixel(dc, 2, 20), 0u);
+  EXPECT_EQ(SurfacePixel(dc, 5, 20), kRed);
+  EXPECT_EQ(SurfacePixel(dc, 35, 20), 0u);
+}
+
+TEST(PanelPaint, RepaintOfALowerChildRedrawsTheUpperOneOnlyInAPlainPanel) {
+  struct Case {
+    const char* name;
+    CPanelUI* panel;
+    DWORD top;
+  };
+  const Case cases[] = {{"plain", new CPanelUI, kGreen}, {"horizontal", new CHorizPanelUI, kRed}};
+  for (const Case& c : cases) {
+    CControlUI *lower, *upper;
+    AddOverlapping(*c.panel, lower, upper);
+    CMemDC dc;
+    ASSERT_TRUE(dc.Create(40, 40));
+    dc.FlushBitmap(0xFF123456);
+    RECT area = lower->GetRect();
+    EXPECT_TRUE(lower->UpdatePaintRect(&dc, area, nullptr, nullptr)) << c.name;
+    EXPECT_EQ(SurfacePixel(dc, 20, 20), c.top) << c.name;
+    // Outside the child nothing is touched.
+    EXPECT_EQ(SurfacePixel(dc, 5, 5), 0xFF123456u) << c.name;
+    delete c.panel;
+  }
+}
+
+TEST(PanelPaint, BackStatusPaintsTheColourOfTheFirstMatchingState) {
+  struct Case {
+    UINT status;
+    bool enabled;
+    DWORD expected;
+  };
+  const Case cases[] = {
+      {0, true, kRed},                              // normal: the background colour
+      {UISTATE_HOT, true, kGreen},                  // hot colour
+      {UISTATE_HOT | UISTATE_PUSHED, true, kBlue},  // pushed wins over hot
+      {UISTATE_HOT, false, 0xFF808080},             // disabled wins, with the disabled colour
+  };
+  for (const Case& c : cases) {
+    CPanelUI panel;
+    panel.SetRect({0, 0, 20, 20});
+    panel.SetBkColor(kRed);
+    panel.SetDisabledBkColor(0xFF808080);
+    panel.EnableBackStatus(true);
+    panel.SetBackHotColor(kGreen);
+    panel.SetBackPushedColor(kBlue);
+    panel.SetStatus(c.status, 0);
+    panel.Enable(c.enabled);
+    CMemDC dc;
+    ASSERT_TRUE(dc.Create(20, 20));
+    panel.Paint(&dc, RECT{0, 0, 20, 20}, false, nullptr);
+    EXPECT_EQ(SurfacePixel(dc, 10, 10), c.expected) << c.status << c.enabled;
+  }
+}
