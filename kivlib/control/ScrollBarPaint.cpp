@@ -166,6 +166,13 @@ RECT CScrollBarUI::RailRect() const {
 
 // On a plain HDC only images are drawn; a button or thumb without one gets an outline so that it
 // can still be found.
+void CScrollBarUI::PaintOutlinedPart(HDC dc, wchar_t** images, UINT& state, const RECT& part) {
+  MirrorEnabled(state, IsEnabled());
+  const RECT placed = Placed(part);
+  if (!PaintPartImage(dc, images, state, (state & UISTATE_HOT) != 0, placed))
+    CRenderEngine::DrawRect(dc, placed, 2, kHdcOutlineColor);
+}
+
 void CScrollBarUI::PaintBk(HDC dc) {
   MirrorEnabled(m_uThumbState, IsEnabled());
   PaintPartImage(dc, m_pstrBackImages, m_uThumbState, (m_uThumbState & UISTATE_HOT) || IsStatus(UISTATE_HOT),
@@ -173,25 +180,14 @@ void CScrollBarUI::PaintBk(HDC dc) {
 }
 
 void CScrollBarUI::PaintButton1(HDC dc) {
-  MirrorEnabled(m_uButton1State, IsEnabled());
-  const RECT part = Placed(m_rcButton1);
-  if (!PaintPartImage(dc, m_pstrButton1Image, m_uButton1State, (m_uButton1State & UISTATE_HOT) != 0, part))
-    CRenderEngine::DrawRect(dc, part, 2, kHdcOutlineColor);
+  PaintOutlinedPart(dc, m_pstrButton1Image, m_uButton1State, m_rcButton1);
 }
 
 void CScrollBarUI::PaintButton2(HDC dc) {
-  MirrorEnabled(m_uButton2State, IsEnabled());
-  const RECT part = Placed(m_rcButton2);
-  if (!PaintPartImage(dc, m_pstrButton2Image, m_uButton2State, (m_uButton2State & UISTATE_HOT) != 0, part))
-    CRenderEngine::DrawRect(dc, part, 2, kHdcOutlineColor);
+  PaintOutlinedPart(dc, m_pstrButton2Image, m_uButton2State, m_rcButton2);
 }
 
-void CScrollBarUI::PaintThumb(HDC dc) {
-  MirrorEnabled(m_uThumbState, IsEnabled());
-  const RECT part = Placed(m_rcThumb);
-  if (!PaintPartImage(dc, m_pstrThumbImage, m_uThumbState, (m_uThumbState & UISTATE_HOT) != 0, part))
-    CRenderEngine::DrawRect(dc, part, 2, kHdcOutlineColor);
-}
+void CScrollBarUI::PaintThumb(HDC dc) { PaintOutlinedPart(dc, m_pstrThumbImage, m_uThumbState, m_rcThumb); }
 
 void CScrollBarUI::PaintRail(HDC dc) {
   if (!m_bShowRail || IsZeroRect(m_rcThumb)) return;

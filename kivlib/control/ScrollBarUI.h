@@ -190,6 +190,8 @@ class CScrollBarUI : public CControlUI {
   // Draws the image the state picks, else the normal one; true when one of them drew. An image
   // that fails is forgotten so that it is not tried at every paint.
   bool PaintPartImage(HDC dc, wchar_t** images, UINT state, bool hot, const RECT& part);
+  // A button or the thumb on a plain HDC: its image, else an outline.
+  void PaintOutlinedPart(HDC dc, wchar_t** images, UINT& state, const RECT& part);
   // The image, or else the fill and outline of a part painted without images.
   void PaintPart(CMemDC* dc, wchar_t** images, UINT& state, bool hot, const RECT& part, bool narrow,
                  DWORD fill, DWORD border, const RECT& borderSize);

@@ -193,6 +193,20 @@ TEST(PanelScroll, CalScrollBarPosFollowsItsCases) {
     EXPECT_EQ(panel.CalScrollBarPos(c.a, c.b, c.c), c.expected) << c.a << "," << c.b << "," << c.c;
 }
 
+namespace {
+
+// A 100 x 100 panel at position 10 on the axis that scrolls: the vertical bar with range 100, or
+// only the horizontal bar with range 50.
+void SetUpScrolled(CPanelUI& panel, bool vertical) {
+  panel.SetRect({0, 0, 100, 100});
+  panel.EnableHorzScrollBar(true);
+  if (vertical) panel.EnableVertScrollBar(true);
+  panel.SetScrollRange(vertical ? 0 : 50, 100);
+  panel.SetScrollPos(vertical ? 0 : 10, 10);
+}
+
+}  // namespace
+
 TEST(PanelScroll, KeysScrollTheBarWithARangeAndAreSwallowedWithout) {
   struct Case {
     wchar_t key;
@@ -207,11 +221,7 @@ TEST(PanelScroll, KeysScrollTheBarWithARangeAndAreSwallowedWithout) {
   };
   for (const Case& c : cases) {
     CPanelUI panel;
-    panel.SetRect({0, 0, 100, 100});
-    panel.EnableHorzScrollBar(true);
-    if (c.vertical) panel.EnableVertScrollBar(true);
-    panel.SetScrollRange(c.vertical ? 0 : 50, 100);
-    panel.SetScrollPos(c.vertical ? 0 : 10, 10);
+    SetUpScrolled(panel, c.vertical);
     tagUIEVENT event = {};
     event.type = UIEVENT_KEYDOWN;
     event.key = c.key;
@@ -243,11 +253,7 @@ TEST(PanelScroll, WheelStepsTheBarWithARangeAndIsSwallowedWithout) {
   };
   for (const Case& c : cases) {
     CPanelUI panel;
-    panel.SetRect({0, 0, 100, 100});
-    panel.EnableHorzScrollBar(true);
-    if (c.vertical) panel.EnableVertScrollBar(true);
-    panel.SetScrollRange(c.vertical ? 0 : 50, 100);
-    panel.SetScrollPos(c.vertical ? 0 : 10, 10);
+    SetUpScrolled(panel, c.vertical);
     tagUIEVENT event = {};
     event.type = UIEVENT_SCROLLWHEEL;
     event.wParam = c.code;
