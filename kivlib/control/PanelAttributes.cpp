@@ -46,8 +46,7 @@ bool CPanelUI::SetAttribute(const wchar_t* name, const wchar_t* value) {
       {L"buttongroup", [](CPanelUI& p, const wchar_t* v) { p.EnableButtonGroup(Bool(v)); }},
       {L"tabstop", [](CPanelUI& p, const wchar_t* v) { p.EnableTabStop(Bool(v)); }},
       {L"tabgroup", [](CPanelUI& p, const wchar_t* v) { p.EnableTabGroup(Bool(v)); }},
-      // Local painting is switched on by the painting code; until then only the flags are kept.
-      {L"localpaint", [](CPanelUI&, const wchar_t*) {}},
+      {L"localpaint", [](CPanelUI& p, const wchar_t* v) { p.EnableLocalPaint(Bool(v), nullptr); }},
       {L"localalphablend", [](CPanelUI& p, const wchar_t* v) { p.m_bLocalAlphaBlend = Bool(v); }},
       {L"localblendalpha", [](CPanelUI& p, const wchar_t* v) { p.m_byLocalBlendAlpha = ByteClamped(v); }},
       {L"localbackblur", [](CPanelUI& p, const wchar_t* v) { p.m_bLocalBlur = Bool(v); }},

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "kivlib/control/PanelUI.h"
+#include "kivlib/window/MemDC.h"
 #include "kivlib/control/ScrollBarUI.h"
 
 namespace KivLib {
@@ -134,6 +135,7 @@ void CPanelUI::PlaceChild(CControlUI* child, const RECT& rect) {
 
 void CPanelUI::SetRect(const RECT& rect) {
   CControlUI::SetRect(rect);
+  if (m_pLocalPaintDC) m_pLocalPaintDC->ResizeBitmap(UINT(GetWidth()), UINT(GetHeight()));
   LayoutChildren();
 }
 

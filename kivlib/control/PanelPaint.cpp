@@ -5,8 +5,10 @@
 
 #include "kivlib/control/PanelUI.h"
 #include "kivlib/control/ScrollBarUI.h"
+#include "kivlib/window/KivBitmap.h"
 #include "kivlib/window/MemDC.h"
 #include "kivlib/window/RenderClip.h"
+#include "pixel/core/RoundCorners.h"
 
 namespace KivLib {
 
@@ -59,6 +61,10 @@ void PaintEachMeeting(const CKivPtrArray& list, CMemDC* dc, const RECT& rect, in
 
 void CPanelUI::DoPaint(CMemDC* dc, const RECT& paintRect, bool flag, const POINT* origin) {
   if (!dc) return;
+  if (m_pLocalPaintDC) {
+    DoLocalPaint(dc, paintRect, origin);
+    return;
+  }
   RECT clip;
   if (!Meets(paintRect, GetRect(origin), clip)) return;
   {
@@ -134,6 +140,77 @@ void CPanelUI::DoFloatControlPaint(HDC dc, const RECT& rect, bool flag, const PO
   }
 }
 
+// ---- local paint ----
+
+void CPanelUI::EnableLocalPaint(bool enable, HDC dc) {
+  if (!enable) {
+    delete m_pLocalPaintDC;
+    m_pLocalPaintDC = nullptr;
+    return;
+  }
+  if (m_pLocalPaintDC) return;
+  m_pLocalPaintDC = new CMemDC;
+  if (!dc && m_pManager) dc = m_pManager->GetPaintDC();
+  if (dc) m_pLocalPaintDC->Create(dc);
+  // A panel already laid out would otherwise have no surface until its next layout.
+  if (GetWidth() > 0 && GetHeight() > 0) m_pLocalPaintDC->ResizeBitmap(UINT(GetWidth()), UINT(GetHeight()));
+}
+
+void CPanelUI::DoLocalPaint(CMemDC* dc, const RECT& rect, const POINT* origin) {
+  CMemDC* local = m_pLocalPaintDC;
+  const RECT placed = GetRect(origin);
+  RECT clip;
+  if (!dc || !local || !local->GetHDC() || !Meets(rect, placed, clip)) return;
+  RECT localClip = clip;
+  ::OffsetRect(&localClip, -placed.left, -placed.top);
+  const int width = clip.right - clip.left;
+  const int height = clip.bottom - clip.top;
+  // The panel's own top-left maps it onto its surface whatever origin the caller paints with.
+  const POINT own = {m_rcItem.left, m_rcItem.top};
+  CKivBitmap* surface = local->GetBitmap();
+  {
+    CRenderClip region;
+    CRenderClip::GenerateClip(local->GetHDC(), localClip, region, RGN_AND);
+    if (surface) local->ClearBitmap(localClip);
+    if (m_bLocalBlur)
+      ::BitBlt(local->GetHDC(), localClip.left, localClip.top, width, height, dc->GetHDC(), clip.left,
+               clip.top, SRCCOPY);
+    if (m_bLocalOwnerDraw)
+      m_localOwnerDrawEvent(local);
+    else
+      CControlUI::DoPaint(local, localClip, true, &own);
+    if (m_bLocalBlur && surface) {
+      const RECT blur = {m_ptLocalBlurPos.x, m_ptLocalBlurPos.y,
+                         m_ptLocalBlurPos.x +
+                             (m_szLocalBlurSize.cx ? m_szLocalBlurSize.cx : GetWidth() - m_ptLocalBlurPos.x),
+                         m_ptLocalBlurPos.y + (m_szLocalBlurSize.cy ? m_szLocalBlurSize.cy
+                                                                    : GetHeight() - m_ptLocalBlurPos.y)};
+      RECT area;
+      if (Meets(blur, localClip, area))
+        surface->Blur(UINT(area.left), UINT(area.top), UINT(area.right - area.left),
+                      UINT(area.bottom - area.top), UINT(m_szLocalBlurRadius.cx),
+                      UINT(m_szLocalBlurRadius.cy));
+    }
+    DoLayoutControlPaint(local, localClip, true, &own);
+    DoFloatControlPaint(local, localClip, true, &own);
+    for (CScrollBarUI* bar : {m_pVerticalScrollBar, m_pHorizontalScrollBar}) {
+      RECT meet;
+      if (bar && bar->IsScrollBarShow() && Meets(bar->GetRect(&own), localClip, meet))
+        bar->Paint(local, meet, true, &own);
+    }
+    if (m_bLocalRound && m_uLocalRoundRadius && surface)
+      RoundBitmapCorners(surface->GetXBITMAP(), m_uLocalRoundRadius, m_bRoundCorner[0], m_bRoundCorner[1],
+                         m_bRoundCorner[2], m_bRoundCorner[3]);
+  }
+  // Without AlphaBlend in the process the blend is skipped, as the memory DC's own blends do.
+  if (m_bLocalAlphaBlend)
+    local->AlphaBlend(dc->GetHDC(), clip.left, clip.top, width, height, localClip.left, localClip.top, width,
+                      height, m_byLocalBlendAlpha);
+  else
+    ::BitBlt(dc->GetHDC(), clip.left, clip.top, width, height, local->GetHDC(), localClip.left, localClip.top,
+             SRCCOPY);
+}
+
 // ---- back status ----
 
 bool CPanelUI::PaintStatusPart(CMemDC* dc, const RECT& rect, wchar_t** image, DWORD color) {
@@ -195,13 +272,16 @@ bool CPanelUI::UpdatePaintRect(CMemDC* dc, RECT& rect, CControlUI* child, CPanel
   const bool top = !m_pParent || this == rootPanel;
   if (!top) {
     if (!m_pParent->UpdatePaintRect(dc, rect, this, rootPanel)) return false;
+    // The parent's own surface was repainted whole, this panel with it.
+    if (m_pParent->GetLocalPaintDC()) return true;
   } else {
     dc->ClearBitmap(rect);
   }
   CRenderClip region;
   CRenderClip::GenerateClip(dc->GetHDC(), rect, region, RGN_AND);
-  if (!child || child == this) {
+  if (!child || child == this || m_pLocalPaintDC) {
     Paint(dc, rect, true, nullptr);
+    if (child && child != this) return true;
     if (m_pParent) m_pParent->DoUpdatePostPaint(dc, rect, this, rootPanel);
     return true;
   }

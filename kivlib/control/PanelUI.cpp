@@ -6,6 +6,7 @@
 
 #include "kivlib/control/ScrollBarUI.h"
 #include "kivlib/core/ResourceManager.h"
+#include "kivlib/window/MemDC.h"
 
 namespace KivLib {
 
@@ -78,7 +79,9 @@ CPanelUI::CPanelUI()
       m_pstrVertScrollBarStyle(nullptr),
       m_pstrHorzScrollBarStyle(nullptr),
       m_pVerticalScrollBar(nullptr),
-      m_pHorizontalScrollBar(nullptr) {
+      m_pHorizontalScrollBar(nullptr),
+      m_pLocalPaintDC(nullptr),
+      m_bLocalOwnerDraw(false) {
   SetType(BYTE(1));
 }
 
@@ -90,6 +93,7 @@ CPanelUI::~CPanelUI() {
     SetTextBuffer(text, nullptr);
   delete m_pVerticalScrollBar;
   delete m_pHorizontalScrollBar;
+  delete m_pLocalPaintDC;
 }
 
 // ---- identity ----
@@ -326,6 +330,11 @@ void CPanelUI::DoInit() {
   } else if (m_bLoadIncludeFileByInit && !IsBufferEmpty(m_pstrIncludeFile) && empty &&
              !Notify(UINOTIFY_INCLUDEFILE_LOADING, reinterpret_cast<WPARAM>(m_pstrIncludeFile), 0)) {
     if (LoadFromIncludeFile(m_pstrIncludeFile)) Notify(UINOTIFY_INCLUDEFILE_LOADED, 0, 0);
+  }
+  // Local paint asked for before the panel had a window to be compatible with.
+  if (m_pLocalPaintDC && !m_pLocalPaintDC->GetHDC() && m_pManager && m_pManager->GetPaintDC()) {
+    m_pLocalPaintDC->Create(m_pManager->GetPaintDC());
+    m_pLocalPaintDC->ResizeBitmap(UINT(GetWidth()), UINT(GetHeight()));
   }
   CControlUI::DoInit();
 }

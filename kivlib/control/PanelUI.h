@@ -4,6 +4,7 @@
 #pragma once
 
 #include "kivlib/control/ControlUI.h"
+#include "kivlib/core/Delegate.h"
 
 namespace KivLib {
 
@@ -144,6 +145,17 @@ class CPanelUI : public CControlUI, public IPanelUI {
   virtual void DoLayoutControlPaint(HDC dc, const RECT& rect, bool flag, const POINT* origin);
   virtual void DoFloatControlPaint(CMemDC* dc, const RECT& rect, bool flag, const POINT* origin);
   virtual void DoFloatControlPaint(HDC dc, const RECT& rect, bool flag, const POINT* origin);
+  // Paints the panel and its subtree into its own surface, then copies or blends that onto dc.
+  virtual void DoLocalPaint(CMemDC* dc, const RECT& rect, const POINT* origin);
+  // On makes the panel paint through a surface of its own, created like dc (or the paint
+  // manager's DC); off deletes that surface.
+  virtual void EnableLocalPaint(bool enable, HDC dc = nullptr);
+  CMemDC* GetLocalPaintDC() const { return m_pLocalPaintDC; }
+  void EnableLocalAlphaBlend(bool enable) { m_bLocalAlphaBlend = enable; }
+  bool IsLocalOwnerDraw() const { return m_bLocalOwnerDraw; }
+  void EnableLocalOwnerDraw(bool enable) { m_bLocalOwnerDraw = enable; }
+  // The application's painters of the panel's own background on its surface.
+  CEventManager& GetLocalOwnerDrawEvent() { return m_localOwnerDrawEvent; }
   virtual DWORD GetFixedItemAlignFlag() const { return m_dwFixedItemAlign; }
   virtual void SetFixedItemAlginFlag(DWORD flag) { m_dwFixedItemAlign = flag; }
   virtual void SetFixedItemAlgin(const wchar_t* align);
@@ -410,6 +422,9 @@ class CPanelUI : public CControlUI, public IPanelUI {
   wchar_t* m_pstrHorzScrollBarStyle;
   CScrollBarUI* m_pVerticalScrollBar;
   CScrollBarUI* m_pHorizontalScrollBar;
+  CMemDC* m_pLocalPaintDC;
+  bool m_bLocalOwnerDraw;
+  CEventManager m_localOwnerDrawEvent;
 };
 
 }  // namespace KivLib

@@ -9,6 +9,13 @@ using kivtest::SurfacePixel;
 
 namespace {
 
+// The programs load msimg32 at start-up, where the memory DC finds AlphaBlend; so does this one.
+struct Msimg32Environment : testing::Environment {
+  void SetUp() override { ::LoadLibraryW(L"msimg32.dll"); }
+};
+[[maybe_unused]] testing::Environment* const kMsimg32 =
+    testing::AddGlobalTestEnvironment(new Msimg32Environment);
+
 constexpr DWORD kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kBlue = 0xFF0000FF;
 
 CControlUI* Plain(DWORD color) {
@@ -113,4 +120,65 @@ TEST(PanelPaint, BackStatusPaintsTheColourOfTheFirstMatchingState) {
     panel.Paint(&dc, RECT{0, 0, 20, 20}, false, nullptr);
     EXPECT_EQ(SurfacePixel(dc, 10, 10), c.expected) << c.status << c.enabled;
   }
+}
+
+TEST(PanelPaint, LocalPaintBlendsTheWholeSubtreeAtTheLocalAlpha) {
+  CPanelUI panel;
+  panel.SetAttribute(L"localpaint", L"true");
+  panel.SetAttribute(L"localalphablend", L"true");
+  panel.SetAttribute(L"localblendalpha", L"128");
+  panel.SetRect({10, 10, 50, 50});
+  CControlUI* child = Plain(kRed);
+  panel.Add(child);
+  child->SetRect({10, 10, 50, 50});
+  CMemDC dc;
+  ASSERT_TRUE(dc.Create(60, 60));
+  panel.Paint(&dc, RECT{0, 0, 60, 60}, false, nullptr);
+  const DWORD blended = SurfacePixel(dc, 30, 30);
+  EXPECT_NEAR(int(blended >> 24), 128, 1);
+  EXPECT_EQ(SurfacePixel(dc, 5, 5), 0u);
+}
+
+TEST(PanelPaint, LocalRoundMasksTheCornersThatAreSwitchedOn) {
+  struct Case {
+    int width;
+    bool rounded;  // whether the three switched corners become transparent
+  };
+  const Case cases[] = {{20, true}, {6, false}};
+  for (const Case& c : cases) {
+    CPanelUI panel;
+    panel.SetBkColor(kRed);
+    panel.SetAttribute(L"localpaint", L"true");
+    panel.SetAttribute(L"localround", L"true");
+    panel.SetAttribute(L"roundradius", L"8");
+    panel.SetAttribute(L"roundrightbottom", L"false");
+    panel.SetRect({0, 0, c.width, 20});
+    CMemDC dc;
+    ASSERT_TRUE(dc.Create(UINT(c.width), 20));
+    panel.Paint(&dc, RECT{0, 0, c.width, 20}, false, nullptr);
+    const int right = c.width - 1;
+    for (POINT corner : {POINT{0, 0}, POINT{right, 0}, POINT{0, 19}})
+      EXPECT_EQ(SurfacePixel(dc, corner.x, corner.y) >> 24, c.rounded ? 0u : 0xFFu) << c.width;
+    EXPECT_EQ(SurfacePixel(dc, right, 19), kRed) << c.width;
+    EXPECT_EQ(SurfacePixel(dc, c.width / 2, 10), kRed) << c.width;
+  }
+}
+
+TEST(PanelPaint, LocalBlurTouchesOnlyFromItsPositionToTheFarCorner) {
+  // Behind the panel: black left half, white right half; the panel draws nothing of its own.
+  CPanelUI panel;
+  panel.SetAttribute(L"localpaint", L"true");
+  panel.SetAttribute(L"localbackblur", L"true");
+  panel.SetAttribute(L"localblurpos", L"10,10");
+  panel.SetRect({0, 0, 40, 40});
+  CMemDC dc;
+  ASSERT_TRUE(dc.Create(40, 40));
+  dc.FlushBitmap(0xFF000000);
+  dc.FillColor(RECT{20, 0, 40, 40}, RECT{0, 0, 40, 40}, 0xFFFFFFFF, false);
+  panel.Paint(&dc, RECT{0, 0, 40, 40}, false, nullptr);
+  // Above row 10 the edge stays sharp; below it the blur softens it.
+  EXPECT_EQ(SurfacePixel(dc, 19, 5), 0xFF000000u);
+  EXPECT_EQ(SurfacePixel(dc, 20, 5), 0xFFFFFFFFu);
+  EXPECT_NE(SurfacePixel(dc, 19, 25), 0xFF000000u);
+  EXPECT_NE(SurfacePixel(dc, 20, 25), 0xFFFFFFFFu);
 }
