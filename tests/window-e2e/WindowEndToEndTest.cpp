@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "kivlib/control/ControlUI.h"
+#include "kivlib/control/LinearPanelUI.h"
 #include "kivlib/window/KivBitmap.h"
 #include "kivlib/window/KivWnd.h"
 #include "kivlib/window/MemDC.h"
@@ -73,6 +74,53 @@ TEST(WindowEndToEnd, PaintsPresentsAndRepaintsALayeredWindow) {
   window.Invalidate();
   ExpectPixels(window,
                {{0, 0, 0xFFFF0000}, {199, 119, 0xFFFF0000}, {10, 10, 0xFF102030}, {100, 60, 0xFF00FF00}});
+}
+
+// A row of three plain controls: fixed width 50, percent width 50 and stretchable.
+class RowWindow : public CKivWnd {
+ public:
+  ~RowWindow() override {
+    if (IsWindow()) ::DestroyWindow(GetHWND());
+  }
+  const wchar_t* GetWindowClass() const override { return L"KivEndToEndRowWindow"; }
+  LRESULT OnCreate(UINT, WPARAM, LPARAM, BOOL&) override {
+    CHorizPanelUI* root = new CHorizPanelUI;
+    root->SetAttribute(L"childpadding", L"10");
+    const struct {
+      const wchar_t* key;
+      const wchar_t* value;
+      const wchar_t* color;
+    } children[] = {{L"width", L"50", L"#FFFF0000"},
+                    {L"percentwidth", L"50", L"#FF00FF00"},
+                    {nullptr, nullptr, L"#FF0000FF"}};
+    for (const auto& c : children) {
+      CControlUI* child = new CControlUI;
+      if (c.key) child->SetAttribute(c.key, c.value);
+      child->SetAttribute(L"bkcolor", c.color);
+      root->Add(child);
+    }
+    AttachClientUI(root);
+    return 0;
+  }
+};
+
+TEST(WindowEndToEnd, PaintsARowOfPanelChildrenWithTheirPadding) {
+  RowWindow window;
+  window.GetPaintManager()->SetBackColor(0xFF102030);
+  ASSERT_TRUE(window.Create(nullptr, L"row", WS_POPUP, 0, 0, 0, 300, 100));
+  window.ShowWindow(true, true, true);
+  CKivBitmap picture;
+  ASSERT_TRUE(window.GetWindowBitmap(&picture, false));
+  ASSERT_EQ(picture.GetWidth(), 300);
+  ASSERT_EQ(picture.GetHeight(), 100);
+  const DWORD* pixels = reinterpret_cast<const DWORD*>(picture.GetBits());
+  const Expected expected[] = {{25, 50, 0xFFFF0000},
+                               {55, 50, 0xFF102030},
+                               {100, 50, 0xFF00FF00},
+                               {215, 50, 0xFF102030},
+                               {250, 50, 0xFF0000FF}};
+  for (const Expected& e : expected)
+    EXPECT_EQ(pixels[e.y * 300 + e.x], e.pixel) << "at (" << e.x << ", " << e.y << ")";
 }
 
 }  // namespace
