@@ -24,6 +24,12 @@ CControlUI* Plain(DWORD color) {
   return control;
 }
 
+// Paints the panel into a fresh surface of cx x cy at the window's origin.
+void PaintWhole(CPanelUI& panel, CMemDC& dc, int cx, int cy) {
+  ASSERT_TRUE(dc.Create(UINT(cx), UINT(cy)));
+  panel.Paint(&dc, RECT{0, 0, cx, cy}, false, nullptr);
+}
+
 // Two children on the same 20 x 20 square of a 40 x 40 panel: red first, green second.
 void AddOverlapping(CPanelUI& panel, CControlUI*& lower, CControlUI*& upper) {
   panel.SetRect({0, 0, 40, 40});
@@ -49,8 +55,7 @@ TEST(PanelPaint, ChildrenPaintInOrderUnlessOneIsNamedLast) {
     AddOverlapping(panel, lower, upper);
     if (c.lastIndex) panel.SetAttribute(L"lastpaintindex", c.lastIndex);
     CMemDC dc;
-    ASSERT_TRUE(dc.Create(40, 40));
-    panel.Paint(&dc, RECT{0, 0, 40, 40}, false, nullptr);
+    PaintWhole(panel, dc, 40, 40);
     EXPECT_EQ(SurfacePixel(dc, 20, 20), c.top) << (c.lastIndex ? c.lastIndex : L"unset");
     EXPECT_EQ(SurfacePixel(dc, 5, 5), kBlue);
   }
@@ -64,8 +69,7 @@ TEST(PanelPaint, ChildrenAreClippedToTheClientArea) {
   panel.Add(child);
   child->SetRect({0, 0, 40, 40});
   CMemDC dc;
-  ASSERT_TRUE(dc.Create(40, 40));
-  panel.Paint(&dc, RECT{0, 0, 40, 40}, false, nullptr);
+  PaintWhole(panel, dc, 40, 40);
   EXPECT_EQ(SurfacePixel(dc, 2, 20), 0u);
   EXPECT_EQ(SurfacePixel(dc, 5, 20), kRed);
   EXPECT_EQ(SurfacePixel(dc, 35, 20), 0u);
@@ -116,8 +120,7 @@ TEST(PanelPaint, BackStatusPaintsTheColourOfTheFirstMatchingState) {
     panel.SetStatus(c.status, 0);
     panel.Enable(c.enabled);
     CMemDC dc;
-    ASSERT_TRUE(dc.Create(20, 20));
-    panel.Paint(&dc, RECT{0, 0, 20, 20}, false, nullptr);
+    PaintWhole(panel, dc, 20, 20);
     EXPECT_EQ(SurfacePixel(dc, 10, 10), c.expected) << c.status << c.enabled;
   }
 }
@@ -132,8 +135,7 @@ TEST(PanelPaint, LocalPaintBlendsTheWholeSubtreeAtTheLocalAlpha) {
   panel.Add(child);
   child->SetRect({10, 10, 50, 50});
   CMemDC dc;
-  ASSERT_TRUE(dc.Create(60, 60));
-  panel.Paint(&dc, RECT{0, 0, 60, 60}, false, nullptr);
+  PaintWhole(panel, dc, 60, 60);
   const DWORD blended = SurfacePixel(dc, 30, 30);
   EXPECT_NEAR(int(blended >> 24), 128, 1);
   EXPECT_EQ(SurfacePixel(dc, 5, 5), 0u);
@@ -154,8 +156,7 @@ TEST(PanelPaint, LocalRoundMasksTheCornersThatAreSwitchedOn) {
     panel.SetAttribute(L"roundrightbottom", L"false");
     panel.SetRect({0, 0, c.width, 20});
     CMemDC dc;
-    ASSERT_TRUE(dc.Create(UINT(c.width), 20));
-    panel.Paint(&dc, RECT{0, 0, c.width, 20}, false, nullptr);
+    PaintWhole(panel, dc, c.width, 20);
     const int right = c.width - 1;
     for (POINT corner : {POINT{0, 0}, POINT{right, 0}, POINT{0, 19}})
       EXPECT_EQ(SurfacePixel(dc, corner.x, corner.y) >> 24, c.rounded ? 0u : 0xFFu) << c.width;
