@@ -41,6 +41,15 @@ void CPanelUI::DoEvent(tagUIEVENT& event) {
   CControlUI::DoEvent(event);
 }
 
+// Set-cursor events reach only controls that ask for them, so a panel asks while it can be
+// resized.
+UINT CPanelUI::GetFlags() const {
+  UINT flags = 0;
+  if (m_bTabStop) flags |= UIFLAG_TABSTOP;
+  if (IsEnabled() && IsResizable()) flags |= UIFLAG_SETCURSOR;
+  return flags;
+}
+
 bool CPanelUI::OnScrollKey(tagUIEVENT& event) {
   const bool vertical = m_pVerticalScrollBar && m_pVerticalScrollBar->GetScrollRange() != 0;
   const bool horizontal = m_pHorizontalScrollBar && m_pHorizontalScrollBar->GetScrollRange() != 0;

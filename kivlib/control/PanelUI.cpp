@@ -404,7 +404,15 @@ LPVOID CPanelUI::GetCurSelControlFromButtonGroup() {
 
 bool CPanelUI::AddToTabGroup(CControlUI* control) {
   if (!control || m_aTabGroup.Find(control) >= 0) return false;
-  return m_aTabGroup.Add(control);
+  const int count = m_aTabGroup.GetSize();
+  int at = 0;
+  while (at < count && ChildAt(m_aTabGroup, at)->GetTabIndex() <= control->GetTabIndex()) ++at;
+  // A list that cannot grow still counts as joined: the control is not told to try again.
+  if (at < count)
+    m_aTabGroup.InsertAt(at, control);
+  else
+    m_aTabGroup.Add(control);
+  return true;
 }
 
 bool CPanelUI::RemoveFromTabGroup(CControlUI* control) {
@@ -412,12 +420,70 @@ bool CPanelUI::RemoveFromTabGroup(CControlUI* control) {
   return index >= 0 && m_aTabGroup.Remove(index);
 }
 
+int CPanelUI::GetIndexFromTabGroup(CControlUI* control) const { return m_aTabGroup.Find(control); }
+
+CControlUI* CPanelUI::GetControlFromTabGroup(int index) const {
+  const int count = m_aTabGroup.GetSize();
+  if (count == 0 || index >= count) return nullptr;
+  return ChildAt(m_aTabGroup, index < 0 ? count - 1 : index);
+}
+
+namespace {
+
+// A member that is a panel collecting tab stops of its own, or null.
+CPanelUI* NestedTabGroup(CControlUI* control) {
+  CPanelUI* panel = static_cast<CPanelUI*>(control->GetInterface(L"Panel"));
+  return panel && panel->IsTabGroup() ? panel : nullptr;
+}
+
+}  // namespace
+
+CControlUI* CPanelUI::FirstUsableTabMember(int from, bool visible) const {
+  for (int i = from; i < m_aTabGroup.GetSize(); ++i) {
+    CControlUI* member = ChildAt(m_aTabGroup, i);
+    if (member->IsEnabled() && (!visible || member->IsVisible(true))) return member;
+  }
+  return nullptr;
+}
+
 CControlUI* CPanelUI::GetNextTabControl(CControlUI* focus, bool previous) {
   const int count = m_aTabGroup.GetSize();
   if (count == 0) return nullptr;
+  if (!focus) {
+    if (!previous) return FirstUsableTabMember(0, false);
+    for (int i = count - 1; i >= 0; --i)
+      if (ChildAt(m_aTabGroup, i)->IsEnabled()) return ChildAt(m_aTabGroup, i);
+    return nullptr;
+  }
+  if (!previous) {
+    CPanelUI* nested = NestedTabGroup(focus);
+    if (nested && nested->GetTabGroupCount() > 0) return nested->FirstUsableTabMember(0, false);
+  }
   const int index = m_aTabGroup.Find(focus);
-  if (index < 0) return static_cast<CControlUI*>(m_aTabGroup.GetAt(previous ? count - 1 : 0));
-  return static_cast<CControlUI*>(m_aTabGroup.GetAt((index + (previous ? count - 1 : 1)) % count));
+  if (index < 0) return FirstUsableTabMember(0, true);
+  if (previous) {
+    // Before the first member there is nothing of this group to go back to; the panel itself
+    // takes the focus when it can, else there is no answer rather than a jump to the end.
+    if (index == 0) return IsTabStop() ? this : nullptr;
+    CControlUI* control = ChildAt(m_aTabGroup, index - 1);
+    while (control) {
+      CPanelUI* group = NestedTabGroup(control);
+      if (!group) break;
+      control = group->GetControlFromTabGroup(-1);
+    }
+    return control;
+  }
+  if (CControlUI* next = FirstUsableTabMember(index + 1, true)) return next;
+  if (IsTabStop()) {
+    CControlUI* child = this;
+    for (CPanelUI* outer = GetTabGroupPanel(); outer; outer = outer->GetTabGroupPanel()) {
+      const int at = outer->GetIndexFromTabGroup(child);
+      if (at != outer->GetTabGroupCount() - 1) return outer->FirstUsableTabMember(at + 1, true);
+      if (!outer->IsTabStop()) return outer->FirstUsableTabMember(0, true);
+      child = outer;
+    }
+  }
+  return FirstUsableTabMember(0, true);
 }
 
 }  // namespace KivLib

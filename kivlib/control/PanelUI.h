@@ -78,6 +78,7 @@ class CPanelUI : public CControlUI, public IPanelUI {
   void Init() override;
   void DoInit() override;
   void DoEvent(tagUIEVENT& event) override;
+  UINT GetFlags() const override;
   bool GetAttributeValue(const wchar_t* name, tagUIXVALUE* value) override;
   bool SetAttribute(const wchar_t* name, const wchar_t* value) override;
   bool GetControlAttributeValue(const wchar_t* name, tagUIXVALUE* value) override;
@@ -179,11 +180,15 @@ class CPanelUI : public CControlUI, public IPanelUI {
   virtual CControlUI* GetControlFromButtonGroup(int index) const;
   virtual LPVOID GetCurSelControlFromButtonGroup();
   virtual bool IsTabStop() const { return m_bTabStop; }
-  virtual void EnableTabStop(bool enable) { m_bTabStop = enable; }
+  virtual void EnableTabStop(bool enable) {
+    if (m_bTabStop && !enable) RemoveFromTabGroupPanel();
+    m_bTabStop = enable;
+  }
   virtual void SetResizeHandleWidth(int width) { m_nResizeHandleWidth = width < 0 ? -width : width; }
   virtual void SetResizeHandleHeight(int height) { m_nResizeHandleHeight = height < 0 ? -height : height; }
   virtual int GetResizeHandleWidth() const { return m_nResizeHandleWidth; }
   virtual int GetResizeHandleHeight() const { return m_nResizeHandleHeight; }
+  bool IsResizable() const { return m_nResizeHandleWidth != 0 || m_nResizeHandleHeight != 0; }
   virtual const wchar_t* GetControlText(const wchar_t* name);
   // The index of a visible, enabled list item among the layout children; -1 when none.
   virtual int FindSelectable(int start, bool forward, bool wrap);
@@ -264,6 +269,9 @@ class CPanelUI : public CControlUI, public IPanelUI {
   bool AddToTabGroup(CControlUI* control);
   bool RemoveFromTabGroup(CControlUI* control);
   int GetTabGroupCount() const { return m_aTabGroup.GetSize(); }
+  int GetIndexFromTabGroup(CControlUI* control) const;
+  // A negative index gives the last member.
+  CControlUI* GetControlFromTabGroup(int index) const;
   CControlUI* GetNextTabControl(CControlUI* focus, bool previous);
 
   bool IsAutoWidth() const { return m_bAutoWidth; }
@@ -326,6 +334,8 @@ class CPanelUI : public CControlUI, public IPanelUI {
   int GetHorzLineSize() const;
 
  protected:
+  // The first tab-group member from index on that is enabled, and visible too when asked.
+  CControlUI* FirstUsableTabMember(int from, bool visible) const;
   // Creates a bar owned by this panel with its default style and the stored one.
   CScrollBarUI* CreateScrollBar(bool horizontal);
   void EnableScrollBar(bool horizontal, bool enable);

@@ -409,3 +409,83 @@ TEST(Panel, FindControlFromPointTakesTheTopMostTarget) {
   panel.EnableMouse(false);
   EXPECT_EQ(panel.FindControlFromPoint({20, 20}, flags), nullptr);
 }
+
+namespace {
+
+// A control taking part in tab order with a given tab index.
+class TabMember : public Probe {
+ public:
+  explicit TabMember(UINT index) { SetTabIndexValue(index); }
+  UINT GetFlags() const override { return CControlUI::GetFlags() | UIFLAG_TABSTOP; }
+  void SetTabIndexValue(UINT index) { CControlUI::SetTabIndex(index); }
+};
+
+}  // namespace
+
+TEST(PanelTabOrder, MembersKeepTabIndexOrderAndJoinOnce) {
+  CPanelUI group;
+  group.EnableTabGroup(true);
+  TabMember late(5), early(1), middle(3);
+  for (CControlUI* member :
+       {static_cast<CControlUI*>(&late), static_cast<CControlUI*>(&early), static_cast<CControlUI*>(&middle)})
+    ASSERT_TRUE(group.AddToTabGroup(member));
+  EXPECT_FALSE(group.AddToTabGroup(&early));
+  EXPECT_EQ(group.GetControlFromTabGroup(0), &early);
+  EXPECT_EQ(group.GetControlFromTabGroup(1), &middle);
+  EXPECT_EQ(group.GetControlFromTabGroup(-1), &late);
+  EXPECT_EQ(group.GetControlFromTabGroup(3), nullptr);
+  EXPECT_EQ(group.GetIndexFromTabGroup(&middle), 1);
+}
+
+// outer (a group, not a stop): first, nested (a group and a stop: inner1, inner2), last.
+class NestedTabGroups : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    outer.EnableTabGroup(true);
+    nested.EnableTabGroup(true);
+    nested.EnableTabStop(true);
+    nested.SetTabIndex(2);
+    outer.Add(&first);
+    outer.Add(&nested);
+    outer.Add(&last);
+    nested.Add(&inner1);
+    nested.Add(&inner2);
+    outer.AddToTabGroup(&first);
+    outer.AddToTabGroup(&nested);
+    outer.AddToTabGroup(&last);
+    nested.AddToTabGroup(&inner1);
+    nested.AddToTabGroup(&inner2);
+  }
+  void TearDown() override {
+    outer.RemoveAll(false);
+    nested.RemoveAll(false);
+  }
+  CPanelUI outer, nested;
+  TabMember first{1}, last{3}, inner1{1}, inner2{2};
+};
+
+TEST_F(NestedTabGroups, TabWalksIntoAndOutOfTheNestedGroup) {
+  EXPECT_EQ(outer.GetNextTabControl(&first, false), &nested);
+  EXPECT_EQ(outer.GetNextTabControl(&nested, false), &inner1);
+  EXPECT_EQ(nested.GetNextTabControl(&inner1, false), &inner2);
+  // The nested panel is a tab stop, so its end continues after it in the enclosing group.
+  EXPECT_EQ(nested.GetNextTabControl(&inner2, false), &last);
+  // The end of the outermost group wraps to its first usable member.
+  EXPECT_EQ(outer.GetNextTabControl(&last, false), &first);
+  first.Enable(false);
+  EXPECT_EQ(outer.GetNextTabControl(&last, false), &nested);
+}
+
+TEST_F(NestedTabGroups, ShiftTabGoesBackIntoTheNestedGroupsLastMember) {
+  EXPECT_EQ(outer.GetNextTabControl(&last, true), &inner2);
+  EXPECT_EQ(nested.GetNextTabControl(&inner2, true), &inner1);
+  EXPECT_EQ(nested.GetNextTabControl(&inner1, true), &nested);
+  EXPECT_EQ(outer.GetNextTabControl(&first, true), nullptr);
+  EXPECT_EQ(outer.GetNextTabControl(nullptr, true), &last);
+}
+
+TEST_F(NestedTabGroups, LeavingTabStopLeavesTheEnclosingGroup) {
+  nested.SetTabIndex(2);  // now that it has a parent, it knows its group
+  nested.EnableTabStop(false);
+  EXPECT_EQ(outer.GetIndexFromTabGroup(&nested), -1);
+}
