@@ -188,6 +188,15 @@ class CPanelUI : public CControlUI, public IPanelUI {
   virtual void SetResizeHandleHeight(int height) { m_nResizeHandleHeight = height < 0 ? -height : height; }
   virtual int GetResizeHandleWidth() const { return m_nResizeHandleWidth; }
   virtual int GetResizeHandleHeight() const { return m_nResizeHandleHeight; }
+  // 0 outside the handle strips, else the handle under the point, 1 to 8 clockwise from top-left.
+  int GetResizeHandle(POINT point);
+  int GetActiveResizeHandle() const { return m_nActiveResizeHandle; }
+  RECT GetResizingRect() const { return m_rcResizing; }
+  bool OnPanelResizing(POINT point, SIZE& delta);
+  RECT GetThumbRect(bool resizing, bool rightStrip);
+  bool DoNotify(tagUINOTIFY& notify) override;
+  void DoPostPaint(CMemDC* dc, const RECT& paintRect, bool flag, const POINT* origin) override;
+  void DoPostPaint(HDC dc, const RECT& paintRect, bool flag, const POINT* origin) override;
   bool IsResizable() const { return m_nResizeHandleWidth != 0 || m_nResizeHandleHeight != 0; }
   virtual const wchar_t* GetControlText(const wchar_t* name);
   // The index of a visible, enabled list item among the layout children; -1 when none.
@@ -218,7 +227,7 @@ class CPanelUI : public CControlUI, public IPanelUI {
   void EnableEstimateChildHeight(bool enable) { m_bEstimateChildHeight = enable; }
   void EnableEstimateChildSize(bool enable) { m_bEstimateChildWidth = m_bEstimateChildHeight = enable; }
   bool IsPostUpdate() const { return m_bPostUpdate; }
-  void EnablePostUpdate(bool enable) { m_bPostUpdate = enable; }
+  void EnablePostUpdate(bool enable);
   bool IsBackStatus() const { return m_bBackStatus; }
   void EnableBackStatus(bool enable) { m_bBackStatus = enable; }
   const wchar_t* GetBackHotImage() const { return m_pstrBackHotImage; }
@@ -336,6 +345,13 @@ class CPanelUI : public CControlUI, public IPanelUI {
  protected:
   // The first tab-group member from index on that is enabled, and visible too when asked.
   CControlUI* FirstUsableTabMember(int from, bool visible) const;
+  // Asks before changing the back status; a veto keeps the bits but the panel still repaints.
+  void ChangeBackStatus(UINT add, UINT remove);
+  void OnResizeMove(const tagUIEVENT& event);
+  void OnResizeRelease();
+  void InvalidateParentOrSelf();
+  // Places the panel at rc at once: a float panel also remembers it as its float position.
+  void ApplyResizedRect(const RECT& rc);
   // Creates a bar owned by this panel with its default style and the stored one.
   CScrollBarUI* CreateScrollBar(bool horizontal);
   void EnableScrollBar(bool horizontal, bool enable);
@@ -400,6 +416,8 @@ class CPanelUI : public CControlUI, public IPanelUI {
   bool m_bLoadChildTemplateByInit;
   int m_nResizeHandleHeight;
   int m_nResizeHandleWidth;
+  int m_nActiveResizeHandle = 0;
+  RECT m_rcResizing = {};
   bool m_bRoundCorner[4];
   UINT m_uLocalRoundRadius;
   POINT m_ptLocalBlurPos;

@@ -63,6 +63,12 @@ enum UINOTIFY_CODE : unsigned int {
   UINOTIFY_FLOATDRAGMOVING = 52,
   UINOTIFY_FLOATDRAGMOVED = 53,
   UINOTIFY_FLOATDRAGEND = 54,
+  // A panel's back status is about to change: bits to set, bits to clear. True vetoes it.
+  UINOTIFY_BACKSTATUS = 55,
+  // Dragging a panel's resize handle: grabbed, one step applied (dx, dy), released.
+  UINOTIFY_RESIZEBEGIN = 56,
+  UINOTIFY_RESIZED = 57,
+  UINOTIFY_RESIZEEND = 58,
   UINOTIFY_CONTEXTMENU = 500,
 };
 
