@@ -33,6 +33,14 @@ ScrollStep StepForKey(wchar_t key, bool vertical) {
   }
 }
 
+// Moves one edge by d without leaving the parent (outer) and without coming closer to the
+// opposite edge than the handle size (inner); the handle size wins when both bind.
+void FollowEdge(LONG& edge, int& d, int outer, int inner, bool outerIsLow) {
+  if (outerIsLow ? edge + d < outer : edge + d > outer) d = outer - edge;
+  if (outerIsLow ? edge + d > inner : edge + d < inner) d = inner - edge;
+  edge += d;
+}
+
 const wchar_t* CursorForHandle(int handle) {
   switch (handle) {
     case 1:
@@ -208,26 +216,10 @@ bool CPanelUI::OnPanelResizing(POINT point, SIZE& delta) {
   RECT bounds = {};
   if (m_pParent) bounds = m_bFloat ? m_pParent->GetFloatClientRect() : m_pParent->GetClientRect();
   const int h = m_nActiveResizeHandle;
-  if (h == 1 || h == 7 || h == 8) {
-    if (rc.left + dx < bounds.left) dx = bounds.left - rc.left;
-    if (rc.left + dx > maxLeft) dx = maxLeft - rc.left;
-    rc.left += dx;
-  }
-  if (h == 3 || h == 4 || h == 5) {
-    if (rc.right + dx > bounds.right) dx = bounds.right - rc.right;
-    if (rc.right + dx < minRight) dx = minRight - rc.right;
-    rc.right += dx;
-  }
-  if (h == 1 || h == 2 || h == 3) {
-    if (rc.top + dy < bounds.top) dy = bounds.top - rc.top;
-    if (rc.top + dy > maxTop) dy = maxTop - rc.top;
-    rc.top += dy;
-  }
-  if (h == 5 || h == 6 || h == 7) {
-    if (rc.bottom + dy > bounds.bottom) dy = bounds.bottom - rc.bottom;
-    if (rc.bottom + dy < minBottom) dy = minBottom - rc.bottom;
-    rc.bottom += dy;
-  }
+  if (h == 1 || h == 7 || h == 8) FollowEdge(rc.left, dx, bounds.left, maxLeft, true);
+  if (h == 3 || h == 4 || h == 5) FollowEdge(rc.right, dx, bounds.right, minRight, false);
+  if (h == 1 || h == 2 || h == 3) FollowEdge(rc.top, dy, bounds.top, maxTop, true);
+  if (h == 5 || h == 6 || h == 7) FollowEdge(rc.bottom, dy, bounds.bottom, minBottom, false);
   delta = {dx, dy};
   SetFixedSize(rc.right - rc.left, rc.bottom - rc.top);
   if (m_bPostUpdate)
