@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "KivWndTestSupport.h"
 #include "kivlib/basic/ToolTipWndUI.h"
 #include "kivlib/collection/TextBoxUI.h"
@@ -342,6 +344,39 @@ TEST(PaintManagerTab, OnlyTextControlsThatWantTabKeepIt) {
   box->SetInternalVisible(false);
   LRESULT result = 0;
   EXPECT_TRUE(manager->HandlePreMessage(WM_KEYDOWN, VK_TAB, 0, result));
+}
+
+TEST(PaintManagerTab, TabAndShiftTabWalkThePanelsTabGroup) {
+  auto* root = new TestContainer;
+  root->EnableTabGroup(true);
+  auto* first = root->Add(new RecordingControl(L"first"));
+  auto* second = root->Add(new RecordingControl(L"second"));
+  auto* third = root->Add(new RecordingControl(L"third"));
+  first->SetTabIndex(1);
+  second->SetTabIndex(2);
+  third->SetTabIndex(3);
+  TestWindow window(root);
+  ASSERT_TRUE(window.Open());
+  CPaintManager* manager = window.GetPaintManager();
+  LRESULT result = 0;
+  BYTE keys[256] = {};
+  ASSERT_TRUE(::GetKeyboardState(keys));
+
+  second->SetFocus();
+  EXPECT_TRUE(manager->HandlePreMessage(WM_KEYDOWN, VK_TAB, 0, result));
+  EXPECT_EQ(manager->GetFocus(), third);
+  // The end of the outermost group wraps round.
+  EXPECT_TRUE(manager->HandlePreMessage(WM_KEYDOWN, VK_TAB, 0, result));
+  EXPECT_EQ(manager->GetFocus(), first);
+
+  second->SetFocus();
+  BYTE shifted[256];
+  ::memcpy(shifted, keys, sizeof(keys));
+  shifted[VK_SHIFT] = 0x80;
+  ASSERT_TRUE(::SetKeyboardState(shifted));
+  EXPECT_TRUE(manager->HandlePreMessage(WM_KEYDOWN, VK_TAB, 0, result));
+  ::SetKeyboardState(keys);
+  EXPECT_EQ(manager->GetFocus(), first);
 }
 
 namespace {
