@@ -1,5 +1,7 @@
 // How a panel takes input: the hand-off of a mouse-disabled panel, scrolling keys and wheel
 // turns, the back status that follows the mouse, and dragging the panel by its resize handles.
+#include <climits>
+
 #include "kivlib/control/PanelUI.h"
 #include "kivlib/control/ScrollBarUI.h"
 #include "kivlib/window/KivWnd.h"
@@ -213,7 +215,9 @@ bool CPanelUI::OnPanelResizing(POINT point, SIZE& delta) {
   RECT rc = m_bPostUpdate ? m_rcResizing : m_rcItem;
   const int minRight = rc.left + m_nResizeHandleWidth, minBottom = rc.top + m_nResizeHandleHeight;
   const int maxLeft = rc.right - m_nResizeHandleWidth, maxTop = rc.bottom - m_nResizeHandleHeight;
-  RECT bounds = {};
+  // A panel without a parent (a window's root) has no area to stay inside; an empty one would
+  // pull every dragged edge back to the handle size.
+  RECT bounds = {INT_MIN, INT_MIN, INT_MAX, INT_MAX};
   if (m_pParent) bounds = m_bFloat ? m_pParent->GetFloatClientRect() : m_pParent->GetClientRect();
   const int h = m_nActiveResizeHandle;
   if (h == 1 || h == 7 || h == 8) FollowEdge(rc.left, dx, bounds.left, maxLeft, true);

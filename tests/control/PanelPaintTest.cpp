@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "ControlTestSupport.h"
+#include "core/ResourceTestSupport.h"
 #include "kivlib/control/LinearPanelUI.h"
 #include "kivlib/control/PanelUI.h"
+#include "kivlib/core/ResourceManager.h"
+#include "window-cores/ImageFixtures.h"
 
 using namespace KivLib;
 using kivtest::SurfacePixel;
@@ -182,4 +185,42 @@ TEST(PanelPaint, LocalBlurTouchesOnlyFromItsPositionToTheFarCorner) {
   EXPECT_EQ(SurfacePixel(dc, 20, 5), 0xFFFFFFFFu);
   EXPECT_NE(SurfacePixel(dc, 19, 25), 0xFF000000u);
   EXPECT_NE(SurfacePixel(dc, 20, 25), 0xFFFFFFFFu);
+}
+
+TEST(PanelPaint, BackHotImageShowsOnHoverAndAnUndrawableOneGivesWayToTheNormalImage) {
+  kivtest::ScratchFolder folder;
+  ASSERT_TRUE(
+      kivtest::WriteBytes(folder / L"normal.png", kivtest::MakePng(2, 2, std::vector<uint32_t>(4, kBlue))));
+  ASSERT_TRUE(
+      kivtest::WriteBytes(folder / L"hot.png", kivtest::MakePng(2, 2, std::vector<uint32_t>(4, kGreen))));
+  CResourceManager resources;
+  resources.SetResourcePath(folder.Path().c_str());
+  struct Case {
+    const wchar_t* hotImage;
+    DWORD hovered;
+  };
+  const Case cases[] = {{L"hot.png", kGreen}, {L"missing.png", kBlue}};
+  for (const Case& c : cases) {
+    CPanelUI panel;
+    panel.SetManager(nullptr, &resources);
+    panel.SetRect({0, 0, 20, 20});
+    panel.SetAttribute(L"backstatus", L"true");
+    panel.SetAttribute(L"bkimage", L"normal.png");
+    panel.SetAttribute(L"backhotimage", c.hotImage);
+    CMemDC dc;
+    PaintWhole(panel, dc, 20, 20);
+    EXPECT_EQ(SurfacePixel(dc, 10, 10), kBlue) << c.hotImage;
+
+    tagUIEVENT enter = {};
+    enter.type = UIEVENT_MOUSEENTER;
+    enter.sender = &panel;
+    panel.DoEvent(enter);
+    ASSERT_TRUE(panel.IsStatus(UISTATE_HOT));
+    dc.ClearBitmap();
+    panel.Paint(&dc, RECT{0, 0, 20, 20}, false, nullptr);
+    EXPECT_EQ(SurfacePixel(dc, 10, 10), c.hovered) << c.hotImage;
+    // A name that could not be drawn is forgotten, so that it is not tried again.
+    const wchar_t* kept = panel.GetBackHotImage();
+    EXPECT_EQ(kept != nullptr && *kept != 0, c.hovered == kGreen) << c.hotImage;
+  }
 }
