@@ -491,8 +491,11 @@ void CControlUI::EnableFloat(bool enable) {
 RECT CControlUI::CalcFloatControlRect() {
   if (!m_pParent) return RECT();
   const SIZE zoom = m_pParent->GetControlZoom();
+  // The placement scales the fixed size by the parent's zoom itself. The zoomed getter would
+  // scale it once more as soon as the child holds that zoom from an earlier pass.
+  const SIZE fixed = {m_nFixedWidth, m_nFixedHeight};
   return CalcFloatRect(m_rcFloat, zoom.cx, zoom.cy, m_pParent->GetWorkRect(), m_pParent->GetFloatMargin(),
-                       GetFixedSize());
+                       fixed);
 }
 
 bool CControlUI::UpdateFloatControlRect() {
