@@ -28,6 +28,20 @@ CPaintManager::GestureFunctions SystemGestures() {
   return functions;
 }
 
+// One axis of a pan: the content follows the finger, and what the bar cannot take (or all of it,
+// without a bar) is added to the overshoot that the panning feedback shows.
+void PanAxis(bool hasBar, LONG& position, LONG range, LONG last, LONG next, int& overshoot) {
+  if (!hasBar) {
+    overshoot += next - last;
+    return;
+  }
+  position += last - next;
+  if (position < 0)
+    overshoot += position;
+  else if (position >= range)
+    overshoot += position - range;
+}
+
 bool g_bGesturesReplaced = false;
 CPaintManager::GestureFunctions g_Gestures = {};
 
@@ -73,11 +87,17 @@ LRESULT CPaintManager::DecodeWindowGesture(UINT, WPARAM, LPARAM lParam, int& han
       if (gestures.endPanningFeedback) gestures.endPanningFeedback(window, TRUE);
       m_nPanOvershootX = m_nPanOvershootY = 0;
     }
-    // Scrolling the panel by the pan comes with the panels' scroll positions.
+    SIZE position = m_pPanPanel->GetScrollPos();
+    const SIZE range = m_pPanPanel->GetScrollRange();
+    PanAxis(m_pPanPanel->GetHorzScrollBar() != nullptr, position.cx, range.cx, m_ptPanLast.x, location.x,
+            m_nPanOvershootX);
+    PanAxis(m_pPanPanel->GetVertScrollBar() != nullptr, position.cy, range.cy, m_ptPanLast.y, location.y,
+            m_nPanOvershootY);
     if (gestures.updatePanningFeedback && (m_nPanOvershootX || m_nPanOvershootY))
       gestures.updatePanningFeedback(window, m_nPanOvershootX, m_nPanOvershootY,
                                      gesture.dwFlags & GF_INERTIA);
     m_ptPanLast = location;
+    m_pPanPanel->SetScrollPos(position);
     m_pPanPanel->Invalidate();
   } else {
     return 0;

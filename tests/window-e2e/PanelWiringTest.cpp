@@ -1,5 +1,6 @@
 // Panels wired through a real window: float children placed under the parent's zoom and dragged
-// by the paint manager's mouse messages, and the wheel finding the nearest panel that can scroll.
+// by the paint manager's mouse messages, the wheel finding the nearest panel that can scroll, and
+// a touch pan scrolling the panel under the finger.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -7,9 +8,11 @@
 
 #include "kivlib/control/LinearPanelUI.h"
 #include "kivlib/control/PanelUI.h"
+#include "window/GestureTestSupport.h"
 #include "window/KivWndTestSupport.h"
 
 using namespace KivLib;
+using kivtest::GestureRecorder;
 using kivtest::TestWindow;
 
 namespace {
@@ -178,4 +181,42 @@ TEST_F(ScrollWiring, TheWheelOverAPlainControlScrollsTheNearestPanelWithARange) 
   EXPECT_TRUE(inner->Wheels().empty());
   EXPECT_GT(root->GetScrollPos().cy, 0);
   EXPECT_EQ(leaf->GetRect().top, -root->GetScrollPos().cy);
+}
+
+TEST_F(ScrollWiring, APanMovesThePanelAndAddsUpTheOvershoot) {
+  ASSERT_NO_FATAL_FAILURE(Build(false));
+  GestureRecorder recorder;
+  const CPaintManager::GestureFunctions recorders = GestureRecorder::All();
+  CPaintManager::SetGestureFunctions(&recorders);
+  LRESULT result = 0;
+  auto gesture = [&](DWORD id, DWORD flags, POINT client) {
+    const POINT screen = Screen(client.x, client.y);
+    recorder.info.dwID = id;
+    recorder.info.dwFlags = flags;
+    recorder.info.ptsLocation = {SHORT(screen.x), SHORT(screen.y)};
+    return window->GetPaintManager()->HandleMessage(WM_GESTURE, 0, 1, result);
+  };
+  ASSERT_TRUE(gesture(GID_BEGIN, 0, {100, 60}));
+  ASSERT_TRUE(gesture(GID_PAN, GF_BEGIN, {100, 60}));
+  // The finger moves up by 30: the content follows it.
+  ASSERT_TRUE(gesture(GID_PAN, 0, {100, 30}));
+  EXPECT_EQ(root->GetScrollPos().cy, 30);
+  EXPECT_EQ(inner->GetRect().top, -30);
+  EXPECT_TRUE(recorder.overshoots.empty());
+
+  // Down by 80 and left by 10: 50 past the top, and the 10 across, where no bar takes them.
+  ASSERT_TRUE(gesture(GID_PAN, 0, {90, 110}));
+  EXPECT_EQ(root->GetScrollPos().cy, 0);
+  EXPECT_EQ(inner->GetRect().top, 0);
+  ASSERT_EQ(recorder.overshoots.size(), 1u);
+  EXPECT_EQ(recorder.overshoots[0].x, -10);
+  EXPECT_EQ(recorder.overshoots[0].y, -50);
+  // Another 20 down adds to it.
+  ASSERT_TRUE(gesture(GID_PAN, 0, {90, 130}));
+  ASSERT_EQ(recorder.overshoots.size(), 2u);
+  EXPECT_EQ(recorder.overshoots[1].x, -10);
+  EXPECT_EQ(recorder.overshoots[1].y, -70);
+  // The end of the pan starts the overshoot afresh.
+  ASSERT_TRUE(gesture(GID_PAN, GF_END, {90, 130}));
+  EXPECT_EQ(recorder.overshoots.size(), 2u);
 }

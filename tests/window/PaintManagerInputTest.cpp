@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "GestureTestSupport.h"
 #include "KivWndTestSupport.h"
 #include "kivlib/basic/ToolTipWndUI.h"
 #include "kivlib/collection/TextBoxUI.h"
@@ -10,6 +11,7 @@
 #include "kivlib/edit/TextEditUI.h"
 
 using namespace KivLib;
+using kivtest::GestureRecorder;
 using kivtest::RecordingControl;
 using kivtest::Seen;
 using kivtest::TestContainer;
@@ -379,52 +381,6 @@ TEST(PaintManagerTab, TabAndShiftTabWalkThePanelsTabGroup) {
   EXPECT_EQ(manager->GetFocus(), first);
 }
 
-namespace {
-
-// Recorders in place of the looked-up gesture calls.
-struct GestureRecorder {
-  static GestureRecorder*& Current() {
-    static GestureRecorder* current = nullptr;
-    return current;
-  }
-  static BOOL WINAPI SetConfig(HWND, DWORD, UINT count, PGESTURECONFIG config, UINT size) {
-    Current()->configs.push_back(*config);
-    Current()->configCount = count;
-    Current()->configSize = size;
-    return TRUE;
-  }
-  static BOOL WINAPI GetInfo(HGESTUREINFO, PGESTUREINFO info) {
-    Current()->infoSize = info->cbSize;
-    *info = Current()->info;
-    return TRUE;
-  }
-  static BOOL WINAPI Close(HGESTUREINFO) {
-    ++Current()->closes;
-    return TRUE;
-  }
-  static BOOL WINAPI Begin(HWND) {
-    ++Current()->feedbackBegins;
-    return TRUE;
-  }
-  static BOOL WINAPI End(HWND, BOOL) { return TRUE; }
-  static BOOL WINAPI Update(HWND, LONG, LONG, BOOL) { return TRUE; }
-
-  GestureRecorder() { Current() = this; }
-  ~GestureRecorder() {
-    CPaintManager::SetGestureFunctions(nullptr);
-    Current() = nullptr;
-  }
-  std::vector<GESTURECONFIG> configs;
-  UINT configCount = 0;
-  UINT configSize = 0;
-  UINT infoSize = 0;
-  int closes = 0;
-  int feedbackBegins = 0;
-  GESTUREINFO info = {};
-};
-
-}  // namespace
-
 TEST_F(PaintManagerInput, PanGesturesUseTheLookedUpCallsOnly) {
   GestureRecorder recorder;
   CPaintManager::GestureFunctions none = {};
@@ -433,9 +389,7 @@ TEST_F(PaintManagerInput, PanGesturesUseTheLookedUpCallsOnly) {
   EXPECT_FALSE(manager->HandleMessage(WM_GESTURENOTIFY, 0, 0, result));
   EXPECT_FALSE(manager->HandleMessage(WM_GESTURE, 0, 1, result));
 
-  CPaintManager::GestureFunctions recorders = {GestureRecorder::SetConfig, GestureRecorder::GetInfo,
-                                               GestureRecorder::Close,     GestureRecorder::Begin,
-                                               GestureRecorder::End,       GestureRecorder::Update};
+  CPaintManager::GestureFunctions recorders = GestureRecorder::All();
   CPaintManager::SetGestureFunctions(&recorders);
   EXPECT_TRUE(manager->HandleMessage(WM_GESTURENOTIFY, 0, 0, result));
   ASSERT_EQ(recorder.configs.size(), 1u);
