@@ -147,7 +147,9 @@ void CPanelUI::DoEvent(tagUIEVENT& event) {
 }
 
 void CPanelUI::ChangeBackStatus(UINT add, UINT remove) {
-  if (!Notify(UINOTIFY_BACKSTATUS, add, remove)) SetStatus(add, remove);
+  // A press announces only the pushed bit; the capture that comes with it is the panel's own.
+  const UINT announced = add & ~UINT(UISTATE_CAPTURED);
+  if (!Notify(UINOTIFY_BACKSTATUS, announced, remove)) SetStatus(add, remove);
   Invalidate();
 }
 

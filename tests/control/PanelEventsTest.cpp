@@ -343,3 +343,19 @@ TEST(PanelEvents, ClosingItsOwnPopupClearsPushedAndCaptured) {
     kivtest::TakeCloseMessages(closing.GetHWND());
   }
 }
+
+TEST_F(ResizeDrag, APressAnnouncesThePushedBitAndTakesTheCaptureWithIt) {
+  panel.EnableBackStatus(true);
+  for (int type : {UIEVENT_BUTTONDOWN, UIEVENT_DBLCLICK}) {
+    panel.SetStatus(0, UISTATE_PUSHED | UISTATE_CAPTURED);
+    panel.notes.clear();
+    tagUIEVENT press = MouseEvent(type, 60, 30, &panel);
+    panel.DoEvent(press);
+    const WatchedPanel::Note* note = LastNote(UINOTIFY_BACKSTATUS);
+    ASSERT_NE(note, nullptr) << type;
+    EXPECT_EQ(note->wParam, WPARAM(UISTATE_PUSHED)) << type;
+    EXPECT_EQ(note->lParam, 0) << type;
+    EXPECT_TRUE(panel.IsStatus(UISTATE_PUSHED)) << type;
+    EXPECT_TRUE(panel.IsStatus(UISTATE_CAPTURED)) << type;
+  }
+}
