@@ -5,6 +5,7 @@
 #include <cwchar>
 
 #include "kivlib/control/ControlUI.h"
+#include "kivlib/control/FramePanelUI.h"
 #include "kivlib/control/LinearPanelUI.h"
 #include "kivlib/control/PanelUI.h"
 #include "kivlib/control/ScrollBarUI.h"
@@ -60,9 +61,9 @@ const tagUICONTROLCLASS kControlClasses[] = {
     {L"AniButton", 13, nullptr},
     {L"TabHeader", 32, nullptr},
     {L"PrintPage", UICLASSID_NONE, nullptr},
-    {L"FramePanel", 64, nullptr},
+    {L"FramePanel", 64, Make<CFramePanelUI>},
     {L"SlidePanel", 67, nullptr},
-    {L"TracePanel", 65, nullptr},
+    {L"TracePanel", 65, Make<CTracePanelUI>},
     {L"HorizPanel", 4, Make<CHorizPanelUI>},
     {L"VertiPanel", 5, Make<CVertiPanelUI>},
     {L"TimerPanel", 70, nullptr},
