@@ -90,12 +90,7 @@ bool CFramePanelUI::AddAt(CControlUI* control, int index) {
   control->SetParent(this);
   control->SetNotifyOwner(this);
   control->SetManager(m_pManager, &m_LocalResourceManager);
-  if (IsVisible(true))
-    NeedUpdatePos();
-  else
-    control->SetInternalVisible(false);
-  CKivPtrArray& list = control->IsFloat() ? m_aFloatItems : m_items;
-  return index < 0 ? list.Add(control) : list.InsertAt(index, control);
+  return InsertChild(control, index);
 }
 
 bool CFramePanelUI::Remove(CControlUI* control, bool destroy) {

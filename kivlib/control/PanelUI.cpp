@@ -153,6 +153,10 @@ bool CPanelUI::AddAt(CControlUI* control, int index) {
     control->SetNotifyOwner(this);
   else if (m_pNotifyOwner)
     control->SetNotifyOwner(m_pNotifyOwner);
+  return InsertChild(control, index);
+}
+
+bool CPanelUI::InsertChild(CControlUI* control, int index) {
   if (IsVisible(true))
     NeedUpdatePos();
   else

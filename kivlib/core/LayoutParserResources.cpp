@@ -13,6 +13,20 @@
 
 namespace KivLib {
 
+namespace {
+
+// A Templ or Menu member: a new entry read from the element and registered under its name, unless
+// the name is missing or already taken here (the first definition stays); a failed one is dropped.
+template <class Entry, typename Taken, typename Add>
+void RegisterNamedMember(CMarkupNode& member, Taken taken, Add add) {
+  const wchar_t* name = member.GetAttributeValue(L"name");
+  if (CKivBaseClass::IsBufferEmpty(name) || taken(name)) return;
+  auto* entry = new (std::nothrow) Entry;
+  if (entry && !(entry->LoadTemplate(&member) && add(name, entry))) delete entry;
+}
+
+}  // namespace
+
 // The included root is read by the parser that opened it, so that includes further down see the
 // whole chain of open documents; it reads with this parser's skin flag.
 template <typename ReadGroup>
@@ -164,11 +178,12 @@ bool CUIParser::ParseTemplates(CMarkupNode* group) {
       continue;
     }
     if (!member.IsName(L"Templ") || !TakesMember(member)) continue;
-    const wchar_t* name = member.GetAttributeValue(L"name");
-    if (CKivBaseClass::IsBufferEmpty(name) || m_pResourceManager->GetTemplate(name, false)) continue;
-    auto* templ = new (std::nothrow) CKivTemplate;
-    if (templ && !(templ->LoadTemplate(&member) && m_pResourceManager->AddTemplate(name, templ)))
-      delete templ;
+    RegisterNamedMember<CKivTemplate>(
+        member,
+        [this](const wchar_t* name) { return m_pResourceManager->GetTemplate(name, false) != nullptr; },
+        [this](const wchar_t* name, CKivTemplate* templ) {
+          return m_pResourceManager->AddTemplate(name, templ);
+        });
   }
   return true;
 }
@@ -180,11 +195,12 @@ bool CUIParser::ParseMenus(CMarkupNode* group) {
       continue;
     }
     if (!member.IsName(L"Menu") || !TakesMember(member)) continue;
-    const wchar_t* name = member.GetAttributeValue(L"name");
-    if (CKivBaseClass::IsBufferEmpty(name) || m_pResourceManager->GetMenuTemplate(name, false)) continue;
-    auto* menu = new (std::nothrow) CMenuTemplate;
-    if (menu && !(menu->LoadTemplate(&member) && m_pResourceManager->AddMenuTemplate(name, menu)))
-      delete menu;
+    RegisterNamedMember<CMenuTemplate>(
+        member,
+        [this](const wchar_t* name) { return m_pResourceManager->GetMenuTemplate(name, false) != nullptr; },
+        [this](const wchar_t* name, CMenuTemplate* menu) {
+          return m_pResourceManager->AddMenuTemplate(name, menu);
+        });
   }
   return true;
 }

@@ -17,17 +17,10 @@ using KivLib::UINOTIFY_FRAMEFILE_LOADING;
 using kivtest::DescribeTree;
 using kivtest::Narrow;
 
-// A frame panel that records its notifications and answers true to one code.
-class NotifyFrame : public CFramePanelUI {
+// Records its notifications; 62 names the frame file.
+class NotifyFrame : public kivtest::NotifyingPanel<CFramePanelUI> {
  public:
-  bool Notify(UINT code, WPARAM wParam = 0, LPARAM lParam = 0) override {
-    codes.push_back(code);
-    if (code == UINOTIFY_FRAMEFILE_LOADING) file = reinterpret_cast<const wchar_t*>(wParam);
-    return code == takeOver || CFramePanelUI::Notify(code, wParam, lParam);
-  }
-  std::vector<UINT> codes;
-  std::wstring file;
-  UINT takeOver = 0;
+  NotifyFrame() : NotifyingPanel(UINOTIFY_FRAMEFILE_LOADING) {}
 };
 
 class FramePanel : public testing::Test {

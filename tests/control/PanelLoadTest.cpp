@@ -15,18 +15,10 @@ using kivtest::DescribeTree;
 using kivtest::Narrow;
 using kivtest::RecordingWindow;
 
-// A panel that records its notifications and answers true to one code.
-class NotifyPanel : public CPanelUI {
+// Records its notifications; 60 names the include file.
+class NotifyPanel : public kivtest::NotifyingPanel<CPanelUI> {
  public:
-  bool Notify(UINT code, WPARAM wParam = 0, LPARAM lParam = 0) override {
-    codes.push_back(code);
-    if (code == KivLib::UINOTIFY_INCLUDEFILE_LOADING)
-      file = reinterpret_cast<const wchar_t*>(wParam) ? reinterpret_cast<const wchar_t*>(wParam) : L"";
-    return code == takeOver || CPanelUI::Notify(code, wParam, lParam);
-  }
-  std::vector<UINT> codes;
-  std::wstring file;
-  UINT takeOver = 0;
+  NotifyPanel() : NotifyingPanel(KivLib::UINOTIFY_INCLUDEFILE_LOADING) {}
 };
 
 class PanelLoad : public testing::Test {

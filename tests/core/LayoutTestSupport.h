@@ -70,6 +70,25 @@ class LoggingPanel : public LoggingControl<KivLib::CPanelUI> {
   }
 };
 
+// A panel that records its notifications, keeps the text a loading notification names, and
+// answers true to one code.
+template <class Panel>
+class NotifyingPanel : public Panel {
+ public:
+  explicit NotifyingPanel(UINT loadingCode) : m_loadingCode(loadingCode) {}
+  bool Notify(UINT code, WPARAM wParam = 0, LPARAM lParam = 0) override {
+    codes.push_back(code);
+    if (code == m_loadingCode && wParam) file = reinterpret_cast<const wchar_t*>(wParam);
+    return code == takeOver || Panel::Notify(code, wParam, lParam);
+  }
+  std::vector<UINT> codes;
+  std::wstring file;
+  UINT takeOver = 0;
+
+ private:
+  UINT m_loadingCode;
+};
+
 // Makes "Rec" (a plain control) and "RecPanel" for the builders, numbered in the order made.
 class LoggingCreater : public KivLib::IUICreater {
  public:
