@@ -7,6 +7,7 @@
 #include "core/ResourceTestSupport.h"
 #include "kivlib/control/FramePanelUI.h"
 #include "kivlib/window/KivBitmap.h"
+#include "kivlib/window/MemDC.h"
 
 namespace {
 
@@ -180,6 +181,43 @@ TEST(TracePanel, MarginFollowsTheBorder) {
   EXPECT_TRUE(trace.IsHasBordor());
   trace.SetBorderType(0);
   EXPECT_EQ(trace.GetMargin().right, 3);
+}
+
+}  // namespace
+
+namespace {
+
+DWORD TracePixel(const KivLib::CMemDC& dc, int x, int y) {
+  return reinterpret_cast<const DWORD*>(dc.GetBits())[size_t(y) * dc.GetWidth() + size_t(x)];
+}
+
+// The first state with a colour of its own draws the frame; without any, nothing is drawn.
+TEST(TracePanel, BorderTakesTheColourOfTheFirstStateThatHasOne) {
+  const struct {
+    DWORD border;
+    DWORD hot;
+    bool hovered;
+    DWORD expected;
+  } cases[] = {
+      {0xFFFF0000, 0, false, 0xFFFF0000},
+      {0xFFFF0000, 0xFF00FF00, true, 0xFF00FF00},
+      {0xFFFF0000, 0xFF00FF00, false, 0xFFFF0000},
+      {0, 0, false, 0},
+  };
+  for (const auto& c : cases) {
+    CTracePanelUI trace;
+    trace.SetRect(RECT{0, 0, 40, 40});
+    trace.SetBorderColor(c.border);
+    trace.SetHotBorderColor(c.hot);
+    trace.SetBorderSize(3);
+    if (c.hovered) trace.SetStatus(KivLib::UISTATE_HOT, 0);
+    KivLib::CMemDC dc;
+    ASSERT_NE(dc.Create(40, 40), nullptr);
+    const RECT all = {0, 0, 40, 40};
+    trace.DoPaintBorder(&dc, all, false, nullptr);
+    EXPECT_EQ(TracePixel(dc, 10, 0), c.expected) << std::hex << c.border << " " << c.hot << " " << c.hovered;
+    EXPECT_EQ(TracePixel(dc, 20, 20), 0u);
+  }
 }
 
 }  // namespace

@@ -352,16 +352,20 @@ TEST_F(LayoutIncludeTest, SkinRestylesExistingControlsByID) {
         L"<Styles><Rec skin=\"true\" id=\"target\" text=\"styles\"/></Styles>"
         L"<Group><Rec skin=\"true\" id=\"target\" text=\"nested\" width=\"5\"/></Group>"
         L"<Rec skin=\"true\" id=\"nobody\" text=\"none\"/><Rec id=\"target\" text=\"noskin\"/>"
-        L"<Rec skin=\"True\" id=\"target\" text=\"case\"/><Include type=\"1\" src=\"skinpart.kiv\"/></Skin>");
+        L"<Rec skin=\"True\" id=\"target\" text=\"case\"/><Include type=\"1\" src=\"skinpart.kiv\"/>"
+        L"<Include type=\"3\" resname=\"PARSERSKINPART\" restype=\"KIVXML\"/></Skin>");
   Write(L"skinpart.kiv",
         L"<Include><Rec skin=\"true\" id=\"target\" text=\"included\"/>"
         L"<Include type=\"1\" src=\"skinpart.kiv\"/></Include>");
   window.log.clear();
+  resources()->SetResourceDll(dll);
   CUIParser parser(window.GetPaintManager(), resources());
   ASSERT_TRUE(parser.LoadSkinFromFile(L"skin.kiv"));
   const LayoutLog expected = {
-      L"#2 style again", L"#2 set skin=true", L"#2 set id=target", L"#2 set text=nested",   L"#2 set width=5",
-      L"#2 style again", L"#2 set skin=true", L"#2 set id=target", L"#2 set text=included",
+      L"#2 style again",       L"#2 set skin=true", L"#2 set id=target", L"#2 set text=nested",
+      L"#2 set width=5",       L"#2 style again",   L"#2 set skin=true", L"#2 set id=target",
+      L"#2 set text=included", L"#2 style again",   L"#2 set skin=true", L"#2 set id=target",
+      L"#2 set text=dll",
   };
   EXPECT_EQ(window.log, expected);
   window.RemoveClientUI();
