@@ -13,6 +13,16 @@ namespace KivLib {
 
 namespace {
 
+// The paint surfaces hold premultiplied pixels: a colour that replaces them must be premultiplied
+// too, or a translucent colour would show brighter than itself.
+DWORD PremultipliedColor(DWORD color) {
+  const DWORD alpha = color >> 24;
+  if (alpha == 255) return color;
+  DWORD out = alpha << 24;
+  for (int shift = 0; shift < 24; shift += 8) out |= (((color >> shift) & 0xFF) * alpha + 127) / 255 << shift;
+  return out;
+}
+
 // The paint sequence, the same for a memory DC and a plain HDC.
 template <class DC>
 void PaintSequence(CControlUI& control, DC dc, const RECT& paintRect, bool flag, const POINT* origin) {
@@ -114,7 +124,8 @@ void CControlUI::PaintBkColor(CMemDC* dc, const RECT& rect, bool) {
     FillSplitGradient(dc, area, clip, color, m_dwBackColor2, m_dwBackColor3, m_byBackGradientType, false);
     return;
   }
-  dc->GetBitmap()->FillColor(clip.left, clip.top, clip.right - clip.left, clip.bottom - clip.top, color,
+  dc->GetBitmap()->FillColor(clip.left, clip.top, clip.right - clip.left, clip.bottom - clip.top,
+                             m_bAlphaBlendBackColor ? color : PremultipliedColor(color),
                              m_bAlphaBlendBackColor);
 }
 

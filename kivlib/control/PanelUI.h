@@ -371,6 +371,9 @@ class CPanelUI : public CControlUI, public IPanelUI {
   POINT ApplyScrollNeed(SIZE need, RECT& rc, SIZE& available);
   // Asks the child's creater to delete it, else deletes it.
   static void ReleaseChild(CControlUI* child);
+  // The last step of adding a child: its visibility follows the panel's and it joins the layout
+  // or float list, appended for index -1.
+  bool InsertChild(CControlUI* control, int index);
   void SetChildIDHash(bool enable);
   void SetChildNameHash(bool enable);
   // Layout children first, then float children.

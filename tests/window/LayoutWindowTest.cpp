@@ -1,0 +1,101 @@
+// A window built from a layout file in a folder, with its image, painted, presented on the screen
+// and read back both from the window's picture and from a screenshot.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "core/LayoutTestSupport.h"
+#include "core/ResourceTestSupport.h"
+#include "kivlib/window/KivBitmap.h"
+#include "kivlib/window/KivWnd.h"
+#include "kivlib/window/MemDC.h"
+#include "window-cores/ImageFixtures.h"
+
+namespace {
+
+using KivLib::CKivBitmap;
+using KivLib::CMemDC;
+
+class LayoutWindow : public KivLib::CKivWnd {
+ public:
+  explicit LayoutWindow(const wchar_t* layout) : CKivWnd(layout) {}
+  ~LayoutWindow() override {
+    if (IsWindow()) ::DestroyWindow(GetHWND());
+  }
+  const wchar_t* GetWindowClass() const override { return L"KivLayoutWindow"; }
+  bool HandleNotify(KivLib::tagUINOTIFY&) override { return false; }
+};
+
+DWORD PixelAt(const BYTE* bits, int width, int x, int y) {
+  return reinterpret_cast<const DWORD*>(bits)[size_t(y) * size_t(width) + size_t(x)];
+}
+
+bool Near(DWORD actual, DWORD expected, int tolerance) {
+  for (int shift = 0; shift < 32; shift += 8) {
+    const int a = int((actual >> shift) & 0xFF), e = int((expected >> shift) & 0xFF);
+    if (std::abs(a - e) > tolerance) return false;
+  }
+  return true;
+}
+
+TEST(LayoutWindow, LayoutFileBuildsPaintsAndShowsTheWindow) {
+  kivtest::ScratchFolder folder;
+  std::vector<uint32_t> image(40 * 40);
+  for (size_t i = 0; i < image.size(); ++i) image[i] = i < image.size() / 2 ? 0xFFFF0000u : 0xFF0000FFu;
+  ASSERT_TRUE(kivtest::WriteBytes(folder / L"bk.png", kivtest::MakePng(40, 40, image)));
+  ASSERT_TRUE(kivtest::WriteBytes(
+      folder / L"main.kiv",
+      "<VerOzo><Resources><Images><Image name=\"bk\" file=\"bk.png\"/></Images></Resources><Window>"
+      "<VertiPanel bkcolor=\"#80FF0000\"><HorizPanel height=\"60\" bkcolor=\"#FF2060A0\"/><HorizPanel>"
+      "<Panel width=\"40\" height=\"40\" bkimage=\"@bk\"/><Panel "
+      "bkcolor=\"#FF40C040\"/></HorizPanel></VertiPanel>"
+      "</Window></VerOzo>"));
+
+  LayoutWindow window(L"main.kiv");
+  window.GetResourceManager()->SetResourcePath(folder.Path().c_str());
+  ASSERT_TRUE(window.Create(nullptr, L"layout", WS_POPUP, 0, 100, 100, 200, 160));
+  ASSERT_NE(window.GetClientUI(), nullptr);
+  window.ShowWindow(true, true, true);
+  EXPECT_TRUE(::GetWindowLongPtrW(window.GetHWND(), GWL_EXSTYLE) & WS_EX_LAYERED);
+
+  CKivBitmap picture;
+  ASSERT_TRUE(window.GetWindowBitmap(&picture, false));
+  ASSERT_EQ(picture.GetWidth(), 200);
+  ASSERT_EQ(picture.GetHeight(), 160);
+  const struct {
+    int x, y;
+    DWORD pixel;
+    int tolerance;
+  } expected[] = {{10, 10, 0xFF2060A0, 0},
+                  {10, 65, 0xFFFF0000, 0},
+                  {10, 95, 0xFF0000FF, 0},
+                  {120, 100, 0xFF40C040, 0},
+                  {10, 130, 0x80800000, 1}};
+  for (const auto& e : expected) {
+    const DWORD pixel = PixelAt(picture.GetBits(), 200, e.x, e.y);
+    EXPECT_TRUE(Near(pixel, e.pixel, e.tolerance))
+        << std::hex << pixel << " at (" << std::dec << e.x << ", " << e.y << ")";
+  }
+
+  // The screen as a person sees it; X blends no layered windows, so only opaque pixels are read.
+  ::UpdateWindow(window.GetHWND());
+  HDC screen = ::GetDC(nullptr);
+  const int width = ::GetSystemMetrics(SM_CXSCREEN), height = ::GetSystemMetrics(SM_CYSCREEN);
+  CMemDC shot;
+  ASSERT_NE(shot.Create(screen, UINT(width), UINT(height)), nullptr);
+  ::BitBlt(shot.GetHDC(), 0, 0, width, height, screen, 0, 0, SRCCOPY);
+  ::ReleaseDC(nullptr, screen);
+  ASSERT_NE(shot.GetBits(), nullptr);
+  DWORD* pixels = reinterpret_cast<DWORD*>(shot.GetBits());
+  for (size_t i = 0; i < size_t(width) * size_t(height); ++i) pixels[i] |= 0xFF000000u;
+  ASSERT_NE(shot.GetBitmap(), nullptr);
+  const KivLib::CKivString artifact =
+      KivLib::CResourceManager::GetInstancePath() + L"layout-window-screen.png";
+  EXPECT_TRUE(shot.GetBitmap()->SaveToPngFile(artifact));
+  EXPECT_TRUE(Near(PixelAt(shot.GetBits(), width, 110, 110), 0xFF2060A0, 8));
+  EXPECT_TRUE(Near(PixelAt(shot.GetBits(), width, 220, 200), 0xFF40C040, 8));
+}
+
+}  // namespace
