@@ -30,25 +30,6 @@ LRESULT CKivWnd::OnSystemMessageHandle(UINT message, WPARAM wParam, LPARAM lPara
   return ::CallWindowProcW(m_OldWndProc, m_hWnd, message, wParam, lParam);
 }
 
-// Keyboard defaults, hit testing, sizing and cursors pass every message on for now.
-LRESULT CKivWnd::OnKeyUp(UINT, WPARAM, LPARAM, BOOL& handled) { return PassOn(handled); }
-
-LRESULT CKivWnd::OnKeyDown(UINT, WPARAM, LPARAM, BOOL& handled) { return PassOn(handled); }
-
-LRESULT CKivWnd::OnNcHitTest(UINT, WPARAM, LPARAM, BOOL& handled) { return PassOn(handled); }
-
-LRESULT CKivWnd::OnNcLButtonDown(UINT, WPARAM, LPARAM, BOOL& handled) { return PassOn(handled); }
-
-LRESULT CKivWnd::OnNcLButtonDBClick(UINT, WPARAM, LPARAM, BOOL& handled) { return PassOn(handled); }
-
-LRESULT CKivWnd::OnGetMinMaxInfo(UINT, WPARAM, LPARAM, BOOL& handled) { return PassOn(handled); }
-
-LRESULT CKivWnd::OnSetCursor(UINT, WPARAM, LPARAM, BOOL& handled) { return PassOn(handled); }
-
-bool CKivWnd::GetAttributeValue(const wchar_t*, tagUIXVALUE*) { return false; }
-bool CKivWnd::SetAttribute(const wchar_t*, const wchar_t*) { return false; }
-bool CKivWnd::SetWindowStyle(const wchar_t*, const wchar_t*) { return false; }
-
 void CKivWnd::OnFinalMessage(HWND) {}
 
 // The layout parser builds trees from layout text; until it exists nothing can be attached this way.
