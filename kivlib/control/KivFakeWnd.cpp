@@ -44,8 +44,7 @@ LRESULT CKivFakeWnd::OnCreate(UINT, WPARAM, LPARAM, BOOL&) {
     m_PaintManager.AddNotifier(this);
     return 1;
   }
-  MessageBoxUI(L"错误", L"窗口加载", L"在加载窗口布局文件的时候出现错误，未能正确创建窗口！", 1, this);
-  Close(UICLOSE_SELF);
+  CloseOnLayoutError();
   return 0;
 }
 

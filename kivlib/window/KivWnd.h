@@ -239,6 +239,8 @@ class CKivWnd : public IUINOTIFY, public CKivBaseClass {
   static bool ReleasePlugin(tagPLUGIN** plugin);
   void RemoveAllPlugin();
 
+  // Shows the error box of a layout that could not be built and closes the window with 8.
+  void CloseOnLayoutError();
   // Offers the message to the window's own handler for it; false when it has none. The result
   // and the handled flag are the handler's.
   bool RunOwnHandler(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result, BOOL& handled);

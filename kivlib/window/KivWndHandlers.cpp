@@ -15,13 +15,16 @@ LRESULT PassOn(BOOL& handled) {
 }  // namespace
 
 LRESULT CKivWnd::OnCreate(UINT, WPARAM, LPARAM, BOOL&) {
-  if (AttachClientUI(m_pstrLayoutFile)) {
+  if (AttachClientUI(m_pstrLayoutFile))
     m_PaintManager.AddNotifier(this);
-  } else {
-    MessageBoxUI(L"错误", L"窗口加载", L"在加载窗口布局文件的时候出现错误，未能正确创建窗口！", 1, this);
-    Close(UICLOSE_SELF);
-  }
+  else
+    CloseOnLayoutError();
   return 0;
+}
+
+void CKivWnd::CloseOnLayoutError() {
+  MessageBoxUI(L"错误", L"窗口加载", L"在加载窗口布局文件的时候出现错误，未能正确创建窗口！", 1, this);
+  Close(UICLOSE_SELF);
 }
 
 LRESULT CKivWnd::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled) { return PassOn(handled); }
