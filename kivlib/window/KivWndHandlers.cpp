@@ -35,9 +35,4 @@ LRESULT CKivWnd::OnSystemMessageHandle(UINT message, WPARAM wParam, LPARAM lPara
 
 void CKivWnd::OnFinalMessage(HWND) {}
 
-// The layout parser builds trees from layout text; until it exists nothing can be attached this way.
-bool CKivWnd::AttachClientUI(const wchar_t*) { return false; }
-
-bool CKivWnd::AttachClientUI(BYTE*, DWORD, int) { return false; }
-
 }  // namespace KivLib
