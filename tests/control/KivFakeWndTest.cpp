@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "ControlTestSupport.h"
+#include "core/ResourceTestSupport.h"
 #include "kivlib/control/KivFakeWnd.h"
 #include "kivlib/control/LinearPanelUI.h"
 #include "kivlib/window/MemDC.h"
@@ -61,6 +62,22 @@ TEST(KivFakeWnd, MissingLayoutShowsTheErrorBoxClosesAndLeavesThePreMessageList) 
   kivtest::ExpectLayoutErrorBox(boxes, &window);
   EXPECT_EQ(window.Closes(UICLOSE_SELF), 1) << "WM_CLOSE delivered directly";
   EXPECT_FALSE(IsPreTranslated(&window));
+  EXPECT_EQ(window.GetHWND(), nullptr);
+}
+
+TEST(KivFakeWnd, LayoutFileBuildsTheRootWhichKeepsItsFixedSize) {
+  kivtest::ScratchFolder folder;
+  ASSERT_TRUE(kivtest::WriteBytes(folder / L"fake.kiv",
+                                  "<VerOzo><Window><VertiPanel name=\"root\" width=\"90\" height=\"60\"/>"
+                                  "</Window></VerOzo>"));
+  CKivFakeWnd window(L"fake.kiv");
+  window.GetResourceManager()->SetResourcePath(folder.Path().c_str());
+  ASSERT_EQ(window.Create(nullptr, 0, 0), 1);
+  ASSERT_NE(window.GetClientUI(), nullptr);
+  EXPECT_STREQ(window.GetClientUI()->GetName(), L"root");
+  EXPECT_EQ(RootSize(window).cx, 90);
+  EXPECT_EQ(RootSize(window).cy, 60);
+  EXPECT_TRUE(IsPreTranslated(&window));
   EXPECT_EQ(window.GetHWND(), nullptr);
 }
 

@@ -86,6 +86,12 @@ TEST_F(KivWndResourceZip, ProgramResourceBecomesAKeptMemoryArchive) {
   ASSERT_TRUE(resources->LoadFileFromZip(L"hello.txt", data, size));
   EXPECT_EQ(std::string(reinterpret_cast<char*>(data), size), "hello from the zip");
   delete[] data;
+
+  ASSERT_TRUE(window.AttachClientUI(L"layout.kiv"));
+  ASSERT_NE(window.GetClientUI(), nullptr);
+  EXPECT_STREQ(window.GetClientUI()->GetName(), L"root");
+  EXPECT_EQ(window.GetInitSize().cx, 120) << "the Window element's attributes reached the window";
+  EXPECT_EQ(window.GetCaptionRect().bottom, -1);
 }
 
 TEST_F(KivWndResourceZip, MissingResourceOrInstanceIsFalse) {

@@ -12,9 +12,11 @@ import sys
 import zipfile
 
 LAYOUT = """<?xml version="1.0" encoding="utf-8"?>
-<Window size="120,80" caption="0,0,0,-1">
-  <VerticalPanel name="root" bkcolor="#FF336699" />
-</Window>
+<VerOzo>
+  <Window size="120,80" caption="0,0,0,-1">
+    <VertiPanel name="root" bkcolor="#FF336699" />
+  </Window>
+</VerOzo>
 """
 
 
