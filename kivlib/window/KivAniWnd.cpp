@@ -88,6 +88,12 @@ void CKivAniWnd::SetTimerFunctions(CPaintManager::SETTIMERFUNC setTimer,
   g_pfnKillTimer = killTimer ? killTimer : ::KillTimer;
 }
 
+bool CKivAniWnd::StartWindowTimer(UINT_PTR id, UINT elapse) {
+  return g_pfnSetTimer(m_hWnd, id, elapse, nullptr) != 0;
+}
+
+void CKivAniWnd::StopWindowTimer(UINT_PTR id) { g_pfnKillTimer(m_hWnd, id); }
+
 const wchar_t* CKivAniWnd::GetWindowClass() const { return L"KIVANISHOWWND"; }
 
 bool CKivAniWnd::SetAttribute(const wchar_t* name, const wchar_t* value) {
@@ -154,7 +160,7 @@ void CKivAniWnd::OnAniShowWindow(bool show) {
   BeginAniPaint();
   if (m_bAniTimer) {
     const UINT stepTime = show ? m_uShowStepTime : m_uHideStepTime;
-    g_pfnSetTimer(m_hWnd, kAniTimerId, stepTime < kMinStepTime ? kMinStepTime : stepTime, nullptr);
+    StartWindowTimer(kAniTimerId, stepTime < kMinStepTime ? kMinStepTime : stepTime);
     return;
   }
   // Each step used to send the next frame from inside the previous one, so a large step count
@@ -181,7 +187,7 @@ void CKivAniWnd::OnAniStepShow() {
   }
   m_nCurStep = 0;
   EndAniPaint();
-  if (m_bAniTimer) g_pfnKillTimer(m_hWnd, kAniTimerId);
+  if (m_bAniTimer) StopWindowTimer(kAniTimerId);
   if (m_uPendingClose != 0) {
     const UINT code = m_uPendingClose;
     m_uPendingClose = 0;

@@ -79,6 +79,10 @@ class CKivAniWnd : public CKivWnd {
   static void SetTimerFunctions(CPaintManager::SETTIMERFUNC setTimer, CPaintManager::KILLTIMERFUNC killTimer);
 
  protected:
+  // Window timers of this family go through the replaceable pair above.
+  bool StartWindowTimer(UINT_PTR id, UINT elapse);
+  void StopWindowTimer(UINT_PTR id);
+
   void OnAniShowWindow(bool show);
   void OnAniCloseWindow(UINT code);
   void OnAniStepShow();

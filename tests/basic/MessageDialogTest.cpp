@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "control/ControlTestSupport.h"
+#include "kivlib/basic/MessageDialog.h"
+
+using namespace KivLib;
+using kivtest::RecordingControl;
+using kivtest::TestContainer;
+
+namespace {
+
+// Remembers every text it was given.
+class TextRecorder : public RecordingControl {
+ public:
+  using RecordingControl::RecordingControl;
+  void SetText(const wchar_t* text) override {
+    texts.push_back(text ? text : L"");
+    CControlUI::SetText(text);
+  }
+  std::vector<std::wstring> texts;
+};
+
+// Window timers of the dialog family are recorded, never started, while one lives.
+class FakeWindowTimers {
+ public:
+  FakeWindowTimers() {
+    Current() = this;
+    CKivAniWnd::SetTimerFunctions(Set, Kill);
+  }
+  ~FakeWindowTimers() {
+    CKivAniWnd::SetTimerFunctions(nullptr, nullptr);
+    Current() = nullptr;
+  }
+  FakeWindowTimers(const FakeWindowTimers&) = delete;
+  FakeWindowTimers& operator=(const FakeWindowTimers&) = delete;
+  std::map<UINT_PTR, UINT> running;
+
+ private:
+  static FakeWindowTimers*& Current() {
+    static FakeWindowTimers* current = nullptr;
+    return current;
+  }
+  static UINT_PTR WINAPI Set(HWND, UINT_PTR id, UINT elapse, TIMERPROC) {
+    Current()->running[id] = elapse;
+    return id;
+  }
+  static BOOL WINAPI Kill(HWND, UINT_PTR id) { return Current()->running.erase(id) ? TRUE : FALSE; }
+};
+
+// A message box whose layout is built in code with the names the shipped layouts use.
+class CodeBuiltBox : public CMessageDialog {
+ public:
+  CodeBuiltBox() : CMessageDialog(nullptr, nullptr, nullptr) {
+    TestContainer* root = new TestContainer;
+    title = root->Add(new TextRecorder(L"dlgtitle"));
+    subtitle = root->Add(new TestContainer);
+    subtitle->SetName(L"dlgsubtitle");
+    subtitleText = subtitle->Add(new TextRecorder(L"title"));
+    message = root->Add(new TextRecorder(L"dlgmessage"));
+    icon = root->Add(new RecordingControl(L"dlgicon"));
+    ok = root->Add(new TextRecorder(L"dlgok"));
+    ok->SetText(L"确定");
+    ok->texts.clear();
+    AttachClientUI(root);
+    m_szInit = {200, 120};
+  }
+  ~CodeBuiltBox() override {
+    if (IsWindow()) ::DestroyWindow(GetHWND());
+  }
+  TextRecorder* title;
+  TestContainer* subtitle;
+  TextRecorder* subtitleText;
+  TextRecorder* message;
+  RecordingControl* icon;
+  TextRecorder* ok;
+};
+
+struct SystemBox {
+  HWND owner;
+  std::wstring text;
+  std::wstring caption;
+  UINT style;
+};
+
+std::vector<SystemBox>& SystemBoxes() {
+  static std::vector<SystemBox> boxes;
+  return boxes;
+}
+
+int WINAPI RecordSystemBox(HWND owner, const wchar_t* text, const wchar_t* caption, UINT style) {
+  SystemBoxes().push_back({owner, text, caption, style});
+  return IDNO;
+}
+
+}  // namespace
+
+TEST(MessageDialog, InitialisationFillsTheBoundControls) {
+  CodeBuiltBox box;
+  box.SetTitle(L"标题");
+  box.SetSubTitle(L"副标题");
+  box.SetMessage(L"消息");
+  box.SetMessageIcon(L"icon.png");
+  ASSERT_NE(box.CreateKivDialog(), nullptr);
+  EXPECT_STREQ(box.title->GetText(), L"标题");
+  EXPECT_STREQ(box.subtitleText->GetText(), L"副标题");
+  EXPECT_TRUE(box.subtitle->IsVisible());
+  EXPECT_STREQ(box.message->GetText(), L"消息");
+  // The default icon bind reaches the icon control through the root.
+  EXPECT_STREQ(box.icon->GetBkImage(), L"icon.png");
+}
+
+TEST(MessageDialog, AnEmptySubtitleHidesItsControl) {
+  CodeBuiltBox box;
+  box.SetSubTitle(L"");
+  ASSERT_NE(box.CreateKivDialog(), nullptr);
+  EXPECT_FALSE(box.subtitle->IsVisible());
+}
+
+TEST(MessageDialog, CountDownShowsTheSecondsAndClosesOnTheFifthTick) {
+  FakeWindowTimers timers;
+  CodeBuiltBox box;
+  box.EnableAutoTimeClose(5);
+  box.SetElapseTimeBindControlName(L"dlgok");
+  ASSERT_NE(box.CreateKivDialog(), nullptr);
+  for (int tick = 0; tick < 5; ++tick) box.PostMessageW(WM_TIMER, UITIMER_ELAPSECLOSE, 0);
+  EXPECT_EQ(box.ShowModalDialog(), int(UICLOSE_SELF));
+  EXPECT_EQ(box.ok->texts, (std::vector<std::wstring>{L"确定(5秒)", L"确定(4秒)", L"确定(3秒)", L"确定(2秒)",
+                                                      L"确定(1秒)", L"确定(0秒)"}));
+  EXPECT_TRUE(timers.running.empty());
+}
+
+TEST(MessageDialog, AClickEndsTheCountDownAndKeepsTheBoxOpen) {
+  FakeWindowTimers timers;
+  CodeBuiltBox box;
+  box.EnableAutoTimeClose(5);
+  box.SetElapseTimeBindControlName(L"dlgok");
+  ASSERT_NE(box.CreateKivDialog(), nullptr);
+  box.PostMessageW(WM_TIMER, UITIMER_ELAPSECLOSE, 0);
+  box.PostMessageW(WM_LBUTTONDOWN, 0, MAKELPARAM(5, 5));
+  for (int tick = 0; tick < 5; ++tick) box.PostMessageW(WM_TIMER, UITIMER_ELAPSECLOSE, 0);
+  // Only this ends the loop.
+  box.PostMessageW(WM_CLOSE, 42, 0);
+  EXPECT_EQ(box.ShowModalDialog(), 42);
+  EXPECT_EQ(box.ok->texts, (std::vector<std::wstring>{L"确定(5秒)", L"确定(4秒)", L"确定"}));
+  EXPECT_TRUE(timers.running.empty());
+}
+
+TEST(MessageDialog, WithoutAWindowTheSystemBoxAnswers) {
+  SystemBoxes().clear();
+  CMessageDialog::SetSystemMessageBoxFunction(RecordSystemBox);
+  CMessageDialog box(nullptr, nullptr, nullptr);
+  box.SetTitle(L"标题");
+  box.SetSubTitle(L"-副");
+  box.SetMessage(L"要保存吗？");
+  box.SetMessageType(9);
+  EXPECT_EQ(box.ShowModalDialog(), IDNO);
+  CMessageDialog::SetSystemMessageBoxFunction(nullptr);
+  ASSERT_EQ(SystemBoxes().size(), 1u);
+  EXPECT_EQ(SystemBoxes()[0].style, UINT(MB_YESNOCANCEL | MB_ICONQUESTION));
+  EXPECT_EQ(SystemBoxes()[0].caption, L"标题-副");
+  EXPECT_EQ(SystemBoxes()[0].text, L"要保存吗？");
+}
