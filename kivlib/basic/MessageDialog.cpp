@@ -5,12 +5,12 @@
 #include "kivlib/control/ControlUI.h"
 #include "kivlib/control/WindowLayout.h"
 #include "kivlib/core/KivString.h"
+#include "kivlib/core/SystemMessageBox.h"
 
 namespace KivLib {
 
 namespace {
 
-SYSTEMMESSAGEBOXFUNC g_pfnSystemBox = ::MessageBoxW;
 MESSAGEBOXHOOK g_messageBoxHook = nullptr;
 
 // The system box's style for each message type; any other type gets MB_OK.
@@ -85,10 +85,6 @@ CMessageDialog::~CMessageDialog() {
   wchar_t** texts[] = {&m_pstrElapseBind, &m_pstrElapseFormat, &m_pstrElapseSavedText, &m_pstrIconBind,
                        &m_pstrTitleBind,  &m_pstrSubTitleBind, &m_pstrMessageBind};
   for (wchar_t** text : texts) ReleaseBuffer(text);
-}
-
-void CMessageDialog::SetSystemMessageBoxFunction(SYSTEMMESSAGEBOXFUNC function) {
-  g_pfnSystemBox = function ? function : ::MessageBoxW;
 }
 
 bool CMessageDialog::SetAttribute(const wchar_t* name, const wchar_t* value) {
@@ -177,20 +173,21 @@ bool CMessageDialog::UpdateDialogAlignPos() {
 // ---- showing ----
 
 int CMessageDialog::ShowModalDialog() {
-  if (!CreateKivDialog() || !IsWindow()) return ShowSystemMessageBox();
+  if (!CreateKivDialog() || !IsWindow()) return ShowFallbackBox();
   HWND disabled = m_pParentWnd ? m_pParentWnd->GetHWND() : ::GetWindow(m_hWnd, GW_OWNER);
   if (m_bAlign && m_pOwnerControl) UpdateDialogAlignPos();
   OnElapseTimeConfig();
   return RunModalLoop(disabled);
 }
 
-int CMessageDialog::ShowSystemMessageBox() {
+int CMessageDialog::ShowFallbackBox() {
   HWND owner = m_pParentWnd ? m_pParentWnd->GetHWND() : nullptr;
   if (!owner)
     if (CKivWnd* main = CResourceManager::GetMainWindow()) owner = main->GetHWND();
   CKivString caption = m_lpsTitle ? m_lpsTitle : L"";
   caption += m_lpsSubTitle ? m_lpsSubTitle : L"";
-  return g_pfnSystemBox(owner, m_lpsMessage ? m_lpsMessage : L"", caption, SystemBoxStyle(m_uMessageType));
+  return KivLib::ShowSystemMessageBox(owner, m_lpsMessage ? m_lpsMessage : L"", caption,
+                                      SystemBoxStyle(m_uMessageType));
 }
 
 // ---- count-down ----

@@ -49,9 +49,6 @@ class CMessageDialog : public CKivDialog {
   void SetSubTitle(const wchar_t* subtitle) { m_lpsSubTitle = subtitle; }
   void SetMessage(const wchar_t* message) { m_lpsMessage = message; }
 
-  // Null goes back to user32's MessageBoxW.
-  static void SetSystemMessageBoxFunction(SYSTEMMESSAGEBOXFUNC function);
-
  protected:
   void OnResizeDialogSize();
   void OnElapseTimeConfig();
@@ -79,7 +76,7 @@ class CMessageDialog : public CKivDialog {
   // The shared body of the four mouse handlers: a click ends the count-down.
   void OnMouseClick();
   CControlUI* FindBound(const wchar_t* name) const;
-  int ShowSystemMessageBox();
+  int ShowFallbackBox();
 };
 
 }  // namespace KivLib

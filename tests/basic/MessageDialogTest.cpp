@@ -6,6 +6,7 @@
 
 #include "control/ControlTestSupport.h"
 #include "kivlib/basic/MessageDialog.h"
+#include "kivlib/core/SystemMessageBox.h"
 
 using namespace KivLib;
 using kivtest::RecordingControl;
@@ -91,7 +92,7 @@ std::vector<SystemBox>& SystemBoxes() {
   return boxes;
 }
 
-int WINAPI RecordSystemBox(HWND owner, const wchar_t* text, const wchar_t* caption, UINT style) {
+int RecordSystemBox(HWND owner, const wchar_t* text, const wchar_t* caption, UINT style) {
   SystemBoxes().push_back({owner, text, caption, style});
   return IDNO;
 }
@@ -151,14 +152,14 @@ TEST(MessageDialog, AClickEndsTheCountDownAndKeepsTheBoxOpen) {
 
 TEST(MessageDialog, WithoutAWindowTheSystemBoxAnswers) {
   SystemBoxes().clear();
-  CMessageDialog::SetSystemMessageBoxFunction(RecordSystemBox);
+  const SYSTEMMESSAGEBOXFUNC previous = SetSystemMessageBox(RecordSystemBox);
   CMessageDialog box(nullptr, nullptr, nullptr);
   box.SetTitle(L"标题");
   box.SetSubTitle(L"-副");
   box.SetMessage(L"要保存吗？");
   box.SetMessageType(9);
   EXPECT_EQ(box.ShowModalDialog(), IDNO);
-  CMessageDialog::SetSystemMessageBoxFunction(nullptr);
+  SetSystemMessageBox(previous);
   ASSERT_EQ(SystemBoxes().size(), 1u);
   EXPECT_EQ(SystemBoxes()[0].style, UINT(MB_YESNOCANCEL | MB_ICONQUESTION));
   EXPECT_EQ(SystemBoxes()[0].caption, L"标题-副");
