@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "control/ControlTestSupport.h"
+#include "window/KivWndTestSupport.h"
 #include "kivlib/basic/MessageDialog.h"
 #include "kivlib/core/SystemMessageBox.h"
 
@@ -164,4 +165,125 @@ TEST(MessageDialog, WithoutAWindowTheSystemBoxAnswers) {
   EXPECT_EQ(SystemBoxes()[0].style, UINT(MB_YESNOCANCEL | MB_ICONQUESTION));
   EXPECT_EQ(SystemBoxes()[0].caption, L"标题-副");
   EXPECT_EQ(SystemBoxes()[0].text, L"要保存吗？");
+}
+
+namespace {
+
+// Makes plain controls for the element names of the basic controls the shipped layout uses.
+class StandInCreater : public IUICreater {
+ public:
+  virtual ~StandInCreater() {}
+  CControlUI* CreateControlUI(const wchar_t* name) override {
+    for (const wchar_t* known : {L"Button", L"Label", L"Text"})
+      if (name && ::wcscmp(name, known) == 0) return new CControlUI;
+    return nullptr;
+  }
+  CControlUI* CreateControlUI(unsigned int) override { return nullptr; }
+  bool DeleteControlUI(CControlUI* control) override {
+    delete control;
+    return true;
+  }
+};
+
+// What the open box showed, read from inside its modal loop.
+struct OpenBox {
+  std::wstring title;
+  std::wstring message;
+  bool hasOk = false;
+  bool hasCancel = false;
+  bool hasCustom = false;
+  bool seen = false;
+};
+
+OpenBox& Seen() {
+  static OpenBox box;
+  return box;
+}
+
+std::wstring TextOf(CKivWnd* window, const wchar_t* name) {
+  CControlUI* control = window->GetControlByName(name);
+  return control && control->GetText() ? control->GetText() : L"";
+}
+
+// Runs inside the box's loop: records the box, then clicks its cancel button (or its OK one).
+void CALLBACK InspectAndAnswer(HWND, UINT, UINT_PTR id, DWORD) {
+  ::KillTimer(nullptr, id);
+  HWND hwnd = ::FindWindowW(L"KivDialog", nullptr);
+  auto* box =
+      dynamic_cast<CMessageDialog*>(reinterpret_cast<CKivWnd*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA)));
+  if (!box) return;
+  OpenBox& seen = Seen();
+  seen.seen = true;
+  seen.title = TextOf(box, L"dlgtitle");
+  seen.message = TextOf(box, L"dlgmessage");
+  CControlUI* ok = box->GetControlByName(L"dlgok");
+  CControlUI* cancel = box->GetControlByName(L"dlgcancel");
+  seen.hasOk = ok != nullptr;
+  seen.hasCancel = cancel != nullptr;
+  seen.hasCustom = box->GetControlByName(L"custombox") != nullptr;
+  tagUINOTIFY click = {UINOTIFY_CLICK, cancel ? cancel : ok, 0, {}, 0, 0, nullptr};
+  if (click.sender) box->HandleNotify(click);
+}
+
+class ShippedMessageBox : public testing::Test {
+ protected:
+  void SetUp() override {
+    Seen() = OpenBox();
+    previousHook = CKivWnd::SetMessageBoxHook(nullptr);
+    owner.AddUICreater(&creater);
+    owner.GetResourceManager()->SetResourcePath(L"resources\\");
+    ASSERT_TRUE(owner.Open());
+  }
+  void TearDown() override {
+    CKivWnd::SetMessageBoxXmlFile(nullptr);
+    CKivWnd::SetMessageBoxHook(previousHook);
+  }
+  int Ask(UINT type) {
+    ::SetTimer(nullptr, 0, 10, InspectAndAnswer);
+    return CKivWnd::MessageBoxUI(L"日历", L"提醒", L"删除这个事件吗？", type, &owner);
+  }
+
+  MESSAGEBOXHOOK previousHook = nullptr;
+  StandInCreater creater;
+  kivtest::TestWindow owner;
+};
+
+}  // namespace
+
+TEST_F(ShippedMessageBox, TheQuestionBoxFallsBackToTheShippedTemplate) {
+  EXPECT_EQ(Ask(4), int(UICLOSE_CANCEL));
+  ASSERT_TRUE(Seen().seen);
+  EXPECT_EQ(Seen().title, L"日历");
+  EXPECT_EQ(Seen().message, L"删除这个事件吗？");
+  EXPECT_TRUE(Seen().hasOk);
+  EXPECT_TRUE(Seen().hasCancel);
+  EXPECT_TRUE(::IsWindowEnabled(owner.GetHWND()));
+}
+
+TEST_F(ShippedMessageBox, EveryTypeFindsATemplateWithAnOKButton) {
+  for (UINT type : {1u, 2u, 3u}) {
+    Seen() = OpenBox();
+    EXPECT_EQ(Ask(type), int(UICLOSE_OK)) << type;
+    EXPECT_TRUE(Seen().hasOk) << type;
+    EXPECT_FALSE(Seen().hasCancel) << type;
+  }
+}
+
+TEST_F(ShippedMessageBox, ASetMessageBoxFileIsUsedWithItsNumberedTemplate) {
+  const char* layout =
+      "<Resources><Templates><Templ name=\"msgdlg_2\" type=\"window\"><Window>"
+      "<Panel name=\"custombox\"><Button name=\"dlgok\"/></Panel>"
+      "</Window></Templ></Templates></Resources>";
+  wchar_t temp[MAX_PATH];
+  ::GetTempPathW(MAX_PATH, temp);
+  const std::wstring file = std::wstring(temp) + L"kiv-custom-msgbox.kiv";
+  HANDLE handle = ::CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(handle, INVALID_HANDLE_VALUE);
+  DWORD written = 0;
+  ::WriteFile(handle, layout, DWORD(strlen(layout)), &written, nullptr);
+  ::CloseHandle(handle);
+  CKivWnd::SetMessageBoxXmlFile(file.c_str());
+  EXPECT_EQ(Ask(2), int(UICLOSE_OK));
+  EXPECT_TRUE(Seen().hasCustom);
+  ::DeleteFileW(file.c_str());
 }
