@@ -3,6 +3,8 @@
 #include <memory>
 
 #include "control/ControlTestSupport.h"
+#include "core/ResourceTestSupport.h"
+#include "kivlib/control/KivDialog.h"
 #include "kivlib/control/KivPopupWnd.h"
 #include "window/KivWndTestSupport.h"
 
@@ -92,4 +94,126 @@ TEST(ControlRelease, WithoutCreaterTheControlStays) {
   RecordingControl control(L"kept");
   EXPECT_FALSE(control.ReleaseControlUI());
   EXPECT_TRUE(control.IsName(L"kept"));
+}
+
+namespace {
+
+// The library windows of one class that exist on this thread.
+int CountWindows(const wchar_t* className) {
+  struct Search {
+    const wchar_t* name;
+    int count;
+  } search = {className, 0};
+  ::EnumThreadWindows(
+      ::GetCurrentThreadId(),
+      [](HWND hwnd, LPARAM data) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(data);
+        wchar_t name[64] = {};
+        ::GetClassNameW(hwnd, name, 64);
+        s->count += ::wcscmp(name, s->name) == 0;
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.count;
+}
+
+void Pump() {
+  MSG msg;
+  while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    ::TranslateMessage(&msg);
+    ::DispatchMessageW(&msg);
+  }
+}
+
+// A control in a shown window whose popup layout is a file of a scratch folder.
+class PopupOpener : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(kivtest::WriteBytes(folder / L"popup.kiv",
+                                    "<VerOzo><Window><Panel name=\"popuproot\" width=\"120\" height=\"80\"/>"
+                                    "</Window></VerOzo>"));
+    root = new TestContainer;
+    control = root->Add(new RecordingControl(L"opener"));
+    window = std::make_unique<TestWindow>(root);
+    window->GetResourceManager()->SetResourcePath(folder.Path().c_str());
+    ASSERT_TRUE(window->Open());
+    ::ShowWindow(window->GetHWND(), SW_SHOWNOACTIVATE);
+    control->SetRect({10, 20, 60, 40});
+    control->SetPopupWindowXmlFile(L"popup.kiv");
+  }
+  void TearDown() override {
+    window.reset();
+    Pump();
+    EXPECT_EQ(CountWindows(L"PopupWnd"), 0);
+  }
+
+  kivtest::ScratchFolder folder;
+  TestContainer* root = nullptr;
+  RecordingControl* control = nullptr;
+  std::unique_ptr<TestWindow> window;
+};
+
+}  // namespace
+
+TEST_F(PopupOpener, AModelessDialogOpensOnceAndIsRaisedTheSecondTime) {
+  control->SetPopupWindowType(2);
+  ASSERT_TRUE(control->OnShowPopupWindow({0, 0}));
+  CKivWnd* dialog = control->GetPopupWindow();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_TRUE(dialog->IsVisible());
+  HWND other =
+      ::CreateWindowExW(0, L"STATIC", L"other", WS_POPUP, 0, 0, 20, 20, nullptr, nullptr, nullptr, nullptr);
+  ::SetWindowPos(other, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+  EXPECT_TRUE(control->OnShowPopupWindow({0, 0}));
+  EXPECT_EQ(control->GetPopupWindow(), dialog);
+  EXPECT_EQ(CountWindows(L"KivDialog"), 1);
+  // The dialog now stands above the window opened after it.
+  bool dialogFirst = false;
+  for (HWND hwnd = ::GetTopWindow(nullptr); hwnd; hwnd = ::GetWindow(hwnd, GW_HWNDNEXT)) {
+    if (hwnd == other) break;
+    if (hwnd == dialog->GetHWND()) dialogFirst = true;
+  }
+  EXPECT_TRUE(dialogFirst);
+  ::DestroyWindow(other);
+  // Destroying the control takes the dialog with it.
+  root->Destroy(control);
+  EXPECT_EQ(CountWindows(L"KivDialog"), 0);
+}
+
+TEST_F(PopupOpener, AHiddenOwnerComesBackFocusedWhenThePopupCloses) {
+  control->SetPopupWindowType(3);
+  control->EnableHiddenPopupOwnerWindow(true);
+  ASSERT_TRUE(control->OnShowPopupWindow({30, 40}));
+  CKivWnd* popup = control->GetPopupWindow();
+  ASSERT_NE(popup, nullptr);
+  EXPECT_TRUE(popup->IsCreateOK());
+  EXPECT_FALSE(window->IsVisible());
+  EXPECT_TRUE(popup->IsVisible());
+  popup->SendMessageW(WM_KEYDOWN, VK_ESCAPE, 0);
+  EXPECT_TRUE(window->IsVisible());
+  EXPECT_TRUE(control->IsFocused());
+  EXPECT_EQ(control->GetPopupWindow(), nullptr);
+  Pump();
+  EXPECT_EQ(CountWindows(L"PopupWnd"), 0);
+}
+
+TEST_F(PopupOpener, DestroyingTheControlTakesItsOpenPopup) {
+  control->SetPopupWindowType(3);
+  ASSERT_TRUE(control->OnShowPopupWindow({30, 40}));
+  ASSERT_EQ(CountWindows(L"PopupWnd"), 1);
+  root->Destroy(control);
+  EXPECT_EQ(CountWindows(L"PopupWnd"), 0);
+}
+
+TEST_F(PopupOpener, ClosingTheHostLeavesTheControlNoDeadPopup) {
+  control->SetPopupWindowType(3);
+  ASSERT_TRUE(control->OnShowPopupWindow({30, 40}));
+  ASSERT_NE(control->GetPopupWindow(), nullptr);
+  // The host closes its children with code 3, which tells the control nothing; the popup then
+  // deletes itself, and the control must not keep its pointer.
+  window->Close(UICLOSE_SELF);
+  Pump();
+  EXPECT_EQ(CountWindows(L"PopupWnd"), 0);
+  EXPECT_EQ(control->GetPopupWindow(), nullptr);
+  EXPECT_FALSE(window->IsWindow());
 }
