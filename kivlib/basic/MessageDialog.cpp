@@ -42,13 +42,7 @@ const wchar_t* SystemTemplate(UINT type) {
   }
 }
 
-using MessageSetter = void (*)(CMessageDialog&, const wchar_t*);
-struct MessageAttribute {
-  const wchar_t* name;
-  MessageSetter set;
-};
-
-const MessageAttribute kMessageAttributes[] = {
+const tagWNDATTRIBUTE<CMessageDialog> kMessageAttributes[] = {
     {L"iconbind", [](CMessageDialog& d, const wchar_t* v) { d.SetMessageIconBind(v); }},
     {L"titlebind", [](CMessageDialog& d, const wchar_t* v) { d.SetTitleBind(v); }},
     {L"subtitlebind", [](CMessageDialog& d, const wchar_t* v) { d.SetSubTitleBind(v); }},
@@ -88,15 +82,7 @@ CMessageDialog::~CMessageDialog() {
 }
 
 bool CMessageDialog::SetAttribute(const wchar_t* name, const wchar_t* value) {
-  if (name) {
-    for (const MessageAttribute& attribute : kMessageAttributes) {
-      if (::wcscmp(attribute.name, name) == 0) {
-        attribute.set(*this, value);
-        return true;
-      }
-    }
-  }
-  return CKivDialog::SetAttribute(name, value);
+  return SetTableAttribute(*this, kMessageAttributes, name, value) || CKivDialog::SetAttribute(name, value);
 }
 
 void CMessageDialog::SetElapseTimeFormat(const wchar_t* format, bool secondsOnly, bool secondsFirst) {

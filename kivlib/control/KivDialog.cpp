@@ -31,13 +31,7 @@ const UINT kParentCentre = 22;
 // Flags of a focused control that takes the Return key itself.
 const UINT kWantsReturn = 0x30;
 
-using DialogSetter = void (*)(CKivDialog&, const wchar_t*);
-struct DialogAttribute {
-  const wchar_t* name;
-  DialogSetter set;
-};
-
-const DialogAttribute kDialogAttributes[] = {
+const tagWNDATTRIBUTE<CKivDialog> kDialogAttributes[] = {
     {L"defaultescapekey",
      [](CKivDialog& d, const wchar_t* v) { d.EnableDefaultEscapeKey(CKivString::GetBoolValue(v)); }},
     {L"defaultescapebutton", [](CKivDialog& d, const wchar_t* v) { d.SetDefaultEscapeKeyButtonName(v); }},
@@ -110,15 +104,7 @@ CKivDialog::~CKivDialog() {
 const wchar_t* CKivDialog::GetWindowClass() const { return L"KivDialog"; }
 
 bool CKivDialog::SetAttribute(const wchar_t* name, const wchar_t* value) {
-  if (name) {
-    for (const DialogAttribute& attribute : kDialogAttributes) {
-      if (::wcscmp(attribute.name, name) == 0) {
-        attribute.set(*this, value);
-        return true;
-      }
-    }
-  }
-  return CKivAniWnd::SetAttribute(name, value);
+  return SetTableAttribute(*this, kDialogAttributes, name, value) || CKivAniWnd::SetAttribute(name, value);
 }
 
 // ---- creation ----

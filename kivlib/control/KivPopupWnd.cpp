@@ -26,13 +26,7 @@ const tagALIGNRULE kPopupRules[] = {
     {tagALIGNRULE::RIGHT_MINUS_W, tagALIGNRULE::BOTTOM_MINUS_H},
 };
 
-using PopupSetter = void (*)(CKivPopupWnd&, const wchar_t*);
-struct PopupAttribute {
-  const wchar_t* name;
-  PopupSetter set;
-};
-
-const PopupAttribute kPopupAttributes[] = {
+const tagWNDATTRIBUTE<CKivPopupWnd> kPopupAttributes[] = {
     {L"closenotify",
      [](CKivPopupWnd& w, const wchar_t* v) { w.EnableNotifyToCloseWindow(CKivString::GetBoolValue(v)); }},
     {L"closenotifyid",
@@ -74,15 +68,7 @@ CKivPopupWnd::~CKivPopupWnd() {
 const wchar_t* CKivPopupWnd::GetWindowClass() const { return L"PopupWnd"; }
 
 bool CKivPopupWnd::SetAttribute(const wchar_t* name, const wchar_t* value) {
-  if (name) {
-    for (const PopupAttribute& attribute : kPopupAttributes) {
-      if (::wcscmp(attribute.name, name) == 0) {
-        attribute.set(*this, value);
-        return true;
-      }
-    }
-  }
-  return CKivAniWnd::SetAttribute(name, value);
+  return SetTableAttribute(*this, kPopupAttributes, name, value) || CKivAniWnd::SetAttribute(name, value);
 }
 
 HWND CKivPopupWnd::CreatePopupWindow() {

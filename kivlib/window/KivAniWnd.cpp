@@ -17,18 +17,12 @@ CPaintManager::KILLTIMERFUNC g_pfnKillTimer = ::KillTimer;
 
 bool HasPixels(const CMemDC* dc) { return dc && dc->GetWidth() > 0 && dc->GetHeight() > 0; }
 
-using AniSetter = void (*)(CKivAniWnd&, const wchar_t*);
-struct AniAttribute {
-  const wchar_t* name;
-  AniSetter set;
-};
-
 BYTE CappedByte(const wchar_t* value) {
   const unsigned int number = CKivString::GetUintValue(value, 0);
   return number > 255 ? BYTE(255) : BYTE(number);
 }
 
-const AniAttribute kAniAttributes[] = {
+const tagWNDATTRIBUTE<CKivAniWnd> kAniAttributes[] = {
     {L"aniwindowtimer",
      [](CKivAniWnd& w, const wchar_t* v) { w.EnableAniTimer(CKivString::GetBoolValue(v)); }},
     {L"anishowtype", [](CKivAniWnd& w, const wchar_t* v) { w.SetAniShowType(CappedByte(v)); }},
@@ -97,15 +91,7 @@ void CKivAniWnd::StopWindowTimer(UINT_PTR id) { g_pfnKillTimer(m_hWnd, id); }
 const wchar_t* CKivAniWnd::GetWindowClass() const { return L"KIVANISHOWWND"; }
 
 bool CKivAniWnd::SetAttribute(const wchar_t* name, const wchar_t* value) {
-  if (name) {
-    for (const AniAttribute& attribute : kAniAttributes) {
-      if (::wcscmp(attribute.name, name) == 0) {
-        attribute.set(*this, value);
-        return true;
-      }
-    }
-  }
-  return CKivWnd::SetAttribute(name, value);
+  return SetTableAttribute(*this, kAniAttributes, name, value) || CKivWnd::SetAttribute(name, value);
 }
 
 bool CKivAniWnd::GetAttributeValue(const wchar_t* name, tagUIXVALUE* value) {

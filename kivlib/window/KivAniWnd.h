@@ -22,6 +22,27 @@ const UINT UINOTIFY_INITDIALOG = 10;
 const UINT UINOTIFY_INITPOPUP = 11;
 const UINT UINOTIFY_CLICK = 102;
 
+// One attribute of a window class's table: its exact name and the setter it calls.
+template <class W>
+struct tagWNDATTRIBUTE {
+  const wchar_t* name;
+  void (*set)(W&, const wchar_t*);
+};
+
+// Calls the setter of `name` from the table; false when the table does not have the name.
+template <class W, size_t N>
+bool SetTableAttribute(W& window, const tagWNDATTRIBUTE<W> (&table)[N], const wchar_t* name,
+                       const wchar_t* value) {
+  if (!name) return false;
+  for (const tagWNDATTRIBUTE<W>& attribute : table) {
+    if (::wcscmp(attribute.name, name) == 0) {
+      attribute.set(window, value);
+      return true;
+    }
+  }
+  return false;
+}
+
 // The presentation of every frame; tests put a recorder in its place.
 using UPDATELAYEREDWINDOWFUNC = BOOL(WINAPI*)(HWND, HDC, POINT*, SIZE*, HDC, POINT*, COLORREF, BLENDFUNCTION*,
                                               DWORD);

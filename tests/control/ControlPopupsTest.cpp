@@ -117,14 +117,6 @@ int CountWindows(const wchar_t* className) {
   return search.count;
 }
 
-void Pump() {
-  MSG msg;
-  while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    ::TranslateMessage(&msg);
-    ::DispatchMessageW(&msg);
-  }
-}
-
 // A control in a shown window whose popup layout is a file of a scratch folder.
 class PopupOpener : public testing::Test {
  protected:
@@ -143,7 +135,7 @@ class PopupOpener : public testing::Test {
   }
   void TearDown() override {
     window.reset();
-    Pump();
+    kivtest::PumpMessages();
     EXPECT_EQ(CountWindows(L"PopupWnd"), 0);
   }
 
@@ -193,7 +185,7 @@ TEST_F(PopupOpener, AHiddenOwnerComesBackFocusedWhenThePopupCloses) {
   EXPECT_TRUE(window->IsVisible());
   EXPECT_TRUE(control->IsFocused());
   EXPECT_EQ(control->GetPopupWindow(), nullptr);
-  Pump();
+  kivtest::PumpMessages();
   EXPECT_EQ(CountWindows(L"PopupWnd"), 0);
 }
 
@@ -212,7 +204,7 @@ TEST_F(PopupOpener, ClosingTheHostLeavesTheControlNoDeadPopup) {
   // The host closes its children with code 3, which tells the control nothing; the popup then
   // deletes itself, and the control must not keep its pointer.
   window->Close(UICLOSE_SELF);
-  Pump();
+  kivtest::PumpMessages();
   EXPECT_EQ(CountWindows(L"PopupWnd"), 0);
   EXPECT_EQ(control->GetPopupWindow(), nullptr);
   EXPECT_FALSE(window->IsWindow());

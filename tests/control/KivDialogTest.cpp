@@ -6,6 +6,7 @@
 #include "kivlib/control/KivDialog.h"
 
 using namespace KivLib;
+using kivtest::PlacedControl;
 using kivtest::RecordingControl;
 using kivtest::TestContainer;
 
@@ -16,15 +17,6 @@ class WantsReturn : public RecordingControl {
  public:
   using RecordingControl::RecordingControl;
   UINT GetFlags() const override { return UIFLAG_TABSTOP | UIFLAG_RETURN; }
-};
-
-class PlacedControl : public RecordingControl {
- public:
-  explicit PlacedControl(RECT screen) : m_screen(screen) {}
-  RECT GetScreenRect() override { return m_screen; }
-
- private:
-  RECT m_screen;
 };
 
 // A dialog whose root is built in code and attached before creation, as a layout would be.

@@ -4,23 +4,15 @@
 #include <vector>
 
 #include "ControlTestSupport.h"
+#include "window/KivWndTestSupport.h"
 #include "kivlib/control/KivPopupWnd.h"
 
 using namespace KivLib;
+using kivtest::PlacedControl;
 using kivtest::RecordingControl;
 using kivtest::TestContainer;
 
 namespace {
-
-// An owner control that sits at a fixed place on the screen.
-class PlacedControl : public RecordingControl {
- public:
-  explicit PlacedControl(RECT screen) : m_screen(screen) {}
-  RECT GetScreenRect() override { return m_screen; }
-
- private:
-  RECT m_screen;
-};
 
 // A popup that counts its instances and takes its sizes from the test.
 class CountedPopup : public CKivPopupWnd {
@@ -53,19 +45,11 @@ RECT WorkArea() {
   return info.rcWork;
 }
 
-void Pump() {
-  MSG msg;
-  while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    ::TranslateMessage(&msg);
-    ::DispatchMessageW(&msg);
-  }
-}
-
 class Popup : public testing::Test {
  protected:
   void SetUp() override { start = CountedPopup::Instances(); }
   void TearDown() override {
-    Pump();
+    kivtest::PumpMessages();
     for (CountedPopup* popup : opened)
       if (::IsWindow(handles[popup])) ::DestroyWindow(handles[popup]);
     EXPECT_EQ(CountedPopup::Instances(), start);
