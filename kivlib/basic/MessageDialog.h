@@ -7,10 +7,6 @@
 
 namespace KivLib {
 
-// The system's message box, through which the fallback goes; tests put a recorder in its place.
-using SYSTEMMESSAGEBOXFUNC = int(WINAPI*)(HWND owner, const wchar_t* text, const wchar_t* caption,
-                                          UINT style);
-
 // The timer of the count-down.
 const UINT_PTR UITIMER_ELAPSECLOSE = 1101;
 

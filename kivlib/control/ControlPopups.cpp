@@ -43,7 +43,6 @@ bool CControlUI::CreatePopupWindow(const wchar_t* layoutFile, const wchar_t* tem
   } else if (m_byPopupWindowType == POPUP_WINDOW) {
     CKivPopupWnd* popup = new CKivPopupWnd(this, templateName, layoutFile);
     popup->OnUINotify += notify;
-    popup->SetPopupOwnerLink(this);
     popup->CreatePopupWindow();
     window = popup;
   } else {

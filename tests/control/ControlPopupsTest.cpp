@@ -98,22 +98,23 @@ TEST(ControlRelease, WithoutCreaterTheControlStays) {
 
 namespace {
 
+struct WindowSearch {
+  const wchar_t* className;
+  int count;
+};
+
+BOOL CALLBACK CountIfClass(HWND hwnd, LPARAM data) {
+  auto* search = reinterpret_cast<WindowSearch*>(data);
+  wchar_t name[64] = {};
+  ::GetClassNameW(hwnd, name, 64);
+  search->count += ::wcscmp(name, search->className) == 0;
+  return TRUE;
+}
+
 // The library windows of one class that exist on this thread.
 int CountWindows(const wchar_t* className) {
-  struct Search {
-    const wchar_t* name;
-    int count;
-  } search = {className, 0};
-  ::EnumThreadWindows(
-      ::GetCurrentThreadId(),
-      [](HWND hwnd, LPARAM data) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(data);
-        wchar_t name[64] = {};
-        ::GetClassNameW(hwnd, name, 64);
-        s->count += ::wcscmp(name, s->name) == 0;
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&search));
+  WindowSearch search = {className, 0};
+  ::EnumThreadWindows(::GetCurrentThreadId(), CountIfClass, reinterpret_cast<LPARAM>(&search));
   return search.count;
 }
 
