@@ -154,7 +154,7 @@ bool CControlUI::DoNotify(tagUINOTIFY& notify) {
   if (reinterpret_cast<CKivWnd*>(notify.wParam) != m_pPopupWindow) return false;
   if (m_pPopupWindow->GetOwnerControl() != this && m_pPopupWindow->GetOwnerControl() != nullptr) return false;
   SetStatus(0, UISTATE_PUSHED | UISTATE_CAPTURED);
-  m_pPopupWindow = nullptr;
+  ForgetPopupWindow();
   if (m_bPopupOwnerHidden) {
     if (CKivWnd* host = GetAttachedWindow()) host->ShowWindow(true, true, true);
   }

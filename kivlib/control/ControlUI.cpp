@@ -11,8 +11,6 @@ namespace KivLib {
 namespace {
 
 const int kMaxSize = 99999;
-// Popup window types that delete themselves when their window is destroyed.
-const BYTE kSelfDeletingPopupType = 3;
 
 tagUINAMEVALUE* NewPair(const wchar_t* name, const wchar_t* value) {
   tagUINAMEVALUE* pair = new tagUINAMEVALUE;
@@ -528,14 +526,10 @@ void CControlUI::SetMenuFile(const wchar_t* file) { SetTextBuffer(&m_pstrMenuFil
 void CControlUI::SetMenuName(const wchar_t* name) { SetTextBuffer(&m_pstrMenuName, name); }
 void CControlUI::UseParentMenu(bool use) { m_bUseParentMenu = use; }
 bool CControlUI::IsUseParentMenu() const { return m_bUseParentMenu; }
-bool CControlUI::OnContextMenu(int, int, WPARAM, LPARAM) { return false; }
 const wchar_t* CControlUI::GetMenuName() const { return m_pstrMenuName; }
 const wchar_t* CControlUI::GetMenuFile() const { return m_pstrMenuFile; }
 BYTE CControlUI::GetPopupWindowType() const { return m_byPopupWindowType; }
 void CControlUI::SetPopupWindowType(BYTE type) { m_byPopupWindowType = type; }
-CKivWnd* CControlUI::CreatePopupWindow() { return nullptr; }
-bool CControlUI::OnShowPopupWindow(POINT) { return false; }
-bool CControlUI::OnPopupWindowNotify(tagUINOTIFY&) { return false; }
 
 namespace {
 
@@ -582,18 +576,6 @@ void CControlUI::SetFloatMoveRectType(const wchar_t* type) {
 
 void CControlUI::SetPopupWindowAlign(const wchar_t* align) {
   m_uPopupWindowAlign = LookUp(kPopupAligns, align, false, 0);
-}
-
-void CControlUI::DestroyPopupWindow() {
-  CKivWnd* popup = m_pPopupWindow;
-  m_pPopupWindow = nullptr;
-  if (!popup || !popup->IsWindow()) return;
-  // Destroy the window at once: a posted close would reach a deleted object, and the owner link
-  // is cut first so that the dying control hears nothing.
-  popup->SetOwnerControl(nullptr);
-  const bool deletesItself = m_byPopupWindowType == kSelfDeletingPopupType;
-  ::DestroyWindow(popup->GetHWND());
-  if (!deletesItself) delete popup;
 }
 
 // ---- update methods ----

@@ -182,7 +182,8 @@ class CControlUI : public CKivBaseClass {
   virtual const wchar_t* GetMenuFile() const;
   virtual BYTE GetPopupWindowType() const;
   virtual void SetPopupWindowType(BYTE type);
-  virtual CKivWnd* CreatePopupWindow();
+  // Null arguments take the stored layout file and template.
+  virtual bool CreatePopupWindow(const wchar_t* layoutFile = nullptr, const wchar_t* templateName = nullptr);
   virtual bool OnShowPopupWindow(POINT point);
   virtual bool OnPopupWindowNotify(tagUINOTIFY& notify);
   virtual const wchar_t* GetUserData() const;
@@ -459,7 +460,19 @@ class CControlUI : public CKivBaseClass {
   CKivWnd* GetPopupWindow() const { return m_pPopupWindow; }
   void SetPopupWindow(CKivWnd* window) { m_pPopupWindow = window; }
   void SetPopupWindowAlign(const wchar_t* align);
+  void SetPopupWindowAlign(UINT align) { m_uPopupWindowAlign = align; }
   UINT GetPopupWindowAlign() const { return m_uPopupWindowAlign; }
+  void SetPopupWindowXmlFile(const wchar_t* file) { SetTextBuffer(&m_pstrPopupWindowFile, file); }
+  void SetPopupWindowTemplate(const wchar_t* name) { SetTextBuffer(&m_pstrPopupWindowTemplate, name); }
+  void SetPopupWindowAlignOffset(int x, int y) { m_ptPopupWindowOffset = {x, y}; }
+  void SetPopupWindowAlignOffset(POINT offset) { m_ptPopupWindowOffset = offset; }
+  void EnablePopupDialogAlign(bool enable) { m_bPopupWindowAlign = enable; }
+  bool IsPopupWindowAlign() const { return m_bPopupWindowAlign; }
+  void EnableHiddenPopupOwnerWindow(bool enable) { m_bPopupOwnerHidden = enable; }
+  bool IsHiddenPopupOwnerWindow() const { return m_bPopupOwnerHidden; }
+  void ShowPopupOwnerWindow(bool show);
+  const wchar_t* GetParentMenuName() const;
+  const wchar_t* GetParentMenuFile() const;
 
   // ---- events lists ----
   CEventManager OnDestroy;
@@ -480,6 +493,10 @@ class CControlUI : public CKivBaseClass {
   DWORD PaintedBkColor() const;
   CControlUI* FindRelativeControl(const wchar_t* name) const;
   void DestroyPopupWindow();
+  // Drops the popup window pointer and the window's link back to this control.
+  void ForgetPopupWindow();
+  // The delegate form of OnPopupWindowNotify that the popup's notification list calls.
+  bool PopupWindowNotifyDelegate(void* notify);
   // Stores both names and finds the style they name.
   CStyle* RememberStyle(const wchar_t* styleName, const wchar_t* tableName);
   // The handlers of DoEvent's kinds that need more than a line; true when the event stops here.

@@ -50,6 +50,13 @@ CMenuUI* CPaintManager::CreateMenu(CControlUI* control) {
   return m_pMenu;
 }
 
+bool CPaintManager::ShowControlMenu(CControlUI* control, POINT screen) {
+  CMenuUI* menu = CreateMenu(control);
+  if (!menu) return false;
+  menu->ShowMenu(screen);
+  return true;
+}
+
 void CPaintManager::ReleaseMenuOwner(CControlUI* control) {
   if (m_pMenu && control && m_pMenu->GetOwnerControl() == control) m_pMenu->SetOwnerControl(nullptr);
 }

@@ -9,8 +9,6 @@ namespace {
 
 const wchar_t kControlProp[] = L"KivWindowX";
 
-MESSAGEBOXHOOK g_messageBoxHook = nullptr;
-
 }  // namespace
 
 CKivWnd::CKivWnd(const wchar_t* layoutFile)
@@ -401,39 +399,5 @@ RECT CKivWnd::GetWindowRect() {
 
 // The resource manager sees its owner window by declaration only, so its handle is read here.
 HWND CResourceManager::GetOwnerHWND() const { return m_pOwner ? m_pOwner->GetHWND() : nullptr; }
-
-// ---- message boxes ----
-
-MESSAGEBOXHOOK CKivWnd::SetMessageBoxHook(MESSAGEBOXHOOK hook) {
-  MESSAGEBOXHOOK old = g_messageBoxHook;
-  g_messageBoxHook = hook;
-  return old;
-}
-
-int CKivWnd::MessageBoxUI(const wchar_t* title, const wchar_t* subtitle, const wchar_t* message, UINT type,
-                          CKivWnd* owner) {
-  if (g_messageBoxHook) return g_messageBoxHook(title, subtitle, message, type, owner);
-  // Until the message dialog exists every box takes the system fallback of the dialog.
-  static const struct {
-    UINT type;
-    UINT style;
-  } kStyles[] = {{1, MB_ICONERROR},
-                 {2, MB_ICONINFORMATION},
-                 {3, MB_ICONWARNING},
-                 {4, MB_ICONQUESTION | MB_OKCANCEL},
-                 {9, MB_ICONQUESTION | MB_YESNOCANCEL}};
-  UINT style = MB_OK;
-  for (const auto& entry : kStyles)
-    if (entry.type == type) style = entry.style;
-  // The owner is the window the dialog would have had as parent.
-  HWND ownerHandle = nullptr;
-  if (owner && owner->IsWindow())
-    ownerHandle = owner->GetHWND();
-  else if (CKivWnd* main = CResourceManager::GetMainWindow())
-    ownerHandle = main->GetHWND();
-  CKivString caption = title ? title : L"";
-  caption += subtitle ? subtitle : L"";
-  return ::MessageBoxW(ownerHandle, caption, message ? message : L"", style);
-}
 
 }  // namespace KivLib

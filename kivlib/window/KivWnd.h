@@ -225,6 +225,8 @@ class CKivWnd : public IUINOTIFY, public CKivBaseClass {
                           CKivWnd* owner);
   // Returns the hook that was installed before; null removes it.
   static MESSAGEBOXHOOK SetMessageBoxHook(MESSAGEBOXHOOK hook);
+  // The layout file of every message box; null or empty goes back to the shipped one.
+  static void SetMessageBoxXmlFile(const wchar_t* file);
 
   static CKivPtrArray m_aPreMessages;
   static wchar_t* m_lpsMsgBoxFile;

@@ -284,6 +284,8 @@ class CPaintManager : public CKivBaseClass {
   CMenuUI* CreateMenu(CControlUI* control, const wchar_t* menuFile, const wchar_t* menuName);
   CMenuUI* CreateMenu(CControlUI* control);
   CMenuUI* GetMenu() const { return m_pMenu; }
+  // Makes the control's menu and shows it at the screen point; false when no menu was made.
+  bool ShowControlMenu(CControlUI* control, POINT screen);
   void CloseMenu() { m_pMenu = nullptr; }
   // A dying control leaves the open menu it owns without an owner.
   void ReleaseMenuOwner(CControlUI* control);

@@ -57,6 +57,16 @@ class RecordingControl : public KivLib::CControlUI {
   std::vector<Seen>* m_log;
 };
 
+// A control that sits at a fixed place on the screen, for windows placed beside it.
+class PlacedControl : public RecordingControl {
+ public:
+  explicit PlacedControl(RECT screen) : m_screen(screen) {}
+  RECT GetScreenRect() override { return m_screen; }
+
+ private:
+  RECT m_screen;
+};
+
 // Holds children and searches them (the node first, then the children in order; hit tests take
 // the last child first) the way the panels will.
 class TestContainer : public KivLib::CPanelUI {

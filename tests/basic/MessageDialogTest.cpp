@@ -1,0 +1,289 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "control/ControlTestSupport.h"
+#include "window/KivWndTestSupport.h"
+#include "kivlib/basic/MessageDialog.h"
+#include "kivlib/core/SystemMessageBox.h"
+
+using namespace KivLib;
+using kivtest::RecordingControl;
+using kivtest::TestContainer;
+
+namespace {
+
+// Remembers every text it was given.
+class TextRecorder : public RecordingControl {
+ public:
+  using RecordingControl::RecordingControl;
+  void SetText(const wchar_t* text) override {
+    texts.push_back(text ? text : L"");
+    CControlUI::SetText(text);
+  }
+  std::vector<std::wstring> texts;
+};
+
+// Window timers of the dialog family are recorded, never started, while one lives.
+class FakeWindowTimers {
+ public:
+  FakeWindowTimers() {
+    Current() = this;
+    CKivAniWnd::SetTimerFunctions(Set, Kill);
+  }
+  ~FakeWindowTimers() {
+    CKivAniWnd::SetTimerFunctions(nullptr, nullptr);
+    Current() = nullptr;
+  }
+  FakeWindowTimers(const FakeWindowTimers&) = delete;
+  FakeWindowTimers& operator=(const FakeWindowTimers&) = delete;
+  std::map<UINT_PTR, UINT> running;
+
+ private:
+  static FakeWindowTimers*& Current() {
+    static FakeWindowTimers* current = nullptr;
+    return current;
+  }
+  static UINT_PTR WINAPI Set(HWND, UINT_PTR id, UINT elapse, TIMERPROC) {
+    Current()->running[id] = elapse;
+    return id;
+  }
+  static BOOL WINAPI Kill(HWND, UINT_PTR id) { return Current()->running.erase(id) ? TRUE : FALSE; }
+};
+
+// A message box whose layout is built in code with the names the shipped layouts use.
+class CodeBuiltBox : public CMessageDialog {
+ public:
+  CodeBuiltBox() : CMessageDialog(nullptr, nullptr, nullptr) {
+    TestContainer* root = new TestContainer;
+    title = root->Add(new TextRecorder(L"dlgtitle"));
+    subtitle = root->Add(new TestContainer);
+    subtitle->SetName(L"dlgsubtitle");
+    subtitleText = subtitle->Add(new TextRecorder(L"title"));
+    message = root->Add(new TextRecorder(L"dlgmessage"));
+    icon = root->Add(new RecordingControl(L"dlgicon"));
+    ok = root->Add(new TextRecorder(L"dlgok"));
+    ok->SetText(L"确定");
+    ok->texts.clear();
+    AttachClientUI(root);
+    m_szInit = {200, 120};
+  }
+  ~CodeBuiltBox() override {
+    if (IsWindow()) ::DestroyWindow(GetHWND());
+  }
+  TextRecorder* title;
+  TestContainer* subtitle;
+  TextRecorder* subtitleText;
+  TextRecorder* message;
+  RecordingControl* icon;
+  TextRecorder* ok;
+};
+
+struct SystemBox {
+  HWND owner;
+  std::wstring text;
+  std::wstring caption;
+  UINT style;
+};
+
+std::vector<SystemBox>& SystemBoxes() {
+  static std::vector<SystemBox> boxes;
+  return boxes;
+}
+
+int RecordSystemBox(HWND owner, const wchar_t* text, const wchar_t* caption, UINT style) {
+  SystemBoxes().push_back({owner, text, caption, style});
+  return IDNO;
+}
+
+}  // namespace
+
+TEST(MessageDialog, InitialisationFillsTheBoundControls) {
+  CodeBuiltBox box;
+  box.SetTitle(L"标题");
+  box.SetSubTitle(L"副标题");
+  box.SetMessage(L"消息");
+  box.SetMessageIcon(L"icon.png");
+  ASSERT_NE(box.CreateKivDialog(), nullptr);
+  EXPECT_STREQ(box.title->GetText(), L"标题");
+  EXPECT_STREQ(box.subtitleText->GetText(), L"副标题");
+  EXPECT_TRUE(box.subtitle->IsVisible());
+  EXPECT_STREQ(box.message->GetText(), L"消息");
+  // The default icon bind reaches the icon control through the root.
+  EXPECT_STREQ(box.icon->GetBkImage(), L"icon.png");
+}
+
+TEST(MessageDialog, AnEmptySubtitleHidesItsControl) {
+  CodeBuiltBox box;
+  box.SetSubTitle(L"");
+  ASSERT_NE(box.CreateKivDialog(), nullptr);
+  EXPECT_FALSE(box.subtitle->IsVisible());
+}
+
+TEST(MessageDialog, CountDownShowsTheSecondsAndClosesOnTheFifthTick) {
+  FakeWindowTimers timers;
+  CodeBuiltBox box;
+  box.EnableAutoTimeClose(5);
+  box.SetElapseTimeBindControlName(L"dlgok");
+  ASSERT_NE(box.CreateKivDialog(), nullptr);
+  for (int tick = 0; tick < 5; ++tick) box.PostMessageW(WM_TIMER, UITIMER_ELAPSECLOSE, 0);
+  EXPECT_EQ(box.ShowModalDialog(), int(UICLOSE_SELF));
+  EXPECT_EQ(box.ok->texts, (std::vector<std::wstring>{L"确定(5秒)", L"确定(4秒)", L"确定(3秒)", L"确定(2秒)",
+                                                      L"确定(1秒)", L"确定(0秒)"}));
+  EXPECT_TRUE(timers.running.empty());
+}
+
+TEST(MessageDialog, AClickEndsTheCountDownAndKeepsTheBoxOpen) {
+  FakeWindowTimers timers;
+  CodeBuiltBox box;
+  box.EnableAutoTimeClose(5);
+  box.SetElapseTimeBindControlName(L"dlgok");
+  ASSERT_NE(box.CreateKivDialog(), nullptr);
+  box.PostMessageW(WM_TIMER, UITIMER_ELAPSECLOSE, 0);
+  box.PostMessageW(WM_LBUTTONDOWN, 0, MAKELPARAM(5, 5));
+  for (int tick = 0; tick < 5; ++tick) box.PostMessageW(WM_TIMER, UITIMER_ELAPSECLOSE, 0);
+  // Only this ends the loop.
+  box.PostMessageW(WM_CLOSE, 42, 0);
+  EXPECT_EQ(box.ShowModalDialog(), 42);
+  EXPECT_EQ(box.ok->texts, (std::vector<std::wstring>{L"确定(5秒)", L"确定(4秒)", L"确定"}));
+  EXPECT_TRUE(timers.running.empty());
+}
+
+TEST(MessageDialog, WithoutAWindowTheSystemBoxAnswers) {
+  SystemBoxes().clear();
+  const SYSTEMMESSAGEBOXFUNC previous = SetSystemMessageBox(RecordSystemBox);
+  CMessageDialog box(nullptr, nullptr, nullptr);
+  box.SetTitle(L"标题");
+  box.SetSubTitle(L"-副");
+  box.SetMessage(L"要保存吗？");
+  box.SetMessageType(9);
+  EXPECT_EQ(box.ShowModalDialog(), IDNO);
+  SetSystemMessageBox(previous);
+  ASSERT_EQ(SystemBoxes().size(), 1u);
+  EXPECT_EQ(SystemBoxes()[0].style, UINT(MB_YESNOCANCEL | MB_ICONQUESTION));
+  EXPECT_EQ(SystemBoxes()[0].caption, L"标题-副");
+  EXPECT_EQ(SystemBoxes()[0].text, L"要保存吗？");
+}
+
+namespace {
+
+// Makes plain controls for the element names of the basic controls the shipped layout uses.
+class StandInCreater : public IUICreater {
+ public:
+  virtual ~StandInCreater() {}
+  CControlUI* CreateControlUI(const wchar_t* name) override {
+    for (const wchar_t* known : {L"Button", L"Label", L"Text"})
+      if (name && ::wcscmp(name, known) == 0) return new CControlUI;
+    return nullptr;
+  }
+  CControlUI* CreateControlUI(unsigned int) override { return nullptr; }
+  bool DeleteControlUI(CControlUI* control) override {
+    delete control;
+    return true;
+  }
+};
+
+// What the open box showed, read from inside its modal loop.
+struct OpenBox {
+  std::wstring title;
+  std::wstring message;
+  bool hasOk = false;
+  bool hasCancel = false;
+  bool hasCustom = false;
+  bool seen = false;
+};
+
+OpenBox& Seen() {
+  static OpenBox box;
+  return box;
+}
+
+std::wstring TextOf(CKivWnd* window, const wchar_t* name) {
+  CControlUI* control = window->GetControlByName(name);
+  return control && control->GetText() ? control->GetText() : L"";
+}
+
+// Runs inside the box's loop: records the box, then clicks its cancel button (or its OK one).
+void CALLBACK InspectAndAnswer(HWND, UINT, UINT_PTR id, DWORD) {
+  ::KillTimer(nullptr, id);
+  HWND hwnd = ::FindWindowW(L"KivDialog", nullptr);
+  auto* box =
+      dynamic_cast<CMessageDialog*>(reinterpret_cast<CKivWnd*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA)));
+  if (!box) return;
+  OpenBox& seen = Seen();
+  seen.seen = true;
+  seen.title = TextOf(box, L"dlgtitle");
+  seen.message = TextOf(box, L"dlgmessage");
+  CControlUI* ok = box->GetControlByName(L"dlgok");
+  CControlUI* cancel = box->GetControlByName(L"dlgcancel");
+  seen.hasOk = ok != nullptr;
+  seen.hasCancel = cancel != nullptr;
+  seen.hasCustom = box->GetControlByName(L"custombox") != nullptr;
+  tagUINOTIFY click = {UINOTIFY_CLICK, cancel ? cancel : ok, 0, {}, 0, 0, nullptr};
+  if (click.sender) box->HandleNotify(click);
+}
+
+class ShippedMessageBox : public testing::Test {
+ protected:
+  void SetUp() override {
+    Seen() = OpenBox();
+    previousHook = CKivWnd::SetMessageBoxHook(nullptr);
+    owner.AddUICreater(&creater);
+    owner.GetResourceManager()->SetResourcePath(L"resources\\");
+    ASSERT_TRUE(owner.Open());
+  }
+  void TearDown() override {
+    CKivWnd::SetMessageBoxXmlFile(nullptr);
+    CKivWnd::SetMessageBoxHook(previousHook);
+  }
+  int Ask(UINT type) {
+    ::SetTimer(nullptr, 0, 10, InspectAndAnswer);
+    return CKivWnd::MessageBoxUI(L"日历", L"提醒", L"删除这个事件吗？", type, &owner);
+  }
+
+  MESSAGEBOXHOOK previousHook = nullptr;
+  StandInCreater creater;
+  kivtest::TestWindow owner;
+};
+
+}  // namespace
+
+TEST_F(ShippedMessageBox, TheQuestionBoxFallsBackToTheShippedTemplate) {
+  EXPECT_EQ(Ask(4), int(UICLOSE_CANCEL));
+  ASSERT_TRUE(Seen().seen);
+  EXPECT_EQ(Seen().title, L"日历");
+  EXPECT_EQ(Seen().message, L"删除这个事件吗？");
+  EXPECT_TRUE(Seen().hasOk);
+  EXPECT_TRUE(Seen().hasCancel);
+  EXPECT_TRUE(::IsWindowEnabled(owner.GetHWND()));
+}
+
+TEST_F(ShippedMessageBox, EveryTypeFindsATemplateWithAnOKButton) {
+  for (UINT type : {1u, 2u, 3u}) {
+    Seen() = OpenBox();
+    EXPECT_EQ(Ask(type), int(UICLOSE_OK)) << type;
+    EXPECT_TRUE(Seen().hasOk) << type;
+    EXPECT_FALSE(Seen().hasCancel) << type;
+  }
+}
+
+TEST_F(ShippedMessageBox, ASetMessageBoxFileIsUsedWithItsNumberedTemplate) {
+  const char* layout =
+      "<Resources><Templates><Templ name=\"msgdlg_2\" type=\"window\"><Window>"
+      "<Panel name=\"custombox\"><Button name=\"dlgok\"/></Panel>"
+      "</Window></Templ></Templates></Resources>";
+  wchar_t temp[MAX_PATH];
+  ::GetTempPathW(MAX_PATH, temp);
+  const std::wstring file = std::wstring(temp) + L"kiv-custom-msgbox.kiv";
+  HANDLE handle = ::CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(handle, INVALID_HANDLE_VALUE);
+  DWORD written = 0;
+  ::WriteFile(handle, layout, DWORD(strlen(layout)), &written, nullptr);
+  ::CloseHandle(handle);
+  CKivWnd::SetMessageBoxXmlFile(file.c_str());
+  EXPECT_EQ(Ask(2), int(UICLOSE_OK));
+  EXPECT_TRUE(Seen().hasCustom);
+  ::DeleteFileW(file.c_str());
+}
