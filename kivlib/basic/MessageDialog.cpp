@@ -134,7 +134,7 @@ bool CMessageDialog::DoInitDialog() {
     else if (m_pClientUI)
       m_pClientUI->SetControlAttribute(m_pstrIconBind, m_lpsIcon);
   }
-  CentreOnWorkArea();
+  CenterWindow(false);
   return true;
 }
 

@@ -147,24 +147,11 @@ bool CKivDialog::InitDialog() {
 }
 
 bool CKivDialog::DoInitDialog() {
-  CentreOnWorkArea();
+  CenterWindow(false);
   return true;
 }
 
 bool CKivDialog::DoOK() { return OnCheckOK ? OnCheckOK(this) : true; }
-
-void CKivDialog::CentreOnWorkArea() {
-  const RECT work = GetPlacementWorkArea(*this);
-  const RECT rc = GetWindowRect();
-  const int w = rc.right - rc.left;
-  const int h = rc.bottom - rc.top;
-  POINT position = CentredIn(work, w, h);
-  if (position.x + w > work.right) position.x = work.right - w;
-  if (position.y + h > work.bottom) position.y = work.bottom - h;
-  if (position.x < work.left) position.x = work.left;
-  if (position.y < work.top) position.y = work.top;
-  ::SetWindowPos(m_hWnd, nullptr, position.x, position.y, 0, 0, SWP_NOACTIVATE | SWP_NOZORDER | SWP_NOSIZE);
-}
 
 // ---- showing ----
 

@@ -62,8 +62,6 @@ class CKivDialog : public CKivAniWnd {
   // The common end of creation: notification, initialisation and the success flag. The message
   // box sets the flag before the notification.
   void FinishCreate(bool okBeforeNotify);
-  // Until the window attributes bring CenterWindow: centred on the work area, kept inside it.
-  void CentreOnWorkArea();
 
   bool m_bEscapeKey;
   wchar_t* m_pstrEscapeButton;
