@@ -4,25 +4,17 @@
 
 #include "kivlib/control/PanelUI.h"
 
+#include "kivlib/control/FramePanelUI.h"
+#include "kivlib/control/PanelWaitCursor.h"
 #include "kivlib/control/ScrollBarUI.h"
+#include "kivlib/core/KivTemplate.h"
+#include "kivlib/core/LayoutParser.h"
 #include "kivlib/core/ResourceManager.h"
 #include "kivlib/window/MemDC.h"
 
 namespace KivLib {
 
 namespace {
-
-// Shows the wait cursor while children are loaded and brings back the one before.
-class WaitCursor {
- public:
-  WaitCursor() : m_previous(::SetCursor(::LoadCursorW(nullptr, IDC_WAIT))) {}
-  ~WaitCursor() { ::SetCursor(m_previous); }
-  WaitCursor(const WaitCursor&) = delete;
-  WaitCursor& operator=(const WaitCursor&) = delete;
-
- private:
-  HCURSOR m_previous;
-};
 
 CControlUI* ChildAt(const CKivPtrArray& list, int index) {
   return static_cast<CControlUI*>(list.GetAt(index));
@@ -328,8 +320,13 @@ void CPanelUI::DoInit() {
   if (m_bLoadChildTemplateByInit && !IsBufferEmpty(m_pstrChildTemplate) && empty) {
     LoadFromTemplate(m_pstrChildTemplate);
   } else if (m_bLoadIncludeFileByInit && !IsBufferEmpty(m_pstrIncludeFile) && empty &&
-             !Notify(UINOTIFY_INCLUDEFILE_LOADING, reinterpret_cast<WPARAM>(m_pstrIncludeFile), 0)) {
-    if (LoadFromIncludeFile(m_pstrIncludeFile)) Notify(UINOTIFY_INCLUDEFILE_LOADED, 0, 0);
+             !Notify(UINOTIFY_INCLUDEFILE_LOADING, reinterpret_cast<WPARAM>(m_pstrIncludeFile), 0) &&
+             !IsPanelLoadRecursive(this, m_pstrIncludeFile)) {
+    CUIParser parser(m_pManager, m_pResourceManager);
+    if (parser.ParseControlFromIncludeFile(m_pstrIncludeFile, this)) {
+      SetChildManager();
+      Notify(UINOTIFY_INCLUDEFILE_LOADED, 0, 0);
+    }
   }
   // Local paint asked for before the panel had a window to be compatible with.
   if (m_pLocalPaintDC && !m_pLocalPaintDC->GetHDC() && m_pManager && m_pManager->GetPaintDC()) {
@@ -340,29 +337,36 @@ void CPanelUI::DoInit() {
 }
 
 // ---- loading children ----
-// Making controls from a template and parsing layout text belong to the layout parser; until it
-// is part of the library nothing is made, so each load empties the panel and returns false.
 
 bool CPanelUI::LoadFromTemplate(const wchar_t* name) {
   if (IsBufferEmpty(name) || !m_pResourceManager) return false;
-  if (!m_pResourceManager->GetTemplate(name, true)) return false;
-  WaitCursor wait;
+  CKivTemplate* templ = m_pResourceManager->GetTemplate(name, true);
+  if (!templ) return false;
+  PanelWaitCursor wait;
   RemoveAll(true);
-  return false;
+  return templ->CreateControlUI(m_pManager, m_pResourceManager, this, nullptr) > 0;
 }
 
 bool CPanelUI::LoadFromIncludeFile(const wchar_t* file) {
   if (IsBufferEmpty(file)) return false;
-  WaitCursor wait;
+  PanelWaitCursor wait;
   RemoveAll(true);
-  return false;
+  CUIParser parser(m_pManager, m_pResourceManager);
+  if (!parser.ParseControlFromIncludeFile(file, this)) return false;
+  SetChildManager();
+  ForEachChild([](CControlUI* child) { child->Init(); });
+  return true;
 }
 
 bool CPanelUI::LoadChildFromBuffer(const wchar_t* text, int length) {
   if (IsBufferEmpty(text) || length == 0) return false;
-  WaitCursor wait;
+  PanelWaitCursor wait;
   RemoveAll(true);
-  return false;
+  CUIParser parser(m_pManager, m_pResourceManager);
+  if (!parser.ParseControlFromBuffer(text, length, this)) return false;
+  SetChildManager();
+  ForEachChild([](CControlUI* child) { child->Init(); });
+  return true;
 }
 
 void CPanelUI::SetChildTemplateName(const wchar_t* name) {

@@ -8,6 +8,10 @@
 namespace KivLib {
 
 class CMarkupNode;
+class CControlUI;
+class CPanelUI;
+class CPaintManager;
+class CResourceManager;
 
 // One control description: the element name of the control to make, its attributes in
 // document order and its child nodes. Owns its children (whole subtrees) and its pairs.
@@ -42,6 +46,12 @@ class CControlTemplate : public CKivBaseClass {
 
   // A deep copy with the same parent; pairs with empty values are not copied.
   CControlTemplate* CloneTemplate() const;
+
+  // Makes the node's control with its style, attributes and children, the managers left set. The
+  // parent member is set first, but the caller adds the control to the parent. Named controls
+  // are appended to the list when one is given.
+  CControlUI* CreateControlUI(CPaintManager* paintManager, CResourceManager* resourceManager,
+                              CPanelUI* parent, CKivPtrArray* namedControls);
 
  private:
   wchar_t* m_pstrClassName;
@@ -104,6 +114,19 @@ class CKivTemplate : public CKivBaseClass {
   // One "Window" node (any letter case) with exactly one child: its pairs are window attributes
   // and its child is the window's root control.
   bool IsWindowLayoutTemplate() const;
+
+  // ---- making controls (built in the control layer) ----
+  // Adds the control of every top-level node to the panel; how many were made, -1 without a
+  // panel or a resource manager.
+  int CreateControlUI(CPaintManager* paintManager, CResourceManager* resourceManager, CPanelUI* panel,
+                      CKivPtrArray* namedControls);
+  // The control of the first top-level node, without parent.
+  CControlUI* CreateControlUI(CPaintManager* paintManager, CResourceManager* resourceManager,
+                              CKivPtrArray* namedControls);
+  // Applies the Window node's properties to the paint manager's window after its default style,
+  // then makes the window's root control; null for any other template.
+  CControlUI* CreateWindowLayout(CPaintManager* paintManager, CResourceManager* resourceManager,
+                                 CKivPtrArray* namedControls);
 
  protected:
   // Reads the element's child elements, to any depth, as child nodes of the node; answers how

@@ -6,6 +6,7 @@
 #include "kivlib/core/KivArray.h"
 #include "kivlib/core/KivBaseClass.h"
 #include "kivlib/core/KivStringPtrMap.h"
+#include "kivlib/core/UICreater.h"
 
 namespace KivLib {
 
@@ -66,12 +67,21 @@ using WEBWRITEFUNC = size_t (*)(char* chunk, size_t size, size_t count, void* us
 using WEBPROGRESSFUNC = int (*)(void* userData, double totalDown, double nowDown, double totalUp,
                                 double nowUp);
 
-class CResourceManager : public CKivBaseClass {
+class CResourceManager : public CKivBaseClass, public IUICreater {
  public:
   CResourceManager();
   CResourceManager(const CResourceManager&) = delete;
   CResourceManager& operator=(const CResourceManager&) = delete;
   ~CResourceManager();
+
+  // ---- the control factory: built-in names and ids, then the owner window's creaters, then
+  // the parent manager when parent resources are on ----
+  CControlUI* CreateControlUI(const wchar_t* name) override;
+  CControlUI* CreateControlUI(unsigned int classId) override;
+  // Deletes any control, whichever creater made it.
+  bool DeleteControlUI(CControlUI* control) override;
+  // Always null.
+  CControlUI* CreateControlUIFromTemplate(const wchar_t* name);
 
   // ---- application-wide ----
   static void SetInstance(HINSTANCE instance);
@@ -378,6 +388,8 @@ class CResourceManager : public CKivBaseClass {
   unsigned long GetDefaultColor(unsigned long CResourceManager::*color, unsigned long fallback) const;
   // The key a name or an "@name:part" reference is cached under.
   static CKivString ImageKeyOf(const wchar_t* name);
+  template <typename Key>
+  CControlUI* CreateFromBuiltInOrChain(Key key);
   bool RemoveOwnImage(const wchar_t* key, const CKivBitmap* expected);
   void DeleteImage(CKivBitmap* image);
   int ReloadImages(bool skinOnly);

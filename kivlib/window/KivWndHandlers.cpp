@@ -51,9 +51,4 @@ bool CKivWnd::SetWindowStyle(const wchar_t*, const wchar_t*) { return false; }
 
 void CKivWnd::OnFinalMessage(HWND) {}
 
-// The layout parser builds trees from layout text; until it exists nothing can be attached this way.
-bool CKivWnd::AttachClientUI(const wchar_t*) { return false; }
-
-bool CKivWnd::AttachClientUI(BYTE*, DWORD, int) { return false; }
-
 }  // namespace KivLib

@@ -1,0 +1,172 @@
+// The control factory of the resource manager: the built-in table first, then the owner window's
+// creaters, then the parent manager. Each later control class fills the maker of its own row.
+#include "kivlib/core/ControlFactory.h"
+
+#include <cwchar>
+
+#include "kivlib/control/ControlUI.h"
+#include "kivlib/control/FramePanelUI.h"
+#include "kivlib/control/LinearPanelUI.h"
+#include "kivlib/control/PanelUI.h"
+#include "kivlib/control/ScrollBarUI.h"
+#include "kivlib/core/KivTemplate.h"
+#include "kivlib/core/ResourceManager.h"
+#include "kivlib/window/KivWnd.h"
+
+namespace KivLib {
+
+namespace {
+
+template <class Control>
+CControlUI* Make() {
+  return new Control();
+}
+
+// Grouped by name length, in the order the names are compared. "Tab" and "TabPanel" are one class.
+const tagUICONTROLCLASS kControlClasses[] = {
+    {L"Tab", 30, nullptr},
+    {L"Text", 20, nullptr},
+    {L"List", 35, nullptr},
+    {L"File", 29, nullptr},
+    {L"Tree", 51, nullptr},
+    {L"Label", 7, nullptr},
+    {L"Flash", 75, nullptr},
+    {L"Panel", 3, Make<CPanelUI>},
+    {L"Radio", 10, nullptr},
+    {L"Button", 8, nullptr},
+    {L"AniBox", 12, nullptr},
+    {L"Select", 33, nullptr},
+    {L"Slider", 18, nullptr},
+    {L"Control", 2, Make<CControlUI>},
+    {L"EditBox", 23, nullptr},
+    {L"TextBox", 90, nullptr},
+    {L"ActiveX", 28, nullptr},
+    {L"Picture", 27, nullptr},
+    {L"TabView", 31, nullptr},
+    {L"CheckBox", 11, nullptr},
+    {L"Progress", 17, nullptr},
+    {L"SplitBar", 58, nullptr},
+    {L"PixelBox", 92, nullptr},
+    {L"TabPanel", 30, nullptr},
+    {L"HtmlText", 21, nullptr},
+    {L"HtmlView", 76, nullptr},
+    {L"RichEdit", 24, nullptr},
+    {L"TextEdit", 26, nullptr},
+    {L"TreeItem", 52, nullptr},
+    {L"Calendar", UICLASSID_NONE, nullptr},
+    {L"ScrollBar", 19, Make<CScrollBarUI>},
+    {L"TilePanel", 6, nullptr},
+    {L"ZoomPanel", 66, nullptr},
+    {L"ValueItem", 45, nullptr},
+    {L"AniButton", 13, nullptr},
+    {L"TabHeader", 32, nullptr},
+    {L"PrintPage", UICLASSID_NONE, nullptr},
+    {L"FramePanel", 64, Make<CFramePanelUI>},
+    {L"SlidePanel", 67, nullptr},
+    {L"TracePanel", 65, Make<CTracePanelUI>},
+    {L"HorizPanel", 4, Make<CHorizPanelUI>},
+    {L"VertiPanel", 5, Make<CVertiPanelUI>},
+    {L"TimerPanel", 70, nullptr},
+    {L"GlossyText", 91, nullptr},
+    {L"ListHeader", 36, nullptr},
+    {L"RichEditEx", 25, nullptr},
+    {L"SpinButton", 15, nullptr},
+    {L"PrintFrame", UICLASSID_NONE, nullptr},
+    {L"GroupButton", 9, nullptr},
+    {L"SelectLabel", 34, nullptr},
+    {L"ListRowItem", 42, nullptr},
+    {L"VirtualList", 83, nullptr},
+    {L"SplitButton", 16, nullptr},
+    {L"ColorPicker", UICLASSID_NONE, nullptr},
+    {L"DynamicPanel", 68, Make<CDynamicPanelUI>},
+    {L"ToolBarPanel", 69, nullptr},
+    {L"ExpandButton", 14, nullptr},
+    {L"SubmitButton", 80, nullptr},
+    {L"ListTextItem", 40, nullptr},
+    {L"ListLabelItem", 39, nullptr},
+    {L"ListComboItem", 41, nullptr},
+    {L"ValueItemView", 43, nullptr},
+    {L"RectValueItem", 50, nullptr},
+    {L"TextValueItem", 46, nullptr},
+    {L"ListHeaderItem", 37, nullptr},
+    {L"ValueItemPanel", 44, nullptr},
+    {L"ComboValueItem", 48, nullptr},
+    {L"ColorValueItem", 49, nullptr},
+    {L"SelectValueItem", 47, nullptr},
+    {L"VirtualListItem", 84, nullptr},
+};
+
+constexpr int kControlClassCount = int(sizeof(kControlClasses) / sizeof(kControlClasses[0]));
+
+// The exact, case-sensitive match; no table name is shorter than 3 or longer than 15 characters.
+const tagUICONTROLCLASS* FindBuiltIn(const wchar_t* name) {
+  const size_t length = name ? ::wcslen(name) : 0;
+  if (length < 3 || length > 15) return nullptr;
+  for (const tagUICONTROLCLASS& row : kControlClasses) {
+    if (::wcslen(row.name) == length && ::wcscmp(row.name, name) == 0) return &row;
+  }
+  return nullptr;
+}
+
+const tagUICONTROLCLASS* FindBuiltIn(unsigned int classId) {
+  if (classId == UICLASSID_NONE) return nullptr;
+  for (const tagUICONTROLCLASS& row : kControlClasses) {
+    if (row.classId == classId) return &row;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+const tagUICONTROLCLASS* GetControlClassTable(int& count) {
+  count = kControlClassCount;
+  return kControlClasses;
+}
+
+template <typename Key>
+CControlUI* CResourceManager::CreateFromBuiltInOrChain(Key key) {
+  const tagUICONTROLCLASS* row = FindBuiltIn(key);
+  if (row && row->make) {
+    CControlUI* control = row->make();
+    control->SetCreater(this);
+    return control;
+  }
+  if (m_pOwner) {
+    // A creater may add further creaters while it answers, so the count is read every time.
+    for (int index = 0; index < m_pOwner->GetUICreaterCount(); ++index) {
+      IUICreater* creater = m_pOwner->GetUICreater(index);
+      if (!creater) continue;
+      if (CControlUI* control = creater->CreateControlUI(key)) {
+        control->SetCreater(creater);
+        return control;
+      }
+    }
+  }
+  if (m_pParentManager && m_bParentResource) return m_pParentManager->CreateControlUI(key);
+  return nullptr;
+}
+
+CControlUI* CResourceManager::CreateControlUI(const wchar_t* name) {
+  if (!name) return nullptr;
+  return CreateFromBuiltInOrChain(name);
+}
+
+CControlUI* CResourceManager::CreateControlUI(unsigned int classId) {
+  return CreateFromBuiltInOrChain(classId);
+}
+
+bool CResourceManager::DeleteControlUI(CControlUI* control) {
+  if (!control) return false;
+  delete control;
+  return true;
+}
+
+// Nothing in the system asks for controls this way; the lookup stays so that a template named
+// here is found the same way as everywhere else, but no control is made from it.
+CControlUI* CResourceManager::CreateControlUIFromTemplate(const wchar_t* name) {
+  if (IsBufferEmpty(name)) return nullptr;
+  GetTemplate(name, m_pParentManager && m_bParentResource);
+  return nullptr;
+}
+
+}  // namespace KivLib
