@@ -313,6 +313,13 @@ void CSplitBarUI::OnButtonClick() {
 
 // ---- painting ----
 
+int CSplitBarUI::ActiveLook() const {
+  if (IsStatus(UISTATE_PUSHED)) return UISPLITBAR_PUSHED;
+  if (IsStatus(UISTATE_HOT)) return UISPLITBAR_HOT;
+  if (IsStatus(UISTATE_FOCUSED)) return UISPLITBAR_FOCUSED;
+  return -1;
+}
+
 bool CSplitBarUI::DrawLook(CMemDC* dc, wchar_t** image, const RECT& dest) {
   if (IsBufferEmpty(*image)) return false;
   if (DrawImage(dc->GetHDC(), *image, dest, m_rcPaint, 255)) return true;
@@ -339,13 +346,7 @@ void CSplitBarUI::PaintStatus(CMemDC* dc, const RECT& rect, bool flag) {
     else
       painted = FillLook(dc, rect, m_dwColors[UISPLITBAR_DISABLED]);
   } else {
-    int look = -1;
-    if (IsStatus(UISTATE_PUSHED))
-      look = UISPLITBAR_PUSHED;
-    else if (IsStatus(UISTATE_HOT))
-      look = UISPLITBAR_HOT;
-    else if (IsStatus(UISTATE_FOCUSED))
-      look = UISPLITBAR_FOCUSED;
+    const int look = ActiveLook();
     if (look >= 0) {
       painted = !IsBufferEmpty(images[look]) ? DrawLook(dc, &images[look], rect)
                                              : FillLook(dc, rect, m_dwColors[look]);
@@ -368,13 +369,7 @@ void CSplitBarUI::PaintIcon(CMemDC* dc, const RECT& rect, bool) {
     if (FillLook(dc, icon, colors[UISPLITBAR_DISABLED])) return;
     if (m_bState && FillLook(dc, icon, m_dwButtonColors[0][UISPLITBAR_DISABLED])) return;
   } else {
-    int look = -1;
-    if (IsStatus(UISTATE_PUSHED))
-      look = UISPLITBAR_PUSHED;
-    else if (IsStatus(UISTATE_HOT))
-      look = UISPLITBAR_HOT;
-    else if (IsStatus(UISTATE_FOCUSED))
-      look = UISPLITBAR_FOCUSED;
+    const int look = ActiveLook();
     if (look >= 0 && (DrawLook(dc, &icons[look], icon) || FillLook(dc, icon, colors[look]))) return;
   }
   if (!DrawLook(dc, &icons[UISPLITBAR_NORMAL], icon)) FillLook(dc, icon, colors[UISPLITBAR_NORMAL]);

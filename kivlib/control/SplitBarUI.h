@@ -99,6 +99,8 @@ class CSplitBarUI : public CControlUI {
   void OnButtonDown(const tagUIEVENT& event);
   void OnButtonUp(const tagUIEVENT& event);
   void OnSetCursor(const tagUIEVENT& event);
+  // The pushed, hot or focused look of an enabled bar, in that order; -1 for the normal one.
+  int ActiveLook() const;
   // Draws an image description; one that fails is freed so that it is not tried again.
   bool DrawLook(CMemDC* dc, wchar_t** image, const RECT& dest);
   bool FillLook(CMemDC* dc, const RECT& rect, DWORD color);

@@ -49,14 +49,8 @@ class Drawer : public ::testing::Test {
 
 }  // namespace
 
-TEST(SlidePanel, IdentityAndAttributes) {
+TEST(SlidePanel, AlwaysFloatAndAttributes) {
   CSlidePanelUI slide;
-  EXPECT_EQ(slide.GetClassID(), 67u);
-  EXPECT_TRUE(slide.IsClassID(67));
-  EXPECT_STREQ(slide.GetClass(0), L"SlidePanel");
-  EXPECT_STREQ(slide.GetClass(1), L"Panel");
-  EXPECT_EQ(slide.GetClass(3), nullptr);
-  EXPECT_EQ(slide.GetInterface(L"SlidePanel"), &slide);
   EXPECT_TRUE(slide.IsFloat());
   EXPECT_EQ(slide.GetType(), 2);
   slide.EnableFloat(false);

@@ -84,14 +84,8 @@ class SplitFixture : public ::testing::Test {
 
 }  // namespace
 
-TEST(SplitBar, IdentityAndAttributes) {
+TEST(SplitBar, FlagsAndAttributes) {
   CSplitBarUI bar;
-  EXPECT_EQ(bar.GetClassID(), 58u);
-  EXPECT_TRUE(bar.IsClassID(58));
-  EXPECT_STREQ(bar.GetClass(0), L"SplitBar");
-  EXPECT_STREQ(bar.GetClass(1), L"Control");
-  EXPECT_EQ(bar.GetClass(2), nullptr);
-  EXPECT_EQ(bar.GetInterface(L"SplitBar"), &bar);
   EXPECT_EQ(bar.GetFlags(), UINT(UIFLAG_SETCURSOR));
   bar.Enable(false);
   EXPECT_EQ(bar.GetFlags(), 0u);

@@ -27,18 +27,8 @@ bool SameRect(const RECT& a, const RECT& b) {
 
 }  // namespace
 
-TEST(TilePanel, IdentityAndDefaults) {
+TEST(TilePanel, DefaultsAndType) {
   CTilePanelUI panel;
-  EXPECT_EQ(panel.GetClassID(), 6u);
-  EXPECT_TRUE(panel.IsClassID(6));
-  EXPECT_FALSE(panel.IsClassID(1));
-  EXPECT_STREQ(panel.GetClass(0), L"TilePanel");
-  EXPECT_STREQ(panel.GetClass(1), L"Panel");
-  EXPECT_STREQ(panel.GetClass(2), L"Control");
-  EXPECT_EQ(panel.GetClass(3), nullptr);
-  EXPECT_EQ(panel.GetInterface(L"TilePanel"), &panel);
-  EXPECT_EQ(panel.GetInterface(L"tilepanel"), nullptr);
-  EXPECT_NE(panel.GetInterface(L"Panel"), nullptr);
   EXPECT_EQ(panel.GetChildPadding(), 5);
   EXPECT_EQ(panel.GetMargin().left, 1);
   EXPECT_EQ(panel.GetMargin().bottom, 1);

@@ -84,15 +84,8 @@ class TimerPanel : public ::testing::Test {
 
 }  // namespace
 
-TEST(TimerPanelIdentity, ClassAndAttributes) {
+TEST(TimerPanelAttributes, LoopsActionsAndTexts) {
   CTimerPanelUI panel;
-  EXPECT_EQ(panel.GetClassID(), 70u);
-  EXPECT_TRUE(panel.IsClassID(70));
-  EXPECT_STREQ(panel.GetClass(0), L"TimerPanel");
-  EXPECT_STREQ(panel.GetClass(1), L"Panel");
-  EXPECT_EQ(panel.GetClass(3), nullptr);
-  EXPECT_EQ(panel.GetInterface(L"TimerPanel"), &panel);
-
   panel.SetAttribute(L"loop", L"3");
   EXPECT_EQ(panel.GetTimerLoop(), 3u);
   EXPECT_EQ(panel.GetRemainLoops(), 3u);

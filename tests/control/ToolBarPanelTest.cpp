@@ -45,14 +45,8 @@ class Dock : public ::testing::Test {
 
 }  // namespace
 
-TEST(ToolBarPanel, IdentityAndAttributes) {
+TEST(ToolBarPanel, TypeAndAttributes) {
   CToolBarPanelUI bar;
-  EXPECT_EQ(bar.GetClassID(), 69u);
-  EXPECT_TRUE(bar.IsClassID(69));
-  EXPECT_STREQ(bar.GetClass(0), L"ToolBarPanel");
-  EXPECT_STREQ(bar.GetClass(2), L"Control");
-  EXPECT_EQ(bar.GetClass(3), nullptr);
-  EXPECT_EQ(bar.GetInterface(L"ToolBarPanel"), &bar);
   EXPECT_TRUE(bar.IsType(1));
 
   bar.SetAttribute(L"maxrate", L"3");

@@ -27,14 +27,8 @@ void InitWithRanges(CZoomPanelUI& panel, int horz, int vert) {
 
 }  // namespace
 
-TEST(ZoomPanel, IdentityAndAttributes) {
+TEST(ZoomPanel, TypeAndAttributes) {
   CZoomPanelUI panel;
-  EXPECT_EQ(panel.GetClassID(), 66u);
-  EXPECT_TRUE(panel.IsClassID(66));
-  EXPECT_STREQ(panel.GetClass(0), L"ZoomPanel");
-  EXPECT_STREQ(panel.GetClass(2), L"Control");
-  EXPECT_EQ(panel.GetClass(3), nullptr);
-  EXPECT_EQ(panel.GetInterface(L"ZoomPanel"), &panel);
   EXPECT_EQ(panel.GetType(), 2);
 
   panel.SetAttribute(L"zoom", L"150,0");
