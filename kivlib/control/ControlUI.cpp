@@ -686,6 +686,8 @@ CStyle* CControlUI::RememberStyle(const wchar_t* styleName, const wchar_t* table
 
 int CControlUI::SetControlStyle(const wchar_t* styleName, const wchar_t* tableName) {
   if (!m_pResourceManager) return -1;
+  CStyleNesting nesting;
+  if (nesting.TooDeep()) return -1;
   CStyle* style = RememberStyle(styleName, tableName);
   if (!style) return -1;
   return ForEachStylePair(
@@ -694,6 +696,8 @@ int CControlUI::SetControlStyle(const wchar_t* styleName, const wchar_t* tableNa
 
 int CControlUI::SaveControlStyle(const wchar_t* styleName, const wchar_t* tableName) {
   if (!m_pResourceManager) return -1;
+  CStyleNesting nesting;
+  if (nesting.TooDeep()) return -1;
   CStyle* style = RememberStyle(styleName, tableName);
   if (!style) return -1;
   ForEachStylePair(style,

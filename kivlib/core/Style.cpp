@@ -204,4 +204,14 @@ bool CStyleTable::LoadStyleTemplate(const wchar_t* xml) {
   return true;
 }
 
+namespace {
+thread_local int t_styleNesting = 0;
+}  // namespace
+
+CStyleNesting::CStyleNesting() { ++t_styleNesting; }
+
+CStyleNesting::~CStyleNesting() { --t_styleNesting; }
+
+bool CStyleNesting::TooDeep() const { return t_styleNesting > kMaxDepth; }
+
 }  // namespace KivLib

@@ -86,4 +86,17 @@ class CStyleTable : public CKivBaseClass {
   CKivPtrArray m_aStyles;
 };
 
+// A style may apply another through its "style" pair; one that names itself, directly or through
+// others, would apply without end. Each application holds one of these while it runs; past
+// kMaxDepth nested applications on a thread, TooDeep answers true and the caller applies nothing.
+class CStyleNesting {
+ public:
+  static const int kMaxDepth = 16;
+  CStyleNesting();
+  ~CStyleNesting();
+  CStyleNesting(const CStyleNesting&) = delete;
+  CStyleNesting& operator=(const CStyleNesting&) = delete;
+  bool TooDeep() const;
+};
+
 }  // namespace KivLib

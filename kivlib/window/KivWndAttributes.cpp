@@ -168,6 +168,8 @@ bool CKivWnd::GetAttributeValue(const wchar_t* name, tagUIXVALUE* value) {
 }
 
 int CKivWnd::SetWindowStyle(const wchar_t* styleName, const wchar_t* elementName) {
+  CStyleNesting nesting;
+  if (nesting.TooDeep()) return -1;
   CStyle* style = m_ResourceManager.GetStyle(elementName ? elementName : L"Window", styleName, true);
   if (!style) return -1;
   int accepted = 0;

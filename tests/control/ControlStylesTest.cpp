@@ -87,3 +87,24 @@ TEST(ControlStyles, AStyleAppliesItsPairsAndIsRemembered) {
   EXPECT_EQ(control.SetAttribute(L"style", L"missing"), true);
   EXPECT_EQ(control.SaveControlStyle(L"big", L"Control"), 2);
 }
+
+// A layout file may hold styles that name each other in a ring; applying one must end.
+TEST(ControlStyles, StylesThatNameEachOtherInARingStillEnd) {
+  CResourceManager manager;
+  CStyle* self = AddStyle(manager, L"Control", L"self");
+  self->Add(L"width", L"70");
+  self->Add(L"style", L"self");
+  CStyle* a = AddStyle(manager, L"Control", L"a");
+  a->Add(L"style", L"b");
+  a->Add(L"height", L"30");
+  AddStyle(manager, L"Control", L"b")->Add(L"style", L"a");
+  kivtest::RecordingControl control;
+  control.SetManager(nullptr, &manager);
+  EXPECT_EQ(control.SetControlStyle(L"self", nullptr), 2);
+  EXPECT_EQ(control.GetFixedWidth(), 70);
+  EXPECT_EQ(control.SetControlStyle(L"a", nullptr), 2);
+  EXPECT_EQ(control.GetFixedHeight(), 30);
+  EXPECT_EQ(control.SaveControlStyle(L"self", nullptr), 2);
+  // The depth is counted per application: a fresh one works as before.
+  EXPECT_EQ(control.SetControlStyle(L"self", nullptr), 2);
+}

@@ -144,6 +144,19 @@ TEST(KivWndAttributes, StyleAppliesItsPairsInOrderAndCountsTheAcceptedOnes) {
   EXPECT_EQ(window.GetPaintManager()->GetAlpha(), 100);
 }
 
+TEST(KivWndAttributes, AStyleThatNamesItselfStillEnds) {
+  TestWindow window;
+  CStyleTable* table = window.GetResourceManager()->AddStyleTable(L"Window");
+  ASSERT_NE(table, nullptr);
+  CStyle* style = new CStyle;
+  style->SetStyleName(L"self");
+  style->Add(L"alpha", L"90");
+  style->Add(L"style", L"self");
+  ASSERT_TRUE(table->Add(style));
+  EXPECT_EQ(window.SetWindowStyle(L"self", nullptr), 2);
+  EXPECT_EQ(window.GetPaintManager()->GetAlpha(), 90);
+}
+
 TEST(KivWndSize, InitialSizeIsLimitedByTheMaximumThenRaisedToTheMinimum) {
   TestWindow window;
   ASSERT_TRUE(window.Open());
