@@ -41,6 +41,37 @@ bool DrawListImage(CControlUI* item, HDC dc, wchar_t** image, const RECT& dest, 
   return false;
 }
 
+DWORD ListItemBkColor(const tagUILISTINFO* info, const tagLISTITEMSTATE& state) {
+  DWORD color = state.AltRow(info) ? info->altBkColor : info->bkColor;
+  if (state.hot) color = info->hotBkColor;
+  if (state.selected && CKivBaseClass::IsBufferEmpty(info->selImage)) color = info->selBkColor;
+  if (!state.enabled) color = info->disabledBkColor;
+  return color;
+}
+
+void DrawListItemImages(CControlUI* item, HDC dc, tagUILISTINFO* info, wchar_t** ownImage,
+                        const tagLISTITEMSTATE& state, const RECT& dest, const RECT& clip,
+                        bool skipHotWhenSelected) {
+  if (!state.enabled && DrawListImage(item, dc, &info->disabledBkImage, dest, clip)) return;
+  if (state.selected && DrawListImage(item, dc, &info->selImage, dest, clip)) return;
+  const bool hotHidden =
+      skipHotWhenSelected && state.selected && !CKivBaseClass::IsBufferEmpty(info->selImage);
+  if (state.hot && !hotHidden && DrawListImage(item, dc, &info->hotImage, dest, clip)) return;
+  if (!CKivBaseClass::IsBufferEmpty(*ownImage)) {
+    if (!state.AltRow(info)) DrawListImage(item, dc, ownImage, dest, clip);
+    return;
+  }
+  DrawListImage(item, dc, &info->bkImage, dest, clip);
+}
+
+DWORD ListItemTextColor(const tagUILISTINFO* info, const tagLISTITEMSTATE& state) {
+  DWORD color = info->textColor;
+  if (state.hot) color = info->hotTextColor;
+  if (state.selected) color = info->selTextColor;
+  if (!state.enabled) color = info->disabledTextColor;
+  return color;
+}
+
 // ---- the item base ----
 
 CListItemUI::CListItemUI() : m_nIndex(-1), m_bSelected(false), m_pOwner(nullptr), m_pListOwner(nullptr) {
@@ -157,49 +188,21 @@ bool CListItemUI::SetAttribute(const wchar_t* name, const wchar_t* value) {
   return CControlUI::SetAttribute(name, value);
 }
 
-DWORD CListItemUI::ItemBkColor() const {
-  const tagUILISTINFO* info = m_pListOwner->GetListInfo();
-  DWORD color = (info->altBack && m_nIndex % 2 == 1) ? info->altBkColor : info->bkColor;
-  if (IsItemHot()) color = info->hotBkColor;
-  if (m_bSelected && IsBufferEmpty(info->selImage)) color = info->selBkColor;
-  if (!IsEnabled()) color = info->disabledBkColor;
-  return color;
-}
-
-void CListItemUI::DrawItemImages(HDC dc, const RECT& item, const RECT& paint) {
-  tagUILISTINFO* info = m_pListOwner->GetListInfo();
-  if (!IsEnabled() && DrawListImage(this, dc, &info->disabledBkImage, item, paint)) return;
-  if (m_bSelected && DrawListImage(this, dc, &info->selImage, item, paint)) return;
-  if (IsItemHot() && DrawListImage(this, dc, &info->hotImage, item, paint)) return;
-  const bool altRow = info->altBack && m_nIndex % 2 == 1;
-  if (!IsBufferEmpty(m_pstrBackImage)) {
-    if (!altRow) DrawListImage(this, dc, &m_pstrBackImage, item, paint);
-    return;
-  }
-  DrawListImage(this, dc, &info->bkImage, item, paint);
-}
-
 void CListItemUI::DrawItemBk(CMemDC* dc, const RECT& item, const RECT& paint, bool) {
   if (!dc || !m_pListOwner) return;
-  if (const DWORD color = ItemBkColor()) dc->FillColor(item, paint, color, IsAlphaBlendBackColor());
-  DrawItemImages(dc->GetHDC(), item, paint);
+  tagUILISTINFO* info = m_pListOwner->GetListInfo();
+  if (const DWORD color = ListItemBkColor(info, State()))
+    dc->FillColor(item, paint, color, IsAlphaBlendBackColor());
+  DrawListItemImages(this, dc->GetHDC(), info, &m_pstrBackImage, State(), item, paint, false);
 }
 
 void CListItemUI::DrawItemBk(HDC dc, const RECT& item, const RECT& paint, bool) {
   if (!dc || !m_pListOwner) return;
   RECT part;
-  if (const DWORD color = ItemBkColor(); color && ::IntersectRect(&part, &item, &paint))
+  tagUILISTINFO* info = m_pListOwner->GetListInfo();
+  if (const DWORD color = ListItemBkColor(info, State()); color && ::IntersectRect(&part, &item, &paint))
     CMemDC::DrawColor(dc, part, color);
-  DrawItemImages(dc, item, paint);
-}
-
-DWORD CListItemUI::ItemTextColor() const {
-  const tagUILISTINFO* info = m_pListOwner->GetListInfo();
-  DWORD color = info->textColor;
-  if (IsItemHot()) color = info->hotTextColor;
-  if (m_bSelected) color = info->selTextColor;
-  if (!IsEnabled()) color = info->disabledTextColor;
-  return color;
+  DrawListItemImages(this, dc, info, &m_pstrBackImage, State(), item, paint, false);
 }
 
 void CListItemUI::DrawListText(CMemDC* dc, HDC hdc, const RECT& item, const RECT& clip, const wchar_t* text,
@@ -209,7 +212,7 @@ void CListItemUI::DrawListText(CMemDC* dc, HDC hdc, const RECT& item, const RECT
   RECT rc = {item.left + info->textPadding.left, item.top + info->textPadding.top,
              item.right - info->textPadding.right, item.bottom - info->textPadding.bottom};
   const UINT format = info->textStyle | DT_SINGLELINE;
-  const DWORD color = ItemTextColor();
+  const DWORD color = ListItemTextColor(info, State());
   CKivFont* font = GetFont();
   if (dc) {
     if (alpha)
@@ -255,7 +258,8 @@ void CListLabelItemUI::DrawItemBack(CMemDC* dc, const RECT& item, const RECT& pa
       color = info->selBkColor;
   }
   if (color) dc->FillColor(item, paint, color, IsAlphaBlendBackColor());
-  DrawItemImages(dc->GetHDC(), item, paint);
+  DrawListItemImages(this, dc->GetHDC(), m_pListOwner->GetListInfo(), &m_pstrBackImage, State(), item, paint,
+                     false);
 }
 
 void CListLabelItemUI::DrawItemBack(HDC dc, const RECT& item, const RECT& paint, bool alpha) {

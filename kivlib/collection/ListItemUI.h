@@ -34,6 +34,26 @@ void ChangeHotItem(CControlUI* item, IListOwnerUI* owner, int index, bool hot, b
 // Returns true when one was drawn.
 bool DrawListImage(CControlUI* item, HDC dc, wchar_t** image, const RECT& dest, const RECT& clip);
 
+// The state of an entry that its background and text rules read.
+struct tagLISTITEMSTATE {
+  int index;
+  bool hot;
+  bool selected;
+  bool enabled;
+  bool AltRow(const tagUILISTINFO* info) const { return info->altBack && index % 2 == 1; }
+};
+// The background colour of the item rule, the later rule winning: alternate or item colour, hot,
+// selected without a selected image, disabled.
+DWORD ListItemBkColor(const tagUILISTINFO* info, const tagLISTITEMSTATE& state);
+// The images of the item rule over the entry; the first one drawn ends it. ownImage is the
+// entry's own background image; skipHotWhenSelected leaves the hot image out for a selected
+// entry when the list has a selected image.
+void DrawListItemImages(CControlUI* item, HDC dc, tagUILISTINFO* info, wchar_t** ownImage,
+                        const tagLISTITEMSTATE& state, const RECT& dest, const RECT& clip,
+                        bool skipHotWhenSelected);
+// The item text colour, the later rule winning: item, hot, selected, disabled.
+DWORD ListItemTextColor(const tagUILISTINFO* info, const tagLISTITEMSTATE& state);
+
 class CListItemUI : public CControlUI, public IListItemUI {
  public:
   CListItemUI();
@@ -65,12 +85,7 @@ class CListItemUI : public CControlUI, public IListItemUI {
   IListOwnerUI* GetListOwner() const { return m_pListOwner; }
 
  protected:
-  // The colour of the item rule, the later rule winning; 0 for none.
-  DWORD ItemBkColor() const;
-  // The image rule over the item; the first image drawn ends it.
-  void DrawItemImages(HDC dc, const RECT& item, const RECT& paint);
-  // The text colour, the later rule winning.
-  DWORD ItemTextColor() const;
+  tagLISTITEMSTATE State() const { return {m_nIndex, IsItemHot(), m_bSelected, IsEnabled()}; }
   // The list's item text rectangle and format, the colour, then the text drawn on either target.
   void DrawListText(CMemDC* dc, HDC hdc, const RECT& item, const RECT& clip, const wchar_t* text, bool alpha);
 

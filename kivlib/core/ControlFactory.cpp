@@ -4,6 +4,7 @@
 
 #include <cwchar>
 
+#include "kivlib/collection/ListComboItemUI.h"
 #include "kivlib/collection/ListItemUI.h"
 #include "kivlib/collection/ListUI.h"
 #include "kivlib/control/ControlUI.h"
@@ -76,7 +77,7 @@ const tagUICONTROLCLASS kControlClasses[] = {
     {L"PrintFrame", UICLASSID_NONE, nullptr},
     {L"GroupButton", 9, nullptr},
     {L"SelectLabel", 34, nullptr},
-    {L"ListRowItem", 42, nullptr},
+    {L"ListRowItem", 42, Make<CListRowItemUI>},
     {L"VirtualList", 83, nullptr},
     {L"SplitButton", 16, nullptr},
     {L"ColorPicker", UICLASSID_NONE, nullptr},
@@ -86,7 +87,7 @@ const tagUICONTROLCLASS kControlClasses[] = {
     {L"SubmitButton", 80, nullptr},
     {L"ListTextItem", 40, Make<CListTextItemUI>},
     {L"ListLabelItem", 39, Make<CListLabelItemUI>},
-    {L"ListComboItem", 41, nullptr},
+    {L"ListComboItem", 41, Make<CListComboItemUI>},
     {L"ValueItemView", 43, nullptr},
     {L"RectValueItem", 50, nullptr},
     {L"TextValueItem", 46, nullptr},
