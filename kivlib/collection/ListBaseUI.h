@@ -4,6 +4,7 @@
 #pragma once
 
 #include "kivlib/control/LinearPanelUI.h"
+#include "kivlib/core/ResourceManager.h"
 
 namespace KivLib {
 
@@ -83,6 +84,21 @@ void DrawSolidLine(HDC dc, POINT from, POINT to, int width, DWORD color);
 
 // Frees the column table and makes a zeroed one of count records (none for 0); false for none.
 bool ResetListColumns(tagUILISTINFO* info, int count);
+
+// Makes a control by element name and hands it to add; a refused control goes back to its
+// creater. The added control takes its class's default style. Null when nothing was added.
+template <class AddFunction>
+CControlUI* CreateAndAdd(CResourceManager* manager, const wchar_t* element, AddFunction add) {
+  CControlUI* control = manager ? manager->CreateControlUI(element) : nullptr;
+  if (!control) return nullptr;
+  if (!add(control)) {
+    IUICreater* creater = control->GetCreater();
+    if (!creater || !creater->DeleteControlUI(control)) delete control;
+    return nullptr;
+  }
+  control->SaveControlStyle(nullptr, nullptr);
+  return control;
+}
 
 class IListCallbackUI {
  public:

@@ -18,6 +18,16 @@ bool IsMouseKind(int type) { return type >= UIEVENT_MOUSEMOVE && type <= UIEVENT
 
 int ShownWidth(const CScrollBarUI* bar) { return bar && bar->IsScrollBarShow() ? bar->GetFixedWidth() : 0; }
 
+// Fills with the first non-zero colour of the list.
+template <size_t N>
+void FillFirstColor(CMemDC* dc, const RECT& item, const RECT& paint, const DWORD (&colors)[N], bool blend) {
+  for (DWORD color : colors) {
+    if (!color) continue;
+    dc->FillColor(item, paint, color, blend);
+    return;
+  }
+}
+
 int ShownHeight(const CScrollBarUI* bar) { return bar && bar->IsScrollBarShow() ? bar->GetFixedHeight() : 0; }
 
 // The panel's rectangle less its margin and the bars it shows.
@@ -33,18 +43,16 @@ RECT VisibleClient(CPanelUI* panel, const POINT* origin) {
 
 // ---- the shared part ----
 
-CListPanelItem::CListPanelItem()
-    : m_nIndex(-1), m_bSelected(false), m_pOwner(nullptr), m_pListOwner(nullptr) {
+CListPanelItem::CListPanelItem() {
   // Routing first: the panel leaves a view's notifications alone once its type is set.
   m_bLocalEventOwner = true;
   EnableLocalNotify(true);
   SetType(BYTE(2));
-  EnableEstimateHeight(false);
 }
 
-void CListPanelItem::SetOwner(CControlUI* owner) {
-  m_pOwner = owner;
-  m_pListOwner = ListOwnerOf(owner);
+LPVOID CListPanelItem::GetInterface(const wchar_t* name) {
+  if (name && ::wcscmp(name, L"IListItem") == 0) return static_cast<IListItemUI*>(this);
+  return CHorizPanelUI::GetInterface(name);
 }
 
 bool CListPanelItem::Select(bool selected) {
@@ -55,27 +63,6 @@ bool CListPanelItem::Select(bool selected) {
 
 // With a list the entry's own hot bit is the list's to set, also before the entry has an index.
 void CListPanelItem::SetHotItem(bool hot) { ChangeHotItem(this, m_pListOwner, m_nIndex, hot, false); }
-
-void CListPanelItem::SetVisible(bool visible) {
-  CHorizPanelUI::SetVisible(visible);
-  if (GetVisible() || !m_bSelected) return;
-  m_bSelected = false;
-  if (m_pListOwner) m_pListOwner->SelectItem(-1, false, UILISTSELECT_REPLACE);
-}
-
-bool CListPanelItem::UpdateParentPos(bool repaint) {
-  return m_pOwner ? m_pOwner->UpdateControlPos(repaint) : CHorizPanelUI::UpdateControlPos(repaint);
-}
-
-bool CListPanelItem::Activate() {
-  if (!IsVisible() || !IsEnabled()) return false;
-  Notify(UINOTIFY_ITEMACTIVATE, 0, 0);
-  return true;
-}
-
-void CListPanelItem::OnItemSelect() {
-  if (m_pListOwner) m_pListOwner->SelectItem(m_nIndex, false, ClickSelectMode(m_pListOwner));
-}
 
 bool CListPanelItem::SetAttribute(const wchar_t* name, const wchar_t* value) {
   // The value is not read: the attribute's presence selects.
@@ -268,9 +255,8 @@ const wchar_t* CListComboItemUI::GetClass(int level) const {
 }
 
 LPVOID CListComboItemUI::GetInterface(const wchar_t* name) {
-  if (name && ::wcscmp(name, L"IListItem") == 0) return static_cast<IListItemUI*>(this);
   if (name && ::wcscmp(name, L"ListComboItem") == 0) return this;
-  return CHorizPanelUI::GetInterface(name);
+  return CListPanelItem::GetInterface(name);
 }
 
 bool CListComboItemUI::Add(CControlUI* control) { return CHorizPanelUI::Add(control); }
@@ -399,11 +385,7 @@ void CListComboItemUI::DrawItemBack(CMemDC* dc, const RECT& item, const RECT& pa
       state.AltRow(info) ? info->altBkColor : 0u,
       info->bkColor,
   };
-  for (DWORD color : candidates) {
-    if (!color) continue;
-    dc->FillColor(item, paint, color, IsAlphaBlendBackColor());
-    break;
-  }
+  FillFirstColor(dc, item, paint, candidates, IsAlphaBlendBackColor());
   HDC hdc = dc->GetHDC();
   if (!state.enabled) {
     DrawListImage(this, hdc, &info->disabledBkImage, item, paint);
@@ -426,24 +408,15 @@ const wchar_t* CListRowItemUI::GetClass(int level) const {
 }
 
 LPVOID CListRowItemUI::GetInterface(const wchar_t* name) {
-  if (name && ::wcscmp(name, L"IListItem") == 0) return static_cast<IListItemUI*>(this);
   if (name && ::wcscmp(name, L"ListRowItem") == 0) return this;
-  return CHorizPanelUI::GetInterface(name);
+  return CListPanelItem::GetInterface(name);
 }
 
 CControlUI* CListRowItemUI::AddCol(const wchar_t* element) { return AddColAt(element, -1); }
 
 CControlUI* CListRowItemUI::AddColAt(const wchar_t* element, int index) {
-  if (!m_pResourceManager) return nullptr;
-  CControlUI* control = m_pResourceManager->CreateControlUI(element);
-  if (!control) return nullptr;
-  if (!AddAt(control, index)) {
-    IUICreater* creater = control->GetCreater();
-    if (!creater || !creater->DeleteControlUI(control)) delete control;
-    return nullptr;
-  }
-  control->SaveControlStyle(nullptr, nullptr);
-  return control;
+  return CreateAndAdd(m_pResourceManager, element,
+                      [&](CControlUI* control) { return AddAt(control, index); });
 }
 
 CControlUI* CListRowItemUI::GetColAt(int index) const {
@@ -462,11 +435,7 @@ void CListRowItemUI::DrawItemBack(CMemDC* dc, const RECT& item, const RECT& pain
       info->bkColor,
       GetBkColor(),
   };
-  for (DWORD color : candidates) {
-    if (!color) continue;
-    dc->FillColor(item, paint, color, IsAlphaBlendBackColor());
-    break;
-  }
+  FillFirstColor(dc, item, paint, candidates, IsAlphaBlendBackColor());
   HDC hdc = dc->GetHDC();
   if (!state.enabled) {
     DrawListImage(this, hdc, &info->disabledBkImage, item, paint);

@@ -9,16 +9,13 @@ namespace KivLib {
 
 // What the combo and row items share: the list-entry state, column sizing, input and the
 // children's notifications. The two items differ in their painting and in a few input rules.
-class CListPanelItem : public CHorizPanelUI, public IListItemUI {
+class CListPanelItem : public CListEntryUI<CHorizPanelUI> {
  public:
   CListPanelItem();
 
-  void SetOwner(CControlUI* owner) override;
-  void SetVisible(bool visible = true) override;
+  LPVOID GetInterface(const wchar_t* name) override;
   SIZE EstimateSize(SIZE available) override;
   DWORD GetTextPaintColor() override;
-  bool UpdateParentPos(bool repaint = true) override;
-  bool Activate() override;
   void DoEvent(tagUIEVENT& event) override;
   bool DoNotify(tagUINOTIFY& notify) override;
   bool SetAttribute(const wchar_t* name, const wchar_t* value) override;
@@ -26,24 +23,15 @@ class CListPanelItem : public CHorizPanelUI, public IListItemUI {
   void DoPaint(HDC dc, const RECT& paintRect, bool flag, const POINT* origin) override;
   bool DoUpdatePostPaint(CMemDC* dc, const RECT& rect, CControlUI* child, CPanelUI* rootPanel) override;
 
-  int GetIndex() const override { return m_nIndex; }
-  void SetIndex(int index) override { m_nIndex = index; }
-  CControlUI* GetOwner() const override { return m_pOwner; }
-  bool IsSelected() const override { return m_bSelected; }
   bool Select(bool selected) override;
   void SetHotItem(bool hot) override;
 
-  virtual bool IsItemHot() const { return IsStatus(UISTATE_HOT); }
   virtual void DrawItemBack(CMemDC* dc, const RECT& item, const RECT& paint, bool alpha) = 0;
   virtual void DrawItemBack(HDC dc, const RECT& item, const RECT& paint, bool alpha);
-  virtual void OnItemSelect();
   virtual void DrawItemStatus(CMemDC* dc, const RECT& item, bool alpha);
-
-  IListOwnerUI* GetListOwner() const { return m_pListOwner; }
 
  protected:
   void LayoutChildren() override;
-  tagLISTITEMSTATE State() const { return {m_nIndex, IsItemHot(), m_bSelected, IsEnabled()}; }
   // The entry less its margin and the shown bars: where the children paint.
   RECT ChildArea(const POINT* origin) const;
   // The children inside the entry; the combo item colours its bound label around them.
@@ -52,11 +40,6 @@ class CListPanelItem : public CHorizPanelUI, public IListItemUI {
   virtual bool SelectsWhileDisabled() const { return false; }
   // The code of a child's notification after which the entry selects itself.
   virtual UINT ChildSelectCode() const = 0;
-
-  int m_nIndex;
-  bool m_bSelected;
-  CControlUI* m_pOwner;
-  IListOwnerUI* m_pListOwner;
 };
 
 class CListComboItemUI : public CListPanelItem {

@@ -158,45 +158,16 @@ void CListHeaderItemUI::RemoveAll(bool destroy) {
   if (m_pHeader) m_pHeader->UpdateColumnInfoFromHeader();
 }
 
-int CListHeaderItemUI::GetColumnCount() const {
-  if (GetControlCount() <= 1) return 1;
-  int count = 0;
-  for (int i = 0; i < GetControlCount(); ++i) {
-    CListHeaderItemUI* item = AsHeaderItem(GetControlAt(i, false));
-    count += item ? item->GetColumnCount() : 1;
-  }
-  return count;
-}
+// With at most one child the item is a plain column itself.
+int CListHeaderItemUI::GetColumnCount() const { return GetControlCount() <= 1 ? 1 : CountChildColumns(this); }
 
 int CListHeaderItemUI::GetColumnIndex(CControlUI* control) const {
-  if (!control) return -1;
-  if (control == this) return 0;
-  int base = 0;
-  for (int i = 0; i < GetControlCount(); ++i) {
-    CControlUI* child = GetControlAt(i, false);
-    CListHeaderItemUI* item = AsHeaderItem(child);
-    if (item) {
-      const int inside = item->GetColumnIndex(control);
-      if (inside >= 0) return base + inside;
-    } else if (child == control) {
-      return base;
-    }
-    base += item ? item->GetColumnCount() : 1;
-  }
-  return -1;
+  return control == this ? 0 : FindChildColumn(this, control);
 }
 
 CControlUI* CListHeaderItemUI::GetColumnAt(int index) const {
-  if (index < 0) return nullptr;
   if (GetControlCount() <= 1) return index == 0 ? const_cast<CListHeaderItemUI*>(this) : nullptr;
-  for (int i = 0; i < GetControlCount(); ++i) {
-    CControlUI* child = GetControlAt(i, false);
-    CListHeaderItemUI* item = AsHeaderItem(child);
-    const int columns = item ? item->GetColumnCount() : 1;
-    if (index < columns) return item ? item->GetColumnAt(index) : child;
-    index -= columns;
-  }
-  return nullptr;
+  return ChildColumnAt(this, index);
 }
 
 bool CListHeaderItemUI::IsSubColumn() const { return m_pParent && m_pParent != m_pHeader; }

@@ -193,19 +193,18 @@ void CListHeaderUI::RemoveAll(bool destroy) {
   UpdateColumnInfoFromHeader();
 }
 
-int CListHeaderUI::GetColumnCount() const {
+int CountChildColumns(const CPanelUI* panel) {
   int count = 0;
-  for (int i = 0; i < GetControlCount(); ++i) count += ColumnsOf(GetControlAt(i, false));
+  for (int i = 0; i < panel->GetControlCount(); ++i) count += ColumnsOf(panel->GetControlAt(i, false));
   return count;
 }
 
-int CListHeaderUI::GetColumnIndex(CControlUI* control) const {
+int FindChildColumn(const CPanelUI* panel, CControlUI* control) {
   if (!control) return -1;
   int base = 0;
-  for (int i = 0; i < GetControlCount(); ++i) {
-    CControlUI* child = GetControlAt(i, false);
-    CListHeaderItemUI* item = AsHeaderItem(child);
-    if (item) {
+  for (int i = 0; i < panel->GetControlCount(); ++i) {
+    CControlUI* child = panel->GetControlAt(i, false);
+    if (CListHeaderItemUI* item = AsHeaderItem(child)) {
       const int inside = item->GetColumnIndex(control);
       if (inside >= 0) return base + inside;
     } else if (child == control) {
@@ -216,10 +215,10 @@ int CListHeaderUI::GetColumnIndex(CControlUI* control) const {
   return -1;
 }
 
-CControlUI* CListHeaderUI::GetColumnAt(int index) const {
+CControlUI* ChildColumnAt(const CPanelUI* panel, int index) {
   if (index < 0) return nullptr;
-  for (int i = 0; i < GetControlCount(); ++i) {
-    CControlUI* child = GetControlAt(i, false);
+  for (int i = 0; i < panel->GetControlCount(); ++i) {
+    CControlUI* child = panel->GetControlAt(i, false);
     const int columns = ColumnsOf(child);
     if (index < columns) {
       CListHeaderItemUI* item = AsHeaderItem(child);
@@ -229,6 +228,12 @@ CControlUI* CListHeaderUI::GetColumnAt(int index) const {
   }
   return nullptr;
 }
+
+int CListHeaderUI::GetColumnCount() const { return CountChildColumns(this); }
+
+int CListHeaderUI::GetColumnIndex(CControlUI* control) const { return FindChildColumn(this, control); }
+
+CControlUI* CListHeaderUI::GetColumnAt(int index) const { return ChildColumnAt(this, index); }
 
 int CListHeaderUI::GetScrollPos() {
   return m_pHorizontalScrollBar ? m_pHorizontalScrollBar->GetScrollPos() : 0;

@@ -199,6 +199,12 @@ class CListHeaderItemUI : public CHorizPanelUI {
   CListHeaderUI* m_pHeader;
 };
 
+// The columns among a heading panel's children: a header item counts its own columns, any other
+// child one. -1 or null when absent.
+int CountChildColumns(const CPanelUI* panel);
+int FindChildColumn(const CPanelUI* panel, CControlUI* control);
+CControlUI* ChildColumnAt(const CPanelUI* panel, int index);
+
 // The horizontal layout that header and header items share: children side by side in area, fixed
 // widths first and the rest shared by the children that estimate no width. Returns the laid-out
 // width, margins included.

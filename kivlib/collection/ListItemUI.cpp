@@ -74,10 +74,6 @@ DWORD ListItemTextColor(const tagUILISTINFO* info, const tagLISTITEMSTATE& state
 
 // ---- the item base ----
 
-CListItemUI::CListItemUI() : m_nIndex(-1), m_bSelected(false), m_pOwner(nullptr), m_pListOwner(nullptr) {
-  EnableEstimateHeight(false);
-}
-
 const wchar_t* CListItemUI::GetClass(int level) const {
   return level == 0 ? L"ListItem" : CControlUI::GetClass(level - 1);
 }
@@ -88,22 +84,10 @@ LPVOID CListItemUI::GetInterface(const wchar_t* name) {
   return CControlUI::GetInterface(name);
 }
 
-void CListItemUI::SetOwner(CControlUI* owner) {
-  m_pOwner = owner;
-  m_pListOwner = ListOwnerOf(owner);
-}
-
 bool CListItemUI::Select(bool selected) {
   if (!IsEnabled()) return false;
   m_bSelected = selected;
   return true;
-}
-
-void CListItemUI::SetVisible(bool visible) {
-  CControlUI::SetVisible(visible);
-  if (GetVisible() || !m_bSelected) return;
-  m_bSelected = false;
-  if (m_pListOwner) m_pListOwner->SelectItem(-1, false, UILISTSELECT_REPLACE);
 }
 
 CKivFont* CListItemUI::GetFont(const wchar_t* alias) {
@@ -117,20 +101,6 @@ CKivFont* CListItemUI::GetFont(const wchar_t* alias) {
   }
   (void)alias;
   return m_pResourceManager->GetDefaultFont();
-}
-
-bool CListItemUI::UpdateParentPos(bool repaint) {
-  return m_pOwner ? m_pOwner->UpdateControlPos(repaint) : CControlUI::UpdateControlPos(repaint);
-}
-
-bool CListItemUI::Activate() {
-  if (!IsVisible() || !IsEnabled()) return false;
-  Notify(UINOTIFY_ITEMACTIVATE, 0, 0);
-  return true;
-}
-
-void CListItemUI::OnItemSelect() {
-  if (m_pListOwner) m_pListOwner->SelectItem(m_nIndex, false, ClickSelectMode(m_pListOwner));
 }
 
 void CListItemUI::SetHotItem(bool hot) { ChangeHotItem(this, m_pListOwner, m_nIndex, hot, true); }

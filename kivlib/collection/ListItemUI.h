@@ -54,45 +54,72 @@ void DrawListItemImages(CControlUI* item, HDC dc, tagUILISTINFO* info, wchar_t**
 // The item text colour, the later rule winning: item, hot, selected, disabled.
 DWORD ListItemTextColor(const tagUILISTINFO* info, const tagLISTITEMSTATE& state);
 
-class CListItemUI : public CControlUI, public IListItemUI {
+// What every list entry keeps for its list: index, selection, owner, and the operations that only
+// read them. Base is the control the entry is (a plain control or a panel of children).
+template <class Base>
+class CListEntryUI : public Base, public IListItemUI {
  public:
-  CListItemUI();
+  CListEntryUI() { this->EnableEstimateHeight(false); }
 
-  bool IsClassID(UINT id) const override { return id == 38; }
-  UINT GetClassID() const override { return 38; }
-  const wchar_t* GetClass(int level = 0) const override;
-  LPVOID GetInterface(const wchar_t* name) override;
-  void SetVisible(bool visible = true) override;
-  CKivFont* GetFont(const wchar_t* alias = nullptr) override;
-  bool UpdateParentPos(bool repaint = true) override;
-  bool Activate() override;
-  void DoEvent(tagUIEVENT& event) override;
-  bool SetAttribute(const wchar_t* name, const wchar_t* value) override;
+  void SetVisible(bool visible = true) override {
+    Base::SetVisible(visible);
+    if (this->GetVisible() || !m_bSelected) return;
+    m_bSelected = false;
+    if (m_pListOwner) m_pListOwner->SelectItem(-1, false, UILISTSELECT_REPLACE);
+  }
+  bool UpdateParentPos(bool repaint = true) override {
+    return m_pOwner ? m_pOwner->UpdateControlPos(repaint) : Base::UpdateControlPos(repaint);
+  }
+  bool Activate() override {
+    if (!this->IsVisible() || !this->IsEnabled()) return false;
+    this->Notify(UINOTIFY_ITEMACTIVATE, 0, 0);
+    return true;
+  }
 
   int GetIndex() const override { return m_nIndex; }
   void SetIndex(int index) override { m_nIndex = index; }
   CControlUI* GetOwner() const override { return m_pOwner; }
-  void SetOwner(CControlUI* owner) override;
+  void SetOwner(CControlUI* owner) override {
+    m_pOwner = owner;
+    m_pListOwner = ListOwnerOf(owner);
+  }
   bool IsSelected() const override { return m_bSelected; }
-  bool Select(bool selected) override;
-  void SetHotItem(bool hot) override;
 
-  virtual bool IsItemHot() const { return IsStatus(UISTATE_HOT); }
-  virtual void DrawItemBk(CMemDC* dc, const RECT& item, const RECT& paint, bool alpha);
-  virtual void DrawItemBk(HDC dc, const RECT& item, const RECT& paint, bool alpha);
-  virtual void OnItemSelect();
+  virtual bool IsItemHot() const { return this->IsStatus(UISTATE_HOT); }
+  virtual void OnItemSelect() {
+    if (m_pListOwner) m_pListOwner->SelectItem(m_nIndex, false, ClickSelectMode(m_pListOwner));
+  }
 
   IListOwnerUI* GetListOwner() const { return m_pListOwner; }
 
  protected:
-  tagLISTITEMSTATE State() const { return {m_nIndex, IsItemHot(), m_bSelected, IsEnabled()}; }
+  tagLISTITEMSTATE State() const { return {m_nIndex, IsItemHot(), m_bSelected, this->IsEnabled()}; }
+
+  int m_nIndex = -1;
+  bool m_bSelected = false;
+  CControlUI* m_pOwner = nullptr;
+  IListOwnerUI* m_pListOwner = nullptr;
+};
+
+class CListItemUI : public CListEntryUI<CControlUI> {
+ public:
+  bool IsClassID(UINT id) const override { return id == 38; }
+  UINT GetClassID() const override { return 38; }
+  const wchar_t* GetClass(int level = 0) const override;
+  LPVOID GetInterface(const wchar_t* name) override;
+  CKivFont* GetFont(const wchar_t* alias = nullptr) override;
+  void DoEvent(tagUIEVENT& event) override;
+  bool SetAttribute(const wchar_t* name, const wchar_t* value) override;
+
+  bool Select(bool selected) override;
+  void SetHotItem(bool hot) override;
+
+  virtual void DrawItemBk(CMemDC* dc, const RECT& item, const RECT& paint, bool alpha);
+  virtual void DrawItemBk(HDC dc, const RECT& item, const RECT& paint, bool alpha);
+
+ protected:
   // The list's item text rectangle and format, the colour, then the text drawn on either target.
   void DrawListText(CMemDC* dc, HDC hdc, const RECT& item, const RECT& clip, const wchar_t* text, bool alpha);
-
-  int m_nIndex;
-  bool m_bSelected;
-  CControlUI* m_pOwner;
-  IListOwnerUI* m_pListOwner;
 };
 
 class CListLabelItemUI : public CListItemUI {

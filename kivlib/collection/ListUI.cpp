@@ -125,16 +125,8 @@ void CListUI::RenumberFrom(int index) {
 CControlUI* CListUI::AddItem(const wchar_t* element) { return AddItemAt(element, -1); }
 
 CControlUI* CListUI::AddItemAt(const wchar_t* element, int index) {
-  if (!m_pResourceManager) return nullptr;
-  CControlUI* control = m_pResourceManager->CreateControlUI(element);
-  if (!control) return nullptr;
-  if (!(index < 0 ? Add(control) : AddAt(control, index))) {
-    IUICreater* creater = control->GetCreater();
-    if (!creater || !creater->DeleteControlUI(control)) delete control;
-    return nullptr;
-  }
-  control->SaveControlStyle(nullptr, nullptr);
-  return control;
+  return CreateAndAdd(m_pResourceManager, element,
+                      [&](CControlUI* control) { return index < 0 ? Add(control) : AddAt(control, index); });
 }
 
 int CListUI::GetItemCount() const { return m_pBody->GetControlCount(); }
@@ -407,29 +399,19 @@ void CListUI::UpdateVertScrollBarPos(int pos) {
   if (m_pVerticalScrollBar) m_pVerticalScrollBar->SetScrollPos(pos);
 }
 
-void CListUI::LineUp() {
+void CListUI::ScrollBodyBy(int dy) {
   const SIZE pos = m_pBody->GetScrollPos();
-  UpdateVertScrollBarPos(pos.cy - m_nItemHeight);
-  m_pBody->SetScrollPos(SIZE{pos.cx, pos.cy - m_nItemHeight});
+  UpdateVertScrollBarPos(pos.cy + dy);
+  m_pBody->SetScrollPos(SIZE{pos.cx, pos.cy + dy});
 }
 
-void CListUI::LineDown() {
-  const SIZE pos = m_pBody->GetScrollPos();
-  UpdateVertScrollBarPos(pos.cy + m_nItemHeight);
-  m_pBody->SetScrollPos(SIZE{pos.cx, pos.cy + m_nItemHeight});
-}
+void CListUI::LineUp() { ScrollBodyBy(-m_nItemHeight); }
 
-void CListUI::PageUp() {
-  const SIZE pos = m_pBody->GetScrollPos();
-  UpdateVertScrollBarPos(pos.cy - m_pBody->GetHeight());
-  m_pBody->SetScrollPos(SIZE{pos.cx, pos.cy - m_pBody->GetHeight()});
-}
+void CListUI::LineDown() { ScrollBodyBy(m_nItemHeight); }
 
-void CListUI::PageDown() {
-  const SIZE pos = m_pBody->GetScrollPos();
-  UpdateVertScrollBarPos(pos.cy + m_pBody->GetHeight());
-  m_pBody->SetScrollPos(SIZE{pos.cx, pos.cy + m_pBody->GetHeight()});
-}
+void CListUI::PageUp() { ScrollBodyBy(-m_pBody->GetHeight()); }
+
+void CListUI::PageDown() { ScrollBodyBy(m_pBody->GetHeight()); }
 
 void CListUI::HomeUp() { SetScrollPos(0, 0); }
 

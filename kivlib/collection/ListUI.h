@@ -103,6 +103,8 @@ class CListUI : public CListBaseUI, public IListUI, public IViewUI {
  protected:
   void LayoutChildren() override;
   void UpdateVertScrollBarPos(int pos);
+  // Moves the list's vertical bar and the body's rows by dy.
+  void ScrollBodyBy(int dy);
   // Gives every row from index on its position as index.
   void RenumberFrom(int index);
   bool IsRowSelected(int index) const;
