@@ -30,7 +30,7 @@ int CListBodyUI::OwnerItemHeight() const { return m_pOwner ? m_pOwner->GetItemHe
 tagUILISTINFO* CListBodyUI::OwnerInfo() const { return m_pOwner ? m_pOwner->GetListInfo() : nullptr; }
 
 void CListBodyUI::TakenRows(int& first, int& last, int pageLength) const {
-  const int count = GetControlCount();
+  const int count = GetLayoutItemCount();
   first = 0;
   last = count - 1;
   if (!m_bPageModal) return;
@@ -97,7 +97,7 @@ void CListBodyUI::LayoutChildren() {
   }
   const int share = stretchable ? std::max(0, (height - fixed) / stretchable) : 0;
   const int rowWidth =
-      header && header->GetControlCount() > 0 && header->GetWorkWidth() ? header->GetWorkWidth() : width;
+      header && header->GetLayoutItemCount() > 0 && header->GetWorkWidth() ? header->GetWorkWidth() : width;
   int remaining = height, fixedLeft = fixed, placed = 0, stretchSeen = 0;
   for (int i = first; i <= last; ++i) {
     CControlUI* row = GetControlAt(i, false);
@@ -134,7 +134,7 @@ SIZE CListBodyUI::EstimateSize(SIZE available) {
 
 SIZE CListBodyUI::CalcFixedSize(SIZE available, bool width, bool height) {
   const SIZE fixed = GetFixedSize();
-  if ((fixed.cx && fixed.cy) || GetControlCount() == 0) return fixed;
+  if ((fixed.cx && fixed.cy) || GetLayoutItemCount() == 0) return fixed;
   const bool noItemHeight = OwnerItemHeight() == 0;
   int widest = 0, total = 0;
   int first = 0, last = 0;
@@ -155,7 +155,7 @@ SIZE CListBodyUI::CalcFixedSize(SIZE available, bool width, bool height) {
     }
     widest = std::max(widest, int(size.cx));
     total += size.cy ? size.cy : OwnerItemHeight();
-    if (i < GetControlCount() - 1) total += GetChildPadding();
+    if (i < GetLayoutItemCount() - 1) total += GetChildPadding();
   }
   return {fixed.cx ? fixed.cx : widest, fixed.cy ? fixed.cy : total};
 }
@@ -261,7 +261,7 @@ void CListBodyUI::DoPaint(HDC dc, const RECT& paintRect, bool flag, const POINT*
   if (!dc || !::IntersectRect(&clip, &paintRect, &own)) return;
   CControlUI::DoPaint(dc, clip, flag, origin);
   tagUILISTINFO* info = OwnerInfo();
-  for (int i = 0; i < GetControlCount(); ++i) {
+  for (int i = 0; i < GetLayoutItemCount(); ++i) {
     CControlUI* row = GetControlAt(i, false);
     if (!row->IsVisible()) continue;
     row->Paint(dc, clip, flag, origin);

@@ -76,7 +76,7 @@ bool CListPanelItem::SetAttribute(const wchar_t* name, const wchar_t* value) {
 void CListPanelItem::LayoutChildren() {
   if (m_pListOwner) {
     const tagUILISTINFO* info = m_pListOwner->GetListInfo();
-    const int count = info->columns ? std::min(info->columnCount, GetControlCount()) : 0;
+    const int count = info->columns ? std::min(info->columnCount, GetLayoutItemCount()) : 0;
     for (int j = 0; j < count; ++j) {
       CControlUI* child = GetControlAt(j, false);
       const RECT margin = child->GetMargin();
@@ -185,7 +185,7 @@ void CListPanelItem::PaintChildren(CMemDC* dc, const RECT& clip, bool flag, cons
   if (!::IntersectRect(&area, &area, &clip)) return;
   CRenderClip region;
   CRenderClip::GenerateClip(dc->GetHDC(), area, region, RGN_AND);
-  for (int i = 0; i < GetControlCount(); ++i) {
+  for (int i = 0; i < GetLayoutItemCount(); ++i) {
     CControlUI* child = GetControlAt(i, false);
     if (child->IsVisible()) child->Paint(dc, area, flag, origin);
   }
@@ -227,20 +227,61 @@ void CListPanelItem::DoPaint(HDC dc, const RECT& paintRect, bool flag, const POI
   DrawItemBack(dc, item, m_rcPaint, flag);
   RECT area = ChildArea(origin);
   if (!::IntersectRect(&area, &area, &m_rcPaint)) return;
-  for (int i = 0; i < GetControlCount(); ++i) {
+  for (int i = 0; i < GetLayoutItemCount(); ++i) {
     CControlUI* child = GetControlAt(i, false);
     if (child->IsVisible()) child->Paint(dc, area, flag, origin);
   }
 }
 
-bool CListPanelItem::DoUpdatePostPaint(CMemDC* dc, const RECT& rect, CControlUI*, CPanelUI* rootPanel) {
+void CListPanelItem::PaintFloatRange(CMemDC* dc, const RECT& rect, int first, int end) {
+  for (int i = std::max(first, 0); i < end && i < GetFloatControlCount(); ++i) {
+    CControlUI* child = GetControlAt(i, true);
+    const RECT rc = child->GetRect();
+    RECT meet;
+    if (child->IsVisible() && ::IntersectRect(&meet, &rc, &rect)) child->Paint(dc, rect, true, nullptr);
+  }
+}
+
+// One part of the entry repainted: the background under the child that asks (and what lies
+// under a float child), after the parents have painted theirs.
+bool CListPanelItem::UpdatePaintRect(CMemDC* dc, RECT& rect, CControlUI* child, CPanelUI* rootPanel) {
   if (!dc) return false;
-  DoFloatControlPaint(dc, rect, false, nullptr);
-  DrawItemStatus(dc, m_rcItem, false);
+  const bool forChild = child && child != this;
+  const RECT bounds = forChild ? ChildArea(nullptr) : m_rcItem;
+  if (!::IntersectRect(&rect, &rect, &bounds)) return false;
+  if (m_pParent && this != rootPanel) {
+    if (!m_pParent->UpdatePaintRect(dc, rect, this, rootPanel)) return false;
+  } else {
+    dc->ClearBitmap(rect);
+  }
+  CRenderClip region;
+  CRenderClip::GenerateClip(dc->GetHDC(), rect, region, RGN_AND);
+  if (!forChild) {
+    Paint(dc, rect, true, nullptr);
+    if (m_pParent) m_pParent->DoUpdatePostPaint(dc, rect, this, rootPanel);
+    return true;
+  }
+  m_rcPaint = rect;
+  DrawItemBack(dc, m_rcItem, rect, true);
+  if (child->IsFloat()) {
+    PaintChildren(dc, rect, true, nullptr);
+    PaintFloatRange(dc, rect, 0, m_aFloatItems.Find(child));
+  }
+  return true;
+}
+
+bool CListPanelItem::DoUpdatePostPaint(CMemDC* dc, const RECT& rect, CControlUI* child, CPanelUI* rootPanel) {
+  if (!dc) return false;
+  if (child && child->IsFloat())
+    PaintFloatRange(dc, rect, m_aFloatItems.Find(child) + 1, GetFloatControlCount());
+  else if (child)
+    DoFloatControlPaint(dc, rect, true, nullptr);
+  m_rcPaint = rect;
+  DrawItemStatus(dc, m_rcItem, true);
   for (CScrollBarUI* bar : {m_pVerticalScrollBar, m_pHorizontalScrollBar})
-    if (bar && bar->IsScrollBarShow()) bar->Paint(dc, rect, false, nullptr);
-  DoPaintBorder(dc, rect, false, nullptr);
-  if (this != rootPanel && GetParent()) GetParent()->DoUpdatePostPaint(dc, rect, this, rootPanel);
+    if (bar && bar->IsScrollBarShow()) bar->Paint(dc, rect, true, nullptr);
+  DoPaintBorder(dc, rect, true, nullptr);
+  if (m_pParent && this != rootPanel) m_pParent->DoUpdatePostPaint(dc, rect, this, rootPanel);
   return true;
 }
 
@@ -420,7 +461,7 @@ CControlUI* CListRowItemUI::AddColAt(const wchar_t* element, int index) {
 }
 
 CControlUI* CListRowItemUI::GetColAt(int index) const {
-  return index >= 0 && index < GetControlCount() ? GetControlAt(index, false) : nullptr;
+  return index >= 0 && index < GetLayoutItemCount() ? GetControlAt(index, false) : nullptr;
 }
 
 void CListRowItemUI::DrawItemBack(CMemDC* dc, const RECT& item, const RECT& paint, bool) {
@@ -456,7 +497,7 @@ void CListRowItemUI::DoPaint(HDC dc, const RECT& paintRect, bool flag, const POI
   const tagUILISTINFO* info = m_pListOwner ? m_pListOwner->GetListInfo() : nullptr;
   if (!dc || !info || !info->colSepWidth || !HasAlpha(info->colSepColor)) return;
   const int width = info->colSepWidth;
-  for (int i = 0; i + 1 < GetControlCount(); ++i) {
+  for (int i = 0; i + 1 < GetLayoutItemCount(); ++i) {
     const RECT rc = GetControlAt(i, false)->GetRect(origin);
     DrawSolidLine(dc, {rc.right - width, rc.top}, {rc.right - width, rc.bottom}, width, info->colSepColor);
   }

@@ -21,6 +21,7 @@ class CListPanelItem : public CListEntryUI<CHorizPanelUI> {
   bool SetAttribute(const wchar_t* name, const wchar_t* value) override;
   void DoPaint(CMemDC* dc, const RECT& paintRect, bool flag, const POINT* origin) override;
   void DoPaint(HDC dc, const RECT& paintRect, bool flag, const POINT* origin) override;
+  bool UpdatePaintRect(CMemDC* dc, RECT& rect, CControlUI* child, CPanelUI* rootPanel) override;
   bool DoUpdatePostPaint(CMemDC* dc, const RECT& rect, CControlUI* child, CPanelUI* rootPanel) override;
 
   bool Select(bool selected) override;
@@ -36,6 +37,8 @@ class CListPanelItem : public CListEntryUI<CHorizPanelUI> {
   RECT ChildArea(const POINT* origin) const;
   // The children inside the entry; the combo item colours its bound label around them.
   virtual void PaintChildren(CMemDC* dc, const RECT& clip, bool flag, const POINT* origin);
+  // The visible float children meeting rect, from index first up to (not including) end.
+  void PaintFloatRange(CMemDC* dc, const RECT& rect, int first, int end);
   // The row item selects on a press while disabled too; the combo item does not.
   virtual bool SelectsWhileDisabled() const { return false; }
   // The code of a child's notification after which the entry selects itself.
@@ -95,7 +98,7 @@ class CListRowItemUI : public CListPanelItem {
 
   virtual CControlUI* AddCol(const wchar_t* element);
   virtual CControlUI* AddColAt(const wchar_t* element, int index);
-  virtual int GetColCount() const { return GetControlCount() + GetFloatControlCount(); }
+  virtual int GetColCount() const { return GetLayoutItemCount() + GetFloatControlCount(); }
   virtual CControlUI* GetColAt(int index) const;
 
  protected:

@@ -70,7 +70,7 @@ void CListHeaderItemUI::SetFocus() {
 
 void CListHeaderItemUI::SetListHeader(CListHeaderUI* header) {
   m_pHeader = header;
-  for (int i = 0; i < GetControlCount(); ++i)
+  for (int i = 0; i < GetLayoutItemCount(); ++i)
     if (CListHeaderItemUI* item = AsHeaderItem(GetControlAt(i, false))) item->SetListHeader(header);
 }
 
@@ -126,7 +126,7 @@ bool CListHeaderItemUI::SetAttribute(const wchar_t* name, const wchar_t* value) 
 
 // ---- children and columns ----
 
-bool CListHeaderItemUI::Add(CControlUI* control) { return AddAt(control, GetControlCount()); }
+bool CListHeaderItemUI::Add(CControlUI* control) { return AddAt(control, -1); }
 
 bool CListHeaderItemUI::AddAt(CControlUI* control, int index) {
   if (!control) return false;
@@ -159,14 +159,16 @@ void CListHeaderItemUI::RemoveAll(bool destroy) {
 }
 
 // With at most one child the item is a plain column itself.
-int CListHeaderItemUI::GetColumnCount() const { return GetControlCount() <= 1 ? 1 : CountChildColumns(this); }
+int CListHeaderItemUI::GetColumnCount() const {
+  return GetLayoutItemCount() <= 1 ? 1 : CountChildColumns(this);
+}
 
 int CListHeaderItemUI::GetColumnIndex(CControlUI* control) const {
   return control == this ? 0 : FindChildColumn(this, control);
 }
 
 CControlUI* CListHeaderItemUI::GetColumnAt(int index) const {
-  if (GetControlCount() <= 1) return index == 0 ? const_cast<CListHeaderItemUI*>(this) : nullptr;
+  if (GetLayoutItemCount() <= 1) return index == 0 ? const_cast<CListHeaderItemUI*>(this) : nullptr;
   return ChildColumnAt(this, index);
 }
 
@@ -177,7 +179,7 @@ bool CListHeaderItemUI::IsFirstSubColumn() const {
 }
 
 bool CListHeaderItemUI::IsLastSubColumn() const {
-  return IsSubColumn() && m_pParent->GetControlAt(m_pParent->GetControlCount() - 1, false) == this;
+  return IsSubColumn() && m_pParent->GetControlAt(m_pParent->GetLayoutItemCount() - 1, false) == this;
 }
 
 bool CListHeaderItemUI::IsFirstColumn() const {
@@ -185,16 +187,16 @@ bool CListHeaderItemUI::IsFirstColumn() const {
 }
 
 bool CListHeaderItemUI::IsLastColumn() const {
-  return m_pHeader && m_pHeader->GetControlAt(m_pHeader->GetControlCount() - 1, false) == this;
+  return m_pHeader && m_pHeader->GetControlAt(m_pHeader->GetLayoutItemCount() - 1, false) == this;
 }
 
 // ---- sizes ----
 
 int CListHeaderItemUI::GetFixedWidth() const {
   const int own = CHorizPanelUI::GetFixedSize().cx;
-  if (own > 0 || GetControlCount() == 0) return std::max(own, 0);
+  if (own > 0 || GetLayoutItemCount() == 0) return std::max(own, 0);
   int sum = 0;
-  for (int i = 0; i < GetControlCount(); ++i) {
+  for (int i = 0; i < GetLayoutItemCount(); ++i) {
     const int width = GetControlAt(i, false)->GetFixedWidth();
     if (width <= 0) return 0;
     sum += width;
@@ -204,15 +206,15 @@ int CListHeaderItemUI::GetFixedWidth() const {
 
 SIZE CListHeaderItemUI::GetFixedSize() const {
   SIZE size = CHorizPanelUI::GetFixedSize();
-  if (size.cx <= 0 && GetControlCount() > 0) size.cx = GetFixedWidth();
+  if (size.cx <= 0 && GetLayoutItemCount() > 0) size.cx = GetFixedWidth();
   return size;
 }
 
 int CListHeaderItemUI::GetMinWidth() const {
   const int own = CHorizPanelUI::GetMinWidth();
-  if (GetControlCount() == 0) return own;
+  if (GetLayoutItemCount() == 0) return own;
   int sum = 0;
-  for (int i = 0; i < GetControlCount(); ++i) {
+  for (int i = 0; i < GetLayoutItemCount(); ++i) {
     CControlUI* child = GetControlAt(i, false);
     const int fixedWidth = child->GetFixedWidth();
     sum += fixedWidth > 0 ? fixedWidth : child->GetMinWidth();
@@ -232,7 +234,7 @@ SIZE CListHeaderItemUI::EstimateSize(SIZE available) {
   }
   if (IsEstimateWidth() || IsEstimateHeight()) {
     int mins = 0;
-    for (int i = 0; i < GetControlCount(); ++i) mins += GetControlAt(i, false)->GetMinWidth();
+    for (int i = 0; i < GetLayoutItemCount(); ++i) mins += GetControlAt(i, false)->GetMinWidth();
     size.cx = std::max({int(EstimateHorzLayoutSize(available).cx), mins, GetMinWidth()});
   }
   return size;
@@ -247,7 +249,7 @@ RECT CListHeaderItemUI::GetThumbRect() const {
 int CListHeaderItemUI::EstimateSubItemMaxWidth() {
   if (!m_pParent || !m_pHeader || m_pParent == m_pHeader) return GetWidth();
   int width = m_pParent->GetWidth();
-  for (int i = 0; i < m_pParent->GetControlCount(); ++i) {
+  for (int i = 0; i < m_pParent->GetLayoutItemCount(); ++i) {
     CControlUI* sibling = m_pParent->GetControlAt(i, false);
     if (sibling == this) continue;
     const int fixedWidth = sibling->GetFixedWidth();
@@ -260,14 +262,15 @@ void CListHeaderItemUI::UpdateColumsFixedWidth() {
   CPanelUI* parent = GetParent();
   if (!parent) return;
   int sum = 0;
-  for (int i = 0; i < parent->GetControlCount(); ++i) {
+  for (int i = 0; i < parent->GetLayoutItemCount(); ++i) {
     CControlUI* sibling = parent->GetControlAt(i, false);
     if (sibling->GetFixedWidth() <= 0) sibling->SetFixedWidth(sibling->GetWidth());
     sum += sibling->GetWidth();
   }
   if (parent == m_pHeader) return;
   parent->SetFixedWidth(sum);
-  if (CControlUI* last = parent->GetControlAt(parent->GetControlCount() - 1, false)) last->SetFixedWidth(0);
+  if (CControlUI* last = parent->GetControlAt(parent->GetLayoutItemCount() - 1, false))
+    last->SetFixedWidth(0);
 }
 
 bool CListHeaderItemUI::UpdateColumsWidth(int delta) {
@@ -298,7 +301,7 @@ bool CListHeaderItemUI::UpdateColumsWidth(int delta) {
 // ---- layout ----
 
 int CListHeaderItemUI::SubColumnTop(const RECT& item) const {
-  if (GetControlCount() < 2) return item.top;
+  if (GetLayoutItemCount() < 2) return item.top;
   const UINT label = m_uLabelHeight ? m_uLabelHeight : (m_pHeader ? m_pHeader->GetItemLabelHeight() : 0);
   if (label) return item.top + int(label);
   const RECT margin = GetMargin();
@@ -306,7 +309,7 @@ int CListHeaderItemUI::SubColumnTop(const RECT& item) const {
 }
 
 void CListHeaderItemUI::LayoutChildren() {
-  if (GetControlCount() > 0) {
+  if (GetLayoutItemCount() > 0) {
     const RECT margin = GetMargin();
     RECT area = {m_rcItem.left + margin.left, m_rcItem.top + margin.top, m_rcItem.right - margin.right,
                  m_rcItem.bottom - margin.bottom};
@@ -478,7 +481,7 @@ void CListHeaderItemUI::PaintText(CMemDC* dc, const RECT& rect, bool) {
   const wchar_t* text = GetText();
   if (!dc || IsBufferEmpty(text)) return;
   RECT rc = rect;
-  if (GetControlCount() >= 2) rc.bottom = SubColumnTop(rect);
+  if (GetLayoutItemCount() >= 2) rc.bottom = SubColumnTop(rect);
   rc = {rc.left + m_rcTextPadding.left, rc.top + m_rcTextPadding.top, rc.right - m_rcTextPadding.right,
         rc.bottom - m_rcTextPadding.bottom};
   dc->DrawAlphaText(rc, m_rcPaint, text, -1, GetTextPaintColor(), GetFont(), m_uTextStyle | DT_SINGLELINE);
@@ -514,17 +517,17 @@ void CListHeaderItemUI::DoPaint(CMemDC* dc, const RECT& paintRect, bool flag, co
   CRenderClip region;
   CRenderClip::GenerateClip(dc->GetHDC(), clip, region, RGN_AND);
   CControlUI::DoPaint(dc, clip, flag, origin);
-  if (GetControlCount() >= 2) {
+  if (GetLayoutItemCount() >= 2) {
     const RECT margin = GetMargin();
     RECT area = {own.left + margin.left, SubColumnTop(own) + margin.top, own.right - margin.right,
                  own.bottom - margin.bottom};
     RECT cut;
     if (::IntersectRect(&cut, &area, &clip)) {
       const int width = m_pHeader ? int(m_pHeader->GetItemSepWidth()) : 0;
-      for (int i = 0; i < GetControlCount(); ++i) {
+      for (int i = 0; i < GetLayoutItemCount(); ++i) {
         CControlUI* child = GetControlAt(i, false);
         child->Paint(dc, cut, flag, origin);
-        if (m_pHeader && i + 1 < GetControlCount())
+        if (m_pHeader && i + 1 < GetLayoutItemCount())
           m_pHeader->DrawColumnSeparator(dc, child->GetRect(origin), area.top, cut, 1);
       }
       if (m_pHeader) {
@@ -546,7 +549,7 @@ bool CListHeaderItemUI::DoUpdatePostPaint(CMemDC* dc, const RECT& rect, CControl
   if (child && child->IsFloat()) {
     PaintFloat(dc, rect, m_rcItem, false, nullptr);
   } else if (child) {
-    if (m_pHeader && GetControlIndex(child) + 1 < GetControlCount())
+    if (m_pHeader && GetControlIndex(child) + 1 < GetLayoutItemCount())
       m_pHeader->DrawColumnSeparator(dc, child->GetRect(), child->GetY(), rect, 1);
     PaintFloat(dc, rect, m_rcItem, false, nullptr);
   }

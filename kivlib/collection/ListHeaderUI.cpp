@@ -36,7 +36,7 @@ int ColumnsOf(CControlUI* child) {
 }  // namespace
 
 int LayoutHeaderColumns(CPanelUI* panel, const RECT& area, int scrollX, bool visibleOnly) {
-  const int count = panel->GetControlCount();
+  const int count = panel->GetLayoutItemCount();
   const SIZE available = {area.right - area.left, area.bottom - area.top};
   const int padding = panel->GetChildPadding();
   auto taken = [&](CControlUI* child) { return child && (!visibleOnly || child->IsVisible()); };
@@ -167,7 +167,7 @@ bool CListHeaderUI::SetAttribute(const wchar_t* name, const wchar_t* value) {
 
 // ---- children and columns ----
 
-bool CListHeaderUI::Add(CControlUI* control) { return AddAt(control, GetControlCount()); }
+bool CListHeaderUI::Add(CControlUI* control) { return AddAt(control, -1); }
 
 bool CListHeaderUI::AddAt(CControlUI* control, int index) {
   if (!CHorizPanelUI::AddAt(control, index)) return false;
@@ -195,14 +195,14 @@ void CListHeaderUI::RemoveAll(bool destroy) {
 
 int CountChildColumns(const CPanelUI* panel) {
   int count = 0;
-  for (int i = 0; i < panel->GetControlCount(); ++i) count += ColumnsOf(panel->GetControlAt(i, false));
+  for (int i = 0; i < panel->GetLayoutItemCount(); ++i) count += ColumnsOf(panel->GetControlAt(i, false));
   return count;
 }
 
 int FindChildColumn(const CPanelUI* panel, CControlUI* control) {
   if (!control) return -1;
   int base = 0;
-  for (int i = 0; i < panel->GetControlCount(); ++i) {
+  for (int i = 0; i < panel->GetLayoutItemCount(); ++i) {
     CControlUI* child = panel->GetControlAt(i, false);
     if (CListHeaderItemUI* item = AsHeaderItem(child)) {
       const int inside = item->GetColumnIndex(control);
@@ -217,7 +217,7 @@ int FindChildColumn(const CPanelUI* panel, CControlUI* control) {
 
 CControlUI* ChildColumnAt(const CPanelUI* panel, int index) {
   if (index < 0) return nullptr;
-  for (int i = 0; i < panel->GetControlCount(); ++i) {
+  for (int i = 0; i < panel->GetLayoutItemCount(); ++i) {
     CControlUI* child = panel->GetControlAt(i, false);
     const int columns = ColumnsOf(child);
     if (index < columns) {
@@ -284,7 +284,7 @@ bool CListHeaderUI::UpdateColumnInfoFromHeader() {
 bool CListHeaderUI::UpdateColumnPos(int offset) {
   if (!m_pOwner) return false;
   if (offset != 0) {
-    for (int i = 0; i < GetControlCount(); ++i) {
+    for (int i = 0; i < GetLayoutItemCount(); ++i) {
       CControlUI* child = GetControlAt(i, false);
       if (child->IsVisible()) child->UpdatePos(offset, 0);
     }
@@ -330,7 +330,7 @@ int CListHeaderUI::UpdateColumnsWidth(int offset) {
 bool CListHeaderUI::UpdateColumsWidth() {
   if (!m_pOwner) return false;
   CKivPtrArray stretched;
-  for (int i = 0; i < GetControlCount(); ++i) {
+  for (int i = 0; i < GetLayoutItemCount(); ++i) {
     CControlUI* child = GetControlAt(i, false);
     if (!child->IsVisible() || child->GetFixedWidth() > 0) continue;
     child->SetFixedWidth(child->GetWidth());
@@ -350,7 +350,7 @@ bool CListHeaderUI::UpdateColumsWidth() {
 // ---- layout and size ----
 
 void CListHeaderUI::LayoutChildren() {
-  if (GetControlCount() == 0) {
+  if (GetLayoutItemCount() == 0) {
     if (m_pHorizontalScrollBar) {
       m_pHorizontalScrollBar->SetScrollPos(0);
       m_pHorizontalScrollBar->SetScrollRange(0);
@@ -369,7 +369,7 @@ SIZE CListHeaderUI::EstimateSize(SIZE available) {
   SIZE size = GetFixedSize();
   int widths = 0, tallest = 0;
   bool stretches = false;
-  for (int i = 0; i < GetControlCount(); ++i) {
+  for (int i = 0; i < GetLayoutItemCount(); ++i) {
     CControlUI* child = GetControlAt(i, false);
     const SIZE estimate = child->EstimateSize(available);
     stretches = stretches || estimate.cx == 0;
@@ -424,12 +424,12 @@ void CListHeaderUI::DoPaint(CMemDC* dc, const RECT& paintRect, bool flag, const 
   CRenderClip region;
   CRenderClip::GenerateClip(dc->GetHDC(), clip, region, RGN_AND);
   CControlUI::DoPaint(dc, clip, flag, origin);
-  if (GetControlCount() == 0) return;
+  if (GetLayoutItemCount() == 0) return;
   const RECT margin = GetMargin();
   RECT inner = {own.left + margin.left, own.top + margin.top, own.right - margin.right,
                 own.bottom - margin.bottom};
   if (!::IntersectRect(&inner, &inner, &clip)) return;
-  for (int i = 0; i < GetControlCount(); ++i) {
+  for (int i = 0; i < GetLayoutItemCount(); ++i) {
     CControlUI* child = GetControlAt(i, false);
     if (!child->IsVisible()) continue;
     child->Paint(dc, inner, flag, origin);
@@ -446,7 +446,7 @@ void CListHeaderUI::DoPaint(HDC dc, const RECT& paintRect, bool flag, const POIN
   m_rcPaint = clip;
   CControlUI::DoPaint(dc, clip, flag, origin);
   const int width = int(m_uSepWidth);
-  for (int i = 0; i < GetControlCount(); ++i) {
+  for (int i = 0; i < GetLayoutItemCount(); ++i) {
     CControlUI* child = GetControlAt(i, false);
     if (!child->IsVisible()) continue;
     child->Paint(dc, clip, flag, origin);

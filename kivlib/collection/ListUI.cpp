@@ -129,7 +129,7 @@ CControlUI* CListUI::AddItemAt(const wchar_t* element, int index) {
                       [&](CControlUI* control) { return index < 0 ? Add(control) : AddAt(control, index); });
 }
 
-int CListUI::GetItemCount() const { return m_pBody->GetControlCount(); }
+int CListUI::GetItemCount() const { return m_pBody->GetLayoutItemCount(); }
 
 CControlUI* CListUI::GetItemAt(int index) const {
   return index >= 0 && index < GetItemCount() ? m_pBody->GetControlAt(index, false) : nullptr;
@@ -514,7 +514,7 @@ CControlUI* CListUI::GetColItem(unsigned int row, unsigned int column) const {
   CControlUI* control = GetItemAt(int(row));
   if (!control || !control->GetInterface(L"ListRowItem")) return nullptr;
   CPanelUI* rowItem = static_cast<CPanelUI*>(control);
-  return int(column) < rowItem->GetControlCount() ? rowItem->GetControlAt(int(column), false) : nullptr;
+  return int(column) < rowItem->GetLayoutItemCount() ? rowItem->GetControlAt(int(column), false) : nullptr;
 }
 
 // ---- paging ----

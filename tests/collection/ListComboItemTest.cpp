@@ -152,6 +152,39 @@ TEST_F(ListComboItem, RowDrawsColumnSeparatorsOnAnHdc) {
   EXPECT_EQ(kivtest::SurfacePixel(dc, 199, 10) & 0xFFFFFF, 0u);
 }
 
+// A child that repaints alone gets the entry's background under it, and a float child also the
+// layout children beneath it.
+TEST_F(ListComboItem, PartialRepaintDrawsWhatLiesUnderTheChild) {
+  list->SetAttribute(L"itemselbkcolor", L"#FF00FF00");
+  auto* combo = AddEntry<CListComboItemUI>();
+  auto* cell = new CControlUI;
+  cell->SetBkColor(0xFFFF0000);
+  cell->SetFixedWidth(30);
+  ASSERT_TRUE(combo->Add(cell));
+  auto* floating = new CControlUI;
+  floating->EnableFloat(true);
+  ASSERT_TRUE(combo->Add(floating));
+  ASSERT_TRUE(list->SelectItem(0, false, 0));
+  Layout();
+  CMemDC dc;
+  ASSERT_TRUE(dc.Create(200, 100));
+  dc.FillColor(0xFFFFFFFF, false);
+
+  RECT rect = {40, 5, 80, 25};
+  ASSERT_TRUE(combo->UpdatePaintRect(&dc, rect, cell, nullptr));
+  EXPECT_EQ(kivtest::SurfacePixel(dc, 50, 10), 0xFF00FF00u);
+  EXPECT_EQ(kivtest::SurfacePixel(dc, 90, 10), 0xFFFFFFFFu);
+  EXPECT_TRUE(combo->DoUpdatePostPaint(&dc, rect, cell, nullptr));
+
+  RECT under = {10, 5, 50, 25};
+  ASSERT_TRUE(combo->UpdatePaintRect(&dc, under, floating, nullptr));
+  EXPECT_EQ(kivtest::SurfacePixel(dc, 20, 10), 0xFFFF0000u);
+  EXPECT_EQ(kivtest::SurfacePixel(dc, 45, 10), 0xFF00FF00u);
+
+  RECT outside = {300, 5, 340, 25};
+  EXPECT_FALSE(combo->UpdatePaintRect(&dc, outside, cell, nullptr));
+}
+
 // A window that is never created: it takes the paint requests of its paint manager.
 class PaintRecordingWindow : public CKivWnd {
  public:

@@ -56,6 +56,11 @@ TEST_F(ListHeader, SubColumnsCountFromTwoAndSitUnderTheLabel) {
   EXPECT_EQ(group->GetColumnCount(), 2);
   EXPECT_EQ(list->GetListInfo()->columnCount, 2);
   EXPECT_EQ(Header()->GetColumnAt(1), second);
+  // Any other control in a heading floats over it and is no column.
+  auto* badge = new CControlUI;
+  ASSERT_TRUE(group->Add(badge));
+  EXPECT_TRUE(badge->IsFloat());
+  EXPECT_EQ(group->GetColumnCount(), 2);
   Layout({0, 0, 200, 100});
   EXPECT_EQ(second->GetY(), group->GetY() + 10);
 
