@@ -190,6 +190,21 @@ TEST_F(List, InsertingRaisesTheSelectionNotTheHotRow) {
   EXPECT_EQ(Row(5)->GetIndex(), 5);
 }
 
+TEST_F(List, MovingARowCarriesSelectionAndHotMarks) {
+  AddRows(5);
+  ASSERT_TRUE(list->SelectItem(1, false, 0));
+  ASSERT_TRUE(list->SetHotItem(3));
+  CControlUI* moved = Row(1);
+  ASSERT_TRUE(list->SetItemIndex(moved, 3));
+  EXPECT_EQ(list->GetItemAt(3), moved);
+  EXPECT_EQ(list->GetCurSel(), 3);
+  EXPECT_EQ(list->GetCurHot(), 2);
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(Row(i)->GetIndex(), i);
+  EXPECT_TRUE(list->SetItemIndex(moved, 3));
+  CListLabelItemUI stray;
+  EXPECT_FALSE(list->SetItemIndex(&stray, 0));
+}
+
 TEST_F(List, AddItemByElementName) {
   CControlUI* row = list->AddItem(L"ListLabelItem");
   ASSERT_NE(row, nullptr);
