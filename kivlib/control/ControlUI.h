@@ -303,6 +303,7 @@ class CControlUI : public CKivBaseClass {
   int GetTextHeight() const { return m_rcText.bottom - m_rcText.top; }
   RECT GetTextRect() const { return m_rcText; }
   void SetTextColor(DWORD color) { m_dwTextColor = color; }
+  DWORD GetTextColor() const { return m_dwTextColor; }
   void SetDisabledTextColor(DWORD color) { m_dwDisabledTextColor = color; }
   void EnableParentTextColor(bool enable) { m_bUseParentTextColor = enable; }
   void SetTextColorParentName(const wchar_t* name);

@@ -4,6 +4,9 @@
 
 #include <cwchar>
 
+#include "kivlib/collection/ListComboItemUI.h"
+#include "kivlib/collection/ListItemUI.h"
+#include "kivlib/collection/ListUI.h"
 #include "kivlib/control/ControlUI.h"
 #include "kivlib/control/FramePanelUI.h"
 #include "kivlib/control/LinearPanelUI.h"
@@ -32,7 +35,7 @@ CControlUI* Make() {
 const tagUICONTROLCLASS kControlClasses[] = {
     {L"Tab", 30, nullptr},
     {L"Text", 20, nullptr},
-    {L"List", 35, nullptr},
+    {L"List", 35, Make<CListUI>},
     {L"File", 29, nullptr},
     {L"Tree", 51, nullptr},
     {L"Label", 7, nullptr},
@@ -74,13 +77,13 @@ const tagUICONTROLCLASS kControlClasses[] = {
     {L"VertiPanel", 5, Make<CVertiPanelUI>},
     {L"TimerPanel", 70, Make<CTimerPanelUI>},
     {L"GlossyText", 91, nullptr},
-    {L"ListHeader", 36, nullptr},
+    {L"ListHeader", 36, Make<CListHeaderUI>},
     {L"RichEditEx", 25, nullptr},
     {L"SpinButton", 15, nullptr},
     {L"PrintFrame", UICLASSID_NONE, nullptr},
     {L"GroupButton", 9, nullptr},
     {L"SelectLabel", 34, nullptr},
-    {L"ListRowItem", 42, nullptr},
+    {L"ListRowItem", 42, Make<CListRowItemUI>},
     {L"VirtualList", 83, nullptr},
     {L"SplitButton", 16, nullptr},
     {L"ColorPicker", UICLASSID_NONE, nullptr},
@@ -88,13 +91,13 @@ const tagUICONTROLCLASS kControlClasses[] = {
     {L"ToolBarPanel", 69, Make<CToolBarPanelUI>},
     {L"ExpandButton", 14, nullptr},
     {L"SubmitButton", 80, nullptr},
-    {L"ListTextItem", 40, nullptr},
-    {L"ListLabelItem", 39, nullptr},
-    {L"ListComboItem", 41, nullptr},
+    {L"ListTextItem", 40, Make<CListTextItemUI>},
+    {L"ListLabelItem", 39, Make<CListLabelItemUI>},
+    {L"ListComboItem", 41, Make<CListComboItemUI>},
     {L"ValueItemView", 43, nullptr},
     {L"RectValueItem", 50, nullptr},
     {L"TextValueItem", 46, nullptr},
-    {L"ListHeaderItem", 37, nullptr},
+    {L"ListHeaderItem", 37, Make<CListHeaderItemUI>},
     {L"ValueItemPanel", 44, nullptr},
     {L"ComboValueItem", 48, nullptr},
     {L"ColorValueItem", 49, nullptr},
