@@ -9,6 +9,12 @@
 #include "kivlib/control/LinearPanelUI.h"
 #include "kivlib/control/PanelUI.h"
 #include "kivlib/control/ScrollBarUI.h"
+#include "kivlib/control/SlidePanelUI.h"
+#include "kivlib/control/SplitBarUI.h"
+#include "kivlib/control/TilePanelUI.h"
+#include "kivlib/control/TimerPanelUI.h"
+#include "kivlib/control/ToolBarPanelUI.h"
+#include "kivlib/control/ZoomPanelUI.h"
 #include "kivlib/core/KivTemplate.h"
 #include "kivlib/core/ResourceManager.h"
 #include "kivlib/window/KivWnd.h"
@@ -45,7 +51,7 @@ const tagUICONTROLCLASS kControlClasses[] = {
     {L"TabView", 31, nullptr},
     {L"CheckBox", 11, nullptr},
     {L"Progress", 17, nullptr},
-    {L"SplitBar", 58, nullptr},
+    {L"SplitBar", 58, Make<CSplitBarUI>},
     {L"PixelBox", 92, nullptr},
     {L"TabPanel", 30, nullptr},
     {L"HtmlText", 21, nullptr},
@@ -55,18 +61,18 @@ const tagUICONTROLCLASS kControlClasses[] = {
     {L"TreeItem", 52, nullptr},
     {L"Calendar", UICLASSID_NONE, nullptr},
     {L"ScrollBar", 19, Make<CScrollBarUI>},
-    {L"TilePanel", 6, nullptr},
-    {L"ZoomPanel", 66, nullptr},
+    {L"TilePanel", 6, Make<CTilePanelUI>},
+    {L"ZoomPanel", 66, Make<CZoomPanelUI>},
     {L"ValueItem", 45, nullptr},
     {L"AniButton", 13, nullptr},
     {L"TabHeader", 32, nullptr},
     {L"PrintPage", UICLASSID_NONE, nullptr},
     {L"FramePanel", 64, Make<CFramePanelUI>},
-    {L"SlidePanel", 67, nullptr},
+    {L"SlidePanel", 67, Make<CSlidePanelUI>},
     {L"TracePanel", 65, Make<CTracePanelUI>},
     {L"HorizPanel", 4, Make<CHorizPanelUI>},
     {L"VertiPanel", 5, Make<CVertiPanelUI>},
-    {L"TimerPanel", 70, nullptr},
+    {L"TimerPanel", 70, Make<CTimerPanelUI>},
     {L"GlossyText", 91, nullptr},
     {L"ListHeader", 36, nullptr},
     {L"RichEditEx", 25, nullptr},
@@ -79,7 +85,7 @@ const tagUICONTROLCLASS kControlClasses[] = {
     {L"SplitButton", 16, nullptr},
     {L"ColorPicker", UICLASSID_NONE, nullptr},
     {L"DynamicPanel", 68, Make<CDynamicPanelUI>},
-    {L"ToolBarPanel", 69, nullptr},
+    {L"ToolBarPanel", 69, Make<CToolBarPanelUI>},
     {L"ExpandButton", 14, nullptr},
     {L"SubmitButton", 80, nullptr},
     {L"ListTextItem", 40, nullptr},
