@@ -2,10 +2,10 @@
 
 #include <cwchar>
 
-#include "kivlib/control/PanelWaitCursor.h"
 #include "kivlib/control/ScrollBarUI.h"
 #include "kivlib/core/LayoutParser.h"
 #include "kivlib/window/MemDC.h"
+#include "kivlib/window/WaitCursor.h"
 
 namespace KivLib {
 
@@ -123,7 +123,7 @@ void CFramePanelUI::InitLoadedChildren() {
 
 bool CFramePanelUI::LoadChildFromBuffer(const wchar_t* text, int length) {
   if (IsBufferEmpty(text) || length == 0) return false;
-  PanelWaitCursor wait;
+  CWaitCursor wait;
   RemoveAll(true);
   CUIParser parser(m_pManager, &m_LocalResourceManager);
   if (!parser.ParseControlFromBuffer(text, length, this)) return false;
@@ -133,7 +133,7 @@ bool CFramePanelUI::LoadChildFromBuffer(const wchar_t* text, int length) {
 
 bool CFramePanelUI::LoadFromSourceFile(bool init) {
   if (IsBufferEmpty(m_pstrSourceFile)) return false;
-  PanelWaitCursor wait;
+  CWaitCursor wait;
   CUIParser parser(m_pManager, &m_LocalResourceManager);
   if (IsPanelLoadRecursive(this, m_pstrSourceFile) || !parser.LoadXmlFromFile(m_pstrSourceFile) ||
       !parser.ParseFrameLayout(this)) {

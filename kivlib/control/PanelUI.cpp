@@ -5,12 +5,12 @@
 #include "kivlib/control/PanelUI.h"
 
 #include "kivlib/control/FramePanelUI.h"
-#include "kivlib/control/PanelWaitCursor.h"
 #include "kivlib/control/ScrollBarUI.h"
 #include "kivlib/core/KivTemplate.h"
 #include "kivlib/core/LayoutParser.h"
 #include "kivlib/core/ResourceManager.h"
 #include "kivlib/window/MemDC.h"
+#include "kivlib/window/WaitCursor.h"
 
 namespace KivLib {
 
@@ -342,14 +342,14 @@ bool CPanelUI::LoadFromTemplate(const wchar_t* name) {
   if (IsBufferEmpty(name) || !m_pResourceManager) return false;
   CKivTemplate* templ = m_pResourceManager->GetTemplate(name, true);
   if (!templ) return false;
-  PanelWaitCursor wait;
+  CWaitCursor wait;
   RemoveAll(true);
   return templ->CreateControlUI(m_pManager, m_pResourceManager, this, nullptr) > 0;
 }
 
 bool CPanelUI::LoadFromIncludeFile(const wchar_t* file) {
   if (IsBufferEmpty(file)) return false;
-  PanelWaitCursor wait;
+  CWaitCursor wait;
   RemoveAll(true);
   CUIParser parser(m_pManager, m_pResourceManager);
   if (!parser.ParseControlFromIncludeFile(file, this)) return false;
@@ -360,7 +360,7 @@ bool CPanelUI::LoadFromIncludeFile(const wchar_t* file) {
 
 bool CPanelUI::LoadChildFromBuffer(const wchar_t* text, int length) {
   if (IsBufferEmpty(text) || length == 0) return false;
-  PanelWaitCursor wait;
+  CWaitCursor wait;
   RemoveAll(true);
   CUIParser parser(m_pManager, m_pResourceManager);
   if (!parser.ParseControlFromBuffer(text, length, this)) return false;

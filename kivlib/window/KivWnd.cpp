@@ -64,6 +64,7 @@ CKivWnd::~CKivWnd() {
   m_aChildWnds.Empty();
   if (CResourceManager::GetMainWindow() == this) CResourceManager::SetMainWindow(nullptr);
   RemoveClientUI();
+  RemoveAllPlugin();
   ReleaseBuffer(&m_pstrDefaultReturnName);
   ReleaseBuffer(&m_pstrDefaultFocusName);
   ReleaseBuffer(&m_pstrCloseButtonName);
@@ -195,11 +196,7 @@ LRESULT CALLBACK CKivWnd::__ControlProc(HWND hwnd, UINT message, WPARAM wParam, 
 
 // ---- dispatch ----
 
-LRESULT CKivWnd::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-  if (!m_hWnd || ::IsWindow(m_hWnd) != TRUE) return 0;
-  LRESULT result = 0;
-  BOOL handled = TRUE;
-  bool hasHandler = true;
+bool CKivWnd::RunOwnHandler(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result, BOOL& handled) {
   switch (message) {
     case WM_CREATE:
       result = OnCreate(message, wParam, lParam, handled);
@@ -241,10 +238,16 @@ LRESULT CKivWnd::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       result = OnDwmCompositionChanged(message, wParam, lParam, handled);
       break;
     default:
-      hasHandler = false;
-      break;
+      return false;
   }
-  if (hasHandler && handled) return result;
+  return true;
+}
+
+LRESULT CKivWnd::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (!m_hWnd || ::IsWindow(m_hWnd) != TRUE) return 0;
+  LRESULT result = 0;
+  BOOL handled = TRUE;
+  if (RunOwnHandler(message, wParam, lParam, result, handled) && handled) return result;
   if (m_PaintManager.HandleMessage(message, wParam, lParam, result)) return result;
   return ::CallWindowProcW(m_OldWndProc, m_hWnd, message, wParam, lParam);
 }

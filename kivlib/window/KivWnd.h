@@ -21,6 +21,15 @@ class CMemDC;
 using MESSAGEBOXHOOK = int (*)(const wchar_t* title, const wchar_t* subtitle, const wchar_t* message,
                                UINT type, CKivWnd* owner);
 
+// One loaded plug-in DLL, owned by the window's plug-in list.
+struct tagPLUGIN {
+  HINSTANCE hModule;
+  BYTE byType;
+  int nVersion;
+  wchar_t* pstrPath;
+  wchar_t* pstrName;
+};
+
 class CKivWnd : public IUINOTIFY, public CKivBaseClass {
  public:
   explicit CKivWnd(const wchar_t* layoutFile = nullptr);
@@ -40,7 +49,8 @@ class CKivWnd : public IUINOTIFY, public CKivBaseClass {
   virtual RECT GetWindowRect();
   virtual bool GetAttributeValue(const wchar_t* name, tagUIXVALUE* value);
   virtual bool SetAttribute(const wchar_t* name, const wchar_t* value);
-  virtual bool SetWindowStyle(const wchar_t* styleName, const wchar_t* elementName);
+  // The number of the style's attributes the window accepted; -1 when there is no such style.
+  virtual int SetWindowStyle(const wchar_t* styleName, const wchar_t* elementName);
   virtual bool GetWindowBitmap(CMemDC* dc, bool flag);
   virtual bool GetWindowBitmap(HDC dc, bool flag);
   virtual bool GetWindowBitmap(CKivBitmap* bitmap, bool flag);
@@ -138,16 +148,59 @@ class CKivWnd : public IUINOTIFY, public CKivBaseClass {
   // The layered flag is the window's wish; WS_EX_LAYERED follows it except while blur behind is on.
   void EnableLayeredWindow(bool enable);
   bool IsLayeredWindow() const;
-  void EnableToolWindow(bool enable) { m_bToolWindow = enable; }
+  void EnableToolWindow(bool enable);
   bool IsInitToolWindow() const { return m_bToolWindow; }
-  void EnableTopmostWindow(bool enable) { m_bTopmost = enable; }
+  void EnableTopmostWindow(bool enable);
   bool IsInitTopmostWindow() const { return m_bTopmost; }
+  void EnableAutoMaximizeWindow(bool enable) { m_bAutoMaximize = enable; }
+  bool IsAutoMaximizeWindow() const { return m_bAutoMaximize; }
   DWORD GetClassStyle() const { return m_dwClassStyle; }
   void EnableMouseDoubleClick(bool enable);
   void SetDefaultFocusControlName(const wchar_t* name) { SetTextBuffer(&m_pstrDefaultFocusName, name); }
+  const wchar_t* GetDefaultFocusControlName() const { return m_pstrDefaultFocusName; }
   void SetDefaultReturnKeyButtonName(const wchar_t* name) { SetTextBuffer(&m_pstrDefaultReturnName, name); }
+  const wchar_t* GetDefaultReturnKeyButtonName() const { return m_pstrDefaultReturnName; }
   void SetCloseButtonName(const wchar_t* name) { SetTextBuffer(&m_pstrCloseButtonName, name); }
   const wchar_t* GetCloseButtonName() const { return m_pstrCloseButtonName; }
+  void EnableDefaultReturnKey(bool enable) { m_bDefaultReturnKey = enable; }
+  // 1 Ctrl, 2 Shift must be down with Return; any other value asks for nothing.
+  void SetDefaultReturnComboKey(BYTE key) { m_byDefaultReturnCombKey = key; }
+
+  // ---- size and position; a size of 0 or less is not set ----
+  SIZE GetMinSize() const { return m_szMin; }
+  void SetMinSize(SIZE& size) { m_szMin = size; }
+  void SetMinSize(int cx, int cy) { m_szMin = {cx, cy}; }
+  SIZE GetMaxSize() const { return m_szMax; }
+  void SetMaxSize(SIZE& size) { m_szMax = size; }
+  void SetMaxSize(int cx, int cy) { m_szMax = {cx, cy}; }
+  SIZE GetInitSize() const { return m_szInit; }
+  // These resize a live window at once, within the maximum and then the minimum size.
+  void SetInitSize(SIZE const& size);
+  void SetInitSize(int cx, int cy);
+  void SetInitWidth(int cx);
+  void SetInitHeight(int cy);
+  RECT GetSizeBox() const { return m_rcSizeBox; }
+  void SetSizeBox(RECT& box) { m_rcSizeBox = box; }
+  RECT GetCaptionRect() const { return m_rcCaption; }
+  void SetCaptionRect(RECT& caption) { m_rcCaption = caption; }
+  void CenterWindow(bool onOwner);
+  // Low bits 1 left, 2 centre, 4 right; 0x10000 top, 0x20000 centre, 0x40000 bottom.
+  void SetWindowAlign(DWORD flags);
+
+  // ---- icons ----
+  void SetIcon(UINT id);
+  void SetIcon(UINT bigId, UINT smallId);
+  bool SetIcon(const wchar_t* bigImage, const wchar_t* smallImage);
+
+  // ---- resource locations, kept by the resource manager ----
+  CKivString GetResourcePath() const { return m_ResourceManager.GetResourcePath(); }
+  void SetResourcePath(const wchar_t* path) { m_ResourceManager.SetResourcePath(path); }
+  void SetResourceDll(HINSTANCE dll) { m_ResourceManager.SetResourceDll(dll); }
+  void SetResourceZip(const wchar_t* file, bool keepOpen) {
+    m_ResourceManager.SetResourceZip(file, keepOpen);
+  }
+  void SetResourceZip(void* data, unsigned size) { m_ResourceManager.SetResourceZip(data, DWORD(size)); }
+  bool LoadResourceZipFromApplication(const wchar_t* name, const wchar_t* type);
 
   // ---- glass ----
   void EnableAutoAeroGlass(bool enable);
@@ -177,6 +230,21 @@ class CKivWnd : public IUINOTIFY, public CKivBaseClass {
   static wchar_t* m_lpsMsgBoxFile;
 
  protected:
+  // ---- plug-ins: one record per DLL path, released with the window ----
+  tagPLUGIN* LoadPlugin(const wchar_t* path);
+  int FindPlugin(const wchar_t* path);
+  tagPLUGIN* FindPlugin(BYTE type, const wchar_t* name);
+  tagPLUGIN* FindPlugin(BYTE type, const wchar_t* text, DWORD value);
+  // For records that are not listed: the list is left as it is.
+  static bool ReleasePlugin(tagPLUGIN** plugin);
+  void RemoveAllPlugin();
+
+  // Shows the error box of a layout that could not be built and closes the window with 8.
+  void CloseOnLayoutError();
+  // Offers the message to the window's own handler for it; false when it has none. The result
+  // and the handled flag are the handler's.
+  bool RunOwnHandler(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result, BOOL& handled);
+
   bool SetWin10AeroGlassAttribute(int state, DWORD color, RECT borders);
   void SetWin10AeroGlassColor(DWORD color);
 
@@ -219,6 +287,16 @@ class CKivWnd : public IUINOTIFY, public CKivBaseClass {
   CResourceManager m_ResourceManager;
 
  private:
+  // Applies the accent at once when the automatic glass is on and Windows is at least 10.
+  void ApplyAutoAccent();
+  // The window that alignment and centring refer to: the owner field, else the Win32 owner.
+  HWND OwnerOrWin32Owner() const;
+  // Return with the combination key the window asks for, while a default button is named.
+  bool IsDefaultReturnKey(WPARAM key) const;
+  // Gives the default button a key event of that type, or passes the message on.
+  LRESULT SendDefaultReturnKey(int type, WPARAM key, BOOL& handled);
+  // The icon made from an image of the resource manager; null when any step fails.
+  HICON IconFromImage(const wchar_t* name);
   // The list this window joins or leaves: its parent's, else the main window's, else none.
   CKivWnd* ListHolder() const;
   // Presents the whole alpha DC with UpdateLayeredWindow; a null position keeps the window's.

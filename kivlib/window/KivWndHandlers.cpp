@@ -15,13 +15,16 @@ LRESULT PassOn(BOOL& handled) {
 }  // namespace
 
 LRESULT CKivWnd::OnCreate(UINT, WPARAM, LPARAM, BOOL&) {
-  if (AttachClientUI(m_pstrLayoutFile)) {
+  if (AttachClientUI(m_pstrLayoutFile))
     m_PaintManager.AddNotifier(this);
-  } else {
-    MessageBoxUI(L"错误", L"窗口加载", L"在加载窗口布局文件的时候出现错误，未能正确创建窗口！", 1, this);
-    Close(UICLOSE_SELF);
-  }
+  else
+    CloseOnLayoutError();
   return 0;
+}
+
+void CKivWnd::CloseOnLayoutError() {
+  MessageBoxUI(L"错误", L"窗口加载", L"在加载窗口布局文件的时候出现错误，未能正确创建窗口！", 1, this);
+  Close(UICLOSE_SELF);
 }
 
 LRESULT CKivWnd::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled) { return PassOn(handled); }
@@ -29,25 +32,6 @@ LRESULT CKivWnd::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled) { return PassOn(
 LRESULT CKivWnd::OnSystemMessageHandle(UINT message, WPARAM wParam, LPARAM lParam, BOOL&) {
   return ::CallWindowProcW(m_OldWndProc, m_hWnd, message, wParam, lParam);
 }
-
-// Keyboard defaults, hit testing, sizing and cursors pass every message on for now.
-LRESULT CKivWnd::OnKeyUp(UINT, WPARAM, LPARAM, BOOL& handled) { return PassOn(handled); }
-
-LRESULT CKivWnd::OnKeyDown(UINT, WPARAM, LPARAM, BOOL& handled) { return PassOn(handled); }
-
-LRESULT CKivWnd::OnNcHitTest(UINT, WPARAM, LPARAM, BOOL& handled) { return PassOn(handled); }
-
-LRESULT CKivWnd::OnNcLButtonDown(UINT, WPARAM, LPARAM, BOOL& handled) { return PassOn(handled); }
-
-LRESULT CKivWnd::OnNcLButtonDBClick(UINT, WPARAM, LPARAM, BOOL& handled) { return PassOn(handled); }
-
-LRESULT CKivWnd::OnGetMinMaxInfo(UINT, WPARAM, LPARAM, BOOL& handled) { return PassOn(handled); }
-
-LRESULT CKivWnd::OnSetCursor(UINT, WPARAM, LPARAM, BOOL& handled) { return PassOn(handled); }
-
-bool CKivWnd::GetAttributeValue(const wchar_t*, tagUIXVALUE*) { return false; }
-bool CKivWnd::SetAttribute(const wchar_t*, const wchar_t*) { return false; }
-bool CKivWnd::SetWindowStyle(const wchar_t*, const wchar_t*) { return false; }
 
 void CKivWnd::OnFinalMessage(HWND) {}
 

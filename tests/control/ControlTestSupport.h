@@ -150,6 +150,17 @@ class ExpectMessageBoxes {
   std::vector<RecordedBox> m_boxes;
 };
 
+// The one box recorded is the error box of a window whose layout could not be built.
+inline void ExpectLayoutErrorBox(const ExpectMessageBoxes& boxes, KivLib::CKivWnd* owner) {
+  ASSERT_EQ(boxes.Boxes().size(), 1u);
+  const RecordedBox& box = boxes.Boxes()[0];
+  EXPECT_EQ(box.title, L"错误");
+  EXPECT_EQ(box.subtitle, L"窗口加载");
+  EXPECT_EQ(box.message, L"在加载窗口布局文件的时候出现错误，未能正确创建窗口！");
+  EXPECT_EQ(box.type, 1u);
+  EXPECT_EQ(box.owner, owner);
+}
+
 // Every KivLib test program that includes this header installs the hook before its first test.
 struct MessageBoxHookEnvironment : testing::Environment {
   void SetUp() override { KivLib::CKivWnd::SetMessageBoxHook(ExpectMessageBoxes::Hook); }

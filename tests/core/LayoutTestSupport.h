@@ -109,10 +109,10 @@ class RecordingWindow : public KivLib::CKivWnd {
   RecordingWindow() : creater(log) { AddUICreater(&creater); }
   const wchar_t* GetWindowClass() const override { return L"KivLayoutTest"; }
   bool HandleNotify(KivLib::tagUINOTIFY&) override { return false; }
-  bool SetWindowStyle(const wchar_t* style, const wchar_t* element) override {
+  int SetWindowStyle(const wchar_t* style, const wchar_t* element) override {
     log.push_back(std::wstring(L"window style ") + (style ? style : L"-") + L"/" +
                   (element ? element : L"-"));
-    return true;
+    return 0;
   }
   bool SetAttribute(const wchar_t* name, const wchar_t* value) override {
     log.push_back(std::wstring(L"window ") + name + L"=" + value);

@@ -185,3 +185,25 @@ TEST(KivWndGlass, Windows7WithoutCompositionOrDwmKeepsTheLayeredStyle) {
   CKivWnd::SetGlassFunctions(&noDwm);
   EXPECT_FALSE(window.EnableWindowAeroGlass(true));
 }
+
+TEST(KivWndGlass, AccentAttributesApplyAtOnceOnlyWithTheAutomaticGlassOnWindows10) {
+  FakeGlass glass;
+  GlassWindow window;
+  ASSERT_TRUE(window.Open());
+  ASSERT_TRUE(window.SetAttribute(L"win10aerostate", L"2"));
+  EXPECT_EQ(glass.record.compositionCalls, 0) << "stored only while the automatic glass is off";
+
+  ASSERT_TRUE(window.SetAttribute(L"autoaeroglass", L"true"));
+  const int calls = glass.record.compositionCalls;
+  EXPECT_EQ(glass.record.accent.AccentState, 2u);
+  ASSERT_TRUE(window.SetAttribute(L"win10aerocolor", L"#80FF0000"));
+  ASSERT_TRUE(window.SetAttribute(L"win10aeroframe", L"0,1,0,1"));
+  EXPECT_EQ(glass.record.compositionCalls, calls + 2);
+  EXPECT_EQ(glass.record.accent.GradientColor, 0x800000FFu);
+  EXPECT_EQ(glass.record.accent.AccentFlags, 0x142u);
+
+  glass.record.major = 6;
+  ASSERT_TRUE(window.SetAttribute(L"win10aerostate", L"4"));
+  EXPECT_EQ(glass.record.compositionCalls, calls + 2) << "not before Windows 10";
+  EXPECT_EQ(window.AccentColor(), 0x800000FFu);
+}

@@ -152,13 +152,7 @@ TEST(KivWndLife, AMissingLayoutStillCreatesTheWindowThatThenClosesItself) {
   TestWindow window(nullptr, L"missing-layout.kiv");
   window.UseBaseCreate();
   ASSERT_TRUE(window.Open());
-  ASSERT_EQ(boxes.Boxes().size(), 1u);
-  const kivtest::RecordedBox& box = boxes.Boxes()[0];
-  EXPECT_EQ(box.title, L"错误");
-  EXPECT_EQ(box.subtitle, L"窗口加载");
-  EXPECT_EQ(box.message, L"在加载窗口布局文件的时候出现错误，未能正确创建窗口！");
-  EXPECT_EQ(box.type, 1u);
-  EXPECT_EQ(box.owner, &window);
+  kivtest::ExpectLayoutErrorBox(boxes, &window);
   EXPECT_EQ(TakeCloseMessages(window.GetHWND()), std::vector<WPARAM>{8});
 }
 
