@@ -211,12 +211,7 @@ bool CButtonUI::SetAttribute(const wchar_t* name, const wchar_t* value) {
       {L"targetsourceparent", [](CButtonUI& c, const wchar_t* v) { c.SetTargetSourceParentName(v); }},
       {L"targetcontrolparent", [](CButtonUI& c, const wchar_t* v) { c.SetTargetControlParentName(v); }},
   };
-  for (const Row& row : kRows) {
-    if (::wcscmp(row.name, name) == 0) {
-      row.apply(*this, value);
-      return true;
-    }
-  }
+  if (ApplyAttributeRow(kRows, *this, name, value)) return true;
   return CLabelUI::SetAttribute(name, value);
 }
 
@@ -351,14 +346,8 @@ bool CButtonUI::DoNotify(tagUINOTIFY& notify) {
   if (notify.code == UINOTIFY_WINDOWCLOSED) {
     CKivWnd* window = reinterpret_cast<CKivWnd*>(notify.wParam);
     if (!window || window->GetOwnerControl() != this) return false;
-    SetStatus(0, kPushBits);
-    m_pPopupWindow = nullptr;
-    if (m_bPopupOwnerHidden) {
-      if (CKivWnd* host = GetAttachedWindow()) host->ShowWindow(true, true, true);
-    }
-    SetFocus();
-    Invalidate();
-    return true;
+    // Any closed window the button owns counts as its popup window, which the base lets go of.
+    m_pPopupWindow = window;
   }
   return CLabelUI::DoNotify(notify);
 }

@@ -202,12 +202,7 @@ bool CCheckBoxUI::SetAttribute(const wchar_t* name, const wchar_t* value) {
       {L"selfocusedicon", [](CCheckBoxUI& c, const wchar_t* v) { c.SetSelFocusedIcon(v); }},
       {L"seldisabledicon", [](CCheckBoxUI& c, const wchar_t* v) { c.SetSelDisabledIcon(v); }},
   };
-  for (const Row& row : kRows) {
-    if (::wcscmp(row.name, name) == 0) {
-      row.apply(*this, value);
-      return true;
-    }
-  }
+  if (ApplyAttributeRow(kRows, *this, name, value)) return true;
   const struct {
     const wchar_t* name;
     wchar_t** slot;

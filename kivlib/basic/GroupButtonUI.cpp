@@ -339,12 +339,7 @@ bool CGroupButtonUI::SetAttribute(const wchar_t* name, const wchar_t* value) {
       {L"selfocusedicon", [](CGroupButtonUI& c, const wchar_t* v) { c.SetSelFocusedIcon(v); }},
       {L"seldisabledicon", [](CGroupButtonUI& c, const wchar_t* v) { c.SetSelDisabledIcon(v); }},
   };
-  for (const Row& row : kRows) {
-    if (::wcscmp(row.name, name) == 0) {
-      row.apply(*this, value);
-      return true;
-    }
-  }
+  if (ApplyAttributeRow(kRows, *this, name, value)) return true;
   static const wchar_t* const kImageKeys[] = {L"selnormalimage", L"selhotimage", L"selpushedimage",
                                               L"selfocusedimage", L"seldisabledimage"};
   static const wchar_t* const kColorKeys[] = {L"selnormalcolor", L"selhotcolor", L"selpushedcolor",

@@ -160,12 +160,7 @@ bool CLabelUI::SetAttribute(const wchar_t* name, const wchar_t* value) {
        [](CLabelUI& c, const wchar_t* v) { c.SetDisabledTextColor(CKivString::GetColorValue(v)); }},
       {L"textpadding", [](CLabelUI& c, const wchar_t* v) { c.SetTextPadding(CKivString::GetRectValue(v)); }},
   };
-  for (const Row& row : kRows) {
-    if (::wcscmp(row.name, name) == 0) {
-      row.apply(*this, value);
-      return true;
-    }
-  }
+  if (ApplyAttributeRow(kRows, *this, name, value)) return true;
   return CControlUI::SetAttribute(name, value);
 }
 
