@@ -238,3 +238,18 @@ TEST_F(ControlWindowTest, IconAreaAndTextPlaceFollowTheTextModel) {
   left->SetTextSize(50, 16);
   EXPECT_EQ(left->EstimateSize(SIZE{500, 500}).cx, 54);
 }
+
+TEST_F(ControlWindowTest, ClosedWindowOfTheButtonEndsItsPress) {
+  auto* button = Place(new CButtonUI);
+  kivtest::TestWindow owned, other;
+  owned.SetOwnerControl(button);
+  Send(button, UIEVENT_BUTTONDOWN, POINT{15, 15}, 0, UIKEY_LBUTTON);
+  ASSERT_TRUE(button->IsStatus(UISTATE_PUSHED));
+  tagUINOTIFY closed = {UINOTIFY_WINDOWCLOSED, button, 0, {}, reinterpret_cast<WPARAM>(&other), 0, nullptr};
+  EXPECT_FALSE(button->DoNotify(closed));
+  EXPECT_TRUE(button->IsStatus(UISTATE_PUSHED));
+  closed.wParam = reinterpret_cast<WPARAM>(&owned);
+  EXPECT_TRUE(button->DoNotify(closed));
+  EXPECT_FALSE(button->IsStatus(UISTATE_PUSHED | UISTATE_CAPTURED));
+  EXPECT_EQ(button->GetPopupWindow(), nullptr);
+}
