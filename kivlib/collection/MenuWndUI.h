@@ -11,12 +11,29 @@ class CMenuUI {
   CMenuUI() : m_pOwnerControl(nullptr) {}
   virtual ~CMenuUI() {}
 
-  virtual void ShowMenu(POINT point) { (void)point; }
+  // Until the menu window is built these only record what they were asked.
+  virtual void ShowMenu(POINT point) {
+    m_ptShownAt = point;
+    ++m_nShowCount;
+  }
+  virtual void EnableMenuAlign(bool enable) { m_bMenuAlign = enable; }
+  virtual void SetMenuAlignType(UINT type) { m_uMenuAlignType = type; }
+  virtual void SetMenuOffset(POINT offset) { m_ptMenuOffset = offset; }
+  bool IsMenuAlign() const { return m_bMenuAlign; }
+  UINT GetMenuAlignType() const { return m_uMenuAlignType; }
+  POINT GetMenuOffset() const { return m_ptMenuOffset; }
+  POINT GetShownAt() const { return m_ptShownAt; }
+  int GetShowCount() const { return m_nShowCount; }
   CControlUI* GetOwnerControl() const { return m_pOwnerControl; }
   void SetOwnerControl(CControlUI* control) { m_pOwnerControl = control; }
 
  protected:
   CControlUI* m_pOwnerControl;
+  bool m_bMenuAlign = false;
+  UINT m_uMenuAlignType = 0;
+  POINT m_ptMenuOffset = {0, 0};
+  POINT m_ptShownAt = {0, 0};
+  int m_nShowCount = 0;
 };
 
 class CMenuWndUI : public CMenuUI {

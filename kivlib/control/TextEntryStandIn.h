@@ -14,6 +14,16 @@ class CTextEntryStandIn : public Base {
   bool IsWantTab() const { return m_bWantTab; }
   void SetWantTab(bool want) { m_bWantTab = want; }
   const CKivString& GetInsertedText() const { return m_strInserted; }
+  // Until the text controls read files, a load only records its file and encode type.
+  bool LoadFromTextFile(const wchar_t* file, BYTE encode) {
+    m_strLoadedFile = file ? file : L"";
+    m_byLoadedEncode = encode;
+    ++m_nLoadCount;
+    return true;
+  }
+  const CKivString& GetLoadedFile() const { return m_strLoadedFile; }
+  BYTE GetLoadedEncode() const { return m_byLoadedEncode; }
+  int GetLoadCount() const { return m_nLoadCount; }
 
  protected:
   void RecordInsert(const wchar_t* text, int length) {
@@ -23,6 +33,9 @@ class CTextEntryStandIn : public Base {
 
   bool m_bWantTab = false;
   CKivString m_strInserted;
+  CKivString m_strLoadedFile;
+  BYTE m_byLoadedEncode = 0;
+  int m_nLoadCount = 0;
 };
 
 }  // namespace KivLib

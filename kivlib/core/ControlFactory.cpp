@@ -4,6 +4,13 @@
 
 #include <cwchar>
 
+#include "kivlib/basic/ButtonUI.h"
+#include "kivlib/basic/CheckBoxUI.h"
+#include "kivlib/basic/ExpandButtonUI.h"
+#include "kivlib/basic/GroupButtonUI.h"
+#include "kivlib/basic/LabelUI.h"
+#include "kivlib/basic/RadioUI.h"
+#include "kivlib/basic/SubmitButtonUI.h"
 #include "kivlib/collection/ListComboItemUI.h"
 #include "kivlib/collection/ListItemUI.h"
 #include "kivlib/collection/ListUI.h"
@@ -38,11 +45,11 @@ const tagUICONTROLCLASS kControlClasses[] = {
     {L"List", 35, Make<CListUI>},
     {L"File", 29, nullptr},
     {L"Tree", 51, nullptr},
-    {L"Label", 7, nullptr},
+    {L"Label", 7, Make<CLabelUI>},
     {L"Flash", 75, nullptr},
     {L"Panel", 3, Make<CPanelUI>},
-    {L"Radio", 10, nullptr},
-    {L"Button", 8, nullptr},
+    {L"Radio", 10, Make<CRadioUI>},
+    {L"Button", 8, Make<CButtonUI>},
     {L"AniBox", 12, nullptr},
     {L"Select", 33, nullptr},
     {L"Slider", 18, nullptr},
@@ -52,7 +59,7 @@ const tagUICONTROLCLASS kControlClasses[] = {
     {L"ActiveX", 28, nullptr},
     {L"Picture", 27, nullptr},
     {L"TabView", 31, nullptr},
-    {L"CheckBox", 11, nullptr},
+    {L"CheckBox", 11, Make<CCheckBoxUI>},
     {L"Progress", 17, nullptr},
     {L"SplitBar", 58, Make<CSplitBarUI>},
     {L"PixelBox", 92, nullptr},
@@ -81,7 +88,7 @@ const tagUICONTROLCLASS kControlClasses[] = {
     {L"RichEditEx", 25, nullptr},
     {L"SpinButton", 15, nullptr},
     {L"PrintFrame", UICLASSID_NONE, nullptr},
-    {L"GroupButton", 9, nullptr},
+    {L"GroupButton", 9, Make<CGroupButtonUI>},
     {L"SelectLabel", 34, nullptr},
     {L"ListRowItem", 42, Make<CListRowItemUI>},
     {L"VirtualList", 83, nullptr},
@@ -89,8 +96,8 @@ const tagUICONTROLCLASS kControlClasses[] = {
     {L"ColorPicker", UICLASSID_NONE, nullptr},
     {L"DynamicPanel", 68, Make<CDynamicPanelUI>},
     {L"ToolBarPanel", 69, Make<CToolBarPanelUI>},
-    {L"ExpandButton", 14, nullptr},
-    {L"SubmitButton", 80, nullptr},
+    {L"ExpandButton", 14, Make<CExpandButtonUI>},
+    {L"SubmitButton", 80, Make<CSubmitButtonUI>},
     {L"ListTextItem", 40, Make<CListTextItemUI>},
     {L"ListLabelItem", 39, Make<CListLabelItemUI>},
     {L"ListComboItem", 41, Make<CListComboItemUI>},
