@@ -1,6 +1,8 @@
 // The list look's defaults, its attributes through two tables, and the column table helper.
 #include "kivlib/collection/ListBaseUI.h"
 
+#include "kivlib/core/AttributeRows.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
@@ -141,12 +143,7 @@ bool CListBaseUI::SetAttribute(const wchar_t* name, const wchar_t* value) {
       {L"itemselimage", [](CListBaseUI& l, const wchar_t* v) { l.SetSelItemImage(v); }},
       {L"itemhotimage", [](CListBaseUI& l, const wchar_t* v) { l.SetHotItemImage(v); }},
   };
-  for (const Row& row : kRows) {
-    if (::wcscmp(row.name, name) == 0) {
-      row.apply(*this, value);
-      return true;
-    }
-  }
+  if (ApplyAttributeRow(kRows, *this, name, value)) return true;
   return CVertiPanelUI::SetAttribute(name, value);
 }
 

@@ -4,6 +4,7 @@
 #include <cwchar>
 
 #include "kivlib/collection/ListHeaderUI.h"
+#include "kivlib/core/AttributeRows.h"
 #include "kivlib/core/KivFont.h"
 #include "kivlib/core/ResourceManager.h"
 #include "kivlib/window/MemDC.h"
@@ -115,12 +116,7 @@ bool CListHeaderItemUI::SetAttribute(const wchar_t* name, const wchar_t* value) 
       {L"pushedcolor",
        [](CListHeaderItemUI& h, const wchar_t* v) { h.SetPushedColor(CKivString::GetColorValue(v)); }},
   };
-  for (const Row& row : kRows) {
-    if (::wcscmp(row.name, name) == 0) {
-      row.apply(*this, value);
-      return true;
-    }
-  }
+  if (ApplyAttributeRow(kRows, *this, name, value)) return true;
   return CHorizPanelUI::SetAttribute(name, value);
 }
 

@@ -6,6 +6,7 @@
 #include <cwchar>
 
 #include "kivlib/control/ScrollBarUI.h"
+#include "kivlib/core/AttributeRows.h"
 #include "kivlib/core/ResourceManager.h"
 #include "kivlib/window/MemDC.h"
 #include "kivlib/window/RenderClip.h"
@@ -156,12 +157,7 @@ bool CListHeaderUI::SetAttribute(const wchar_t* name, const wchar_t* value) {
       {L"itempushedcolor",
        [](CListHeaderUI& h, const wchar_t* v) { h.SetItemPushedColor(CKivString::GetColorValue(v)); }},
   };
-  for (const Row& row : kRows) {
-    if (::wcscmp(row.name, name) == 0) {
-      row.apply(*this, value);
-      return true;
-    }
-  }
+  if (ApplyAttributeRow(kRows, *this, name, value)) return true;
   return CHorizPanelUI::SetAttribute(name, value);
 }
 

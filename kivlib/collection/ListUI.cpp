@@ -7,6 +7,7 @@
 
 #include "kivlib/collection/ListItemUI.h"
 #include "kivlib/control/ScrollBarUI.h"
+#include "kivlib/core/AttributeRows.h"
 #include "kivlib/core/ResourceManager.h"
 
 namespace KivLib {
@@ -70,12 +71,7 @@ bool CListUI::SetAttribute(const wchar_t* name, const wchar_t* value) {
       {L"pagemaxrow", [](CListUI& l, const wchar_t* v) { l.SetPageMaxLines(UnsignedOrZero(v)); }},
       {L"pageselected", [](CListUI& l, const wchar_t* v) { l.SelectPage(int(UnsignedOrZero(v))); }},
   };
-  for (const Row& row : kRows) {
-    if (::wcscmp(row.name, name) == 0) {
-      row.apply(*this, value);
-      return true;
-    }
-  }
+  if (ApplyAttributeRow(kRows, *this, name, value)) return true;
   return CListBaseUI::SetAttribute(name, value);
 }
 

@@ -2,6 +2,8 @@
 // the few that can be read back.
 #include "kivlib/control/ControlUI.h"
 
+#include "kivlib/core/AttributeRows.h"
+
 namespace KivLib {
 
 namespace {
@@ -127,13 +129,7 @@ bool CControlUI::SetAttribute(const wchar_t* name, const wchar_t* value) {
       {L"relativerightname", [](CControlUI& c, const wchar_t* v) { c.SetRelativeRightName(v); }},
       {L"relativebottomname", [](CControlUI& c, const wchar_t* v) { c.SetRelativeBottomName(v); }},
   };
-  for (const Row& row : kRows) {
-    if (::wcscmp(row.name, name) == 0) {
-      row.apply(*this, value);
-      return true;
-    }
-  }
-  return false;
+  return ApplyAttributeRow(kRows, *this, name, value);
 }
 
 bool CControlUI::GetAttributeValue(const wchar_t* name, tagUIXVALUE* value) {

@@ -3,6 +3,7 @@
 #include <cwchar>
 
 #include "kivlib/control/ScrollBarUI.h"
+#include "kivlib/core/AttributeRows.h"
 #include "kivlib/core/LayoutParser.h"
 #include "kivlib/window/MemDC.h"
 #include "kivlib/window/WaitCursor.h"
@@ -205,12 +206,7 @@ bool CFramePanelUI::SetAttribute(const wchar_t* name, const wchar_t* value) {
       {L"resourcepath",
        [](CFramePanelUI& f, const wchar_t* v) { f.m_LocalResourceManager.SetResourcePath(v); }},
   };
-  for (const Row& row : kRows) {
-    if (::wcscmp(row.name, name) == 0) {
-      row.apply(*this, value);
-      return true;
-    }
-  }
+  if (ApplyAttributeRow(kRows, *this, name, value)) return true;
   return CPanelUI::SetAttribute(name, value);
 }
 

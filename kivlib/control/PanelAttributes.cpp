@@ -5,6 +5,7 @@
 
 #include "kivlib/control/PanelUI.h"
 #include "kivlib/control/ScrollBarUI.h"
+#include "kivlib/core/AttributeRows.h"
 
 namespace KivLib {
 
@@ -102,12 +103,7 @@ bool CPanelUI::SetAttribute(const wchar_t* name, const wchar_t* value) {
       {L"autowidth", [](CPanelUI& p, const wchar_t* v) { p.SetAutoWidth(Bool(v)); }},
       {L"autoheight", [](CPanelUI& p, const wchar_t* v) { p.SetAutoHeight(Bool(v)); }},
   };
-  for (const Row& row : kRows) {
-    if (::wcscmp(row.name, name) == 0) {
-      row.apply(*this, value);
-      return true;
-    }
-  }
+  if (ApplyAttributeRow(kRows, *this, name, value)) return true;
   return CControlUI::SetAttribute(name, value);
 }
 

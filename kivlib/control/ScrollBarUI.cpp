@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "kivlib/control/PanelUI.h"
+#include "kivlib/core/AttributeRows.h"
 
 namespace KivLib {
 
@@ -579,12 +580,7 @@ bool CScrollBarUI::SetAttribute(const wchar_t* name, const wchar_t* value) {
       {L"backbordersize", [](CScrollBarUI& b, const wchar_t* v) { b.SetBackBorderSize(RectOf(v)); }},
       {L"buttonbordersize", [](CScrollBarUI& b, const wchar_t* v) { b.SetButtonBorderSize(RectOf(v)); }},
   };
-  for (const Row& row : kRows) {
-    if (::wcscmp(row.name, name) == 0) {
-      row.apply(*this, value);
-      return true;
-    }
-  }
+  if (ApplyAttributeRow(kRows, *this, name, value)) return true;
   return CControlUI::SetAttribute(name, value);
 }
 

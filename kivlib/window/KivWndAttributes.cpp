@@ -2,6 +2,7 @@
 // to the resource manager and the paint manager), its styles, and its size and position rules.
 #include <cwchar>
 
+#include "kivlib/core/AttributeRows.h"
 #include "kivlib/core/Style.h"
 #include "kivlib/window/KivWnd.h"
 
@@ -148,13 +149,7 @@ bool CKivWnd::SetAttribute(const wchar_t* name, const wchar_t* value) {
       {L"winroundrightbottom",
        [](CKivWnd& w, const wchar_t* v) { w.m_PaintManager.SetWindowRoundConer(-1, -1, -1, Corner(v)); }},
   };
-  for (const Row& row : kRows) {
-    if (wcscmp(row.name, name) == 0) {
-      row.apply(*this, value);
-      return true;
-    }
-  }
-  return false;
+  return ApplyAttributeRow(kRows, *this, name, value);
 }
 
 void CKivWnd::ApplyAutoAccent() {
