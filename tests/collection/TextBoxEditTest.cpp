@@ -426,3 +426,61 @@ TEST(TextBoxView, WheelScrollsOnlyWhatOverflows) {
   EXPECT_EQ(box.GetHorzScrollBar()->GetScrollPos(), 10) << "one average character";
   EXPECT_EQ(box.GetVertScrollBar()->GetScrollPos(), 0);
 }
+
+namespace {
+
+const POINT* g_reportedPoint = nullptr;
+int g_hoverNotes = 0;
+
+bool RecordMouseNotes(void* param) {
+  const auto* notify = static_cast<tagUINOTIFY*>(param);
+  if (notify->code == UINOTIFY_MOUSEMOVE) g_reportedPoint = reinterpret_cast<const POINT*>(notify->wParam);
+  if (notify->code == UINOTIFY_MOUSEENTER || notify->code == UINOTIFY_MOUSELEAVE) ++g_hoverNotes;
+  return false;
+}
+
+}  // namespace
+
+TEST(TextBoxView, MouseNotesCarryTheEventsPoint) {
+  TestBox box;
+  box.EnableMousStatusNotify(true);
+  box.OnUINotify += &RecordMouseNotes;
+  g_hoverNotes = 0;
+  tagUIEVENT move = {};
+  move.type = UIEVENT_MOUSEMOVE;
+  move.point = {40, 20};
+  box.DoEvent(move);
+  EXPECT_EQ(g_reportedPoint, &move.point);
+  for (int type : {UIEVENT_MOUSEENTER, UIEVENT_MOUSELEAVE}) {
+    tagUIEVENT hover = {};
+    hover.type = type;
+    box.DoEvent(hover);
+    EXPECT_EQ(box.IsStatus(UISTATE_HOT), type == UIEVENT_MOUSEENTER);
+  }
+  EXPECT_EQ(g_hoverNotes, 2);
+}
+
+TEST(TextBoxView, DraggingPastTheViewScrollsByThePointersDistance) {
+  TestBox box(206, 106);
+  box.SetAttribute(L"hscrollbar", L"true");
+  box.EnableAutoWrap(false);
+  box.SetText(std::wstring(60, L'm').c_str());
+  // Without text selection the caret does not pull the view after it: only the drag moves it.
+  box.EnableTextSelect(false);
+  tagUIEVENT down = {};
+  down.type = UIEVENT_BUTTONDOWN;
+  down.point = {50, 10};
+  box.DoEvent(down);
+  tagUIEVENT move = {};
+  move.type = UIEVENT_MOUSEMOVE;
+  move.point = {box.GetTextViewRect().right + 15, 10};
+  box.DoEvent(move);
+  EXPECT_EQ(box.GetHorzScrollBar()->GetScrollPos(), 15);
+  box.DoEvent(move);
+  EXPECT_EQ(box.GetHorzScrollBar()->GetScrollPos(), 30) << "on every move";
+  tagUIEVENT up = {};
+  up.type = UIEVENT_BUTTONUP;
+  box.DoEvent(up);
+  box.DoEvent(move);
+  EXPECT_EQ(box.GetHorzScrollBar()->GetScrollPos(), 30) << "no drag once the button is up";
+}
