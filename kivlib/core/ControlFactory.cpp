@@ -14,6 +14,7 @@
 #include "kivlib/collection/ListComboItemUI.h"
 #include "kivlib/collection/ListItemUI.h"
 #include "kivlib/collection/ListUI.h"
+#include "kivlib/collection/TextBoxUI.h"
 #include "kivlib/control/ControlUI.h"
 #include "kivlib/control/FramePanelUI.h"
 #include "kivlib/control/LinearPanelUI.h"
@@ -55,7 +56,7 @@ const tagUICONTROLCLASS kControlClasses[] = {
     {L"Slider", 18, nullptr},
     {L"Control", 2, Make<CControlUI>},
     {L"EditBox", 23, nullptr},
-    {L"TextBox", 90, nullptr},
+    {L"TextBox", 90, Make<CTextBoxUI>},
     {L"ActiveX", 28, nullptr},
     {L"Picture", 27, nullptr},
     {L"TabView", 31, nullptr},

@@ -140,7 +140,7 @@ TEST(CaretFocus, TheWindowFocusShowsTheCaretForAFocusThatTakesIt) {
   };
   FakeTimers timers;
   auto* root = new TestContainer;
-  CControlUI* plain = root->Add(new CTextBoxUI);
+  CControlUI* plain = root->Add(new CControlUI);
   CControlUI* taker = root->Add(new CaretTaker);
   auto window = std::make_unique<TestWindow>(root);
   ASSERT_TRUE(window->Open());

@@ -327,7 +327,7 @@ TEST(PaintManagerTab, OnlyTextControlsThatWantTabKeepIt) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    box->SetWantTab(c.wantTab);
+    box->EnableWantTab(c.wantTab);
     rich->SetWantTab(c.wantTab);
     editor->SetWantTab(c.wantTab);
     edit->SetWantTab(c.wantTab);
@@ -341,7 +341,7 @@ TEST(PaintManagerTab, OnlyTextControlsThatWantTabKeepIt) {
     EXPECT_FALSE(manager->HandlePreMessage(WM_KEYDOWN, 'A', 0, result));
   }
   // A hidden text box gives the Tab key up even when it wants it.
-  box->SetWantTab(true);
+  box->EnableWantTab(true);
   box->SetFocus();
   box->SetInternalVisible(false);
   LRESULT result = 0;

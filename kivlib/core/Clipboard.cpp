@@ -1,0 +1,55 @@
+#include "kivlib/core/Clipboard.h"
+
+#include <cwchar>
+
+namespace KivLib {
+
+namespace {
+
+OPENCLIPBOARDFUNC s_pfnOpenClipboard = nullptr;
+
+bool OpenTheClipboard(HWND owner) {
+  return (s_pfnOpenClipboard ? s_pfnOpenClipboard(owner) : ::OpenClipboard(owner)) != FALSE;
+}
+
+}  // namespace
+
+void SetOpenClipboardFunction(OPENCLIPBOARDFUNC open) { s_pfnOpenClipboard = open; }
+
+CKivString GetClipboardText(HWND owner) {
+  CKivString text;
+  if (!OpenTheClipboard(owner)) return text;
+  if (HANDLE data = ::GetClipboardData(CF_UNICODETEXT)) {
+    if (const auto* chars = static_cast<const wchar_t*>(::GlobalLock(data))) {
+      // The block may lack its terminator; never read past its size.
+      size_t units = ::GlobalSize(data) / sizeof(wchar_t);
+      size_t length = 0;
+      while (length < units && chars[length]) ++length;
+      text.Assign(chars, static_cast<int>(length));
+      ::GlobalUnlock(data);
+    }
+  }
+  ::CloseClipboard();
+  return text;
+}
+
+bool SetClipboardText(HWND owner, const wchar_t* text) {
+  if (!text) text = L"";
+  size_t bytes = (::wcslen(text) + 1) * sizeof(wchar_t);
+  if (!OpenTheClipboard(owner)) return false;
+  ::EmptyClipboard();
+  bool placed = false;
+  if (HGLOBAL block = ::GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, bytes)) {
+    if (void* target = ::GlobalLock(block)) {
+      ::memcpy(target, text, bytes);
+      ::GlobalUnlock(block);
+      placed = ::SetClipboardData(CF_UNICODETEXT, block) != nullptr;
+    }
+    // The clipboard owns the block only once SetClipboardData took it.
+    if (!placed) ::GlobalFree(block);
+  }
+  ::CloseClipboard();
+  return placed;
+}
+
+}  // namespace KivLib
