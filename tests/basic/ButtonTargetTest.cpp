@@ -217,25 +217,26 @@ TEST_F(TargetTest, TextPanelTargetLoadsOnlyTextControls) {
   EXPECT_EQ(notifier.ActionCodes(), (std::vector<std::pair<UINT, WPARAM>>{{130, 3}}));
 
   notifier.heard.clear();
+  Resources()->SetResourcePath(folder.Path().c_str());
+  // Encoding 2 reads the bytes in the ANSI code page (936 here).
+  Write(L"notes.txt", "\xC8\xD5\xC0\xFA notes");
   button->SetTargetName(L"box");
-  int loadsAt138 = -1;
+  std::wstring textAt138 = L"(no 138)";
   struct Probe : IUINOTIFY {
     bool HandleNotify(tagUINOTIFY& n) override {
-      if (n.code == 138) *loads = box->GetLoadCount();
+      if (n.code == 138) *text = box->GetText() ? box->GetText() : L"";
       return false;
     }
     CTextBoxUI* box;
-    int* loads;
+    std::wstring* text;
   } probe;
   probe.box = box;
-  probe.loads = &loadsAt138;
+  probe.text = &textAt138;
   Manager()->AddNotifier(&probe);
   Click(button);
   Manager()->RemoveNotifier(&probe);
-  EXPECT_EQ(loadsAt138, 0);
-  EXPECT_EQ(box->GetLoadCount(), 1);
-  EXPECT_EQ(std::wstring(box->GetLoadedFile().GetData()), L"notes.txt");
-  EXPECT_EQ(box->GetLoadedEncode(), 2);
+  EXPECT_EQ(textAt138, L"");
+  EXPECT_EQ(std::wstring(box->GetText() ? box->GetText() : L""), L"\x65E5\x5386 notes");
   EXPECT_EQ(notifier.ActionCodes(),
             (std::vector<std::pair<UINT, WPARAM>>{{130, 3}, {138, WPARAM(box)}, {139, WPARAM(box)}}));
 }
