@@ -10,6 +10,7 @@ import shutil
 import socket
 import subprocess
 import sys
+import tempfile
 import threading
 import time
 
@@ -50,7 +51,10 @@ def wine(*args, timeout=60):
 
 
 def probe(*args, timeout=30):
-    result = wine(PROBE, *args, timeout=timeout)
+    try:
+        result = wine(PROBE, *args, timeout=timeout)
+    except subprocess.TimeoutExpired:
+        return -1, ""
     return result.returncode, result.stdout.decode("utf-8", "replace")
 
 
@@ -218,6 +222,45 @@ def test_settings_and_second_start():
             shutil.rmtree(data_folder, ignore_errors=True)
 
 
+def test_single_instance_without_window():
+    print("== the semaphore held and no window with the property")
+    port = free_port()
+    lay_out_program(b"[port]\r\nmain=%d\r\n[app]\r\nautorun=false\r\n" % port)
+    holder = subprocess.Popen([WINE64, PROBE, "hold", "d_Izazivi_Revadura_Vovizi", "8000"], env=ENV,
+                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    started.append(holder)
+    check(holder.stdout.readline().strip() == b"held", "a test program holds the semaphore")
+    process = start()
+    check(stop(process, 5) == 0, "a start ends at once with code 0")
+    check(probe("list", "QuillmereWnd")[0] == 1, "it created no window")
+    check(not listen_lines(port), "and no listener")
+    holder.kill()
+    holder.wait(timeout=10)
+
+
+def test_copy_outside_drive_c():
+    print("== a copy outside drive C: ignores the per-user config.ini")
+    own_port, user_port = free_port(), free_port()
+    folder = tempfile.mkdtemp(prefix="quillmere-e2e-")
+    try:
+        lay_out_program(b"[port]\r\nmain=%d\r\n[app]\r\nautorun=false\r\n" % own_port, folder)
+        local = glob.glob(os.path.join(PREFIX, "drive_c", "users", "*", "AppData", "Local"))
+        if not check(len(local) >= 1, "the prefix has a LocalAppData folder"):
+            return
+        data = os.path.join(local[0], "VEROZO", "Quillmere", "data")
+        os.makedirs(data)
+        with open(os.path.join(data, "config.ini"), "wb") as f:
+            f.write(b"[port]\r\nmain=%d\r\n" % user_port)
+        process = start(folder)
+        check(wait_listening(own_port), "the program folder's config.ini is used on drive Z:")
+        get(own_port, "/system?cmd=exit", "127.0.0.1")
+        check(stop(process, 8) == 0, "ends with code 0")
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+        for data_folder in user_data_folders():
+            shutil.rmtree(data_folder, ignore_errors=True)
+
+
 def test_robustness():
     print("== a bounded burst of bad clients, then exit with slow clients connected")
     port = free_port()
@@ -278,8 +321,12 @@ def test_robustness():
 
 
 try:
+    # Wine's first start in a prefix sets up its server and desktop; that is not the program's time.
+    probe("workarea", timeout=120)
     test_start_up_and_replies()
     test_settings_and_second_start()
+    test_single_instance_without_window()
+    test_copy_outside_drive_c()
     test_robustness()
 finally:
     for process in started:

@@ -112,10 +112,12 @@ TEST_F(HttpHostWndTest, CallbackWrapsTheHandlersBodyOrRefusesIt) {
   EXPECT_EQ(kHead + "cb([{\"v\":1}])", Reply(Get("/query?cmd=version&callback=cb", "127.0.0.1:2014")));
   server_.body = std::string(8140, 'b');
   EXPECT_EQ(kHead + "cb([" + server_.body + "])", Reply(Get("/query?callback=cb", "127.0.0.1:2014")));
-  // Ten characters whose ANSI form does not leave room for the wrapped body.
-  const std::string longCallback(20, 'c');
-  server_.body = std::string(kHttpReplyBodyBytes - 20 - 4 + 1, 'b');
-  EXPECT_EQ(kNoCmd, Reply(Get("/query?callback=" + longCallback, "127.0.0.1:2014")));
+  // Ten Chinese characters, 20 bytes in code page 936: their UTF-16 count leaves room for the
+  // 8140-byte body, their ANSI form does not.
+  std::string chinese;
+  for (int i = 0; i < 5; ++i) chinese += "\xC8\xD5\xC0\xFA";
+  server_.body = std::string(8140, 'b');
+  EXPECT_EQ(kNoCmd, Reply(Get("/query?callback=" + chinese, "127.0.0.1:2014")));
 }
 
 TEST_F(HttpHostWndTest, LoopbackRuleCoversTheWholeRange) {
@@ -187,6 +189,102 @@ TEST(HttpHostWndLive, AnswersOnLoopbackAndStopsCleanly) {
   EXPECT_EQ(0, ::bind(again, reinterpret_cast<sockaddr*>(&address), sizeof(address)));
   ::closesocket(again);
   ::WSACleanup();
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::wstring> g_boxes;
+int RecordBox(const wchar_t*, const wchar_t*, const wchar_t* message, UINT, KivLib::CKivWnd*) {
+  g_boxes.push_back(message ? message : L"");
+  return 1;
+}
+
+// A server with a window of its own, which answers the failure notification as the main frame
+// does.
+class CWindowedServer : public CTestServer {
+ public:
+  LRESULT OnCreate(UINT, WPARAM, LPARAM, BOOL& handled) override {
+    handled = TRUE;
+    m_PaintManager.AddNotifier(this);
+    return 0;
+  }
+  bool HandleNotify(KivLib::tagUINOTIFY& notify) override {
+    if (notify.code != UINOTIFY_HTTPSERVERFAILURE) return false;
+    ++failures;
+    StopServer();
+    return true;
+  }
+  int failures = 0;
+};
+
+SOCKET FailSocket() { return INVALID_SOCKET; }
+
+template <typename Done>
+bool PumpUntil(DWORD timeoutMs, Done done) {
+  const DWORD start = ::GetTickCount();
+  while (!done()) {
+    if (::GetTickCount() - start >= timeoutMs) return false;
+    MSG msg;
+    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      ::TranslateMessage(&msg);
+      ::DispatchMessageW(&msg);
+    }
+    ::Sleep(10);
+  }
+  return true;
+}
+
+class HttpHostWndFailureTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    WSADATA wsa;
+    ::WSAStartup(MAKEWORD(2, 2), &wsa);
+    g_boxes.clear();
+    previous_ = KivLib::CKivWnd::SetMessageBoxHook(RecordBox);
+    ASSERT_NE(nullptr, server_.Create(nullptr, L"server", WS_POPUP, 0, 0, 0, 10, 10));
+  }
+  void TearDown() override {
+    server_.StopServer();
+    ::DestroyWindow(server_.GetHWND());
+    KivLib::CKivWnd::SetMessageBoxHook(previous_);
+    CHttpHostWnd::SetSeams(nullptr);
+    ::WSACleanup();
+  }
+  KivLib::MESSAGEBOXHOOK previous_ = nullptr;
+  CWindowedServer server_;
+};
+
+TEST_F(HttpHostWndFailureTest, PortHeldElsewhereReportsBindOnceAndStops) {
+  SOCKET holder = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address = {};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(0, ::bind(holder, reinterpret_cast<sockaddr*>(&address), sizeof(address)));
+  ASSERT_EQ(0, ::listen(holder, 1));
+  int length = sizeof(address);
+  ::getsockname(holder, reinterpret_cast<sockaddr*>(&address), &length);
+  server_.m_wPort = ntohs(address.sin_port);
+
+  ASSERT_TRUE(server_.StartServer());
+  server_.ReleaseListener();
+  EXPECT_TRUE(PumpUntil(5000, [this] { return server_.failures > 0; }));
+  PumpUntil(300, [] { return false; });
+  EXPECT_EQ(std::vector<std::wstring>{L"bind socket failed..."}, g_boxes);
+  EXPECT_EQ(1, server_.failures);
+  EXPECT_EQ(nullptr, server_.m_hListenThread);
+  EXPECT_EQ(INVALID_SOCKET, server_.m_hListenSocket);
+  ::closesocket(holder);
+}
+
+TEST_F(HttpHostWndFailureTest, SocketThatCannotBeCreatedFailsTheStart) {
+  const tagHTTPSERVERSEAMS seams = {FailSocket, nullptr, nullptr};
+  CHttpHostWnd::SetSeams(&seams);
+  EXPECT_FALSE(server_.StartServer());
+  EXPECT_TRUE(PumpUntil(2000, [this] { return server_.failures > 0; }));
+  EXPECT_EQ(std::vector<std::wstring>{L"Create socket failed..."}, g_boxes);
+  EXPECT_EQ(nullptr, server_.m_hListenThread);
 }
 
 }  // namespace
