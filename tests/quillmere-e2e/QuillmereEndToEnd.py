@@ -62,6 +62,18 @@ def user_data_folders():
     return glob.glob(os.path.join(PREFIX, "drive_c", "users", "*", "AppData", "Local", "VEROZO"))
 
 
+def write_user_config(content):
+    """Writes the per-user config.ini; false when the prefix has no LocalAppData folder."""
+    local = glob.glob(os.path.join(PREFIX, "drive_c", "users", "*", "AppData", "Local"))
+    if not check(len(local) >= 1, "the prefix has a LocalAppData folder"):
+        return False
+    data = os.path.join(local[0], "VEROZO", "Quillmere", "data")
+    os.makedirs(data, exist_ok=True)
+    with open(os.path.join(data, "config.ini"), "wb") as f:
+        f.write(content)
+    return True
+
+
 def lay_out_program(config=None, folder=PROGRAM_DIR):
     shutil.rmtree(folder, ignore_errors=True)
     os.makedirs(os.path.join(folder, "data"))
@@ -205,14 +217,8 @@ def test_settings_and_second_start():
         check(f.read() == content, "enable=false leaves config.ini byte-identical")
 
     lay_out_program(b"[app]\r\nautorun=false\r\n[port]\r\nmain=1\r\n")
-    per_user = os.path.join(PREFIX, "drive_c", "users")
-    local = glob.glob(os.path.join(per_user, "*", "AppData", "Local"))
     user_port = free_port()
-    if check(len(local) >= 1, "the prefix has a LocalAppData folder"):
-        data = os.path.join(local[0], "VEROZO", "Quillmere", "data")
-        os.makedirs(data)
-        with open(os.path.join(data, "config.ini"), "wb") as f:
-            f.write(b"[port]\r\nmain=%d\r\n[quillmere]\r\nenable=false\r\n" % user_port)
+    if write_user_config(b"[port]\r\nmain=%d\r\n[quillmere]\r\nenable=false\r\n" % user_port):
         process = start()
         check(wait_listening(user_port), f"the per-user config.ini is used (port {user_port})")
         check(get(user_port, "/system?cmd=exit", "127.0.0.1") == HEAD, "exit answered")
@@ -244,13 +250,8 @@ def test_copy_outside_drive_c():
     folder = tempfile.mkdtemp(prefix="quillmere-e2e-")
     try:
         lay_out_program(b"[port]\r\nmain=%d\r\n[app]\r\nautorun=false\r\n" % own_port, folder)
-        local = glob.glob(os.path.join(PREFIX, "drive_c", "users", "*", "AppData", "Local"))
-        if not check(len(local) >= 1, "the prefix has a LocalAppData folder"):
+        if not write_user_config(b"[port]\r\nmain=%d\r\n" % user_port):
             return
-        data = os.path.join(local[0], "VEROZO", "Quillmere", "data")
-        os.makedirs(data)
-        with open(os.path.join(data, "config.ini"), "wb") as f:
-            f.write(b"[port]\r\nmain=%d\r\n" % user_port)
         process = start(folder)
         check(wait_listening(own_port), "the program folder's config.ini is used on drive Z:")
         get(own_port, "/system?cmd=exit", "127.0.0.1")

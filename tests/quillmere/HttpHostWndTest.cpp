@@ -5,6 +5,7 @@
 
 #include "kivlib/core/Platform.h"
 #include "quillmere/HttpHostWnd.h"
+#include "quillmere/MessagePump.h"
 
 namespace {
 
@@ -221,21 +222,6 @@ class CWindowedServer : public CTestServer {
 
 SOCKET FailSocket() { return INVALID_SOCKET; }
 
-template <typename Done>
-bool PumpUntil(DWORD timeoutMs, Done done) {
-  const DWORD start = ::GetTickCount();
-  while (!done()) {
-    if (::GetTickCount() - start >= timeoutMs) return false;
-    MSG msg;
-    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      ::TranslateMessage(&msg);
-      ::DispatchMessageW(&msg);
-    }
-    ::Sleep(10);
-  }
-  return true;
-}
-
 class HttpHostWndFailureTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -269,8 +255,8 @@ TEST_F(HttpHostWndFailureTest, PortHeldElsewhereReportsBindOnceAndStops) {
 
   ASSERT_TRUE(server_.StartServer());
   server_.ReleaseListener();
-  EXPECT_TRUE(PumpUntil(5000, [this] { return server_.failures > 0; }));
-  PumpUntil(300, [] { return false; });
+  EXPECT_TRUE(quillmeretest::PumpMessagesUntil(5000, [this] { return server_.failures > 0; }));
+  quillmeretest::PumpMessagesUntil(300, [] { return false; });
   EXPECT_EQ(std::vector<std::wstring>{L"bind socket failed..."}, g_boxes);
   EXPECT_EQ(1, server_.failures);
   EXPECT_EQ(nullptr, server_.m_hListenThread);
@@ -282,7 +268,7 @@ TEST_F(HttpHostWndFailureTest, SocketThatCannotBeCreatedFailsTheStart) {
   const tagHTTPSERVERSEAMS seams = {FailSocket, nullptr, nullptr};
   CHttpHostWnd::SetSeams(&seams);
   EXPECT_FALSE(server_.StartServer());
-  EXPECT_TRUE(PumpUntil(2000, [this] { return server_.failures > 0; }));
+  EXPECT_TRUE(quillmeretest::PumpMessagesUntil(2000, [this] { return server_.failures > 0; }));
   EXPECT_EQ(std::vector<std::wstring>{L"Create socket failed..."}, g_boxes);
   EXPECT_EQ(nullptr, server_.m_hListenThread);
 }

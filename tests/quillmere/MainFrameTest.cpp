@@ -6,6 +6,7 @@
 #include "kivlib/core/Platform.h"
 #include "kivlib/core/ResourceManager.h"
 #include "quillmere/MainFrame.h"
+#include "quillmere/MessagePump.h"
 
 namespace {
 
@@ -27,19 +28,12 @@ class CRecordingFrame : public CMainFrame {
   std::vector<std::string> steps;
 };
 
-// Runs messages until WM_QUIT or the time-out; true when WM_QUIT came with code 0.
+// True when WM_QUIT comes with code 0 within the time.
 bool PumpUntilQuit(DWORD timeoutMs) {
-  const DWORD start = ::GetTickCount();
-  while (::GetTickCount() - start < timeoutMs) {
-    MSG msg;
-    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      if (msg.message == WM_QUIT) return msg.wParam == 0;
-      ::TranslateMessage(&msg);
-      ::DispatchMessageW(&msg);
-    }
-    ::Sleep(10);
-  }
-  return false;
+  WPARAM code = 1;
+  return quillmeretest::PumpMessagesUntil(
+             timeoutMs, [] { return false; }, &code) &&
+         code == 0;
 }
 
 class MainFrameTest : public testing::Test {
