@@ -47,7 +47,13 @@ def check(condition, what):
 
 
 def wine(*args, timeout=60):
-    return subprocess.run([WINE64, *args], env=ENV, capture_output=True, timeout=timeout)
+    # Output goes through a file: a wineserver or service that this call happens to start keeps
+    # its inherited handles open, and a pipe would then never reach its end.
+    with tempfile.TemporaryFile() as out:
+        result = subprocess.run([WINE64, *args], env=ENV, stdout=out, stderr=subprocess.DEVNULL, timeout=timeout)
+        out.seek(0)
+        result.stdout = out.read()
+    return result
 
 
 def probe(*args, timeout=30):
@@ -157,9 +163,10 @@ def test_start_up_and_replies():
         return
     wine("reg", "delete", RUN_KEY, "/v", "Quillmere", "/f")
     lay_out_program()
+    begin = time.time()
     process = start()
     code, _ = probe("appear", "QuillmereWnd", "10000")
-    check(code == 0, "a QuillmereWnd window appears within 10 s")
+    check(code == 0, f"a QuillmereWnd window appears within 10 s ({time.time() - begin:.1f} s)")
     _, listing = probe("list", "QuillmereWnd")
     windows = [dict(f.split("=", 1) for f in line.split("\t")) for line in listing.splitlines() if line]
     if check(len(windows) == 1, "exactly one QuillmereWnd window"):
@@ -262,6 +269,21 @@ def test_copy_outside_drive_c():
             shutil.rmtree(data_folder, ignore_errors=True)
 
 
+def test_listener_failure():
+    print("== the control port held by another program")
+    with socket.socket() as holder:
+        holder.bind(("127.0.0.1", 0))
+        holder.listen(1)
+        port = holder.getsockname()[1]
+        lay_out_program(b"[port]\r\nmain=%d\r\n[app]\r\nautorun=false\r\n" % port)
+        process = start()
+        check(probe("appear", "QuillmereWnd", "10000")[0] == 0, "the program starts")
+        time.sleep(1.0)
+        check(process.poll() is None, "and keeps running without a server")
+        check(probe("post", "QuillmereWnd", "1125")[0] == 0, "1125 is posted to the frame")
+        check(stop(process, 8) == 0, "which ends the program with code 0")
+
+
 def test_robustness():
     print("== a bounded burst of bad clients, then exit with slow clients connected")
     port = free_port()
@@ -328,6 +350,7 @@ try:
     test_settings_and_second_start()
     test_single_instance_without_window()
     test_copy_outside_drive_c()
+    test_listener_failure()
     test_robustness()
 finally:
     for process in started:

@@ -19,15 +19,24 @@ std::string Utf8(const wchar_t* text) {
   return buffer;
 }
 
-std::vector<HWND> WindowsOfClass(const wchar_t* className) {
+struct tagCLASSSEARCH {
+  const wchar_t* className;
   std::vector<HWND> found;
-  for (HWND window = ::GetWindow(::GetDesktopWindow(), GW_CHILD); window;
-       window = ::GetWindow(window, GW_HWNDNEXT)) {
-    wchar_t name[256] = {};
-    ::GetClassNameW(window, name, 255);
-    if (wcscmp(name, className) == 0) found.push_back(window);
-  }
-  return found;
+};
+
+BOOL CALLBACK CollectWindow(HWND window, LPARAM context) {
+  tagCLASSSEARCH* search = reinterpret_cast<tagCLASSSEARCH*>(context);
+  wchar_t name[256] = {};
+  ::GetClassNameW(window, name, 255);
+  if (wcscmp(name, search->className) == 0) search->found.push_back(window);
+  return TRUE;
+}
+
+// EnumWindows takes a snapshot, so windows made or moved meanwhile cannot send the walk in a loop.
+std::vector<HWND> WindowsOfClass(const wchar_t* className) {
+  tagCLASSSEARCH search = {className, {}};
+  ::EnumWindows(CollectWindow, reinterpret_cast<LPARAM>(&search));
+  return search.found;
 }
 
 void PrintWindow(HWND window) {
