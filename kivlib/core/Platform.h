@@ -13,6 +13,7 @@
 #include <ws2tcpip.h>
 #include <windows.h>
 #include <shlobj.h>
+#include <shellapi.h>
 #include <dwmapi.h>
 
 // What mingw-w64's headers lack: the accent-policy translucency of Windows 10, reached through

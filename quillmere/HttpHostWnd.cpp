@@ -1,0 +1,504 @@
+#include "quillmere/HttpHostWnd.h"
+
+#include <stdlib.h>
+#include <string.h>
+
+#include <map>
+#include <string>
+
+using KivLib::CKivString;
+
+namespace {
+
+constexpr int kListenBacklog = 10;
+constexpr DWORD kAcceptPollMs = 200;
+constexpr DWORD kAcceptPauseMs = 100;
+constexpr DWORD kAcceptRetryMs = 100;
+constexpr DWORD kSocketTimeoutMs = 5000;
+constexpr DWORD kStopWaitMs = 2000;
+constexpr size_t kHostCacheEntries = 64;
+
+typedef BOOL(WINAPI* QueueWorkFn)(LPTHREAD_START_ROUTINE, void*, ULONG);
+
+// The port the listener bound; TestConnect uses it for host texts without a port.
+volatile LONG g_lListenPort = 0;
+
+SOCKET CreateTcpSocket() { return ::socket(AF_INET, SOCK_STREAM, 0); }
+int ConnectTcp(SOCKET socket, const sockaddr_in& address) {
+  return ::connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof(address));
+}
+
+const tagHTTPSERVERSEAMS kRealSeams = {CreateTcpSocket, ConnectTcp, CHttpHostWnd::IsLoopbackAddress};
+tagHTTPSERVERSEAMS g_seams = kRealSeams;
+
+QueueWorkFn FindQueueWork() {
+  static volatile QueueWorkFn found = nullptr;
+  if (found) return found;
+  HMODULE kernel = ::LoadLibraryW(L"Kernel32.dll");
+  if (!kernel) return nullptr;
+  found =
+      reinterpret_cast<QueueWorkFn>(reinterpret_cast<void*>(::GetProcAddress(kernel, "QueueUserWorkItem")));
+  ::FreeLibrary(kernel);
+  return found;
+}
+
+// Hosts seen in requests and what they stand for. Request text fills it, so it is capped; hosts
+// past the cap are still looked up, just not kept.
+class CHostCache {
+ public:
+  bool Find(const std::string& host, std::string& value) {
+    ::AcquireSRWLockShared(&m_lock);
+    auto found = m_map.find(host);
+    const bool hit = found != m_map.end();
+    if (hit) value = found->second;
+    ::ReleaseSRWLockShared(&m_lock);
+    return hit;
+  }
+  void Add(const std::string& host, const std::string& value) {
+    ::AcquireSRWLockExclusive(&m_lock);
+    if (m_map.size() < kHostCacheEntries) m_map.emplace(host, value);
+    ::ReleaseSRWLockExclusive(&m_lock);
+  }
+
+ private:
+  SRWLOCK m_lock = SRWLOCK_INIT;
+  std::map<std::string, std::string> m_map;
+};
+
+CHostCache& HostCache() {
+  static CHostCache cache;
+  return cache;
+}
+
+// Resolves a name to its first IPv4 address in dotted form.
+bool ResolveHost(const char* name, std::string& address) {
+  hostent* entry = ::gethostbyname(name);
+  if (!entry || entry->h_addrtype != AF_INET || !entry->h_addr_list || !entry->h_addr_list[0]) return false;
+  in_addr first;
+  memcpy(&first, entry->h_addr_list[0], sizeof(first));
+  address = ::inet_ntoa(first);
+  return true;
+}
+
+// Sends every byte, looping over partial sends.
+void SendAll(SOCKET socket, const char* data, int length) {
+  while (length > 0) {
+    const int sent = ::send(socket, data, length, 0);
+    if (sent <= 0) return;
+    data += sent;
+    length -= sent;
+  }
+}
+
+// Waits up to timeoutMs for done() while letting messages sent to this thread through: a
+// command work item may be inside a SendMessage to the frame.
+template <typename Done>
+bool WaitLettingSentMessagesThrough(DWORD timeoutMs, Done done) {
+  const DWORD start = ::GetTickCount();
+  while (!done()) {
+    if (::GetTickCount() - start >= timeoutMs) return false;
+    ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_SENDMESSAGE);
+    MSG msg;
+    ::PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+  }
+  return true;
+}
+
+}  // namespace
+
+CHttpHostWnd::CHttpHostWnd()
+    : m_wPort(2014),
+      m_hListenSocket(INVALID_SOCKET),
+      m_hListenThread(nullptr),
+      m_csQueue(),
+      m_hReady(nullptr),
+      m_lStopping(0),
+      m_lWorkItems(0),
+      m_bQueueLockReady(false) {}
+
+CHttpHostWnd::~CHttpHostWnd() {
+  StopServer();
+  ClearRequestQueue();
+  if (m_hReady) ::CloseHandle(m_hReady);
+}
+
+void CHttpHostWnd::SetSeams(const tagHTTPSERVERSEAMS* seams) {
+  g_seams = kRealSeams;
+  if (!seams) return;
+  if (seams->createSocket) g_seams.createSocket = seams->createSocket;
+  if (seams->connectSocket) g_seams.connectSocket = seams->connectSocket;
+  if (seams->isPeerAllowed) g_seams.isPeerAllowed = seams->isPeerAllowed;
+}
+
+bool CHttpHostWnd::IsLoopbackAddress(const sockaddr_in& address) {
+  return address.sin_family == AF_INET && (ntohl(address.sin_addr.s_addr) >> 24) == 127;
+}
+
+const wchar_t* CHttpHostWnd::GetFailureText(ServerFailure failure) {
+  switch (failure) {
+    case SERVER_FAILED_SOCKET:
+      return L"Create socket failed...";
+    case SERVER_FAILED_OPTION:
+      return L"set socket failed...";
+    case SERVER_FAILED_BIND:
+      return L"bind socket failed...";
+    case SERVER_FAILED_LISTEN:
+      return L"listen failed...";
+    case SERVER_FAILED_FUNCTION:
+      return L"load function error...";
+  }
+  return L"";
+}
+
+// ---- start and stop ----
+
+bool CHttpHostWnd::StartServer() {
+  if (m_hListenThread) return true;
+  m_hListenSocket = g_seams.createSocket();
+  if (m_hListenSocket == INVALID_SOCKET) {
+    ReportFailure(SERVER_FAILED_SOCKET);
+    return false;
+  }
+  if (!m_bQueueLockReady) {
+    ::InitializeCriticalSection(&m_csQueue);
+    m_bQueueLockReady = true;
+  }
+  if (!m_hReady) m_hReady = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  ::InterlockedExchange(&m_lStopping, 0);
+  m_hListenThread = ::CreateThread(nullptr, 0, ListenThread, this, 0, nullptr);
+  if (!m_hListenThread) {
+    ::closesocket(TakeListenSocket());
+    return false;
+  }
+  return true;
+}
+
+void CHttpHostWnd::ReleaseListener() {
+  if (m_hReady) ::SetEvent(m_hReady);
+}
+
+SOCKET CHttpHostWnd::TakeListenSocket() {
+  // Whoever takes the socket closes it, so the listener's failure path and StopServer never
+  // close it twice.
+  return reinterpret_cast<SOCKET>(::InterlockedExchangePointer(
+      reinterpret_cast<void* volatile*>(&m_hListenSocket), reinterpret_cast<void*>(INVALID_SOCKET)));
+}
+
+bool CHttpHostWnd::StopServer() {
+  if (!m_hListenThread) return true;
+  ::InterlockedExchange(&m_lStopping, 1);
+  if (m_hReady) ::SetEvent(m_hReady);
+  const SOCKET listening = TakeListenSocket();
+  if (listening != INVALID_SOCKET) {
+    ::shutdown(listening, SD_BOTH);
+    ::closesocket(listening);
+  }
+  HANDLE thread = m_hListenThread;
+  WaitLettingSentMessagesThrough(kStopWaitMs,
+                                 [thread] { return ::WaitForSingleObject(thread, 0) == WAIT_OBJECT_0; });
+  ::CloseHandle(thread);
+  m_hListenThread = nullptr;
+  // A work item still blocked in a slow client's receive keeps the lock alive until the process
+  // ends; it only frees its record once it sees the stop.
+  const bool idle = WaitLettingSentMessagesThrough(kStopWaitMs, [this] { return m_lWorkItems == 0; });
+  if (idle && m_bQueueLockReady) {
+    ::DeleteCriticalSection(&m_csQueue);
+    m_bQueueLockReady = false;
+  }
+  return true;
+}
+
+void CHttpHostWnd::ReportFailure(ServerFailure failure) {
+  MessageBoxUI(nullptr, nullptr, GetFailureText(failure), 2, nullptr);
+  m_PaintManager.PostNotify(nullptr, UINOTIFY_HTTPSERVERFAILURE, 0, 0);
+  // The posted notification goes out when the paint manager next handles a message.
+  if (m_hWnd) ::PostMessageW(m_hWnd, WM_NULL, 0, 0);
+}
+
+LRESULT CHttpHostWnd::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_HTTPSERVERFAILURE) {
+    ReportFailure(static_cast<ServerFailure>(wParam));
+    return 0;
+  }
+  return CKivWnd::HandleMessage(message, wParam, lParam);
+}
+
+// ---- listener ----
+
+DWORD WINAPI CHttpHostWnd::ListenThread(void* server) {
+  static_cast<CHttpHostWnd*>(server)->RunListener();
+  return 0;
+}
+
+bool CHttpHostWnd::Listen(ServerFailure& failure) {
+  const SOCKET listening = m_hListenSocket;
+  const BOOL reuse = TRUE;
+  failure = SERVER_FAILED_OPTION;
+  if (::setsockopt(listening, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const char*>(&reuse),
+                   sizeof(reuse)) != 0)
+    return false;
+  ::InterlockedExchange(&g_lListenPort, m_wPort);
+  sockaddr_in address = {};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(m_wPort);
+  // The control port answers local programs only, so it is not offered on other interfaces.
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  failure = SERVER_FAILED_BIND;
+  if (::bind(listening, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) return false;
+  failure = SERVER_FAILED_LISTEN;
+  if (::listen(listening, kListenBacklog) != 0) return false;
+  failure = SERVER_FAILED_FUNCTION;
+  return FindQueueWork() != nullptr;
+}
+
+void CHttpHostWnd::RunListener() {
+  // The port is final only once the settings are read.
+  ::WaitForSingleObject(m_hReady, INFINITE);
+  if (m_lStopping) return;
+  ServerFailure failure;
+  if (!Listen(failure)) {
+    const SOCKET listening = TakeListenSocket();
+    if (listening != INVALID_SOCKET) ::closesocket(listening);
+    if (!m_lStopping) ::PostMessageW(m_hWnd, WM_HTTPSERVERFAILURE, failure, 0);
+    return;
+  }
+  while (!m_lStopping) {
+    const SOCKET listening = m_hListenSocket;
+    if (listening == INVALID_SOCKET) break;
+    // Closing the socket need not wake a blocked accept under Wine, so accept only what select
+    // reports and look at the stop flag between rounds.
+    fd_set readable;
+    FD_ZERO(&readable);
+    FD_SET(listening, &readable);
+    timeval wait = {0, static_cast<long>(kAcceptPollMs * 1000)};
+    const int ready = ::select(0, &readable, nullptr, nullptr, &wait);
+    if (ready == 0) continue;
+    sockaddr_in peer = {};
+    int peerBytes = sizeof(peer);
+    const SOCKET client =
+        ready > 0 ? ::accept(listening, reinterpret_cast<sockaddr*>(&peer), &peerBytes) : INVALID_SOCKET;
+    if (client == INVALID_SOCKET) {
+      if (m_lStopping || m_hListenSocket == INVALID_SOCKET) break;
+      ::Sleep(kAcceptRetryMs);
+      continue;
+    }
+    TakeAcceptedSocket(client, peer);
+    ::Sleep(kAcceptPauseMs);
+  }
+}
+
+void CHttpHostWnd::TakeAcceptedSocket(SOCKET client, const sockaddr_in& peer) {
+  // Nothing from off the machine is read at all.
+  if (!g_seams.isPeerAllowed(peer)) {
+    ::closesocket(client);
+    return;
+  }
+  const DWORD timeout = kSocketTimeoutMs;
+  ::setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&timeout), sizeof(timeout));
+  ::setsockopt(client, SOL_SOCKET, SO_SNDTIMEO, reinterpret_cast<const char*>(&timeout), sizeof(timeout));
+  tagHTTPCONNECTION* connection = new tagHTTPCONNECTION{client, this, peer};
+  QueueWorkFn queue = FindQueueWork();
+  if (!EnterWorkItem()) {
+    ::closesocket(client);
+    delete connection;
+    return;
+  }
+  if (!queue || !queue(ConnectionWorker, connection, 0)) {
+    LeaveWorkItem();
+    ::closesocket(client);
+    delete connection;
+  }
+}
+
+bool CHttpHostWnd::EnterWorkItem() {
+  // Counted in before the stop flag is read, so StopServer never sees a zero count while an
+  // item is about to take the lock.
+  ::InterlockedIncrement(&m_lWorkItems);
+  if (!m_lStopping) return true;
+  ::InterlockedDecrement(&m_lWorkItems);
+  return false;
+}
+
+void CHttpHostWnd::LeaveWorkItem() { ::InterlockedDecrement(&m_lWorkItems); }
+
+// ---- connections ----
+
+DWORD WINAPI CHttpHostWnd::ConnectionWorker(void* context) {
+  tagHTTPCONNECTION* connection = static_cast<tagHTTPCONNECTION*>(context);
+  CHttpHostWnd* server = connection->pServer;
+  if (!server->m_lStopping) server->ServeConnection(connection);
+  ::closesocket(connection->hSocket);
+  delete connection;
+  server->LeaveWorkItem();
+  return 0;
+}
+
+void CHttpHostWnd::ServeConnection(tagHTTPCONNECTION* connection) {
+  char received[kHttpReceiveBytes + 1] = {};
+  // A time-out counts as nothing received.
+  const int bytes = ::recv(connection->hSocket, received, kHttpReceiveBytes, 0);
+  if (bytes <= 0) return;
+  char reply[kHttpReceiveBytes + kHttpReplyHeadBytes + 1];
+  const int length = MakeReply(received, reply, sizeof(reply));
+  if (length > 0) SendAll(connection->hSocket, reply, length);
+}
+
+bool CHttpHostWnd::TestConnect(const char* hostText) {
+  char address[kHttpHostTextChars + 1] = {};
+  const char* colon = strchr(hostText, ':');
+  const size_t addressLength = colon ? static_cast<size_t>(colon - hostText) : strlen(hostText);
+  if (addressLength > static_cast<size_t>(kHttpHostTextChars)) return false;
+  memcpy(address, hostText, addressLength);
+  sockaddr_in target = {};
+  target.sin_family = AF_INET;
+  target.sin_addr.s_addr = ::inet_addr(address);
+  const unsigned short port = colon ? static_cast<unsigned short>(atoi(colon + 1) & 0xFFFF)
+                                    : static_cast<unsigned short>(g_lListenPort);
+  target.sin_port = htons(port);
+  // Request text decides where this connection goes, so it never leaves the machine.
+  if (target.sin_addr.s_addr == INADDR_NONE || !IsLoopbackAddress(target)) return false;
+  const SOCKET test = g_seams.createSocket();
+  if (test == INVALID_SOCKET) return false;
+  const bool connected = g_seams.connectSocket(test, target) == 0;
+  ::closesocket(test);
+  return connected;
+}
+
+int CHttpHostWnd::MakeReply(const char* received, char* reply, int room) {
+  if (!received || !reply || room <= kHttpReplyHeadBytes + kHttpReplyBodyBytes) return -1;
+  CKivString host;
+  bool tooLong = false;
+  std::string hostText;
+  const HttpFieldFound header = ParseHostHeader(received, host);
+  if (header == HTTP_FIELD_TOO_LONG) {
+    tooLong = true;
+  } else if (header == HTTP_FIELD_FOUND) {
+    char narrow[kHttpHostChars + 1] = {};
+    CKivString::WtoA(host, narrow, sizeof(narrow));
+    if (!HostCache().Find(narrow, hostText)) {
+      hostText = narrow;
+      if (hostText.size() <= static_cast<size_t>(kHttpHostTextChars)) HostCache().Add(narrow, narrow);
+    }
+  } else {
+    const HttpFieldFound url = ParseUrlHost(received, host);
+    if (url == HTTP_FIELD_TOO_LONG) {
+      tooLong = true;
+    } else {
+      char narrow[kHttpHostChars + 1] = {};
+      if (url == HTTP_FIELD_FOUND) CKivString::WtoA(host, narrow, sizeof(narrow));
+      if (!HostCache().Find(narrow, hostText)) {
+        if (!ResolveHost(narrow, hostText)) return -1;
+        HostCache().Add(narrow, hostText);
+      }
+    }
+  }
+  if (tooLong || hostText.size() > static_cast<size_t>(kHttpHostTextChars)) {
+    memcpy(reply, kHttpForeignHostReply, sizeof(kHttpForeignHostReply));
+    return static_cast<int>(sizeof(kHttpForeignHostReply) - 1);
+  }
+  if (!TestConnect(hostText.c_str())) return -1;
+  if (hostText.find("127.0.0.1") == std::string::npos) {
+    memcpy(reply, kHttpForeignHostReply, sizeof(kHttpForeignHostReply));
+    return static_cast<int>(sizeof(kHttpForeignHostReply) - 1);
+  }
+  char path[kHttpPathChars + 1];
+  const HttpFieldFound line = ParseRequestLine(received, path, sizeof(path));
+  if (line == HTTP_FIELD_NONE) {
+    const size_t length = strnlen(received, static_cast<size_t>(room - 1));
+    memcpy(reply, received, length);
+    reply[length] = 0;
+    return static_cast<int>(length);
+  }
+  memcpy(reply, kHttpReplyHead, kHttpReplyHeadBytes);
+  char* body = reply + kHttpReplyHeadBytes;
+  memset(body, 0, kHttpReplyBodyBytes + 1);
+  if (line == HTTP_FIELD_TOO_LONG || !HandleRequest(path, body, kHttpReplyBodyBytes + 1))
+    memcpy(body, kHttpNoCmdBody, sizeof(kHttpNoCmdBody));
+  body[kHttpReplyBodyBytes] = 0;
+  return kHttpReplyHeadBytes + static_cast<int>(strlen(body));
+}
+
+// ---- requests ----
+
+bool CHttpHostWnd::HandleRequest(const char* path, char* reply, int room) {
+  tagHTTPREQUEST* request = ParseRequest(path);
+  if (!request) return false;
+  if (request->strName.CompareNoCase(L"query") != 0) {
+    QueueRequest(request);
+    return true;
+  }
+  const wchar_t* found = GetRequestParam(request, L"callback");
+  const CKivString callback(found ? found : L"");
+  if (callback.IsEmpty()) {
+    OnQuery(request, reply, room);
+    FreeRequest(request);
+    return true;
+  }
+  if (room - callback.GetLength() - 4 < 0) {
+    FreeRequest(request);
+    return false;
+  }
+  if (!OnQuery(request, reply, room)) {
+    FreeRequest(request);
+    return true;
+  }
+  FreeRequest(request);
+  return WrapReplyInCallback(callback, reply, room);
+}
+
+bool CHttpHostWnd::OnCommand(tagHTTPREQUEST*) { return false; }
+
+bool CHttpHostWnd::OnQuery(tagHTTPREQUEST*, char*, int) { return true; }
+
+bool CHttpHostWnd::QueueRequest(tagHTTPREQUEST* request) {
+  if (!request) return false;
+  if (!m_bQueueLockReady || !EnterWorkItem()) {
+    FreeRequest(request);
+    return false;
+  }
+  ::EnterCriticalSection(&m_csQueue);
+  const bool added = m_aRequests.Add(request);
+  ::LeaveCriticalSection(&m_csQueue);
+  if (!added) {
+    FreeRequest(request);
+    LeaveWorkItem();
+    return false;
+  }
+  QueueWorkFn queue = FindQueueWork();
+  if (!queue || !queue(CommandWorker, this, 0)) {
+    LeaveWorkItem();
+    return false;
+  }
+  return true;
+}
+
+DWORD WINAPI CHttpHostWnd::CommandWorker(void* context) {
+  CHttpHostWnd* server = static_cast<CHttpHostWnd*>(context);
+  if (!server->m_lStopping) {
+    tagHTTPREQUEST* request = server->PopRequest();
+    if (request) {
+      server->OnCommand(request);
+      FreeRequest(request);
+    }
+  }
+  server->LeaveWorkItem();
+  return 0;
+}
+
+tagHTTPREQUEST* CHttpHostWnd::PopRequest() {
+  if (!m_bQueueLockReady) return nullptr;
+  ::EnterCriticalSection(&m_csQueue);
+  tagHTTPREQUEST* request = nullptr;
+  if (!m_aRequests.IsEmpty()) {
+    request = static_cast<tagHTTPREQUEST*>(m_aRequests.GetAt(0));
+    m_aRequests.Remove(0);
+  }
+  ::LeaveCriticalSection(&m_csQueue);
+  return request;
+}
+
+void CHttpHostWnd::ClearRequestQueue() {
+  for (int i = 0; i < m_aRequests.GetSize(); ++i)
+    FreeRequest(static_cast<tagHTTPREQUEST*>(m_aRequests.GetAt(i)));
+  m_aRequests.Empty();
+}

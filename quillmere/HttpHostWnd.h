@@ -1,0 +1,90 @@
+// The local control server: a listener thread accepts connections on the control port of the
+// loopback address, one pool work item reads and answers each connection, and queued commands
+// run on further work items through OnCommand. Only subclasses are created.
+#pragma once
+
+#include "kivlib/core/KivArray.h"
+#include "kivlib/core/Platform.h"
+#include "kivlib/window/KivWnd.h"
+#include "quillmere/HttpRequest.h"
+
+// Posted by the listener to the server window: wParam is the ServerFailure that ended it.
+constexpr UINT WM_HTTPSERVERFAILURE = WM_APP + 0x51;
+// Notification that a start or the listener failed; the main frame answers it with StopServer.
+constexpr UINT UINOTIFY_HTTPSERVERFAILURE = 2050;
+
+enum ServerFailure {
+  SERVER_FAILED_SOCKET,
+  SERVER_FAILED_OPTION,
+  SERVER_FAILED_BIND,
+  SERVER_FAILED_LISTEN,
+  SERVER_FAILED_FUNCTION,
+};
+
+struct tagHTTPCONNECTION {
+  SOCKET hSocket;
+  class CHttpHostWnd* pServer;
+  sockaddr_in addrClient;
+};
+
+// Stand-ins that tests install for the calls that reach the network; null restores each.
+struct tagHTTPSERVERSEAMS {
+  SOCKET (*createSocket)();
+  int (*connectSocket)(SOCKET socket, const sockaddr_in& address);
+  bool (*isPeerAllowed)(const sockaddr_in& peer);
+};
+
+class CHttpHostWnd : public KivLib::CKivWnd {
+ public:
+  CHttpHostWnd();
+  ~CHttpHostWnd() override;
+
+  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+  virtual bool StartServer();
+  virtual bool StopServer();
+  virtual bool HandleRequest(const char* path, char* reply, int room);
+  virtual bool OnCommand(tagHTTPREQUEST* request);
+  virtual bool QueueRequest(tagHTTPREQUEST* request);
+  virtual bool OnQuery(tagHTTPREQUEST* request, char* reply, int room);
+
+  // The listener binds only after this, once the port is final.
+  void ReleaseListener();
+  // Builds the answer to one received text into reply (room bytes); the length to send, or -1
+  // when the connection is to be closed without any reply.
+  int MakeReply(const char* received, char* reply, int room);
+  tagHTTPREQUEST* PopRequest();
+  void ClearRequestQueue();
+
+  static void SetSeams(const tagHTTPSERVERSEAMS* seams);
+  static bool IsLoopbackAddress(const sockaddr_in& address);
+  // True when a test connection to the host text succeeds; only loopback addresses are tried.
+  static bool TestConnect(const char* hostText);
+  static const wchar_t* GetFailureText(ServerFailure failure);
+
+  unsigned short m_wPort;
+  SOCKET m_hListenSocket;
+  HANDLE m_hListenThread;
+  CRITICAL_SECTION m_csQueue;
+  KivLib::CKivPtrArray m_aRequests;
+
+ private:
+  static DWORD WINAPI ListenThread(void* server);
+  static DWORD WINAPI ConnectionWorker(void* connection);
+  static DWORD WINAPI CommandWorker(void* server);
+  void RunListener();
+  bool Listen(ServerFailure& failure);
+  void ServeConnection(tagHTTPCONNECTION* connection);
+  void TakeAcceptedSocket(SOCKET client, const sockaddr_in& peer);
+  // Work items count themselves in here before they are queued and out when they finish, so
+  // that StopServer knows when the queue lock can go.
+  bool EnterWorkItem();
+  void LeaveWorkItem();
+  SOCKET TakeListenSocket();
+  void ReportFailure(ServerFailure failure);
+
+  HANDLE m_hReady;
+  volatile LONG m_lStopping;
+  volatile LONG m_lWorkItems;
+  bool m_bQueueLockReady;
+};

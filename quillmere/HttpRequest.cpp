@@ -1,0 +1,135 @@
+#include "quillmere/HttpRequest.h"
+
+#include <string.h>
+
+#include "kivlib/core/Platform.h"
+
+using KivLib::CKivString;
+
+namespace {
+
+// Takes text[0, length) into host when it fits the host field.
+HttpFieldFound TakeHost(const char* start, size_t length, CKivString& host) {
+  if (length > static_cast<size_t>(kHttpHostChars)) return HTTP_FIELD_TOO_LONG;
+  host = CKivString(start, static_cast<int>(length));
+  return HTTP_FIELD_FOUND;
+}
+
+}  // namespace
+
+HttpFieldFound ParseHostHeader(const char* text, CKivString& host) {
+  const char* start = text ? strstr(text, "Host:") : nullptr;
+  if (!start) return HTTP_FIELD_NONE;
+  start += 5;
+  if (*start == ' ') ++start;
+  const char* end = strchr(start, '\r');
+  if (!end) return HTTP_FIELD_NONE;
+  return TakeHost(start, static_cast<size_t>(end - start), host);
+}
+
+HttpFieldFound ParseUrlHost(const char* text, CKivString& host) {
+  const char* start = text ? strstr(text, "://") : nullptr;
+  if (!start) return HTTP_FIELD_NONE;
+  start += 3;
+  const char* end = strchr(start, '/');
+  if (!end) return HTTP_FIELD_NONE;
+  return TakeHost(start, static_cast<size_t>(end - start), host);
+}
+
+HttpFieldFound ParseRequestLine(const char* text, char* path, int pathBytes) {
+  if (!text || !path || pathBytes <= 0) return HTTP_FIELD_NONE;
+  path[0] = 0;
+  bool post = false;
+  const char* start = strstr(text, "GET ");
+  if (start) {
+    start += 4;
+  } else if ((start = strstr(text, "POST ")) != nullptr) {
+    start += 5;
+    post = true;
+  } else {
+    return HTTP_FIELD_NONE;
+  }
+  const char* end = strstr(start, " HTTP/1.1");
+  if (!end) end = strstr(start, "\r\n");
+  if (!end) return HTTP_FIELD_NONE;
+  const size_t pathLength = static_cast<size_t>(end - start);
+  const char* body = nullptr;
+  size_t bodyLength = 0;
+  if (post) {
+    const char* length = strstr(end, "Content-Length:");
+    if (!length) return HTTP_FIELD_NONE;
+    const char* blank = strstr(length, "\r\n\r\n");
+    if (!blank) return HTTP_FIELD_NONE;
+    body = blank + 4;
+    bodyLength = strlen(body);
+  }
+  const size_t total = pathLength + (body ? 1 + bodyLength : 0);
+  if (total > static_cast<size_t>(kHttpPathChars) || total >= static_cast<size_t>(pathBytes))
+    return HTTP_FIELD_TOO_LONG;
+  memcpy(path, start, pathLength);
+  path[pathLength] = 0;
+  if (body) {
+    path[pathLength] = memchr(path, '?', pathLength) ? '&' : '?';
+    memcpy(path + pathLength + 1, body, bodyLength);
+    path[total] = 0;
+  }
+  return HTTP_FIELD_FOUND;
+}
+
+tagHTTPREQUEST* ParseRequest(const char* path) {
+  if (!path || path[0] != '/') return nullptr;
+  const CKivString text(path);
+  const int length = text.GetLength();
+  const int question = text.Find(L'?');
+  const int nameEnd = question < 0 ? length : question;
+  if (nameEnd <= 1) return nullptr;
+  tagHTTPREQUEST* request = new tagHTTPREQUEST;
+  request->strName = text.Mid(1, nameEnd - 1);
+  int p = question;
+  while (p >= 0 && p < length) {
+    const int equals = text.Find(L'=', p);
+    if (equals < 0) break;
+    const int amp = text.Find(L'&', equals + 1);
+    if (amp == equals + 1) break;
+    tagHTTPPARAM* param = new tagHTTPPARAM;
+    param->strKey = text.Mid(p + 1, equals - p - 1);
+    param->strValue = amp < 0 ? text.Mid(equals + 1) : text.Mid(equals + 1, amp - equals - 1);
+    if (!request->aParams.Add(param)) delete param;
+    p = amp;
+  }
+  return request;
+}
+
+const wchar_t* GetRequestParam(const tagHTTPREQUEST* request, const wchar_t* name) {
+  if (!request || !name) return nullptr;
+  for (int i = 0; i < request->aParams.GetSize(); ++i) {
+    const tagHTTPPARAM* param = static_cast<const tagHTTPPARAM*>(request->aParams.GetAt(i));
+    if (param && param->strKey.CompareNoCase(name) == 0) return param->strValue.GetData();
+  }
+  return nullptr;
+}
+
+void FreeRequest(tagHTTPREQUEST* request) {
+  if (!request) return;
+  for (int i = 0; i < request->aParams.GetSize(); ++i)
+    delete static_cast<tagHTTPPARAM*>(request->aParams.GetAt(i));
+  delete request;
+}
+
+bool WrapReplyInCallback(const wchar_t* callback, char* reply, int room) {
+  if (!callback || !reply || room <= 0) return false;
+  // The room is counted in the bytes written, so the ANSI form is measured, not the UTF-16 one.
+  const int callbackBytes = ::WideCharToMultiByte(CP_ACP, 0, callback, -1, nullptr, 0, nullptr, nullptr) - 1;
+  if (callbackBytes < 0) return false;
+  const size_t body = strnlen(reply, static_cast<size_t>(room));
+  if (body >= static_cast<size_t>(room)) return false;
+  const size_t total = static_cast<size_t>(callbackBytes) + 2 + body + 2;
+  if (total + 1 > static_cast<size_t>(room)) return false;
+  memmove(reply + callbackBytes + 2, reply, body);
+  CKivString::WtoA(callback, reply, callbackBytes + 1);
+  reply[callbackBytes] = '(';
+  reply[callbackBytes + 1] = '[';
+  memcpy(reply + callbackBytes + 2 + body, "])", 2);
+  reply[total] = 0;
+  return true;
+}

@@ -1,0 +1,47 @@
+// The wire format of the control server: finding the host, the request line and a POST body in
+// one received text, turning a path of the form /name?key=value&key=value into a request record,
+// and the exact bytes of the replies that callers compare.
+#pragma once
+
+#include "kivlib/core/KivArray.h"
+#include "kivlib/core/KivString.h"
+
+struct tagHTTPPARAM {
+  KivLib::CKivString strKey;
+  KivLib::CKivString strValue;
+};
+
+struct tagHTTPREQUEST {
+  KivLib::CKivString strName;
+  KivLib::CKivPtrArray aParams;  // tagHTTPPARAM pointers, in the order they stand in the path
+};
+
+// Fixed field sizes of the format, terminator included; longer values are refused, never cut.
+constexpr int kHttpHostTextChars = 31;
+constexpr int kHttpHostChars = 259;
+constexpr int kHttpPathChars = 1023;
+constexpr int kHttpReceiveBytes = 8192;
+constexpr char kHttpReplyHead[] = "HTTP/1.1 200 OK\r\n\r\n";
+constexpr int kHttpReplyHeadBytes = sizeof(kHttpReplyHead) - 1;
+// Body room of the reply buffer: head, body and terminator fit in 8173 bytes.
+constexpr int kHttpReplyBodyBytes = 8153;
+constexpr char kHttpForeignHostReply[] = "HTTP/1.1 200 OK\r\n\r\n {\"error\":\"1:cmd invalidate\"}";
+constexpr char kHttpNoCmdBody[] = "{\"error\":\"no cmd\"}";
+
+// What a search for a field found. A value longer than its field is reported, not cut, so that
+// the server can refuse it.
+enum HttpFieldFound { HTTP_FIELD_NONE, HTTP_FIELD_FOUND, HTTP_FIELD_TOO_LONG };
+HttpFieldFound ParseHostHeader(const char* text, KivLib::CKivString& host);
+HttpFieldFound ParseUrlHost(const char* text, KivLib::CKivString& host);
+// The path, with any POST body, into path (pathBytes of room, at least kHttpPathChars + 1).
+HttpFieldFound ParseRequestLine(const char* text, char* path, int pathBytes);
+
+// Null when the path does not start with '/' or names nothing.
+tagHTTPREQUEST* ParseRequest(const char* path);
+// The value of the first key equal to name ignoring case; null when none matches.
+const wchar_t* GetRequestParam(const tagHTTPREQUEST* request, const wchar_t* name);
+void FreeRequest(tagHTTPREQUEST* request);
+
+// Rewrites the room bytes at reply (which hold the handler's NUL-ended body) as
+// callback([body]); false, and reply left as it was, when that does not fit with its NUL.
+bool WrapReplyInCallback(const wchar_t* callback, char* reply, int room);

@@ -1,0 +1,220 @@
+#include "quillmere/MainFrame.h"
+
+#include "kivlib/basic/ButtonUI.h"
+#include "kivlib/control/ControlUI.h"
+#include "kivlib/core/ResourceManager.h"
+#include "quillmere/PlatformProbes.h"
+
+using KivLib::CControlUI;
+using KivLib::CKivString;
+using KivLib::tagUINOTIFY;
+
+const wchar_t kMainFrameProperty[] = L"Quillmere";
+const wchar_t kSingleInstanceSemaphore[] = L"d_Izazivi_Revadura_Vovizi";
+
+namespace {
+
+constexpr DWORD kFrameStyle = 0x86880000;
+constexpr UINT kExitTimerMs = 1000;
+constexpr UINT kCompanionTimerMs = 1000;
+constexpr UINT kCheckCompanionMs = 6000;
+
+}  // namespace
+
+CMainFrame::CMainFrame()
+    : m_wTrayPort(2011),
+      m_bTrayIconShown(false),
+      m_nid(),
+      m_pTrayMenu(nullptr),
+      m_settings(),
+      m_pCalendar(nullptr) {
+  m_wPort = 2014;
+  m_nid.cbSize = sizeof(m_nid);
+}
+
+const wchar_t* CMainFrame::GetWindowClass() const { return L"QuillmereWnd"; }
+
+HWND CMainFrame::CreateFrameWindow() {
+  return Create(nullptr, L"我的Dalvenor", kFrameStyle, WS_EX_TOOLWINDOW, 0, 0, 1024, 738);
+}
+
+LRESULT CMainFrame::OnCreate(UINT, WPARAM, LPARAM, BOOL& handled) {
+  handled = TRUE;
+  ::SetPropW(m_hWnd, kMainFrameProperty, reinterpret_cast<HANDLE>(1));
+  if (!AttachClientUI(L"main_frame.kiv")) {
+    Close(KivLib::UICLOSE_SELF);
+    return 0;
+  }
+  m_PaintManager.AddNotifier(this);
+  OnInitialize();
+  return 0;
+}
+
+LRESULT CMainFrame::OnDestroy(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled) {
+  ::RemovePropW(m_hWnd, kMainFrameProperty);
+  ::PostQuitMessage(0);
+  return CHttpHostWnd::OnDestroy(message, wParam, lParam, handled);
+}
+
+bool CMainFrame::OnInitialize() {
+  StartServer();
+  LoadSettings();
+  // The listener stores and binds the port only now that config.ini had its say.
+  ReleaseListener();
+  CheckCompanion();
+  ::SetTimer(m_hWnd, TIMER_CHECKCOMPANION, kCheckCompanionMs, nullptr);
+  return true;
+}
+
+bool CMainFrame::LoadSettings() {
+  bool autorun = false;
+  if (!ReadProgramSettings(GetConfigFilePath(), IsWindows10OrLater(), m_settings, autorun)) return false;
+  m_wTrayPort = m_settings.wTrayPort;
+  m_wPort = m_settings.wMainPort;
+  if (autorun) WriteAutorunValue(KivLib::CResourceManager::GetInstancePath());
+  if (!m_settings.bEnable) return true;
+  ChangeDisplayMode(m_settings.nZOrder, m_settings.bAero);
+  return true;
+}
+
+int CMainFrame::CurrentDisplayMode() const {
+  // The calendar window and its display mode come with the display-modes work.
+  return m_pCalendar ? 0 : -1;
+}
+
+bool CMainFrame::SaveSettings() {
+  return WriteProgramSettings(GetConfigFilePath(), m_settings, CurrentDisplayMode());
+}
+
+void CMainFrame::Close(UINT code) {
+  SaveSettings();
+  StopServer();
+  if (m_bTrayIconShown) {
+    ::Shell_NotifyIconW(NIM_DELETE, &m_nid);
+    m_bTrayIconShown = false;
+  }
+  CHttpHostWnd::Close(code);
+}
+
+void CMainFrame::OnQuitRequest() { Close(KivLib::UICLOSE_SELF); }
+
+bool CMainFrame::OnTimer(UINT_PTR id) {
+  switch (id) {
+    case TIMER_EXIT:
+      // Left running: later ticks post again until the window is gone.
+      ::PostMessageW(m_hWnd, WM_QUITREQUEST, 0, 0);
+      return true;
+    case TIMER_STOPCOMPANION:
+      ::KillTimer(m_hWnd, TIMER_STOPCOMPANION);
+      CheckCompanion();
+      return true;
+    case TIMER_CHECKCOMPANION:
+      CheckCompanion();
+      return true;
+  }
+  return false;
+}
+
+void CMainFrame::StartFrameTimer(UINT_PTR id) {
+  const UINT period = id == TIMER_STOPCOMPANION ? kCompanionTimerMs : kExitTimerMs;
+  ::SetTimer(m_hWnd, id, period, nullptr);
+}
+
+LRESULT CMainFrame::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_TIMER:
+      if (OnTimer(wParam)) return 0;
+      break;
+    case WM_TRAYNOTIFY:
+      return 0;
+    case WM_QUITREQUEST:
+      OnQuitRequest();
+      return 0;
+    case WM_SECONDSTART:
+      if (m_pCalendar)
+        ChangeDisplayMode(CurrentDisplayMode(), m_settings.bAero);
+      else
+        OnQuitRequest();
+      return 0;
+    case WM_CHANGEDISPLAYMODE:
+      ChangeDisplayMode(static_cast<int>(wParam), m_settings.bAero);
+      return 0;
+    case WM_TOGGLEAERO:
+      m_settings.bAero = !m_settings.bAero && IsWindows10OrLater();
+      ChangeDisplayMode(-1, m_settings.bAero);
+      return 0;
+    case WM_CALENDARMENUCOMMAND:
+      OnMenuCommand(static_cast<UINT>(wParam));
+      return 0;
+    case WM_CALENDARMENUINIT:
+      return OnMenuItemInit(reinterpret_cast<CControlUI*>(lParam));
+    case WM_CALENDARCLOSE:
+      OnCalendarClose();
+      return 0;
+    case WM_STARTFRAMETIMER:
+      StartFrameTimer(wParam);
+      return 0;
+  }
+  return CHttpHostWnd::HandleMessage(message, wParam, lParam);
+}
+
+bool CMainFrame::HandleNotify(tagUINOTIFY& notify) {
+  switch (notify.code) {
+    case KivLib::UINOTIFY_CLICK: {
+      const wchar_t* name = notify.sender ? notify.sender->GetName() : nullptr;
+      if (!name) return false;
+      if (wcscmp(name, L"closewindow") == 0) {
+        Close(KivLib::UICLOSE_SELF);
+        return true;
+      }
+      if (wcscmp(name, L"BTN_CALENDAR") == 0) {
+        const int mode = m_pCalendar ? CurrentDisplayMode() : 0;
+        ChangeDisplayMode(mode >= 2 ? 0 : mode + 1, m_settings.bAero);
+        return true;
+      }
+      return false;
+    }
+    case UINOTIFY_MENUCOMMAND:
+      OnMenuCommand(static_cast<UINT>(notify.lParam));
+      return true;
+    case UINOTIFY_MENUITEMINIT:
+      return OnMenuItemInit(reinterpret_cast<CControlUI*>(notify.wParam)) != 0;
+    case UINOTIFY_HTTPSERVERFAILURE:
+      StopServer();
+      return true;
+    case UINOTIFY_CALENDARFORWARD:
+      return true;
+  }
+  return false;
+}
+
+bool CMainFrame::OnCommand(tagHTTPREQUEST* request) {
+  if (!request) return false;
+  if (request->strName.CompareNoCase(L"system") == 0) return OnSystemCommand(request);
+  return false;
+}
+
+bool CMainFrame::OnSystemCommand(tagHTTPREQUEST* request) {
+  const wchar_t* command = GetRequestParam(request, L"cmd");
+  if (!command || !command[0]) return false;
+  if (_wcsicmp(command, L"exit") == 0) {
+    // Timers belong to the window's thread, so the main thread starts this one.
+    return ::PostMessageW(m_hWnd, WM_STARTFRAMETIMER, TIMER_EXIT, 0) != FALSE;
+  }
+  return false;
+}
+
+bool CMainFrame::OnQuery(tagHTTPREQUEST* request, char*, int) {
+  const wchar_t* command = GetRequestParam(request, L"cmd");
+  if (command && _wcsicmp(command, L"version") == 0) GetRequestParam(request, L"modal");
+  return false;
+}
+
+// The display modes, the tray icon, the companion checks and the calendar window's menus come
+// with their own work; until then they do nothing.
+bool CMainFrame::ChangeDisplayMode(int, bool) { return true; }
+bool CMainFrame::CheckCompanion() { return true; }
+bool CMainFrame::AddTrayIcon() { return false; }
+bool CMainFrame::OnMenuCommand(UINT) { return false; }
+LRESULT CMainFrame::OnMenuItemInit(CControlUI*) { return 0; }
+void CMainFrame::OnCalendarClose() {}

@@ -1,0 +1,71 @@
+// Quillmere's entry point: one running instance, the process prepared, the main frame created,
+// and the library's message loop until the frame is destroyed.
+#include "kivlib/core/Platform.h"
+#include "kivlib/core/ResourceManager.h"
+#include "quillmere/MainFrame.h"
+
+namespace {
+
+// GDI+ is started by name so that its C++ headers, which need the min and max macros, stay out.
+struct tagGDIPLUSSTARTUPINPUT {
+  UINT32 GdiplusVersion;
+  void* DebugEventCallback;
+  BOOL SuppressBackgroundThread;
+  BOOL SuppressExternalCodecs;
+};
+typedef int(WINAPI* GdiplusStartupFn)(ULONG_PTR*, const tagGDIPLUSSTARTUPINPUT*, void*);
+typedef void(WINAPI* GdiplusShutdownFn)(ULONG_PTR);
+
+// Sends 1126 to the first top-level window that carries the frame's property.
+void SignalRunningInstance() {
+  for (HWND window = ::GetWindow(::GetDesktopWindow(), GW_CHILD); window && ::IsWindow(window);
+       window = ::GetWindow(window, GW_HWNDNEXT)) {
+    if (::GetPropW(window, kMainFrameProperty)) {
+      ::SendMessageW(window, WM_SECONDSTART, 0, 0);
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, wchar_t*, int) {
+  HANDLE semaphore = ::CreateSemaphoreW(nullptr, 1, 1, kSingleInstanceSemaphore);
+  if (!semaphore) return 0;
+  if (::GetLastError() == ERROR_ALREADY_EXISTS) {
+    ::CloseHandle(semaphore);
+    SignalRunningInstance();
+    return 0;
+  }
+  KivLib::CResourceManager::m_hInstance = instance;
+  KivLib::CResourceManager::SetApplicationResourcePath(KivLib::CResourceManager::GetInstancePath() +
+                                                       L"resource");
+
+  ::CoInitialize(nullptr);
+  WSADATA wsa;
+  ::WSAStartup(MAKEWORD(2, 2), &wsa);
+  HMODULE gdiplus = ::LoadLibraryW(L"gdiplus.dll");
+  ULONG_PTR gdiplusToken = 0;
+  if (gdiplus) {
+    auto startup = reinterpret_cast<GdiplusStartupFn>(
+        reinterpret_cast<void*>(::GetProcAddress(gdiplus, "GdiplusStartup")));
+    const tagGDIPLUSSTARTUPINPUT input = {1, nullptr, FALSE, FALSE};
+    if (startup) startup(&gdiplusToken, &input, nullptr);
+  }
+
+  // The frame lives until the process ends; it is never deleted.
+  CMainFrame* frame = new CMainFrame;
+  KivLib::CResourceManager::m_pMainWnd = frame;
+  // Without a window no WM_QUIT would ever come, so the loop is not entered.
+  if (frame->CreateFrameWindow() || frame->GetHWND()) KivLib::CKivWnd::MessageLoop();
+
+  if (gdiplus) {
+    auto shutdown = reinterpret_cast<GdiplusShutdownFn>(
+        reinterpret_cast<void*>(::GetProcAddress(gdiplus, "GdiplusShutdown")));
+    if (shutdown && gdiplusToken) shutdown(gdiplusToken);
+  }
+  ::WSACleanup();
+  ::CoUninitialize();
+  ::CloseHandle(semaphore);
+  return 0;
+}

@@ -1,0 +1,364 @@
+#!/usr/bin/env python3
+"""Quillmere end to end under 64-bit Wine: start-up, the control server's replies on the wire,
+settings through the port, the file and the registry, the single-instance rule and shut-down.
+
+Usage: QuillmereEndToEnd.py <source root> <x86_64 build folder>. Needs DISPLAY. Every request goes
+to 127.0.0.1 only; every wait is bounded; every process started is stopped by its id."""
+import glob
+import os
+import shutil
+import socket
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+ROOT, BUILD = sys.argv[1], sys.argv[2]
+HEAD = b"HTTP/1.1 200 OK\r\n\r\n"
+FOREIGN = HEAD + b' {"error":"1:cmd invalidate"}'
+NO_CMD = HEAD + b'{"error":"no cmd"}'
+RUN_KEY = r"HKCU\SOFTWARE\Microsoft\Windows\CurrentVersion\Run"
+
+failures = []
+passes = []
+started = []
+
+
+def wine_environment():
+    out = subprocess.run(["bash", "-c", f'source "{ROOT}/tools/wine-env"; wine_prefix_init >/dev/null; '
+                          'echo "$WINE64"; echo "$WINESERVER"; env -0'],
+                         capture_output=True, check=True, timeout=300).stdout
+    first, second, rest = out.split(b"\n", 2)
+    env = dict(item.split(b"=", 1) for item in rest.split(b"\0") if b"=" in item)
+    return first.decode(), second.decode(), {k.decode(): v.decode() for k, v in env.items()}
+
+
+WINE64, WINESERVER, ENV = wine_environment()
+PREFIX = ENV["WINEPREFIX"]
+PROGRAM_DIR = os.path.join(PREFIX, "drive_c", "Quillmere")
+PROBE = os.path.join(BUILD, "tests", "quillmere_probe.exe")
+
+
+def check(condition, what):
+    print(("ok   " if condition else "FAIL ") + what, flush=True)
+    (passes if condition else failures).append(what)
+    return condition
+
+
+def wine(*args, timeout=60):
+    # Output goes through a file: a wineserver or service that this call happens to start keeps
+    # its inherited handles open, and a pipe would then never reach its end.
+    with tempfile.TemporaryFile() as out:
+        result = subprocess.run([WINE64, *args], env=ENV, stdout=out, stderr=subprocess.DEVNULL, timeout=timeout)
+        out.seek(0)
+        result.stdout = out.read()
+    return result
+
+
+def probe(*args, timeout=30):
+    try:
+        result = wine(PROBE, *args, timeout=timeout)
+    except subprocess.TimeoutExpired:
+        return -1, ""
+    return result.returncode, result.stdout.decode("utf-8", "replace")
+
+
+def user_data_folders():
+    return glob.glob(os.path.join(PREFIX, "drive_c", "users", "*", "AppData", "Local", "VEROZO"))
+
+
+def write_user_config(content):
+    """Writes the per-user config.ini; false when the prefix has no LocalAppData folder."""
+    local = glob.glob(os.path.join(PREFIX, "drive_c", "users", "*", "AppData", "Local"))
+    if not check(len(local) >= 1, "the prefix has a LocalAppData folder"):
+        return False
+    data = os.path.join(local[0], "VEROZO", "Quillmere", "data")
+    os.makedirs(data, exist_ok=True)
+    with open(os.path.join(data, "config.ini"), "wb") as f:
+        f.write(content)
+    return True
+
+
+def lay_out_program(config=None, folder=PROGRAM_DIR):
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(os.path.join(folder, "data"))
+    shutil.copy(os.path.join(BUILD, "quillmere", "Quillmere.exe"), folder)
+    shutil.copytree(os.path.join(BUILD, "quillmere", "resource"), os.path.join(folder, "resource"))
+    for data in user_data_folders():
+        shutil.rmtree(data, ignore_errors=True)
+    if config is not None:
+        with open(os.path.join(folder, "data", "config.ini"), "wb") as out:
+            out.write(config)
+
+
+def start(folder=PROGRAM_DIR):
+    process = subprocess.Popen([WINE64, os.path.join(folder, "Quillmere.exe")], env=ENV,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    started.append(process)
+    return process
+
+
+def stop(process, timeout):
+    try:
+        return process.wait(timeout=timeout)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait(timeout=10)
+        return None
+
+
+def exchange(port, data, wait=5.0):
+    """Sends data to 127.0.0.1:port and returns every byte until the server closes."""
+    with socket.create_connection(("127.0.0.1", port), timeout=wait) as client:
+        client.sendall(data)
+        reply = b""
+        while True:
+            try:
+                chunk = client.recv(4096)
+            except (socket.timeout, ConnectionResetError):
+                break
+            if not chunk:
+                break
+            reply += chunk
+        return reply
+
+
+def get(port, target, host):
+    lines = f"GET {target} HTTP/1.1\r\n" + (f"Host: {host}\r\n" if host is not None else "") + "\r\n"
+    return exchange(port, lines.encode())
+
+
+def wait_listening(port, timeout=10.0):
+    end = time.time() + timeout
+    while time.time() < end:
+        try:
+            with socket.create_connection(("127.0.0.1", port), timeout=1):
+                return True
+        except OSError:
+            time.sleep(0.1)
+    return False
+
+
+def listen_lines(port):
+    out = subprocess.run(["ss", "-ltnH", f"sport = :{port}"], capture_output=True, text=True, timeout=10).stdout
+    return [line.split()[3] for line in out.splitlines() if line.strip()]
+
+
+def run_value():
+    result = wine("reg", "query", RUN_KEY, "/v", "Quillmere")
+    return result.stdout.decode("utf-8", "replace") if result.returncode == 0 else None
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def test_start_up_and_replies():
+    print("== start-up, the window and the replies on port 2014")
+    if listen_lines(2014):
+        check(False, "port 2014 is free before the start")
+        return
+    wine("reg", "delete", RUN_KEY, "/v", "Quillmere", "/f")
+    lay_out_program()
+    begin = time.time()
+    process = start()
+    code, _ = probe("appear", "QuillmereWnd", "10000")
+    check(code == 0, f"a QuillmereWnd window appears within 10 s ({time.time() - begin:.1f} s)")
+    _, listing = probe("list", "QuillmereWnd")
+    windows = [dict(f.split("=", 1) for f in line.split("\t")) for line in listing.splitlines() if line]
+    if check(len(windows) == 1, "exactly one QuillmereWnd window"):
+        w = windows[0]
+        check(w["caption"] == "我的Dalvenor", "caption 我的Dalvenor")
+        check(int(w["exstyle"], 16) & 0x80 != 0, "WS_EX_TOOLWINDOW")
+        check(w["visible"] == "0", "never visible")
+        check(w["rect"] == "0,0,1024,738", "at 0,0 with size 1024 x 738")
+        check(w["property"] == "1", 'property "Quillmere" = 1')
+    check(wait_listening(2014), "listening on port 2014")
+    check(listen_lines(2014) == ["127.0.0.1:2014"], "bound to 127.0.0.1 only")
+
+    cases = [
+        ("/calendar?cmd=traymenu&mid=11112", "127.0.0.1:2014", HEAD),
+        ("/calendar?cmd=traymenu&mid=11112", "127.0.0.1", HEAD),
+        ("/calendar?cmd=x", "127.0.0.01:2014", FOREIGN),
+        ("/calendar?cmd=x", "localhost:2014", b""),
+        ("/calendar?cmd=x", "127.0.0.1:9", b""),
+        ("/?cmd=x", "127.0.0.1:2014", NO_CMD),
+        ("calendar?cmd=x", "127.0.0.1:2014", NO_CMD),
+        ("http://127.0.0.1/calendar?cmd=x", None, NO_CMD),
+        ("/query?cmd=version&callback=cb", "127.0.0.1:2014", HEAD),
+        ("/calendar?cmd=x", "1" * 40, FOREIGN),
+        ("/calendar?cmd=x", "1" * 300, FOREIGN),
+        ("/calendar?cmd=" + "x" * 2000, "127.0.0.1", NO_CMD),
+    ]
+    for target, host, expected in cases:
+        check(get(2014, target, host) == expected, f"{target[:40]} with Host {str(host)[:20]}: {len(expected)} bytes")
+    echo = b"PUT /x HTTP/1.1\r\nHost: 127.0.0.1:2014\r\n\r\n"
+    check(exchange(2014, echo) == echo, "a text without GET or POST comes back unchanged")
+    post = b"POST /calendar HTTP/1.1\r\nHost: 127.0.0.1:2014\r\n\r\ncmd=show"
+    check(exchange(2014, post) == post, "a POST without Content-Length comes back unchanged")
+
+    check(get(2014, "/system?cmd=exit", "127.0.0.1") == HEAD, "exit is answered at once")
+    check(get(2014, "/system?cmd=exit", "127.0.0.1") == HEAD, "a second exit is answered too")
+    check(stop(process, 8) == 0, "the program ends within 8 s with code 0")
+    check(not os.path.exists(os.path.join(PROGRAM_DIR, "data", "config.ini")), "no config.ini is created")
+    check(run_value() is None, "no Run value without config.ini")
+
+
+def test_settings_and_second_start():
+    print("== settings, autorun and the second start")
+    port = free_port()
+    content = (b"\xef\xbb\xbf[port]\r\nmain=%d\r\n[app]\r\nautorun=true\r\n[quillmere]\r\nenable=false\r\n"
+               b"zorder=2\r\n" % (port + 65536))
+    lay_out_program(content)
+    process = start()
+    check(wait_listening(port), f"[port] main={port + 65536} listens on {port}")
+    value = run_value() or ""
+    check('"C:\\Quillmere\\Quillmere.exe"' in value and "REG_SZ" in value, "Run value is the quoted program path")
+    second = start()
+    check(stop(second, 5) == 0, "the second start ends with code 0")
+    check(stop(process, 5) == 0, "the first start ends with code 0 within 5 s")
+    with open(os.path.join(PROGRAM_DIR, "data", "config.ini"), "rb") as f:
+        check(f.read() == content, "enable=false leaves config.ini byte-identical")
+
+    lay_out_program(b"[app]\r\nautorun=false\r\n[port]\r\nmain=1\r\n")
+    user_port = free_port()
+    if write_user_config(b"[port]\r\nmain=%d\r\n[quillmere]\r\nenable=false\r\n" % user_port):
+        process = start()
+        check(wait_listening(user_port), f"the per-user config.ini is used (port {user_port})")
+        check(get(user_port, "/system?cmd=exit", "127.0.0.1") == HEAD, "exit answered")
+        check(stop(process, 8) == 0, "ends with code 0")
+        check(value == (run_value() or ""), "autorun=false leaves the existing Run value alone")
+        for data_folder in user_data_folders():
+            shutil.rmtree(data_folder, ignore_errors=True)
+
+
+def test_single_instance_without_window():
+    print("== the semaphore held and no window with the property")
+    port = free_port()
+    lay_out_program(b"[port]\r\nmain=%d\r\n[app]\r\nautorun=false\r\n" % port)
+    holder = subprocess.Popen([WINE64, PROBE, "hold", "d_Izazivi_Revadura_Vovizi", "8000"], env=ENV,
+                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    started.append(holder)
+    check(holder.stdout.readline().strip() == b"held", "a test program holds the semaphore")
+    process = start()
+    check(stop(process, 5) == 0, "a start ends at once with code 0")
+    check(probe("list", "QuillmereWnd")[0] == 1, "it created no window")
+    check(not listen_lines(port), "and no listener")
+    holder.kill()
+    holder.wait(timeout=10)
+
+
+def test_copy_outside_drive_c():
+    print("== a copy outside drive C: ignores the per-user config.ini")
+    own_port, user_port = free_port(), free_port()
+    folder = tempfile.mkdtemp(prefix="quillmere-e2e-")
+    try:
+        lay_out_program(b"[port]\r\nmain=%d\r\n[app]\r\nautorun=false\r\n" % own_port, folder)
+        if not write_user_config(b"[port]\r\nmain=%d\r\n" % user_port):
+            return
+        process = start(folder)
+        check(wait_listening(own_port), "the program folder's config.ini is used on drive Z:")
+        get(own_port, "/system?cmd=exit", "127.0.0.1")
+        check(stop(process, 8) == 0, "ends with code 0")
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+        for data_folder in user_data_folders():
+            shutil.rmtree(data_folder, ignore_errors=True)
+
+
+def test_listener_failure():
+    print("== the control port held by another program")
+    with socket.socket() as holder:
+        holder.bind(("127.0.0.1", 0))
+        holder.listen(1)
+        port = holder.getsockname()[1]
+        lay_out_program(b"[port]\r\nmain=%d\r\n[app]\r\nautorun=false\r\n" % port)
+        process = start()
+        check(probe("appear", "QuillmereWnd", "10000")[0] == 0, "the program starts")
+        time.sleep(1.0)
+        check(process.poll() is None, "and keeps running without a server")
+        check(probe("post", "QuillmereWnd", "1125")[0] == 0, "1125 is posted to the frame")
+        check(stop(process, 8) == 0, "which ends the program with code 0")
+
+
+def test_robustness():
+    print("== a bounded burst of bad clients, then exit with slow clients connected")
+    port = free_port()
+    lay_out_program(b"[port]\r\nmain=%d\r\n[app]\r\nautorun=false\r\n" % port)
+    process = start()
+    if not check(wait_listening(port), "listening"):
+        stop(process, 1)
+        return
+    bad = [bytes(range(256)) * 4, b"A" * 8192, b"GET /\0query?cmd=version HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n",
+           b"GET /query?cmd=version HTT", b"GET / HTTP/1.1\r\nHost: " + b"9" * 500 + b"\r\n\r\n",
+           b"GET /query?callback=" + b"c" * 3000 + b" HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"]
+    silent = []
+    for i in range(6):
+        s = socket.create_connection(("127.0.0.1", port), timeout=5)
+        silent.append(s)
+    stop_trickle = threading.Event()
+
+    def trickle():
+        with socket.create_connection(("127.0.0.1", port), timeout=5) as s:
+            for byte in b"GET /query?cmd=version":
+                if stop_trickle.wait(1.0):
+                    break
+                try:
+                    s.send(bytes([byte]))
+                except OSError:
+                    break
+
+    trickler = threading.Thread(target=trickle)
+    trickler.start()
+    deadline = time.time() + 10
+    sent = 0
+    while sent < 48 and time.time() < deadline:
+        try:
+            exchange(port, bad[sent % len(bad)], wait=3)
+        except OSError:
+            pass
+        sent += 1
+    start_query = time.time()
+    reply = b""
+    while time.time() - start_query < 10 and reply != HEAD:
+        try:
+            reply = get(port, "/query?cmd=version", "127.0.0.1")
+        except OSError:
+            time.sleep(0.2)
+    check(reply == HEAD, f"after {sent} bad requests a version query gets its 19 bytes")
+    begin = time.time()
+    check(get(port, "/system?cmd=exit", "127.0.0.1") == HEAD, "exit answered with slow clients connected")
+    check(stop(process, 8) == 0, "the program ends within 8 s with code 0")
+    print(f"     ended after {time.time() - begin:.1f} s")
+    stop_trickle.set()
+    trickler.join(10)
+    for s in silent:
+        s.close()
+    again = start()
+    check(wait_listening(port, 10), "a new start listens on the port at once")
+    get(port, "/system?cmd=exit", "127.0.0.1")
+    check(stop(again, 8) == 0, "and ends with code 0")
+
+
+try:
+    # Wine's first start in a prefix sets up its server and desktop; that is not the program's time.
+    probe("workarea", timeout=120)
+    test_start_up_and_replies()
+    test_settings_and_second_start()
+    test_single_instance_without_window()
+    test_copy_outside_drive_c()
+    test_listener_failure()
+    test_robustness()
+finally:
+    for process in started:
+        if process.poll() is None:
+            process.kill()
+            process.wait(timeout=10)
+    shutil.rmtree(PROGRAM_DIR, ignore_errors=True)
+    wine("reg", "delete", RUN_KEY, "/v", "Quillmere", "/f")
+
+print(f"{len(passes)} passed, {len(failures)} failed")
+sys.exit(1 if failures else 0)

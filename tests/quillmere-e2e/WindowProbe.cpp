@@ -1,0 +1,113 @@
+// The end-to-end tests' eyes on the desktop: lists top-level windows of one class, waits for a
+// class to appear or vanish, posts or sends a message to a window of a class, prints the work
+// area, and holds a named semaphore for a given time. One line per window, fields separated by tabs; exit
+// code 0 on success, 1 on a time-out or when no window matched, 2 on bad arguments.
+#include <stdio.h>
+#include <stdlib.h>
+#include <wchar.h>
+
+#include <string>
+#include <vector>
+
+#include "kivlib/core/Platform.h"
+
+namespace {
+
+std::string Utf8(const wchar_t* text) {
+  char buffer[1024] = {};
+  ::WideCharToMultiByte(CP_UTF8, 0, text, -1, buffer, sizeof(buffer) - 1, nullptr, nullptr);
+  return buffer;
+}
+
+struct tagCLASSSEARCH {
+  const wchar_t* className;
+  std::vector<HWND> found;
+};
+
+BOOL CALLBACK CollectWindow(HWND window, LPARAM context) {
+  tagCLASSSEARCH* search = reinterpret_cast<tagCLASSSEARCH*>(context);
+  wchar_t name[256] = {};
+  ::GetClassNameW(window, name, 255);
+  if (wcscmp(name, search->className) == 0) search->found.push_back(window);
+  return TRUE;
+}
+
+// EnumWindows takes a snapshot, so windows made or moved meanwhile cannot send the walk in a loop.
+std::vector<HWND> WindowsOfClass(const wchar_t* className) {
+  tagCLASSSEARCH search = {className, {}};
+  ::EnumWindows(CollectWindow, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+void PrintWindow(HWND window) {
+  wchar_t name[256] = {}, caption[512] = {}, ownerClass[256] = {}, parentClass[256] = {};
+  ::GetClassNameW(window, name, 255);
+  ::GetWindowTextW(window, caption, 511);
+  if (HWND owner = ::GetWindow(window, GW_OWNER)) ::GetClassNameW(owner, ownerClass, 255);
+  if (HWND parent = ::GetAncestor(window, GA_PARENT)) ::GetClassNameW(parent, parentClass, 255);
+  RECT rect = {};
+  ::GetWindowRect(window, &rect);
+  DWORD process = 0;
+  ::GetWindowThreadProcessId(window, &process);
+  printf(
+      "class=%s\tcaption=%s\tstyle=%08lX\texstyle=%08lX\tvisible=%d\trect=%ld,%ld,%ld,%ld\towner=%s\tparent=%"
+      "s\t"
+      "pid=%lu\tproperty=%lld\n",
+      Utf8(name).c_str(), Utf8(caption).c_str(),
+      static_cast<unsigned long>(::GetWindowLongW(window, GWL_STYLE)),
+      static_cast<unsigned long>(::GetWindowLongW(window, GWL_EXSTYLE)), ::IsWindowVisible(window) ? 1 : 0,
+      rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, Utf8(ownerClass).c_str(),
+      Utf8(parentClass).c_str(), static_cast<unsigned long>(process),
+      static_cast<long long>(reinterpret_cast<LONG_PTR>(::GetPropW(window, L"Quillmere"))));
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  if (argc >= 2 && wcscmp(argv[1], L"workarea") == 0) {
+    RECT area = {};
+    ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+    printf("%ld,%ld,%ld,%ld\n", area.left, area.top, area.right, area.bottom);
+    return 0;
+  }
+  if (argc >= 4 && wcscmp(argv[1], L"hold") == 0) {
+    // Holds a named semaphore for a while, as a running instance would.
+    HANDLE semaphore = ::CreateSemaphoreW(nullptr, 1, 1, argv[2]);
+    if (!semaphore) return 1;
+    printf("held\n");
+    fflush(stdout);
+    ::Sleep(wcstoul(argv[3], nullptr, 10));
+    ::CloseHandle(semaphore);
+    return 0;
+  }
+  if (argc < 3) return 2;
+  const std::wstring command = argv[1];
+  const wchar_t* className = argv[2];
+  if (command == L"list") {
+    const std::vector<HWND> windows = WindowsOfClass(className);
+    for (HWND window : windows) PrintWindow(window);
+    return windows.empty() ? 1 : 0;
+  }
+  if ((command == L"appear" || command == L"vanish") && argc >= 4) {
+    const DWORD timeout = wcstoul(argv[3], nullptr, 10);
+    const DWORD start = ::GetTickCount();
+    const bool appear = command == L"appear";
+    while (WindowsOfClass(className).empty() == appear) {
+      if (::GetTickCount() - start >= timeout) return 1;
+      ::Sleep(50);
+    }
+    return 0;
+  }
+  if ((command == L"post" || command == L"send") && argc >= 4) {
+    const std::vector<HWND> windows = WindowsOfClass(className);
+    if (windows.empty()) return 1;
+    const UINT message = static_cast<UINT>(wcstoul(argv[3], nullptr, 0));
+    const WPARAM wParam = argc >= 5 ? static_cast<WPARAM>(wcstoull(argv[4], nullptr, 0)) : 0;
+    const LPARAM lParam = argc >= 6 ? static_cast<LPARAM>(wcstoll(argv[5], nullptr, 0)) : 0;
+    if (command == L"post") return ::PostMessageW(windows[0], message, wParam, lParam) ? 0 : 1;
+    DWORD_PTR result = 0;
+    return ::SendMessageTimeoutW(windows[0], message, wParam, lParam, SMTO_ABORTIFHUNG, 5000, &result) ? 0
+                                                                                                       : 1;
+  }
+  return 2;
+}

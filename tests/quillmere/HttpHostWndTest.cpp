@@ -1,0 +1,276 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "kivlib/core/Platform.h"
+#include "quillmere/HttpHostWnd.h"
+#include "quillmere/MessagePump.h"
+
+namespace {
+
+const std::string kHead = "HTTP/1.1 200 OK\r\n\r\n";
+const std::string kForeign = kHead + " {\"error\":\"1:cmd invalidate\"}";
+const std::string kNoCmd = kHead + "{\"error\":\"no cmd\"}";
+
+// A server whose query handler writes a chosen body and whose commands are recorded.
+class CTestServer : public CHttpHostWnd {
+ public:
+  const wchar_t* GetWindowClass() const override { return L"QuillmereTestServer"; }
+  bool OnQuery(tagHTTPREQUEST*, char* reply, int room) override {
+    if (body.empty()) return CHttpHostWnd::OnQuery(nullptr, reply, room);
+    if (static_cast<int>(body.size()) >= room) return false;
+    memcpy(reply, body.c_str(), body.size() + 1);
+    return true;
+  }
+  bool OnCommand(tagHTTPREQUEST* request) override {
+    ::InterlockedIncrement(&commands);
+    return request != nullptr;
+  }
+  std::string body;
+  volatile LONG commands = 0;
+};
+
+// Test connections are recorded, never made.
+std::vector<std::string> g_connects;
+int g_connectResult = 0;
+int RecordConnect(SOCKET, const sockaddr_in& address) {
+  g_connects.push_back(std::string(::inet_ntoa(address.sin_addr)) + ":" +
+                       std::to_string(ntohs(address.sin_port)));
+  return g_connectResult;
+}
+
+class HttpHostWndTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    WSADATA wsa;
+    ::WSAStartup(MAKEWORD(2, 2), &wsa);
+    g_connects.clear();
+    g_connectResult = 0;
+    const tagHTTPSERVERSEAMS seams = {nullptr, RecordConnect, nullptr};
+    CHttpHostWnd::SetSeams(&seams);
+  }
+  void TearDown() override {
+    CHttpHostWnd::SetSeams(nullptr);
+    ::WSACleanup();
+  }
+
+  // The reply to text, or "<closed>" when the connection would be closed without one.
+  std::string Reply(const std::string& text) {
+    std::vector<char> reply(kHttpReceiveBytes + 64, 'Z');
+    const int length = server_.MakeReply(text.c_str(), reply.data(), static_cast<int>(reply.size()));
+    if (length < 0) return "<closed>";
+    EXPECT_EQ(0, reply[length]);
+    return std::string(reply.data(), static_cast<size_t>(length));
+  }
+  static std::string Get(const std::string& target, const std::string& host) {
+    return "GET " + target + " HTTP/1.1\r\n" + (host.empty() ? "" : "Host: " + host + "\r\n") + "\r\n";
+  }
+
+  CTestServer server_;
+};
+
+TEST_F(HttpHostWndTest, RepliesByteForByteByHostAndRequest) {
+  const struct {
+    std::string text;
+    std::string reply;
+    const char* connect;  // the test connection made, null for none
+  } cases[] = {
+      {Get("/calendar?cmd=traymenu&mid=11112", "127.0.0.1:2014"), kHead, "127.0.0.1:2014"},
+      {Get("/query?cmd=version", "127.0.0.1:2015"), kHead, "127.0.0.1:2015"},
+      {Get("/calendar?cmd=x", "127.0.0.01:2014"), kForeign, "127.0.0.1:2014"},
+      {Get("/calendar?cmd=x", "localhost:2014"), "<closed>", nullptr},
+      // Request text never sends the test connection off the machine.
+      {Get("/calendar?cmd=x", "192.168.1.5:2014"), "<closed>", nullptr},
+      {Get("/calendar?cmd=x", std::string(40, '1')), kForeign, nullptr},
+      {Get("/calendar?cmd=x", std::string(300, '1')), kForeign, nullptr},
+      {Get("/?cmd=x", "127.0.0.1:2014"), kNoCmd, "127.0.0.1:2014"},
+      {Get("calendar?cmd=x", "127.0.0.1:2014"), kNoCmd, "127.0.0.1:2014"},
+      {Get("/calendar?cmd=" + std::string(2000, 'x'), "127.0.0.1:2014"), kNoCmd, "127.0.0.1:2014"},
+      {"POST /c?" + std::string(1000, 'a') +
+           " HTTP/1.1\r\nHost: 127.0.0.1:2014\r\nContent-Length: 30\r\n\r\n" + std::string(30, 'b'),
+       kNoCmd, "127.0.0.1:2014"},
+      {"Host: 127.0.0.1:2014\r\n\r\n", "Host: 127.0.0.1:2014\r\n\r\n", "127.0.0.1:2014"},
+      {"POST /calendar HTTP/1.1\r\nHost: 127.0.0.1:2014\r\n\r\ncmd=show",
+       "POST /calendar HTTP/1.1\r\nHost: 127.0.0.1:2014\r\n\r\ncmd=show", "127.0.0.1:2014"},
+  };
+  for (const auto& c : cases) {
+    g_connects.clear();
+    EXPECT_EQ(c.reply, Reply(c.text)) << c.text.substr(0, 70);
+    EXPECT_EQ(c.connect ? std::vector<std::string>{c.connect} : std::vector<std::string>{}, g_connects)
+        << c.text.substr(0, 70);
+  }
+}
+
+TEST_F(HttpHostWndTest, FailedTestConnectionClosesWithoutReply) {
+  g_connectResult = -1;
+  EXPECT_EQ("<closed>", Reply(Get("/query?cmd=version", "127.0.0.1:9")));
+}
+
+TEST_F(HttpHostWndTest, CallbackWrapsTheHandlersBodyOrRefusesIt) {
+  EXPECT_EQ(kHead + "cb([])", Reply(Get("/query?cmd=version&callback=cb", "127.0.0.1:2014")));
+  server_.body = "{\"v\":1}";
+  EXPECT_EQ(kHead + "cb([{\"v\":1}])", Reply(Get("/query?cmd=version&callback=cb", "127.0.0.1:2014")));
+  server_.body = std::string(8140, 'b');
+  EXPECT_EQ(kHead + "cb([" + server_.body + "])", Reply(Get("/query?callback=cb", "127.0.0.1:2014")));
+  // Ten Chinese characters, 20 bytes in code page 936: their UTF-16 count leaves room for the
+  // 8140-byte body, their ANSI form does not.
+  std::string chinese;
+  for (int i = 0; i < 5; ++i) chinese += "\xC8\xD5\xC0\xFA";
+  server_.body = std::string(8140, 'b');
+  EXPECT_EQ(kNoCmd, Reply(Get("/query?callback=" + chinese, "127.0.0.1:2014")));
+}
+
+TEST_F(HttpHostWndTest, LoopbackRuleCoversTheWholeRange) {
+  const struct {
+    const char* address;
+    bool loopback;
+  } cases[] = {{"127.0.0.1", true},
+               {"127.255.0.9", true},
+               {"128.0.0.1", false},
+               {"10.0.0.1", false},
+               {"0.0.0.0", false}};
+  for (const auto& c : cases) {
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = ::inet_addr(c.address);
+    EXPECT_EQ(c.loopback, CHttpHostWnd::IsLoopbackAddress(address)) << c.address;
+  }
+}
+
+// A real listener on a free loopback port: a query answered, a command queued, a clean stop.
+TEST(HttpHostWndLive, AnswersOnLoopbackAndStopsCleanly) {
+  WSADATA wsa;
+  ::WSAStartup(MAKEWORD(2, 2), &wsa);
+  SOCKET probe = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address = {};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(0, ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof(address)));
+  int length = sizeof(address);
+  ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
+  ::closesocket(probe);
+
+  CTestServer server;
+  server.m_wPort = ntohs(address.sin_port);
+  ASSERT_TRUE(server.StartServer());
+  server.ReleaseListener();
+  const std::string host = "127.0.0.1:" + std::to_string(server.m_wPort);
+  auto exchange = [&](const std::string& request) {
+    std::string reply;
+    for (int attempt = 0; attempt < 50 && reply.empty(); ++attempt) {
+      SOCKET client = ::socket(AF_INET, SOCK_STREAM, 0);
+      const DWORD timeout = 5000;
+      ::setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&timeout), sizeof(timeout));
+      if (::connect(client, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0) {
+        ::send(client, request.c_str(), static_cast<int>(request.size()), 0);
+        char buffer[512];
+        int got;
+        while ((got = ::recv(client, buffer, sizeof(buffer), 0)) > 0)
+          reply.append(buffer, static_cast<size_t>(got));
+      } else {
+        ::Sleep(100);
+      }
+      ::closesocket(client);
+    }
+    return reply;
+  };
+  EXPECT_EQ(kHead, exchange("GET /query?cmd=version HTTP/1.1\r\nHost: " + host + "\r\n\r\n"));
+  EXPECT_EQ(kHead, exchange("GET /system?cmd=exit HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
+  for (int i = 0; i < 100 && server.commands == 0; ++i) ::Sleep(20);
+  EXPECT_EQ(1, server.commands);
+
+  const DWORD start = ::GetTickCount();
+  EXPECT_TRUE(server.StopServer());
+  EXPECT_LT(::GetTickCount() - start, 3000u);
+  EXPECT_EQ(nullptr, server.m_hListenThread);
+  EXPECT_EQ(INVALID_SOCKET, server.m_hListenSocket);
+  // The port is free again at once.
+  SOCKET again = ::socket(AF_INET, SOCK_STREAM, 0);
+  EXPECT_EQ(0, ::bind(again, reinterpret_cast<sockaddr*>(&address), sizeof(address)));
+  ::closesocket(again);
+  ::WSACleanup();
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::wstring> g_boxes;
+int RecordBox(const wchar_t*, const wchar_t*, const wchar_t* message, UINT, KivLib::CKivWnd*) {
+  g_boxes.push_back(message ? message : L"");
+  return 1;
+}
+
+// A server with a window of its own, which answers the failure notification as the main frame
+// does.
+class CWindowedServer : public CTestServer {
+ public:
+  LRESULT OnCreate(UINT, WPARAM, LPARAM, BOOL& handled) override {
+    handled = TRUE;
+    m_PaintManager.AddNotifier(this);
+    return 0;
+  }
+  bool HandleNotify(KivLib::tagUINOTIFY& notify) override {
+    if (notify.code != UINOTIFY_HTTPSERVERFAILURE) return false;
+    ++failures;
+    StopServer();
+    return true;
+  }
+  int failures = 0;
+};
+
+SOCKET FailSocket() { return INVALID_SOCKET; }
+
+class HttpHostWndFailureTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    WSADATA wsa;
+    ::WSAStartup(MAKEWORD(2, 2), &wsa);
+    g_boxes.clear();
+    previous_ = KivLib::CKivWnd::SetMessageBoxHook(RecordBox);
+    ASSERT_NE(nullptr, server_.Create(nullptr, L"server", WS_POPUP, 0, 0, 0, 10, 10));
+  }
+  void TearDown() override {
+    server_.StopServer();
+    ::DestroyWindow(server_.GetHWND());
+    KivLib::CKivWnd::SetMessageBoxHook(previous_);
+    CHttpHostWnd::SetSeams(nullptr);
+    ::WSACleanup();
+  }
+  KivLib::MESSAGEBOXHOOK previous_ = nullptr;
+  CWindowedServer server_;
+};
+
+TEST_F(HttpHostWndFailureTest, PortHeldElsewhereReportsBindOnceAndStops) {
+  SOCKET holder = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address = {};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(0, ::bind(holder, reinterpret_cast<sockaddr*>(&address), sizeof(address)));
+  ASSERT_EQ(0, ::listen(holder, 1));
+  int length = sizeof(address);
+  ::getsockname(holder, reinterpret_cast<sockaddr*>(&address), &length);
+  server_.m_wPort = ntohs(address.sin_port);
+
+  ASSERT_TRUE(server_.StartServer());
+  server_.ReleaseListener();
+  EXPECT_TRUE(quillmeretest::PumpMessagesUntil(5000, [this] { return server_.failures > 0; }));
+  quillmeretest::PumpMessagesUntil(300, [] { return false; });
+  EXPECT_EQ(std::vector<std::wstring>{L"bind socket failed..."}, g_boxes);
+  EXPECT_EQ(1, server_.failures);
+  EXPECT_EQ(nullptr, server_.m_hListenThread);
+  EXPECT_EQ(INVALID_SOCKET, server_.m_hListenSocket);
+  ::closesocket(holder);
+}
+
+TEST_F(HttpHostWndFailureTest, SocketThatCannotBeCreatedFailsTheStart) {
+  const tagHTTPSERVERSEAMS seams = {FailSocket, nullptr, nullptr};
+  CHttpHostWnd::SetSeams(&seams);
+  EXPECT_FALSE(server_.StartServer());
+  EXPECT_TRUE(quillmeretest::PumpMessagesUntil(2000, [this] { return server_.failures > 0; }));
+  EXPECT_EQ(std::vector<std::wstring>{L"Create socket failed..."}, g_boxes);
+  EXPECT_EQ(nullptr, server_.m_hListenThread);
+}
+
+}  // namespace

@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "quillmere/HttpRequest.h"
+
+namespace {
+
+using Params = std::vector<std::pair<std::wstring, std::wstring>>;
+
+Params ParamsOf(const tagHTTPREQUEST* request) {
+  Params params;
+  for (int i = 0; i < request->aParams.GetSize(); ++i) {
+    const tagHTTPPARAM* param = static_cast<const tagHTTPPARAM*>(request->aParams.GetAt(i));
+    params.emplace_back(param->strKey.GetData(), param->strValue.GetData());
+  }
+  return params;
+}
+
+TEST(HttpRequest, ParseRequestSplitsNameAndParameters) {
+  const struct {
+    const char* path;
+    const wchar_t* name;  // null: no record
+    Params params;
+  } cases[] = {
+      {"/calendar?cmd=traymenu&mid=11112", L"calendar", {{L"cmd", L"traymenu"}, {L"mid", L"11112"}}},
+      {"/calendar?cmd=&mid=1", L"calendar", {}},
+      {"/calendar?cmd=show&mid=", L"calendar", {{L"cmd", L"show"}, {L"mid", L""}}},
+      {"/calendar?cmd", L"calendar", {}},
+      {"/x?a&b=1", L"x", {{L"a&b", L"1"}}},
+      {"/x?a=b=c", L"x", {{L"a", L"b=c"}}},
+      {"/x?v=%20+", L"x", {{L"v", L"%20+"}}},
+      {"/a/b", L"a/b", {}},
+      {"/calendar?cmd=show HTTP/1.0", L"calendar", {{L"cmd", L"show HTTP/1.0"}}},
+      {"/?cmd=x", nullptr, {}},
+      {"calendar?cmd=x", nullptr, {}},
+      {"/", nullptr, {}},
+  };
+  for (const auto& c : cases) {
+    tagHTTPREQUEST* request = ParseRequest(c.path);
+    if (!c.name) {
+      EXPECT_EQ(nullptr, request) << c.path;
+      continue;
+    }
+    ASSERT_NE(nullptr, request) << c.path;
+    EXPECT_STREQ(c.name, request->strName) << c.path;
+    EXPECT_EQ(c.params, ParamsOf(request)) << c.path;
+    FreeRequest(request);
+  }
+  FreeRequest(nullptr);
+}
+
+TEST(HttpRequest, GetRequestParamIgnoresCaseAndTakesTheFirst) {
+  tagHTTPREQUEST* request = ParseRequest("/x?CMD=show&cmd=hide");
+  ASSERT_NE(nullptr, request);
+  EXPECT_STREQ(L"show", GetRequestParam(request, L"cmd"));
+  EXPECT_EQ(nullptr, GetRequestParam(request, L"mid"));
+  EXPECT_EQ(nullptr, GetRequestParam(nullptr, L"cmd"));
+  FreeRequest(request);
+}
+
+TEST(HttpRequest, RequestLineFindsThePathAndAppendsAPostBody) {
+  const std::string longPath = "/calendar?cmd=" + std::string(1023 - 14, 'x');
+  const struct {
+    std::string text;
+    HttpFieldFound found;
+    const char* path;
+  } cases[] = {
+      {"GET /calendar?cmd=show HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", HTTP_FIELD_FOUND, "/calendar?cmd=show"},
+      {"GET /calendar?cmd=show HTTP/1.0\r\n\r\n", HTTP_FIELD_FOUND, "/calendar?cmd=show HTTP/1.0"},
+      {"xx GET /a\r\n", HTTP_FIELD_FOUND, "/a"},
+      {"GET /a", HTTP_FIELD_NONE, ""},
+      {"Host: 127.0.0.1\r\n\r\n", HTTP_FIELD_NONE, ""},
+      {"POST /calendar HTTP/1.1\r\nContent-Length: 8\r\n\r\ncmd=show", HTTP_FIELD_FOUND,
+       "/calendar?cmd=show"},
+      {"POST /calendar?cmd=show HTTP/1.1\r\nContent-Length: 5\r\n\r\nmid=3", HTTP_FIELD_FOUND,
+       "/calendar?cmd=show&mid=3"},
+      {"POST /calendar HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\ncmd=show", HTTP_FIELD_NONE, ""},
+      {"POST /calendar HTTP/1.1\r\nContent-Length: 8\r\ncmd=show", HTTP_FIELD_NONE, ""},
+      {"GET " + longPath + " HTTP/1.1\r\n", HTTP_FIELD_FOUND, longPath.c_str()},
+      {"GET " + longPath + "y HTTP/1.1\r\n", HTTP_FIELD_TOO_LONG, ""},
+      {"POST /c?" + std::string(1000, 'a') + " HTTP/1.1\r\nContent-Length: 30\r\n\r\n" + std::string(30, 'b'),
+       HTTP_FIELD_TOO_LONG, ""},
+  };
+  for (const auto& c : cases) {
+    char path[kHttpPathChars + 1];
+    EXPECT_EQ(c.found, ParseRequestLine(c.text.c_str(), path, sizeof(path))) << c.text.substr(0, 60);
+    EXPECT_STREQ(c.path, path) << c.text.substr(0, 60);
+  }
+}
+
+TEST(HttpRequest, HostsRunToTheLineEndOrSlashAndFitTheirField) {
+  const struct {
+    std::string text;
+    bool url;
+    HttpFieldFound found;
+    const wchar_t* host;
+  } cases[] = {
+      {"GET / HTTP/1.1\r\nHost: 127.0.0.1:2014\r\n\r\n", false, HTTP_FIELD_FOUND, L"127.0.0.1:2014"},
+      {"GET / HTTP/1.1\r\nHost:127.0.0.1 \r\n", false, HTTP_FIELD_FOUND, L"127.0.0.1 "},
+      {"GET / HTTP/1.1\r\nhost: 127.0.0.1\r\n", false, HTTP_FIELD_NONE, L"unchanged"},
+      {"GET / HTTP/1.1\r\nHost: 127.0.0.1", false, HTTP_FIELD_NONE, L"unchanged"},
+      {"Host: " + std::string(259, 'h') + "\r\n", false, HTTP_FIELD_FOUND, nullptr},
+      {"GET / HTTP/1.1\r\nHost: " + std::string(260, 'h') + "\r\n", false, HTTP_FIELD_TOO_LONG, L"unchanged"},
+      {"GET http://127.0.0.1/calendar?cmd=x HTTP/1.1\r\n", true, HTTP_FIELD_FOUND, L"127.0.0.1"},
+      {"GET http://127.0.0.1 HTTP 1.1\r\n", true, HTTP_FIELD_NONE, L"unchanged"},
+      {"GET /a HTTP/1.1\r\n", true, HTTP_FIELD_NONE, L"unchanged"},
+  };
+  for (const auto& c : cases) {
+    KivLib::CKivString host(L"unchanged");
+    const HttpFieldFound found =
+        c.url ? ParseUrlHost(c.text.c_str(), host) : ParseHostHeader(c.text.c_str(), host);
+    EXPECT_EQ(c.found, found) << c.text.substr(0, 60);
+    if (c.host) {
+      EXPECT_STREQ(c.host, host) << c.text.substr(0, 60);
+    }
+  }
+}
+
+TEST(HttpRequest, CallbackWrapMeasuresAnsiBytesAndRefusesWhatDoesNotFit) {
+  char reply[64] = "{\"v\":1}";
+  ASSERT_TRUE(WrapReplyInCallback(L"cb", reply, sizeof(reply)));
+  EXPECT_STREQ("cb([{\"v\":1}])", reply);
+
+  // A callback whose ANSI form is longer than its UTF-16 count must still be kept inside the room.
+  const wchar_t* wide = L"\x65E5\x5386\x65E5\x5386\x65E5\x5386\x65E5\x5386\x65E5\x5386";
+  const int ansi = ::WideCharToMultiByte(CP_ACP, 0, wide, -1, nullptr, 0, nullptr, nullptr) - 1;
+  std::vector<char> room(64, 'Z');
+  const int roomBytes = 40;
+  const int bodyBytes = roomBytes - ansi - 4;  // one byte short of the terminator
+  std::fill(room.begin(), room.begin() + bodyBytes, 'a');
+  room[bodyBytes] = 0;
+  EXPECT_FALSE(WrapReplyInCallback(wide, room.data(), roomBytes));
+  EXPECT_EQ(std::string(bodyBytes, 'a'), std::string(room.data()));
+  EXPECT_EQ('Z', room[roomBytes]);
+  room[bodyBytes - 1] = 0;
+  ASSERT_TRUE(WrapReplyInCallback(wide, room.data(), roomBytes));
+  EXPECT_EQ(static_cast<size_t>(roomBytes - 1), strlen(room.data()));
+  EXPECT_EQ('Z', room[roomBytes]);
+}
+
+}  // namespace

@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "kivlib/core/Platform.h"
+#include "kivlib/core/ResourceManager.h"
+#include "quillmere/MainFrame.h"
+#include "quillmere/MessagePump.h"
+
+namespace {
+
+// A frame whose server is recorded instead of started, so no port is bound.
+class CRecordingFrame : public CMainFrame {
+ public:
+  bool StartServer() override {
+    steps.push_back("start");
+    return true;
+  }
+  bool StopServer() override {
+    steps.push_back(m_bTrayIconShown ? "stop with icon" : "stop");
+    return true;
+  }
+  LRESULT OnDestroy(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled) override {
+    steps.push_back(m_bTrayIconShown ? "destroy with icon" : "destroy");
+    return CMainFrame::OnDestroy(message, wParam, lParam, handled);
+  }
+  std::vector<std::string> steps;
+};
+
+// True when WM_QUIT comes with code 0 within the time.
+bool PumpUntilQuit(DWORD timeoutMs) {
+  WPARAM code = 1;
+  return quillmeretest::PumpMessagesUntil(
+             timeoutMs, [] { return false; }, &code) &&
+         code == 0;
+}
+
+class MainFrameTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    KivLib::CResourceManager::SetApplicationResourcePath(KivLib::CResourceManager::GetInstancePath() +
+                                                         L"resource");
+    ASSERT_NE(nullptr, frame_.CreateFrameWindow());
+  }
+  CRecordingFrame frame_;
+};
+
+TEST_F(MainFrameTest, WindowIsTheHiddenMarkedToolWindow) {
+  HWND window = frame_.GetHWND();
+  wchar_t name[64] = {}, caption[64] = {};
+  ::GetClassNameW(window, name, 63);
+  ::GetWindowTextW(window, caption, 63);
+  EXPECT_STREQ(L"QuillmereWnd", name);
+  EXPECT_STREQ(L"我的Dalvenor", caption);
+  EXPECT_NE(0, ::GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_TOOLWINDOW);
+  EXPECT_FALSE(::IsWindowVisible(window));
+  RECT rect = {};
+  ::GetWindowRect(window, &rect);
+  EXPECT_EQ((RECT{0, 0, 1024, 738}.right), rect.right - rect.left);
+  EXPECT_EQ(738, rect.bottom - rect.top);
+  EXPECT_EQ(0, rect.left);
+  EXPECT_EQ(reinterpret_cast<HANDLE>(1), ::GetPropW(window, L"Quillmere"));
+  EXPECT_EQ(std::vector<std::string>{"start"}, frame_.steps);
+  frame_.Close();
+  EXPECT_TRUE(PumpUntilQuit(3000));
+}
+
+TEST_F(MainFrameTest, CloseStopsAndRemovesTheIconBeforeTheWindowGoes) {
+  frame_.m_bTrayIconShown = true;
+  frame_.Close(KivLib::UICLOSE_SELF);
+  EXPECT_FALSE(frame_.m_bTrayIconShown);
+  // A second close repeats only the frame's own steps.
+  frame_.Close(KivLib::UICLOSE_SELF);
+  EXPECT_TRUE(PumpUntilQuit(3000));
+  EXPECT_EQ((std::vector<std::string>{"start", "stop with icon", "stop", "destroy"}), frame_.steps);
+}
+
+TEST_F(MainFrameTest, ExitCommandClosesOnTheTimerTick) {
+  tagHTTPREQUEST* exit = ParseRequest("/SYSTEM?CMD=Exit");
+  EXPECT_TRUE(frame_.OnCommand(exit));
+  FreeRequest(exit);
+  tagHTTPREQUEST* other = ParseRequest("/system?cmd=restart");
+  EXPECT_FALSE(frame_.OnCommand(other));
+  FreeRequest(other);
+  const DWORD start = ::GetTickCount();
+  EXPECT_TRUE(PumpUntilQuit(4000));
+  EXPECT_GE(::GetTickCount() - start, 900u);
+  EXPECT_EQ((std::vector<std::string>{"start", "stop", "destroy"}), frame_.steps);
+}
+
+TEST_F(MainFrameTest, SecondStartWithoutCalendarEndsTheProgram) {
+  ::SendMessageW(frame_.GetHWND(), WM_SECONDSTART, 0, 0);
+  EXPECT_TRUE(PumpUntilQuit(3000));
+  char reply[16] = {};
+  tagHTTPREQUEST* query = ParseRequest("/query?cmd=version&modal=app");
+  EXPECT_FALSE(frame_.OnQuery(query, reply, sizeof(reply)));
+  EXPECT_STREQ("", reply);
+  FreeRequest(query);
+}
+
+}  // namespace

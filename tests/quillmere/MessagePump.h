@@ -1,0 +1,29 @@
+// Runs this thread's messages while a test waits for something a window or a server thread does.
+#pragma once
+
+#include "kivlib/core/Platform.h"
+
+namespace quillmeretest {
+
+// Dispatches messages until done() holds or the time runs out; true when done() held. A WM_QUIT
+// ends the wait too, and its exit code goes to quitCode when one is given.
+template <typename Done>
+bool PumpMessagesUntil(DWORD timeoutMs, Done done, WPARAM* quitCode = nullptr) {
+  const DWORD start = ::GetTickCount();
+  while (!done()) {
+    if (::GetTickCount() - start >= timeoutMs) return false;
+    MSG msg;
+    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (msg.message == WM_QUIT && quitCode) {
+        *quitCode = msg.wParam;
+        return true;
+      }
+      ::TranslateMessage(&msg);
+      ::DispatchMessageW(&msg);
+    }
+    ::Sleep(10);
+  }
+  return true;
+}
+
+}  // namespace quillmeretest
