@@ -58,7 +58,7 @@ bool CMenuItemUI::SetControlAttribute(const wchar_t* name, const wchar_t* value)
 }
 
 bool CMenuItemUI::WriteBind(const wchar_t* bind, const wchar_t* attribute, const wchar_t* value) {
-  if (IsBufferEmpty(bind)) return false;
+  if (IsBufferEmpty(bind) || IsBufferEmpty(value)) return false;
   CKivString whole;
   if (bind[0] != L'@') whole += L"@";
   whole += bind;
