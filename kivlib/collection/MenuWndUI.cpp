@@ -164,6 +164,23 @@ const wchar_t* CMenuUI::GetMenuItemTemplateName(CMenuItemTemplate* itemTemplate)
   return menu->GetMenuItemTemplateName();
 }
 
+void CMenuUI::AddToGroup(CListUI* list, CPanelUI* entry, const wchar_t* group) {
+  CPaintManager* paint = list->GetPaintManager();
+  CControlUI* found = paint ? paint->FindSubControlByName(list, group) : nullptr;
+  CPanelUI* groupPanel = found ? static_cast<CPanelUI*>(found->GetInterface(L"Panel")) : nullptr;
+  if (!groupPanel) {
+    groupPanel = new CPanelUI;
+    groupPanel->SetName(group);
+    list->Add(groupPanel);
+  }
+  groupPanel->Add(entry);
+}
+
+void CMenuUI::ApplyItemProperties(CMenuItemTemplate* itemTemplate, CControlUI* entry) {
+  for (int i = 0; i < itemTemplate->GetPropertyCount(); ++i)
+    entry->SetControlAttribute(itemTemplate->GetPropertyName(i), itemTemplate->GetPropertyValue(i));
+}
+
 // ---- CMenuWndUI: construction and lifetime ----
 
 CMenuWndUI::CMenuWndUI(CControlUI* owner) : CMenuUI(owner), m_nChoosing(0), m_bDead(false) {
@@ -475,32 +492,21 @@ bool CMenuWndUI::AddMenuItem(CMenuItemTemplate* itemTemplate) {
   entry->SetName(itemTemplate->GetName());
   const wchar_t* group = itemTemplate->GetGroup();
   if (!item && !IsBufferEmpty(group)) {
-    CControlUI* found = paint->FindSubControlByName(list, group);
-    CPanelUI* groupPanel = found ? static_cast<CPanelUI*>(found->GetInterface(L"Panel")) : nullptr;
-    if (!groupPanel) {
-      groupPanel = new CPanelUI;
-      groupPanel->SetName(group);
-      list->Add(groupPanel);
-    }
-    groupPanel->Add(entry);
+    AddToGroup(list, entry, group);
     return true;
   }
   if (item) {
     item->SetMenuItemTargetName(itemTemplate->GetMenuItemTargetName());
     item->SetMenuItemTargetResource(itemTemplate->GetMenuItemTargetResource());
   }
-  auto applyProperties = [itemTemplate, entry]() {
-    for (int i = 0; i < itemTemplate->GetPropertyCount(); ++i)
-      entry->SetControlAttribute(itemTemplate->GetPropertyName(i), itemTemplate->GetPropertyValue(i));
-  };
-  applyProperties();
+  ApplyItemProperties(itemTemplate, entry);
   if (OfferNewEntry(entry)) {
     delete entry;
     return true;
   }
   list->Add(entry);
   // Once more now that the entry has its managers: binds reach children that only then resolve.
-  applyProperties();
+  ApplyItemProperties(itemTemplate, entry);
   return true;
 }
 

@@ -103,6 +103,10 @@ class CMenuUI : public CKivBaseClass {
 
  protected:
   void InitMenu();
+  // The plain entry joins the group panel of that name in the list, made and added on first use.
+  static void AddToGroup(CListUI* list, CPanelUI* entry, const wchar_t* group);
+  // Every property of the item template, in order, through the entry's SetControlAttribute.
+  static void ApplyItemProperties(CMenuItemTemplate* itemTemplate, CControlUI* entry);
   // The first non-empty value of the field up the chain; the last one examined when none is.
   const wchar_t* InheritedBind(wchar_t* CMenuUI::*field) const;
 

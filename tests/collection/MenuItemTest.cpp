@@ -112,9 +112,7 @@ TEST_F(MenuItem, HoveringAnOpenerShowsItsSubMenuAtOnceAndANeighbourClosesIt) {
   menu->GetPaintManager()->InitLayout();
   CMenuItemUI* opener = ItemAt(menu, 1);
   ASSERT_GT(opener->GetWidth(), 0);
-  tagUIEVENT enter = MakeEvent(UIEVENT_MOUSEENTER);
-  opener->DoEvent(enter);
-  CMenuWndUI* sub = SubOf(opener);
+  CMenuWndUI* sub = HoverOpener(menu, opener->GetIndex());
   ASSERT_NE(sub, nullptr);
   EXPECT_EQ(menu->GetCurHotItem(), opener);
   EXPECT_TRUE(sub->IsVisible());

@@ -105,9 +105,7 @@ TEST_F(MenuPlacement, ASubMenuThatDoesNotFitOpensLeftOfItsItemAndEndsLevelWithIt
   menu->GetPaintManager()->InitLayout();
   CMenuItemUI* opener = ItemAt(menu, 0);
   ASSERT_GT(opener->GetWidth(), 0);
-  tagUIEVENT enter = MakeEvent(UIEVENT_MOUSEENTER);
-  opener->DoEvent(enter);
-  CMenuWndUI* sub = SubOf(opener);
+  CMenuWndUI* sub = HoverOpener(menu, opener->GetIndex());
   ASSERT_NE(sub, nullptr);
   RECT item = opener->GetRect();
   ::MapWindowPoints(menu->GetHWND(), nullptr, reinterpret_cast<POINT*>(&item), 2);
@@ -121,14 +119,9 @@ TEST_F(MenuPlacement, ASubMenuThatDoesNotFitOpensLeftOfItsItemAndEndsLevelWithIt
 using MenuFocus = MenuFixture;
 
 TEST_F(MenuFocus, FocusWithinTheChainKeepsItAndFocusElsewhereClosesIt) {
-  CMenuWndUI* menu = LoadFileMenu();
+  CMenuWndUI* menu = ShowFileMenu();
   ASSERT_NE(menu, nullptr);
-  POINT at = {50, 50};
-  menu->ShowMenu(at);
-  CMenuItemUI* more = ItemAt(menu, 3);
-  tagUIEVENT enter = MakeEvent(UIEVENT_MOUSEENTER);
-  more->DoEvent(enter);
-  CMenuWndUI* sub = SubOf(more);
+  CMenuWndUI* sub = HoverOpener(menu, 3);
   ASSERT_NE(sub, nullptr);
   ::SetFocus(menu->GetHWND());
   ::SetFocus(sub->GetHWND());
@@ -150,15 +143,11 @@ class MenuOwnerDies : public MenuFixture, public testing::WithParamInterface<std
 TEST_P(MenuOwnerDies, ACommandHandlerMayDestroyTheOwnerWindow) {
   const bool byClose = std::get<0>(GetParam());
   const bool inSubMenu = std::get<1>(GetParam());
-  CMenuWndUI* menu = LoadFileMenu();
+  CMenuWndUI* menu = ShowFileMenu();
   ASSERT_NE(menu, nullptr);
-  POINT at = {50, 50};
-  menu->ShowMenu(at);
   CMenuWndUI* chosenIn = menu;
   if (inSubMenu) {
-    tagUIEVENT enter = MakeEvent(UIEVENT_MOUSEENTER);
-    ItemAt(menu, 3)->DoEvent(enter);
-    chosenIn = SubOf(ItemAt(menu, 3));
+    chosenIn = HoverOpener(menu, 3);
     ASSERT_NE(chosenIn, nullptr);
   }
   const HWND ownerHwnd = window->GetHWND();

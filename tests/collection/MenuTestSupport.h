@@ -37,20 +37,12 @@ class StandInCreater : public KivLib::IUICreater {
 };
 
 // Records every notification of the owner window's paint manager; answer decides the result.
-class MenuOwner : public KivLib::IUINOTIFY {
+class MenuOwner : public NoteRecorder {
  public:
   bool HandleNotify(KivLib::tagUINOTIFY& notify) override {
-    notes.push_back({notify.code, notify.sender, notify.wParam, notify.lParam});
+    NoteRecorder::HandleNotify(notify);
     return answer ? answer(notify) : false;
   }
-  std::vector<Note> Of(std::initializer_list<UINT> codes) const {
-    std::vector<Note> out;
-    for (const Note& note : notes)
-      for (UINT code : codes)
-        if (note.code == code) out.push_back(note);
-    return out;
-  }
-  std::vector<Note> notes;
   std::function<bool(KivLib::tagUINOTIFY&)> answer;
 };
 
@@ -119,6 +111,13 @@ class MenuFixture : public testing::Test {
     }
     return menu;
   }
+  // The file menu, shown at (50, 50).
+  KivLib::CMenuWndUI* ShowFileMenu() {
+    KivLib::CMenuWndUI* menu = LoadFileMenu();
+    POINT at = {50, 50};
+    if (menu) menu->ShowMenu(at);
+    return menu;
+  }
   // A menu of the owner window from a Menu element added to the window's resources.
   KivLib::CMenuWndUI* LoadBufferMenu(const wchar_t* xml) {
     KivLib::CMenuTemplate* templ = window->GetResourceManager()->AddMenuTemplateFromBuffer(xml);
@@ -136,6 +135,14 @@ class MenuFixture : public testing::Test {
   }
   static KivLib::CMenuWndUI* SubOf(KivLib::CMenuItemUI* item) {
     return static_cast<KivLib::CMenuWndUI*>(item->GetSubMenu());
+  }
+  // Hovers the opener at index and returns the sub-menu it opened.
+  static KivLib::CMenuWndUI* HoverOpener(KivLib::CMenuWndUI* menu, int index) {
+    KivLib::CMenuItemUI* opener = ItemAt(menu, index);
+    if (!opener) return nullptr;
+    KivLib::tagUIEVENT enter = MakeEvent(KivLib::UIEVENT_MOUSEENTER);
+    opener->DoEvent(enter);
+    return SubOf(opener);
   }
   static void Key(KivLib::CMenuWndUI* menu, WPARAM key) {
     ::SendMessageW(menu->GetHWND(), WM_KEYDOWN, key, 0);

@@ -46,6 +46,14 @@ TEST_F(MenuLoad, AFileMenuBuildsItsEntriesInOrderAndTellsTheOwner) {
   EXPECT_EQ(seen[2].code, UINT(UINOTIFY_MENUADDITEM));
   EXPECT_EQ(seen[3].code, UINT(UINOTIFY_MENUADDITEM));
   EXPECT_EQ(seen.back(), (Note{UINOTIFY_MENULOADING, nullptr, AsParam(menu), 1}));
+
+  POINT at = {50, 50};
+  menu->ShowMenu(at);
+  const std::vector<Note> shown = owner.Of({UINOTIFY_MENUSHOWITEM});
+  ASSERT_EQ(shown.size(), 4u);
+  for (int i = 0; i < 4; ++i)
+    EXPECT_EQ(shown[size_t(i)],
+              (Note{UINOTIFY_MENUSHOWITEM, nullptr, reinterpret_cast<WPARAM>(list->GetItemAt(i)), i}));
   menu->CloseMenu(true);
 }
 
@@ -161,15 +169,11 @@ TEST_F(MenuCommand, HexOctalAndEmptyIdsReachTheOwnerWhileTheChainIsHiddenButAliv
   };
   for (const Case& c : {Case{-1, 43}, Case{0, 0}, Case{1, 8}}) {
     owner.notes.clear();
-    CMenuWndUI* menu = LoadFileMenu();
+    CMenuWndUI* menu = ShowFileMenu();
     ASSERT_NE(menu, nullptr);
-    POINT at = {50, 50};
-    menu->ShowMenu(at);
     CMenuWndUI* chosenIn = menu;
     if (c.subIndex >= 0) {
-      tagUIEVENT enter = kivtest::MakeEvent(UIEVENT_MOUSEENTER);
-      ItemAt(menu, 3)->DoEvent(enter);
-      chosenIn = SubOf(ItemAt(menu, 3));
+      chosenIn = HoverOpener(menu, 3);
       ASSERT_NE(chosenIn, nullptr);
     }
     const HWND hwnds[] = {menu->GetHWND(), chosenIn->GetHWND()};
@@ -203,6 +207,11 @@ TEST_F(MenuCommand, AnOwnerControlHearsThroughItsNotifyAndIsAskedFirst) {
   auto* menu = new CMenuWndUI(static_cast<CControlUI*>(button));
   ASSERT_TRUE(menu->LoadMenuFromResource(L"ctl"));
   EXPECT_EQ(button->Count('N', UINOTIFY_MENUADDITEM), 1);
+  // Unhandled by the control, the new entry is offered to the owner window as well.
+  const std::vector<Note> offered = owner.Of({UINOTIFY_MENUADDITEM});
+  ASSERT_EQ(offered.size(), 2u);
+  EXPECT_EQ(offered[0].sender, static_cast<CControlUI*>(button));
+  EXPECT_EQ(offered[1].sender, nullptr);
   EXPECT_EQ(button->Count('N', UINOTIFY_MENULOADING), 2);
   POINT at = {50, 50};
   menu->ShowMenu(at);
@@ -215,14 +224,10 @@ TEST_F(MenuCommand, AnOwnerControlHearsThroughItsNotifyAndIsAskedFirst) {
 using MenuKeys = MenuFixture;
 
 TEST_F(MenuKeys, EscapeInASubMenuClosesOnlyItAndInTheRootEverythingOnce) {
-  CMenuWndUI* menu = LoadFileMenu();
+  CMenuWndUI* menu = ShowFileMenu();
   ASSERT_NE(menu, nullptr);
-  POINT at = {50, 50};
-  menu->ShowMenu(at);
   CMenuItemUI* more = ItemAt(menu, 3);
-  tagUIEVENT enter = kivtest::MakeEvent(UIEVENT_MOUSEENTER);
-  more->DoEvent(enter);
-  CMenuWndUI* sub = SubOf(more);
+  CMenuWndUI* sub = HoverOpener(menu, 3);
   ASSERT_NE(sub, nullptr);
   const HWND subHwnd = sub->GetHWND();
   EXPECT_TRUE(sub->IsVisible());
@@ -249,15 +254,11 @@ TEST_F(MenuKeys, EscapeInASubMenuClosesOnlyItAndInTheRootEverythingOnce) {
 }
 
 TEST_F(MenuKeys, LeftHidesRightReopensAndReturnChoosesOnlyAPlainHotItem) {
-  CMenuWndUI* menu = LoadFileMenu();
+  CMenuWndUI* menu = ShowFileMenu();
   ASSERT_NE(menu, nullptr);
-  POINT at = {50, 50};
-  menu->ShowMenu(at);
   CListUI* list = menu->GetMenuHookList();
   CMenuItemUI* more = ItemAt(menu, 3);
-  tagUIEVENT enter = kivtest::MakeEvent(UIEVENT_MOUSEENTER);
-  more->DoEvent(enter);
-  CMenuWndUI* sub = SubOf(more);
+  CMenuWndUI* sub = HoverOpener(menu, 3);
   ASSERT_NE(sub, nullptr);
   Key(sub, VK_LEFT);
   EXPECT_FALSE(sub->IsVisible());
@@ -281,16 +282,14 @@ TEST_F(MenuKeys, LeftHidesRightReopensAndReturnChoosesOnlyAPlainHotItem) {
   kivtest::PumpUntilNoMenus();
   EXPECT_EQ(CMenuWndUI::GetLiveCount(), 0);
 
-  CMenuWndUI* again = LoadFileMenu();
+  CMenuWndUI* again = ShowFileMenu();
   ASSERT_NE(again, nullptr);
-  again->ShowMenu(at);
   Key(again, VK_RETURN);
   EXPECT_TRUE(owner.Of({UINOTIFY_MENUCOMMAND}).empty());
   kivtest::PumpUntilNoMenus();
 
-  CMenuWndUI* third = LoadFileMenu();
+  CMenuWndUI* third = ShowFileMenu();
   ASSERT_NE(third, nullptr);
-  third->ShowMenu(at);
   third->GetMenuHookList()->SetHotItem(0);
   Key(third, VK_RETURN);
   ASSERT_EQ(owner.Of({UINOTIFY_MENUCOMMAND}).size(), 1u);
