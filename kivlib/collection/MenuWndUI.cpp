@@ -224,8 +224,10 @@ CMenuWndUI::CMenuWndUI(CKivWnd* owner, const wchar_t* menuFile)
 }
 
 CMenuWndUI::~CMenuWndUI() {
-  // The owner's paint manager must not keep reaching a freed menu.
-  CPaintManager* ownerPaint = m_pMenuOwnerControl ? m_pMenuOwnerControl->GetPaintManager() : nullptr;
+  // The owner's paint manager must not keep reaching a freed menu. Only a root menu is ever its
+  // current menu, and only a root's owner control is cleared when that control goes first.
+  CPaintManager* ownerPaint =
+      !m_pParentMenu && m_pMenuOwnerControl ? m_pMenuOwnerControl->GetPaintManager() : nullptr;
   if (ownerPaint && ownerPaint->GetMenu() == static_cast<CMenuUI*>(this)) ownerPaint->CloseMenu();
   const int index = g_liveMenus.Find(this);
   if (index >= 0) g_liveMenus.Remove(index);
