@@ -183,43 +183,43 @@ void CMenuUI::ApplyItemProperties(CMenuItemTemplate* itemTemplate, CControlUI* e
 
 // ---- CMenuWndUI: construction and lifetime ----
 
-CMenuWndUI::CMenuWndUI(CControlUI* owner) : CMenuUI(owner), m_nChoosing(0), m_bDead(false) {
+CMenuWndUI::CMenuWndUI(CControlUI* owner) : CMenuUI(owner), m_nChoosing(0), m_bDead(false), m_bClosed(false) {
   LinkWindows(owner ? owner->GetResourceManager() : nullptr);
 }
 
 CMenuWndUI::CMenuWndUI(CControlUI* owner, CMenuUI* parent)
-    : CMenuUI(owner, parent), m_nChoosing(0), m_bDead(false) {
+    : CMenuUI(owner, parent), m_nChoosing(0), m_bDead(false), m_bClosed(false) {
   LinkWindows(nullptr);
 }
 
 CMenuWndUI::CMenuWndUI(CControlUI* owner, CMenuUI* parent, CUIParser* parser)
-    : CMenuUI(owner, parent, parser), m_nChoosing(0), m_bDead(false) {
+    : CMenuUI(owner, parent, parser), m_nChoosing(0), m_bDead(false), m_bClosed(false) {
   LinkWindows(nullptr);
   CreateMenuWindow();
 }
 
 CMenuWndUI::CMenuWndUI(CControlUI* owner, const wchar_t* menuFile)
-    : CMenuUI(owner, menuFile), m_nChoosing(0), m_bDead(false) {
+    : CMenuUI(owner, menuFile), m_nChoosing(0), m_bDead(false), m_bClosed(false) {
   LinkWindows(owner ? owner->GetResourceManager() : nullptr);
 }
 
-CMenuWndUI::CMenuWndUI(CKivWnd* owner) : CMenuUI(owner), m_nChoosing(0), m_bDead(false) {
+CMenuWndUI::CMenuWndUI(CKivWnd* owner) : CMenuUI(owner), m_nChoosing(0), m_bDead(false), m_bClosed(false) {
   LinkWindows(owner ? owner->GetResourceManager() : nullptr);
 }
 
 CMenuWndUI::CMenuWndUI(CKivWnd* owner, CMenuUI* parent)
-    : CMenuUI(owner, parent), m_nChoosing(0), m_bDead(false) {
+    : CMenuUI(owner, parent), m_nChoosing(0), m_bDead(false), m_bClosed(false) {
   LinkWindows(nullptr);
 }
 
 CMenuWndUI::CMenuWndUI(CKivWnd* owner, CMenuUI* parent, CUIParser* parser)
-    : CMenuUI(owner, parent, parser), m_nChoosing(0), m_bDead(false) {
+    : CMenuUI(owner, parent, parser), m_nChoosing(0), m_bDead(false), m_bClosed(false) {
   LinkWindows(nullptr);
   CreateMenuWindow();
 }
 
 CMenuWndUI::CMenuWndUI(CKivWnd* owner, const wchar_t* menuFile)
-    : CMenuUI(owner, menuFile), m_nChoosing(0), m_bDead(false) {
+    : CMenuUI(owner, menuFile), m_nChoosing(0), m_bDead(false), m_bClosed(false) {
   LinkWindows(owner ? owner->GetResourceManager() : nullptr);
 }
 
@@ -827,11 +827,14 @@ LRESULT CMenuWndUI::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 // ---- closing and hiding ----
 
 void CMenuWndUI::CloseMenu(bool all) {
-  if (!IsWindow()) return;
+  // A close already on its way (the window goes only when the posted close arrives) must not
+  // tell the owner a second time.
+  if (!IsWindow() || m_bClosed) return;
   if (all && m_pParentMenu) {
     m_pParentMenu->CloseMenu(true);
     return;
   }
+  m_bClosed = true;
   CloseSubMenu();
   if (!m_pParentMenu) {
     if (m_pMenuOwnerControl && m_pMenuOwnerControl->GetPaintManager())

@@ -209,6 +209,7 @@ class CMenuWndUI : public CMenuUI, public CKivWnd {
   // it is non-zero only marks the object dead, and the handling frees it when it unwinds.
   int m_nChoosing;
   bool m_bDead;
+  bool m_bClosed;
 };
 
 }  // namespace KivLib
