@@ -1,53 +1,215 @@
-// The context menu window that the paint manager makes for a control. This is the part the paint
-// manager and the control base use; the menu's templates, items and window build on it.
+// Popup menus: the menu data shared along a chain of parent menus (CMenuUI) and the menu as a
+// topmost tool window whose hook list holds the entries (CMenuWndUI). The paint manager reaches
+// this header to open a control's context menu.
 #pragma once
 
 #include "kivlib/control/ControlUI.h"
+#include "kivlib/window/KivWnd.h"
 
 namespace KivLib {
 
-class CMenuUI {
- public:
-  CMenuUI() : m_pOwnerControl(nullptr) {}
-  virtual ~CMenuUI() {}
+class CListUI;
+class CMenuItemTemplate;
+class CMenuItemUI;
+class CPanelUI;
+class CUIParser;
 
-  // Until the menu window is built these only record what they were asked.
-  virtual void ShowMenu(POINT point) {
-    m_ptShownAt = point;
-    ++m_nShowCount;
-  }
-  virtual void EnableMenuAlign(bool enable) { m_bMenuAlign = enable; }
-  virtual void SetMenuAlignType(UINT type) { m_uMenuAlignType = type; }
-  virtual void SetMenuOffset(POINT offset) { m_ptMenuOffset = offset; }
-  bool IsMenuAlign() const { return m_bMenuAlign; }
-  UINT GetMenuAlignType() const { return m_uMenuAlignType; }
-  POINT GetMenuOffset() const { return m_ptMenuOffset; }
-  POINT GetShownAt() const { return m_ptShownAt; }
-  int GetShowCount() const { return m_nShowCount; }
-  CControlUI* GetOwnerControl() const { return m_pOwnerControl; }
-  void SetOwnerControl(CControlUI* control) { m_pOwnerControl = control; }
-
- protected:
-  CControlUI* m_pOwnerControl;
-  bool m_bMenuAlign = false;
-  UINT m_uMenuAlignType = 0;
-  POINT m_ptMenuOffset = {0, 0};
-  POINT m_ptShownAt = {0, 0};
-  int m_nShowCount = 0;
+// What a menu tells its owner.
+enum : UINT {
+  UINOTIFY_MENULOADING = 501,
+  UINOTIFY_MENUCOMMAND = 502,
+  UINOTIFY_MENUADDITEM = 503,
+  UINOTIFY_MENUSHOWITEM = 504,
+  UINOTIFY_MENUSUBITEMHOVER = 505,
+  UINOTIFY_MENUCLOSED = 507,
 };
 
-class CMenuWndUI : public CMenuUI {
+class CMenuUI : public CKivBaseClass {
  public:
-  CMenuWndUI(CControlUI* control, const wchar_t* menuFile);
-  explicit CMenuWndUI(CControlUI* control);
+  explicit CMenuUI(CControlUI* owner);
+  CMenuUI(CControlUI* owner, CMenuUI* parent);
+  CMenuUI(CControlUI* owner, CMenuUI* parent, CUIParser* parser);
+  CMenuUI(CControlUI* owner, const wchar_t* menuFile);
+  explicit CMenuUI(CKivWnd* owner);
+  CMenuUI(CKivWnd* owner, CMenuUI* parent);
+  CMenuUI(CKivWnd* owner, CMenuUI* parent, CUIParser* parser);
+  CMenuUI(CKivWnd* owner, const wchar_t* menuFile);
+  CMenuUI(const CMenuUI&) = delete;
+  CMenuUI& operator=(const CMenuUI&) = delete;
+  virtual ~CMenuUI();
+
+  virtual void SetMenuOwnerControl(CControlUI* control) { m_pMenuOwnerControl = control; }
+  virtual void SetMenuOwnerWindow(CKivWnd* window) { m_pMenuOwnerWindow = window; }
+  virtual CPanelUI* AddMenuItem(const wchar_t* templateName, bool menuItem) = 0;
+  virtual bool AddMenuItem(CMenuItemTemplate* itemTemplate) = 0;
+  virtual bool LoadMenuFromResource(const wchar_t* menuName) = 0;
+  virtual bool LoadMenuLayoutTemplate(const wchar_t* templateName) = 0;
+  virtual void CloseMenu(bool all) = 0;
+  virtual void CloseSubMenu() = 0;
+  virtual void HideMenu(bool all) = 0;
+  virtual void HideSubMenu() = 0;
+  virtual bool IsVisible() = 0;
+  virtual bool PtInMenu(POINT screenPoint) = 0;
+  virtual int GetItemCount() = 0;
+  virtual void ShowMenu(POINT& screenPoint) = 0;
+  virtual void ShowSubMenu(bool show) = 0;
+  virtual POINT GetMenuCustomAlignPoint(POINT& point) { return point; }
+
+  const wchar_t* GetClassNameW() const { return L"Menu"; }
+  CMenuUI* GetRootMenu();
+  CMenuUI* GetParentMenu() const { return m_pParentMenu; }
+  CMenuItemUI* GetCurHotItem() const { return m_pCurHotItem; }
+  // The owner control's window when an owner control is set, else the owner window.
+  CKivWnd* GetMenuOwnerWindow() const;
+  CControlUI* GetMenuOwnerControl() const { return m_pMenuOwnerControl; }
+
+  void EnableMenuAlign(bool enable) { m_bAlign = enable; }
+  void SetMenuAlignType(unsigned int type) { m_uAlignType = type; }
+  void SetMenuOffset(POINT offset) { m_ptMenuOffset = offset; }
+  POINT GetMenuOffset() const { return m_ptMenuOffset; }
+  POINT GetSubMenuOffset() const { return m_ptSubMenuOffset; }
+  void SetSubMenuOffset(POINT offset) { m_ptSubMenuOffset = offset; }
+  POINT GetMenuShowPoint() const { return m_ptShowPoint; }
+  unsigned int GetItemHeight() const { return m_uItemHeight; }
+  void SetItemHeight(unsigned int height) { m_uItemHeight = height; }
+  bool IsMenuItemTargetDynamicLoad();
+
+  const wchar_t* GetMenuHookName() const { return m_pstrHookName; }
+  const wchar_t* GetMenuItemTemplateName() const { return m_pstrItemTemplName; }
+  void SetMenuItemTemplateName(const wchar_t* name) { SetTextBuffer(&m_pstrItemTemplName, name); }
+  const wchar_t* GetMenuLayoutTemplateName() const { return m_pstrLayoutTemplName; }
+  void SetMenuLayoutTemplateName(const wchar_t* name) { SetTextBuffer(&m_pstrLayoutTemplName, name); }
+  const wchar_t* GetSepItemTemplateName() const { return m_pstrSepItemTemplName; }
+  const wchar_t* GetSubItemTemplateName() const { return m_pstrSubItemTemplName; }
+  // Each of the four: this menu's when non-empty, else the first non-empty one up the chain.
+  const wchar_t* GetItemTextBind() const;
+  const wchar_t* GetItemIconBind() const;
+  const wchar_t* GetItemSelIconBind() const;
+  const wchar_t* GetItemShortcutBind() const;
+  void SetItemTextBind(const wchar_t* bind) { SetTextBuffer(&m_pstrTextBind, bind); }
+  void SetItemIconBind(const wchar_t* bind) { SetTextBuffer(&m_pstrIconBind, bind); }
+  void SetItemSelIconBind(const wchar_t* bind) { SetTextBuffer(&m_pstrSelIconBind, bind); }
+  void SetItemShortcutBind(const wchar_t* bind) { SetTextBuffer(&m_pstrShortcutBind, bind); }
+  DWORD GetItemTextColor() const { return m_dwItemTextColor; }
+  void SetItemTextColor(DWORD color) { m_dwItemTextColor = color; }
+  DWORD GetItemSelTextColor() const { return m_dwItemSelTextColor; }
+  void SetItemSelTextColor(DWORD color) { m_dwItemSelTextColor = color; }
+  DWORD GetItemHotTextColor() const { return m_dwItemHotTextColor; }
+  void SetItemHotTextColor(DWORD color) { m_dwItemHotTextColor = color; }
+
+  // The layout template an entry is built from: its own "templ", else the fitting sub-menu
+  // template name up its parent items, else the menu template's.
+  const wchar_t* GetMenuItemTemplateName(CMenuItemTemplate* itemTemplate) const;
+
+ protected:
+  void InitMenu();
+  // The plain entry joins the group panel of that name in the list, made and added on first use.
+  static void AddToGroup(CListUI* list, CPanelUI* entry, const wchar_t* group);
+  // Every property of the item template, in order, through the entry's SetControlAttribute.
+  static void ApplyItemProperties(CMenuItemTemplate* itemTemplate, CControlUI* entry);
+  // The first non-empty value of the field up the chain; the last one examined when none is.
+  const wchar_t* InheritedBind(wchar_t* CMenuUI::*field) const;
+
+  bool m_bAlign;
+  bool m_bItemTargetLoad;
+  unsigned int m_uItemHeight;
+  unsigned int m_uAlignType;
+  SIZE m_szMinSize;
+  POINT m_ptShowPoint;
+  POINT m_ptMenuOffset;
+  POINT m_ptSubMenuOffset;
+  wchar_t* m_pstrMenuFile;
+  wchar_t* m_pstrMenuName;
+  wchar_t* m_pstrHookName;
+  wchar_t* m_pstrItemTemplName;
+  wchar_t* m_pstrLayoutTemplName;
+  wchar_t* m_pstrSepItemTemplName;
+  wchar_t* m_pstrSubItemTemplName;
+  wchar_t* m_pstrTextBind;
+  wchar_t* m_pstrIconBind;
+  wchar_t* m_pstrSelIconBind;
+  wchar_t* m_pstrShortcutBind;
+  DWORD m_dwItemTextColor;
+  DWORD m_dwItemSelTextColor;
+  DWORD m_dwItemHotTextColor;
+  CMenuUI* m_pParentMenu;
+  CMenuItemUI* m_pCurHotItem;
+  CListUI* m_pHookList;
+  CKivWnd* m_pMenuOwnerWindow;
+  CControlUI* m_pMenuOwnerControl;
+  CUIParser* m_pParser;
+};
+
+class CMenuWndUI : public CMenuUI, public CKivWnd {
+ public:
+  explicit CMenuWndUI(CControlUI* owner);
+  CMenuWndUI(CControlUI* owner, CMenuUI* parent);
+  CMenuWndUI(CControlUI* owner, CMenuUI* parent, CUIParser* parser);
+  CMenuWndUI(CControlUI* owner, const wchar_t* menuFile);
+  explicit CMenuWndUI(CKivWnd* owner);
+  CMenuWndUI(CKivWnd* owner, CMenuUI* parent);
+  CMenuWndUI(CKivWnd* owner, CMenuUI* parent, CUIParser* parser);
+  CMenuWndUI(CKivWnd* owner, const wchar_t* menuFile);
   ~CMenuWndUI() override;
 
-  bool LoadMenuFromResource(const wchar_t* menuName);
-  bool LoadMenuLayoutTemplate(const wchar_t* templateName);
-  const wchar_t* GetMenuFile() const { return m_pstrMenuFile; }
+  void SetMenuOwnerControl(CControlUI* control) override;
+  void SetMenuOwnerWindow(CKivWnd* window) override;
+  CPanelUI* AddMenuItem(const wchar_t* templateName, bool menuItem) override;
+  bool AddMenuItem(CMenuItemTemplate* itemTemplate) override;
+  bool LoadMenuFromResource(const wchar_t* menuName) override;
+  bool LoadMenuLayoutTemplate(const wchar_t* templateName) override;
+  void CloseMenu(bool all) override;
+  void CloseSubMenu() override;
+  void HideMenu(bool all) override;
+  void HideSubMenu() override;
+  bool IsVisible() override;
+  bool PtInMenu(POINT screenPoint) override;
+  int GetItemCount() override;
+  void ShowMenu(POINT& screenPoint) override;
+  void ShowSubMenu(bool show) override;
+
+  bool HandleNotify(tagUINOTIFY& notify) override;
+  const wchar_t* GetWindowClass() const override { return L"MenuWnd"; }
+  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+  LRESULT OnKillFocus(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled);
+  bool OnMenuItemTarget(CMenuItemUI* item);
+  CListUI* GetMenuHookList();
+  bool RemoveAllMenuItem();
+  bool IsSubMenuActive(HWND hwnd);
+  bool IsParentMenuActive(HWND hwnd);
+  POINT GetMenuAlignPoint(POINT& point, RECT& workArea, long& cx, long& cy);
+  CMenuItemUI* CreateDefaultMenuItem(CMenuItemTemplate* itemTemplate);
+  void CreateDefaultMenuWnd(CMenuWndUI* menu);
+
+  // New menus without a window.
+  static CMenuUI* CreateMenu(CKivWnd* owner);
+  static CMenuUI* CreateMenu(CKivWnd* owner, const wchar_t* menuFile);
+
+  // How many menu window objects exist.
+  static int GetLiveCount();
+
+ protected:
+  LRESULT OnCreate(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled) override;
+  LRESULT OnKeyDown(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled) override;
+  void OnFinalMessage(HWND hwnd) override;
 
  private:
-  wchar_t* m_pstrMenuFile;
+  void LinkWindows(CResourceManager* parentResources);
+  bool CreateMenuWindow();
+  // 502 and what follows it for the entry at index.
+  void ChooseItem(int index);
+  // 503 to the owner control, then the owner window; true when either handles it.
+  bool OfferNewEntry(CControlUI* entry);
+  // 501, 502 and 507 to the owner control, else the owner window's paint manager.
+  bool NotifyOwner(UINT code, WPARAM wParam, LPARAM lParam);
+  CMenuWndUI* ParentMenuWnd() const;
+
+  // How deep this menu is inside its own handling of a chosen entry; a window destroyed while
+  // it is non-zero only marks the object dead, and the handling frees it when it unwinds.
+  int m_nChoosing;
+  bool m_bDead;
+  bool m_bClosed;
 };
 
 }  // namespace KivLib

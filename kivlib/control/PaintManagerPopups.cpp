@@ -27,7 +27,9 @@ CMenuUI* CPaintManager::CreateMenu(CControlUI* control, const wchar_t* menuFile,
   CMenuWndUI* menu = new CMenuWndUI(control, menuFile);
   m_pMenu = menu;
   if (!menu->LoadMenuFromResource(menuName)) {
+    // A menu that failed to load has no window and is ours to free.
     m_pMenu = nullptr;
+    delete menu;
     return nullptr;
   }
   if (control) control->SetMenuShown(true);
@@ -44,6 +46,7 @@ CMenuUI* CPaintManager::CreateMenu(CControlUI* control) {
   const bool loaded = menuName ? menu->LoadMenuFromResource(menuName) : menu->LoadMenuLayoutTemplate(nullptr);
   if (!loaded) {
     m_pMenu = nullptr;
+    delete menu;
     return nullptr;
   }
   control->SetMenuShown(true);
@@ -58,7 +61,7 @@ bool CPaintManager::ShowControlMenu(CControlUI* control, POINT screen) {
 }
 
 void CPaintManager::ReleaseMenuOwner(CControlUI* control) {
-  if (m_pMenu && control && m_pMenu->GetOwnerControl() == control) m_pMenu->SetOwnerControl(nullptr);
+  if (m_pMenu && control && m_pMenu->GetMenuOwnerControl() == control) m_pMenu->SetMenuOwnerControl(nullptr);
 }
 
 CToolTipWndUI* CPaintManager::LiveToolTip() {

@@ -49,6 +49,7 @@ TEST_F(HostedControl, APopupWithoutLayoutOrKnownTemplateOpensNothing) {
 }
 
 TEST_F(HostedControl, TheContextMenuIsTheManagersAndOwnedByTheControl) {
+  ASSERT_NE(window->GetResourceManager()->AddMenuTemplateFromBuffer(L"<Menu name=\"editmenu\"/>"), nullptr);
   control->SetMenuName(L"editmenu");
   EXPECT_TRUE(control->OnContextMenu(5, 5, 0, 0));
   CMenuUI* menu = window->GetPaintManager()->GetMenu();

@@ -1,0 +1,213 @@
+#include "collection/MenuTestSupport.h"
+#include "core/ResourceTestSupport.h"
+#include "kivlib/control/FramePanelUI.h"
+
+using namespace KivLib;
+using kivtest::MakeEvent;
+using kivtest::MenuFixture;
+using kivtest::WindowRect;
+using kivtest::WorkArea;
+
+namespace {
+
+// A menu with entries whose own size never passes its minimum size.
+std::wstring SizedMenu(const wchar_t* name, const wchar_t* minSize) {
+  return std::wstring(L"<Menu name=\"") + name + L"\" minsize=\"" + minSize + L"\"/>";
+}
+
+}  // namespace
+
+using MenuPlacement = MenuFixture;
+
+TEST_F(MenuPlacement, ARootNearTheBottomRightOpensUpAndLeftOrPinsToTheTop) {
+  const RECT work = WorkArea();
+  struct Case {
+    const wchar_t* name;
+    const wchar_t* minSize;
+    long cy;
+    bool pinned;
+  };
+  for (const Case& c : {Case{L"corner", L"150,100", 100, false}, Case{L"tall", L"150,4000", 4000, true}}) {
+    CMenuWndUI* menu = LoadBufferMenu(SizedMenu(c.name, c.minSize).c_str());
+    ASSERT_NE(menu, nullptr) << c.name;
+    POINT at = {work.right - 10, work.bottom - 10};
+    menu->ShowMenu(at);
+    const RECT rect = WindowRect(menu->GetHWND());
+    EXPECT_EQ(rect.left, at.x - 150) << c.name;
+    EXPECT_EQ(rect.top, c.pinned ? work.top : at.y - c.cy) << c.name;
+    EXPECT_EQ(rect.right - rect.left, 150) << c.name;
+    menu->CloseMenu(true);
+    kivtest::PumpUntilNoMenus();
+  }
+}
+
+TEST_F(MenuPlacement, AlignTypesPlaceTheMenuAgainstItsOwnerWithoutClamping) {
+  const RECT work = WorkArea();
+  // The owner window sits at the bottom of the work area, so that below it nothing fits.
+  ::SetWindowPos(window->GetHWND(), nullptr, 0, work.bottom - 100, 200, 100, SWP_NOZORDER | SWP_NOACTIVATE);
+  const RECT owned = button->GetScreenRect();
+  struct Case {
+    unsigned int type;
+    POINT offset;
+    long x;
+    long y;
+  };
+  const Case cases[] = {
+      {9, {5, 7}, owned.left + 5, owned.bottom + 7},
+      {1, {0, 0}, owned.left, owned.top - 100},
+      {0, {5, 7}, 33, 44},
+  };
+  for (const Case& c : cases) {
+    auto* menu = new CMenuWndUI(static_cast<CControlUI*>(button));
+    window->GetResourceManager()->AddMenuTemplateFromBuffer(SizedMenu(L"aligned", L"150,100").c_str());
+    ASSERT_TRUE(menu->LoadMenuFromResource(L"aligned"));
+    menu->EnableMenuAlign(true);
+    menu->SetMenuAlignType(c.type);
+    menu->SetMenuOffset(c.offset);
+    POINT at = {33, 44};
+    menu->ShowMenu(at);
+    const RECT rect = WindowRect(menu->GetHWND());
+    EXPECT_EQ(rect.left, c.x) << c.type;
+    EXPECT_EQ(rect.top, c.y) << c.type;
+    menu->CloseMenu(true);
+    kivtest::PumpUntilNoMenus();
+  }
+}
+
+TEST_F(MenuPlacement, AButtonMenuOpensBelowTheButtonWithTheLeftEdgesLevel) {
+  window->GetResourceManager()->AddMenuTemplateFromBuffer(SizedMenu(L"buttonmenu", L"150,100").c_str());
+  button->SetMenuName(L"buttonmenu");
+  CMenuUI* menu = window->GetPaintManager()->CreateMenu(button);
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(window->GetPaintManager()->GetMenu(), menu);
+  menu->EnableMenuAlign(true);
+  menu->SetMenuAlignType(9);
+  menu->SetMenuOffset({0, 0});
+  POINT at = {0, 0};
+  menu->ShowMenu(at);
+  const RECT owned = button->GetScreenRect();
+  const RECT rect = WindowRect(static_cast<CMenuWndUI*>(menu)->GetHWND());
+  EXPECT_EQ(rect.left, owned.left);
+  EXPECT_EQ(rect.top, owned.bottom);
+  menu->CloseMenu(true);
+  EXPECT_EQ(window->GetPaintManager()->GetMenu(), nullptr);
+  kivtest::PumpUntilNoMenus();
+}
+
+TEST_F(MenuPlacement, ASubMenuThatDoesNotFitOpensLeftOfItsItemAndEndsLevelWithIt) {
+  const RECT work = WorkArea();
+  CMenuWndUI* menu = LoadBufferMenu(
+      L"<Menu name=\"edge\"><MenuItem name=\"c\" text=\"丙\"><MenuItem name=\"c1\"/><MenuItem name=\"c2\"/>"
+      L"<MenuItem name=\"c3\"/><MenuItem name=\"c4\"/><MenuItem name=\"c5\"/></MenuItem></Menu>");
+  ASSERT_NE(menu, nullptr);
+  POINT at = {work.right - 130, work.bottom - 40};
+  menu->ShowMenu(at);
+  menu->GetPaintManager()->InitLayout();
+  CMenuItemUI* opener = ItemAt(menu, 0);
+  ASSERT_GT(opener->GetWidth(), 0);
+  CMenuWndUI* sub = HoverOpener(menu, opener->GetIndex());
+  ASSERT_NE(sub, nullptr);
+  RECT item = opener->GetRect();
+  ::MapWindowPoints(menu->GetHWND(), nullptr, reinterpret_cast<POINT*>(&item), 2);
+  const RECT rect = WindowRect(sub->GetHWND());
+  EXPECT_EQ(rect.right, item.left);
+  EXPECT_EQ(rect.bottom, item.bottom);
+  menu->CloseMenu(true);
+  kivtest::PumpUntilNoMenus();
+}
+
+using MenuFocus = MenuFixture;
+
+TEST_F(MenuFocus, FocusWithinTheChainKeepsItAndFocusElsewhereClosesIt) {
+  CMenuWndUI* menu = ShowFileMenu();
+  ASSERT_NE(menu, nullptr);
+  CMenuWndUI* sub = HoverOpener(menu, 3);
+  ASSERT_NE(sub, nullptr);
+  ::SetFocus(menu->GetHWND());
+  ::SetFocus(sub->GetHWND());
+  ::SetFocus(menu->GetHWND());
+  kivtest::PumpMessages();
+  EXPECT_TRUE(menu->IsVisible());
+  EXPECT_TRUE(sub->IsVisible());
+  EXPECT_TRUE(owner.Of({UINOTIFY_MENUCLOSED}).empty());
+
+  ::SetFocus(window->GetHWND());
+  kivtest::PumpUntilNoMenus();
+  EXPECT_EQ(owner.Of({UINOTIFY_MENUCLOSED}).size(), 1u);
+  EXPECT_EQ(CMenuWndUI::GetLiveCount(), 0);
+}
+
+// A command handler that destroys the window owning the menus: the menus must not run on.
+class MenuOwnerDies : public MenuFixture, public testing::WithParamInterface<std::tuple<bool, bool>> {};
+
+TEST_P(MenuOwnerDies, ACommandHandlerMayDestroyTheOwnerWindow) {
+  const bool byClose = std::get<0>(GetParam());
+  const bool inSubMenu = std::get<1>(GetParam());
+  CMenuWndUI* menu = ShowFileMenu();
+  ASSERT_NE(menu, nullptr);
+  CMenuWndUI* chosenIn = menu;
+  if (inSubMenu) {
+    chosenIn = HoverOpener(menu, 3);
+    ASSERT_NE(chosenIn, nullptr);
+  }
+  const HWND ownerHwnd = window->GetHWND();
+  bool ownerGone = false;
+  int closedAfterDeath = 0;
+  owner.answer = [&](tagUINOTIFY& notify) {
+    if (notify.code == UINOTIFY_MENUCLOSED && ownerGone) ++closedAfterDeath;
+    if (notify.code != UINOTIFY_MENUCOMMAND) return false;
+    if (byClose) {
+      window->Close(UICLOSE_SELF);
+      kivtest::PumpUntilGone(ownerHwnd);
+    } else {
+      ::DestroyWindow(ownerHwnd);
+    }
+    ownerGone = !::IsWindow(ownerHwnd);
+    return false;
+  };
+  chosenIn->GetMenuHookList()->SelectItem(0, false, 0);
+  EXPECT_TRUE(ownerGone);
+  EXPECT_EQ(closedAfterDeath, 0);
+  kivtest::PumpUntilNoMenus();
+  EXPECT_EQ(CMenuWndUI::GetLiveCount(), 0);
+  owner.answer = nullptr;
+}
+
+INSTANTIATE_TEST_SUITE_P(CloseOrDestroy, MenuOwnerDies, testing::Combine(testing::Bool(), testing::Bool()));
+
+using MenuTarget = MenuFixture;
+
+TEST_F(MenuTarget, AnUnhandledCommandLoadsTheItemTargetIntoAPanelOrAFrame) {
+  kivtest::ScratchFolder folder;
+  ASSERT_TRUE(kivtest::WriteBytes(folder / L"part.kiv", "<Include><Control name=\"loaded\"/></Include>"));
+  ASSERT_TRUE(kivtest::WriteBytes(
+      folder / L"frame.kiv", "<KivFrame><FramePanel><Control name=\"framed\"/></FramePanel></KivFrame>"));
+  auto* host = root->Add(new CPanelUI);
+  host->SetName(L"host");
+  auto* frame = root->Add(new CFramePanelUI);
+  frame->SetName(L"frame");
+  ASSERT_TRUE(frame->Add(new CControlUI));
+  root->SetManager(window->GetPaintManager(), window->GetResourceManager());
+  const std::wstring part = folder.Path() + L"part.kiv";
+  const std::wstring framed = folder.Path() + L"frame.kiv";
+  const std::wstring xml =
+      L"<Menu name=\"targets\" itemtargetload=\"true\">"
+      L"<MenuItem name=\"p\" targetname=\"host\" targetresource=\"" +
+      part + L"\"/><MenuItem name=\"f\" targetname=\"frame\" targetresource=\"" + framed +
+      L"\"/><MenuItem name=\"x\" targetname=\"nosuch\" targetresource=\"" + part +
+      L"\"/><MenuItem name=\"n\"/></Menu>";
+  CMenuWndUI* menu = LoadBufferMenu(xml.c_str());
+  ASSERT_NE(menu, nullptr);
+  EXPECT_TRUE(menu->IsMenuItemTargetDynamicLoad());
+  EXPECT_FALSE(menu->OnMenuItemTarget(ItemAt(menu, 2)));
+  EXPECT_FALSE(menu->OnMenuItemTarget(ItemAt(menu, 3)));
+  EXPECT_TRUE(menu->OnMenuItemTarget(ItemAt(menu, 1)));
+  ASSERT_EQ(frame->GetControlCount(), 1);
+  EXPECT_STREQ(frame->GetControlAt(0, false)->GetName(), L"framed");
+  POINT at = {50, 50};
+  menu->ShowMenu(at);
+  menu->GetMenuHookList()->SelectItem(0, false, 0);
+  EXPECT_NE(host->GetControlByName(L"loaded"), nullptr);
+  EXPECT_STREQ(host->GetIncludeFile(), part.c_str());
+  kivtest::PumpUntilNoMenus();
+}
