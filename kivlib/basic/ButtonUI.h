@@ -27,8 +27,6 @@ enum UINOTIFY_BUTTON : unsigned int {
   UINOTIFY_TARGETTEXTDONE = 139,
   // An expand button applied its expansion (wParam 1 expanded, 0 collapsed).
   UINOTIFY_EXPANDED = 140,
-  // The control's context menu closed.
-  UINOTIFY_MENUCLOSED = 507,
   // An expand button's selected bit has just changed (wParam the new state).
   UINOTIFY_EXPANDCHANGING = 610,
   // A group button's or check box's selection changed (wParam the new state).

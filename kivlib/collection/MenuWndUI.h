@@ -14,16 +14,6 @@ class CMenuItemUI;
 class CPanelUI;
 class CUIParser;
 
-// What a menu tells its owner.
-enum : UINT {
-  UINOTIFY_MENULOADING = 501,
-  UINOTIFY_MENUCOMMAND = 502,
-  UINOTIFY_MENUADDITEM = 503,
-  UINOTIFY_MENUSHOWITEM = 504,
-  UINOTIFY_MENUSUBITEMHOVER = 505,
-  UINOTIFY_MENUCLOSED = 507,
-};
-
 class CMenuUI : public CKivBaseClass {
  public:
   explicit CMenuUI(CControlUI* owner);

@@ -70,6 +70,13 @@ enum UINOTIFY_CODE : unsigned int {
   UINOTIFY_RESIZED = 57,
   UINOTIFY_RESIZEEND = 58,
   UINOTIFY_CONTEXTMENU = 500,
+  // What a popup menu tells its owner.
+  UINOTIFY_MENULOADING = 501,
+  UINOTIFY_MENUCOMMAND = 502,
+  UINOTIFY_MENUADDITEM = 503,
+  UINOTIFY_MENUSHOWITEM = 504,
+  UINOTIFY_MENUSUBITEMHOVER = 505,
+  UINOTIFY_MENUCLOSED = 507,
 };
 
 // Close codes: the wParam of the posted WM_CLOSE and the result of modal loops.

@@ -242,21 +242,33 @@ TEST_F(TargetTest, TextPanelTargetLoadsOnlyTextControls) {
 }
 
 TEST_F(ControlWindowTest, ButtonMenuOpensAtTheAlignPointAndKeepsThePress) {
+  ASSERT_TRUE(Resources()->AddMenuTemplateFromBuffer(L"<Menu name=\"bm\" minsize=\"120,60\"/>"));
   auto* button = Place(new CButtonUI, RECT{10, 20, 60, 45});
+  button->SetMenuName(L"bm");
   button->SetAttribute(L"buttonmenu", L"true");
   button->SetAttribute(L"buttonmenuoffset", L"3,4");
   Send(button, UIEVENT_BUTTONDOWN, POINT{15, 25}, 0, UIKEY_LBUTTON);
   CMenuUI* menu = Manager()->GetMenu();
   ASSERT_NE(menu, nullptr);
-  EXPECT_TRUE(menu->IsMenuAlign());
-  EXPECT_EQ(menu->GetMenuAlignType(), 9u);
   EXPECT_EQ(menu->GetMenuOffset().x, 3);
   EXPECT_EQ(menu->GetMenuOffset().y, 4);
   POINT corner = {10, 45};
   ::ClientToScreen(window.GetHWND(), &corner);
-  EXPECT_EQ(menu->GetShowCount(), 1);
-  EXPECT_EQ(menu->GetShownAt().x, corner.x);
-  EXPECT_EQ(menu->GetShownAt().y, corner.y);
+  EXPECT_EQ(menu->GetMenuShowPoint().x, corner.x);
+  EXPECT_EQ(menu->GetMenuShowPoint().y, corner.y);
+  // Aligned by type 9 below the button, moved by the offset.
+  HWND popup = static_cast<CMenuWndUI*>(menu)->GetHWND();
+  ASSERT_TRUE(::IsWindow(popup));
+  RECT placed = {};
+  ::GetWindowRect(popup, &placed);
+  EXPECT_EQ(placed.left, corner.x + 3);
+  EXPECT_EQ(placed.top, corner.y + 4);
   Send(button, UIEVENT_BUTTONUP, POINT{15, 25});
   EXPECT_TRUE(button->IsStatus(UISTATE_PUSHED));
+  menu->CloseMenu(true);
+  for (int i = 0; i < 200 && ::IsWindow(popup); ++i) {
+    MSG msg;
+    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&msg);
+    if (::IsWindow(popup)) ::Sleep(5);
+  }
 }
