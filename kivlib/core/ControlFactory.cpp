@@ -11,6 +11,7 @@
 #include "kivlib/basic/LabelUI.h"
 #include "kivlib/basic/RadioUI.h"
 #include "kivlib/basic/SubmitButtonUI.h"
+#include "kivlib/basic/TextUI.h"
 #include "kivlib/collection/ListComboItemUI.h"
 #include "kivlib/collection/ListItemUI.h"
 #include "kivlib/collection/ListUI.h"
@@ -41,7 +42,7 @@ CControlUI* Make() {
 // Grouped by name length, in the order the names are compared. "Tab" and "TabPanel" are one class.
 const tagUICONTROLCLASS kControlClasses[] = {
     {L"Tab", 30, nullptr},
-    {L"Text", 20, nullptr},
+    {L"Text", 20, Make<CTextUI>},
     {L"List", 35, Make<CListUI>},
     {L"File", 29, nullptr},
     {L"Tree", 51, nullptr},
