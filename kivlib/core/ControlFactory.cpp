@@ -9,6 +9,7 @@
 #include "kivlib/basic/ExpandButtonUI.h"
 #include "kivlib/basic/GroupButtonUI.h"
 #include "kivlib/basic/LabelUI.h"
+#include "kivlib/basic/PictureUI.h"
 #include "kivlib/basic/RadioUI.h"
 #include "kivlib/basic/SubmitButtonUI.h"
 #include "kivlib/basic/TextUI.h"
@@ -58,7 +59,7 @@ const tagUICONTROLCLASS kControlClasses[] = {
     {L"EditBox", 23, nullptr},
     {L"TextBox", 90, nullptr},
     {L"ActiveX", 28, nullptr},
-    {L"Picture", 27, nullptr},
+    {L"Picture", 27, Make<CPictureUI>},
     {L"TabView", 31, nullptr},
     {L"CheckBox", 11, Make<CCheckBoxUI>},
     {L"Progress", 17, nullptr},
