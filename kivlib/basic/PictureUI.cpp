@@ -457,20 +457,26 @@ void CPictureUI::DoPaint(HDC dc, const RECT& paintRect, bool flag, const POINT* 
   PaintImage(dc, rc, flag);
 }
 
-void CPictureUI::PaintImage(CMemDC* dc, RECT rc, bool) {
-  if (!dc || (!m_pBitmap && !LoadPicture()) || !m_pBitmap) return;
+bool CPictureUI::BlitImage(HDC dc, const RECT& rc, RECT& dest) {
+  if ((!m_pBitmap && !LoadPicture()) || !m_pBitmap) return false;
   const RECT source = {0, 0, GetImageWidth(), GetImageHeight()};
-  RECT dest = m_rcPaintImage;
+  dest = m_rcPaintImage;
   ::OffsetRect(&dest, rc.left, rc.top);
-  SelectedImage image(dc->GetHDC(), m_pBitmap->GetHBITMAP());
-  if (!image.Get()) return;
+  SelectedImage image(dc, m_pBitmap->GetHBITMAP());
+  if (!image.Get()) return false;
   const BYTE type = m_byPaintType;
   if (type == PICTUREPAINT_TILEX || type == PICTUREPAINT_TILEY || type == PICTUREPAINT_TILEXY) {
-    CKivBitmap::PaintTiledBitmap(dc->GetHDC(), dest, image.Get(), source, type != PICTUREPAINT_TILEY,
+    CKivBitmap::PaintTiledBitmap(dc, dest, image.Get(), source, type != PICTUREPAINT_TILEY,
                                  type != PICTUREPAINT_TILEX, m_bAlphaBlend, 255);
-    return;
+    return false;
   }
-  CKivBitmap::PaintBitmap(dc->GetHDC(), dest, image.Get(), source, m_bAlphaBlend, m_byAlpha, true);
+  CKivBitmap::PaintBitmap(dc, dest, image.Get(), source, m_bAlphaBlend, m_byAlpha, true);
+  return true;
+}
+
+void CPictureUI::PaintImage(CMemDC* dc, RECT rc, bool) {
+  RECT dest = {};
+  if (!dc || !BlitImage(dc->GetHDC(), rc, dest)) return;
   if (!m_bAlphaBlend && dc->GetBitmap()) {
     // Only the pixels this picture may paint: a larger image's rectangle reaches into the
     // neighbours, whose alpha the clip region does not guard.
@@ -495,18 +501,8 @@ void CPictureUI::PaintImage(CMemDC* dc, RECT rc, bool) {
 }
 
 void CPictureUI::PaintImage(HDC dc, RECT rc, bool) {
-  if ((!m_pBitmap && !LoadPicture()) || !m_pBitmap) return;
-  const RECT source = {0, 0, GetImageWidth(), GetImageHeight()};
-  RECT dest = m_rcPaintImage;
-  ::OffsetRect(&dest, rc.left, rc.top);
-  SelectedImage image(dc, m_pBitmap->GetHBITMAP());
-  if (!image.Get()) return;
-  const BYTE type = m_byPaintType;
-  if (type == PICTUREPAINT_TILEX || type == PICTUREPAINT_TILEY || type == PICTUREPAINT_TILEXY)
-    CKivBitmap::PaintTiledBitmap(dc, dest, image.Get(), source, type != PICTUREPAINT_TILEY,
-                                 type != PICTUREPAINT_TILEX, m_bAlphaBlend, 255);
-  else
-    CKivBitmap::PaintBitmap(dc, dest, image.Get(), source, m_bAlphaBlend, m_byAlpha, true);
+  RECT dest = {};
+  BlitImage(dc, rc, dest);
 }
 
 void CPictureUI::PaintMaskImage(CMemDC* dc, RECT rc, bool) {

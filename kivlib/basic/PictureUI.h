@@ -120,6 +120,9 @@ class CPictureUI : public CControlUI {
 
  private:
   void DropImage();
+  // Loads the image when needed and draws it at its paint rectangle within rc; true when it was
+  // drawn once (not tiled), the case the alpha fix and the frame follow.
+  bool BlitImage(HDC dc, const RECT& rc, RECT& dest);
 
   wchar_t* m_pstrImageFile;
   wchar_t* m_pstrMaskImage;

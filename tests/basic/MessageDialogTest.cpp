@@ -259,6 +259,20 @@ class ShippedMessageBox : public testing::Test {
   kivtest::TestWindow owner;
 };
 
+// Writes the layout to a temporary file and makes it the message-box file; empty on failure.
+std::wstring UseMessageBoxFile(const wchar_t* name, const char* layout) {
+  wchar_t temp[MAX_PATH];
+  ::GetTempPathW(MAX_PATH, temp);
+  const std::wstring file = std::wstring(temp) + name;
+  HANDLE handle = ::CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return std::wstring();
+  DWORD written = 0;
+  ::WriteFile(handle, layout, DWORD(strlen(layout)), &written, nullptr);
+  ::CloseHandle(handle);
+  CKivWnd::SetMessageBoxXmlFile(file.c_str());
+  return file;
+}
+
 }  // namespace
 
 TEST_F(ShippedMessageBox, TheQuestionBoxFallsBackToTheShippedTemplate) {
@@ -285,15 +299,8 @@ TEST_F(ShippedMessageBox, ASetMessageBoxFileIsUsedWithItsNumberedTemplate) {
       "<Resources><Templates><Templ name=\"msgdlg_2\" type=\"window\"><Window>"
       "<Panel name=\"custombox\"><Button name=\"dlgok\"/></Panel>"
       "</Window></Templ></Templates></Resources>";
-  wchar_t temp[MAX_PATH];
-  ::GetTempPathW(MAX_PATH, temp);
-  const std::wstring file = std::wstring(temp) + L"kiv-custom-msgbox.kiv";
-  HANDLE handle = ::CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-  ASSERT_NE(handle, INVALID_HANDLE_VALUE);
-  DWORD written = 0;
-  ::WriteFile(handle, layout, DWORD(strlen(layout)), &written, nullptr);
-  ::CloseHandle(handle);
-  CKivWnd::SetMessageBoxXmlFile(file.c_str());
+  const std::wstring file = UseMessageBoxFile(L"kiv-custom-msgbox.kiv", layout);
+  ASSERT_FALSE(file.empty());
   EXPECT_EQ(Ask(2), int(UICLOSE_OK));
   EXPECT_TRUE(Seen().hasCustom);
   ::DeleteFileW(file.c_str());
@@ -305,15 +312,8 @@ TEST_F(ShippedMessageBox, ATallMessageGrowsTheBoxAndCentresIt) {
       "<VertiPanel><Text name=\"dlgmessage\" multiline=\"true\" width=\"120\" height=\"20\"/>"
       "<Button name=\"dlgok\"/></VertiPanel>"
       "</Window></Templ></Templates></Resources>";
-  wchar_t temp[MAX_PATH];
-  ::GetTempPathW(MAX_PATH, temp);
-  const std::wstring file = std::wstring(temp) + L"kiv-tall-msgbox.kiv";
-  HANDLE handle = ::CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-  ASSERT_NE(handle, INVALID_HANDLE_VALUE);
-  DWORD written = 0;
-  ::WriteFile(handle, layout, DWORD(strlen(layout)), &written, nullptr);
-  ::CloseHandle(handle);
-  CKivWnd::SetMessageBoxXmlFile(file.c_str());
+  const std::wstring file = UseMessageBoxFile(L"kiv-tall-msgbox.kiv", layout);
+  ASSERT_FALSE(file.empty());
   // Late enough for the first paint, which lays the box out and fits it to the message.
   ::SetTimer(nullptr, 0, 500, InspectAndAnswer);
   CKivWnd::MessageBoxUI(L"日历", L"提醒",
