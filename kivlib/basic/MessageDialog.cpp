@@ -2,6 +2,7 @@
 
 #include <cwchar>
 
+#include "kivlib/basic/TextUI.h"
 #include "kivlib/control/ControlUI.h"
 #include "kivlib/control/WindowLayout.h"
 #include "kivlib/core/KivString.h"
@@ -147,8 +148,30 @@ bool CMessageDialog::HandleNotify(tagUINOTIFY& notify) {
 }
 
 void CMessageDialog::OnResizeDialogSize() {
-  // The text controls that report their line layout are not in the library yet; until they are,
-  // the box keeps its layout's size.
+  CControlUI* message = FindBound(m_pstrMessageBind);
+  if (!message) return;
+  const int height = message->GetHeight();
+  int needed = 0;
+  int extraWidth = 0;
+  auto* text = static_cast<CTextUI*>(message->GetInterface(L"Text"));
+  if (text && text->IsMultiLine()) {
+    const int lines = text->GetLineCount();
+    const int lineHeight = text->GetLineHeight();
+    if (lines && lineHeight) needed = lineHeight * lines + (lines - 1) * text->GetLinePadding();
+    // A last line of one or two characters looks stray: widen the box so that it moves up.
+    const int lastLength = lines >= 2 ? text->GetLineLength(lines - 1) : 0;
+    if (lastLength == 1 || lastLength == 2) {
+      const SIZE last = text->GetLineDrawSize(lines - 1);
+      extraWidth = last.cx;
+      needed -= last.cy;
+    }
+  }
+  const int extraHeight = needed > height ? needed - height + 10 : 0;
+  if (extraWidth == 0 && extraHeight == 0) return;
+  const SIZE initial = GetInitSize();
+  ::SetWindowPos(m_hWnd, nullptr, 0, 0, initial.cx + extraWidth, initial.cy + extraHeight,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  CenterWindow(false);
 }
 
 bool CMessageDialog::UpdateDialogAlignPos() {

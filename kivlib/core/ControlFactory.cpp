@@ -9,8 +9,10 @@
 #include "kivlib/basic/ExpandButtonUI.h"
 #include "kivlib/basic/GroupButtonUI.h"
 #include "kivlib/basic/LabelUI.h"
+#include "kivlib/basic/PictureUI.h"
 #include "kivlib/basic/RadioUI.h"
 #include "kivlib/basic/SubmitButtonUI.h"
+#include "kivlib/basic/TextUI.h"
 #include "kivlib/collection/ListComboItemUI.h"
 #include "kivlib/collection/ListItemUI.h"
 #include "kivlib/collection/ListUI.h"
@@ -42,7 +44,7 @@ CControlUI* Make() {
 // Grouped by name length, in the order the names are compared. "Tab" and "TabPanel" are one class.
 const tagUICONTROLCLASS kControlClasses[] = {
     {L"Tab", 30, nullptr},
-    {L"Text", 20, nullptr},
+    {L"Text", 20, Make<CTextUI>},
     {L"List", 35, Make<CListUI>},
     {L"File", 29, nullptr},
     {L"Tree", 51, nullptr},
@@ -58,7 +60,7 @@ const tagUICONTROLCLASS kControlClasses[] = {
     {L"EditBox", 23, nullptr},
     {L"TextBox", 90, Make<CTextBoxUI>},
     {L"ActiveX", 28, nullptr},
-    {L"Picture", 27, nullptr},
+    {L"Picture", 27, Make<CPictureUI>},
     {L"TabView", 31, nullptr},
     {L"CheckBox", 11, Make<CCheckBoxUI>},
     {L"Progress", 17, nullptr},

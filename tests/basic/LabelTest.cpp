@@ -155,16 +155,16 @@ TEST_F(ControlWindowTest, LabelPaintsOneLineInsideItsPaddingInTheStateColour) {
   }
 }
 
-TEST(BasicFactory, MakesTheLabelAndButtonFamilyByNameAndId) {
+TEST(BasicFactory, MakesTheBasicControlsByNameAndId) {
   struct Case {
     const wchar_t* name;
     UINT id;
     const wchar_t* base;
   };
-  const Case cases[] = {{L"Label", 7, L"Control"},       {L"Button", 8, L"Label"},
-                        {L"GroupButton", 9, L"Button"},  {L"Radio", 10, L"GroupButton"},
-                        {L"CheckBox", 11, L"Button"},    {L"ExpandButton", 14, L"GroupButton"},
-                        {L"SubmitButton", 80, L"Button"}};
+  const Case cases[] = {
+      {L"Label", 7, L"Control"},        {L"Button", 8, L"Label"},     {L"GroupButton", 9, L"Button"},
+      {L"Radio", 10, L"GroupButton"},   {L"CheckBox", 11, L"Button"}, {L"ExpandButton", 14, L"GroupButton"},
+      {L"SubmitButton", 80, L"Button"}, {L"Text", 20, L"Label"},      {L"Picture", 27, L"Control"}};
   CResourceManager manager;
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.id);

@@ -7,6 +7,7 @@
 #include "control/ControlTestSupport.h"
 #include "window/KivWndTestSupport.h"
 #include "kivlib/basic/MessageDialog.h"
+#include "kivlib/basic/TextUI.h"
 #include "kivlib/core/SystemMessageBox.h"
 
 using namespace KivLib;
@@ -174,7 +175,7 @@ class StandInCreater : public IUICreater {
  public:
   virtual ~StandInCreater() {}
   CControlUI* CreateControlUI(const wchar_t* name) override {
-    for (const wchar_t* known : {L"Button", L"Label", L"Text"})
+    for (const wchar_t* known : {L"Button", L"Label"})
       if (name && ::wcscmp(name, known) == 0) return new CControlUI;
     return nullptr;
   }
@@ -193,6 +194,9 @@ struct OpenBox {
   bool hasCancel = false;
   bool hasCustom = false;
   bool seen = false;
+  RECT window = {};
+  int messageHeight = 0;
+  int neededHeight = 0;
 };
 
 OpenBox& Seen() {
@@ -221,6 +225,13 @@ void CALLBACK InspectAndAnswer(HWND, UINT, UINT_PTR id, DWORD) {
   seen.hasOk = ok != nullptr;
   seen.hasCancel = cancel != nullptr;
   seen.hasCustom = box->GetControlByName(L"custombox") != nullptr;
+  ::GetWindowRect(hwnd, &seen.window);
+  CControlUI* message = box->GetControlByName(L"dlgmessage");
+  if (auto* text = message ? static_cast<CTextUI*>(message->GetInterface(L"Text")) : nullptr) {
+    const int lines = text->GetLineCount();
+    seen.messageHeight = text->GetHeight();
+    seen.neededHeight = lines * text->GetLineHeight() + (lines - 1) * text->GetLinePadding();
+  }
   tagUINOTIFY click = {UINOTIFY_CLICK, cancel ? cancel : ok, 0, {}, 0, 0, nullptr};
   if (click.sender) box->HandleNotify(click);
 }
@@ -248,6 +259,20 @@ class ShippedMessageBox : public testing::Test {
   kivtest::TestWindow owner;
 };
 
+// Writes the layout to a temporary file and makes it the message-box file; empty on failure.
+std::wstring UseMessageBoxFile(const wchar_t* name, const char* layout) {
+  wchar_t temp[MAX_PATH];
+  ::GetTempPathW(MAX_PATH, temp);
+  const std::wstring file = std::wstring(temp) + name;
+  HANDLE handle = ::CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return std::wstring();
+  DWORD written = 0;
+  ::WriteFile(handle, layout, DWORD(strlen(layout)), &written, nullptr);
+  ::CloseHandle(handle);
+  CKivWnd::SetMessageBoxXmlFile(file.c_str());
+  return file;
+}
+
 }  // namespace
 
 TEST_F(ShippedMessageBox, TheQuestionBoxFallsBackToTheShippedTemplate) {
@@ -274,16 +299,32 @@ TEST_F(ShippedMessageBox, ASetMessageBoxFileIsUsedWithItsNumberedTemplate) {
       "<Resources><Templates><Templ name=\"msgdlg_2\" type=\"window\"><Window>"
       "<Panel name=\"custombox\"><Button name=\"dlgok\"/></Panel>"
       "</Window></Templ></Templates></Resources>";
-  wchar_t temp[MAX_PATH];
-  ::GetTempPathW(MAX_PATH, temp);
-  const std::wstring file = std::wstring(temp) + L"kiv-custom-msgbox.kiv";
-  HANDLE handle = ::CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-  ASSERT_NE(handle, INVALID_HANDLE_VALUE);
-  DWORD written = 0;
-  ::WriteFile(handle, layout, DWORD(strlen(layout)), &written, nullptr);
-  ::CloseHandle(handle);
-  CKivWnd::SetMessageBoxXmlFile(file.c_str());
+  const std::wstring file = UseMessageBoxFile(L"kiv-custom-msgbox.kiv", layout);
+  ASSERT_FALSE(file.empty());
   EXPECT_EQ(Ask(2), int(UICLOSE_OK));
   EXPECT_TRUE(Seen().hasCustom);
   ::DeleteFileW(file.c_str());
+}
+
+TEST_F(ShippedMessageBox, ATallMessageGrowsTheBoxAndCentresIt) {
+  const char* layout =
+      "<Resources><Templates><Templ name=\"msgdlg_2\" type=\"window\"><Window size=\"300,150\">"
+      "<VertiPanel><Text name=\"dlgmessage\" multiline=\"true\" width=\"120\" height=\"20\"/>"
+      "<Button name=\"dlgok\"/></VertiPanel>"
+      "</Window></Templ></Templates></Resources>";
+  const std::wstring file = UseMessageBoxFile(L"kiv-tall-msgbox.kiv", layout);
+  ASSERT_FALSE(file.empty());
+  // Late enough for the first paint, which lays the box out and fits it to the message.
+  ::SetTimer(nullptr, 0, 500, InspectAndAnswer);
+  CKivWnd::MessageBoxUI(L"日历", L"提醒",
+                        L"这是一条很长的提醒消息，它一行放不下，需要折成好几行才能显示完整。", 2, &owner);
+  ::DeleteFileW(file.c_str());
+  ASSERT_TRUE(Seen().seen);
+  EXPECT_EQ(Seen().messageHeight, 20);
+  ASSERT_GT(Seen().neededHeight, 20);
+  const RECT& window = Seen().window;
+  EXPECT_EQ(window.bottom - window.top, 150 + Seen().neededHeight - 20 + 10);
+  RECT work = {};
+  ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  EXPECT_NEAR((window.top + window.bottom) / 2, (work.top + work.bottom) / 2, 2);
 }
