@@ -233,17 +233,17 @@ bool CTextUI::GetWrapWidth(int& width) {
   return true;
 }
 
-void CTextUI::AddLine(const tagTEXTLINE& line) {
+void CTextUI::AddLine(const tagTEXTUILINE& line) {
   if (m_nLineCount == m_nLineCapacity) {
     const int capacity = m_nLineCapacity ? m_nLineCapacity * 2 : kFirstLineCapacity;
-    tagTEXTLINE** grown = new (std::nothrow) tagTEXTLINE*[capacity];
+    tagTEXTUILINE** grown = new (std::nothrow) tagTEXTUILINE*[capacity];
     if (!grown) return;
     for (int i = 0; i < m_nLineCount; ++i) grown[i] = m_pLines[i];
     delete[] m_pLines;
     m_pLines = grown;
     m_nLineCapacity = capacity;
   }
-  tagTEXTLINE* record = new (std::nothrow) tagTEXTLINE(line);
+  tagTEXTUILINE* record = new (std::nothrow) tagTEXTUILINE(line);
   if (record) m_pLines[m_nLineCount++] = record;
 }
 
@@ -297,7 +297,7 @@ SIZE CTextUI::MeasureMultilineText(const wchar_t* text) {
     int run = 0;
     while (text[at + run] && text[at + run] != breakChar) ++run;
     if (run == 0) {
-      AddLine(tagTEXTLINE{start, start, paddingWidth, paragraph});
+      AddLine(tagTEXTUILINE{start, start, paddingWidth, paragraph});
       at = SkipLineBreak(text, at);
       continue;
     }
@@ -314,7 +314,7 @@ SIZE CTextUI::MeasureMultilineText(const wchar_t* text) {
         if (width > widest) widest = width;
       }
     }
-    AddLine(tagTEXTLINE{start, start + taken, paddingWidth, paragraph});
+    AddLine(tagTEXTUILINE{start, start + taken, paddingWidth, paragraph});
     at = SkipLineBreak(text, start + taken);
   }
   if (previous) ::SelectObject(dc, previous);
@@ -324,18 +324,18 @@ SIZE CTextUI::MeasureMultilineText(const wchar_t* text) {
 
 // ---- line queries ----
 
-const tagTEXTLINE* CTextUI::GetLine(int index) const {
+const tagTEXTUILINE* CTextUI::GetLine(int index) const {
   if (!m_bMultiLine || index < 0 || index >= m_nLineCount) return nullptr;
   return m_pLines[index];
 }
 
 int CTextUI::GetLineLength(int index) const {
-  const tagTEXTLINE* line = GetLine(index);
+  const tagTEXTUILINE* line = GetLine(index);
   return line ? line->end - line->start : -1;
 }
 
 int CTextUI::GetLineText(int index, wchar_t* buffer, int max) const {
-  const tagTEXTLINE* line = GetLine(index);
+  const tagTEXTUILINE* line = GetLine(index);
   if (!line || !buffer || !m_pstrText) return -1;
   const int length = line->end - line->start;
   if (length == 0) return 0;
@@ -347,7 +347,7 @@ int CTextUI::GetLineText(int index, wchar_t* buffer, int max) const {
 }
 
 SIZE CTextUI::GetLineDrawSize(int index) {
-  const tagTEXTLINE* line = GetLine(index);
+  const tagTEXTUILINE* line = GetLine(index);
   if (!line || !m_pstrText || line->end == line->start) return SIZE{0, 0};
   CKivString characters(m_pstrText + line->start, line->end - line->start);
   return MeasureLineText(characters.GetData());
@@ -385,7 +385,7 @@ void CTextUI::PaintMultilineText(CMemDC* dc, RECT rect, bool) {
   CKivFont* font = GetFont(nullptr);
   int top = area.top;
   for (int i = 0; i < count; ++i) {
-    const tagTEXTLINE& line = *m_pLines[i];
+    const tagTEXTUILINE& line = *m_pLines[i];
     const RECT box = {area.left + (line.paragraph ? line.xOffset : 0), top, area.right, top + m_nLineHeight};
     const wchar_t* characters = m_pstrText + line.start;
     const int length = line.end - line.start;

@@ -8,7 +8,7 @@ namespace KivLib {
 
 // One measured line: the characters [start, end) of the text, drawn xOffset further right when it
 // starts a paragraph.
-struct tagTEXTLINE {
+struct tagTEXTUILINE {
   int start;
   int end;
   int xOffset;
@@ -61,7 +61,7 @@ class CTextUI : public CLabelUI {
   // Copies min(length, max) characters; the copy is terminated only when fewer than max were copied.
   int GetLineText(int index, wchar_t* buffer, int max) const;
   SIZE GetLineDrawSize(int index);
-  const tagTEXTLINE* GetLine(int index) const;
+  const tagTEXTUILINE* GetLine(int index) const;
 
  protected:
   SIZE MeasureLineText(const wchar_t* text);
@@ -70,7 +70,7 @@ class CTextUI : public CLabelUI {
   void ReleaseMultilineData();
 
  private:
-  void AddLine(const tagTEXTLINE& line);
+  void AddLine(const tagTEXTUILINE& line);
   // The wrap width of step 2 of the line breaker; false when nothing may be measured.
   bool GetWrapWidth(int& width);
 
@@ -82,7 +82,7 @@ class CTextUI : public CLabelUI {
   int m_nFileEncode;
   wchar_t* m_pstrRemoteFile;
   wchar_t* m_pstrPaddingChars;
-  tagTEXTLINE** m_pLines;
+  tagTEXTUILINE** m_pLines;
   int m_nLineCount;
   int m_nLineCapacity;
   SIZE m_szLastAvailable;

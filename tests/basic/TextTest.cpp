@@ -119,7 +119,7 @@ TEST_F(ControlWindowTest, TextEmptyParagraphKeepsAnEmptyRecord) {
   text->SetText(L"a\r\n\r\nb");
   const SIZE three = text->MeasureText(text->GetText());
   ASSERT_EQ(text->GetLineCount(), 3);
-  const tagTEXTLINE* middle = text->GetLine(1);
+  const tagTEXTUILINE* middle = text->GetLine(1);
   ASSERT_NE(middle, nullptr);
   EXPECT_EQ(middle->start, middle->end);
   EXPECT_EQ(text->GetLineLength(1), 0);
