@@ -1,0 +1,183 @@
+"""What the end-to-end scripts of Quillmere share: the Wine environment of the project's prefix, the
+program folder, starting and stopping the program, the window probe, and plain HTTP exchanges on
+127.0.0.1.
+
+A script imports everything from here, defines its test functions and hands them to run(); it is
+called as <script> <source root> <x86_64 build folder> and needs DISPLAY. Every request goes to
+127.0.0.1 only; every wait is bounded; every process started is stopped by its id."""
+import glob
+import os
+import shutil
+import socket
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+ROOT, BUILD = sys.argv[1], sys.argv[2]
+HEAD = b"HTTP/1.1 200 OK\r\n\r\n"
+FOREIGN = HEAD + b' {"error":"1:cmd invalidate"}'
+NO_CMD = HEAD + b'{"error":"no cmd"}'
+RUN_KEY = r"HKCU\SOFTWARE\Microsoft\Windows\CurrentVersion\Run"
+
+failures = []
+passes = []
+started = []
+
+
+def wine_environment():
+    out = subprocess.run(["bash", "-c", f'source "{ROOT}/tools/wine-env"; wine_prefix_init >/dev/null; '
+                          'echo "$WINE64"; echo "$WINESERVER"; env -0'],
+                         capture_output=True, check=True, timeout=300).stdout
+    first, second, rest = out.split(b"\n", 2)
+    env = dict(item.split(b"=", 1) for item in rest.split(b"\0") if b"=" in item)
+    return first.decode(), second.decode(), {k.decode(): v.decode() for k, v in env.items()}
+
+
+WINE64, WINESERVER, ENV = wine_environment()
+PREFIX = ENV["WINEPREFIX"]
+PROGRAM_DIR = os.path.join(PREFIX, "drive_c", "Quillmere")
+PROBE = os.path.join(BUILD, "tests", "quillmere_probe.exe")
+
+
+def check(condition, what):
+    print(("ok   " if condition else "FAIL ") + what, flush=True)
+    (passes if condition else failures).append(what)
+    return condition
+
+
+def wine(*args, timeout=60):
+    # Output goes through a file: a wineserver or service that this call happens to start keeps
+    # its inherited handles open, and a pipe would then never reach its end.
+    with tempfile.TemporaryFile() as out:
+        result = subprocess.run([WINE64, *args], env=ENV, stdout=out, stderr=subprocess.DEVNULL, timeout=timeout)
+        out.seek(0)
+        result.stdout = out.read()
+    return result
+
+
+def probe(*args, timeout=30):
+    try:
+        result = wine(PROBE, *args, timeout=timeout)
+    except subprocess.TimeoutExpired:
+        return -1, ""
+    return result.returncode, result.stdout.decode("utf-8", "replace")
+
+
+def user_data_folders():
+    return glob.glob(os.path.join(PREFIX, "drive_c", "users", "*", "AppData", "Local", "VEROZO"))
+
+
+def write_user_config(content):
+    """Writes the per-user config.ini; false when the prefix has no LocalAppData folder."""
+    local = glob.glob(os.path.join(PREFIX, "drive_c", "users", "*", "AppData", "Local"))
+    if not check(len(local) >= 1, "the prefix has a LocalAppData folder"):
+        return False
+    data = os.path.join(local[0], "VEROZO", "Quillmere", "data")
+    os.makedirs(data, exist_ok=True)
+    with open(os.path.join(data, "config.ini"), "wb") as f:
+        f.write(content)
+    return True
+
+
+def lay_out_program(config=None, folder=PROGRAM_DIR):
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(os.path.join(folder, "data"))
+    # The build lays out every runtime file beside the program: the executable, its DLLs and the
+    # resource\, calendar\ and data\ folders.
+    built = os.path.join(BUILD, "quillmere")
+    shutil.copy(os.path.join(built, "Quillmere.exe"), folder)
+    for dll in glob.glob(os.path.join(built, "*.dll")):
+        shutil.copy(dll, folder)
+    for name in ("resource", "calendar", "data"):
+        if os.path.isdir(os.path.join(built, name)):
+            shutil.copytree(os.path.join(built, name), os.path.join(folder, name), dirs_exist_ok=True)
+    for data in user_data_folders():
+        shutil.rmtree(data, ignore_errors=True)
+    if config is not None:
+        with open(os.path.join(folder, "data", "config.ini"), "wb") as out:
+            out.write(config)
+
+
+def start(folder=PROGRAM_DIR):
+    process = subprocess.Popen([WINE64, os.path.join(folder, "Quillmere.exe")], env=ENV,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    started.append(process)
+    return process
+
+
+def stop(process, timeout):
+    try:
+        return process.wait(timeout=timeout)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait(timeout=10)
+        return None
+
+
+def exchange(port, data, wait=5.0):
+    """Sends data to 127.0.0.1:port and returns every byte until the server closes."""
+    with socket.create_connection(("127.0.0.1", port), timeout=wait) as client:
+        client.sendall(data)
+        reply = b""
+        while True:
+            try:
+                chunk = client.recv(4096)
+            except (socket.timeout, ConnectionResetError):
+                break
+            if not chunk:
+                break
+            reply += chunk
+        return reply
+
+
+def get(port, target, host):
+    lines = f"GET {target} HTTP/1.1\r\n" + (f"Host: {host}\r\n" if host is not None else "") + "\r\n"
+    return exchange(port, lines.encode())
+
+
+def wait_listening(port, timeout=10.0):
+    end = time.time() + timeout
+    while time.time() < end:
+        try:
+            with socket.create_connection(("127.0.0.1", port), timeout=1):
+                return True
+        except OSError:
+            time.sleep(0.1)
+    return False
+
+
+def listen_lines(port):
+    out = subprocess.run(["ss", "-ltnH", f"sport = :{port}"], capture_output=True, text=True, timeout=10).stdout
+    return [line.split()[3] for line in out.splitlines() if line.strip()]
+
+
+def run_value():
+    result = wine("reg", "query", RUN_KEY, "/v", "Quillmere")
+    return result.stdout.decode("utf-8", "replace") if result.returncode == 0 else None
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def run(tests):
+    """Runs the test functions in order, then stops whatever they started and clears the program
+    folder and the Run value; exits with 1 when any check failed."""
+    try:
+        # Wine's first start in a prefix sets up its server and desktop; that is not the program's time.
+        probe("workarea", timeout=120)
+        for test in tests:
+            test()
+    finally:
+        for process in started:
+            if process.poll() is None:
+                process.kill()
+                process.wait(timeout=10)
+        shutil.rmtree(PROGRAM_DIR, ignore_errors=True)
+        wine("reg", "delete", RUN_KEY, "/v", "Quillmere", "/f")
+    print(f"{len(passes)} passed, {len(failures)} failed")
+    sys.exit(1 if failures else 0)
