@@ -478,3 +478,13 @@ TEST_F(Calendar, WithoutCloseOnSelectAGreyDayPagesAndOKCommits) {
   EXPECT_EQ(chosen->lParam, 10);
   EXPECT_EQ(Text(calendar), L"2024-04-10");
 }
+
+TEST_F(Calendar, AControlDeletedWhileItsPopupIsOpenTakesThePopupWithIt) {
+  auto* calendar = MakeCalendar();
+  CCalendarWndUI* popup = ClickOpen(calendar);
+  ASSERT_NE(popup, nullptr);
+  const HWND hwnd = popup->GetHWND();
+  root->Remove(calendar, true);
+  kivtest::PumpMessages();
+  EXPECT_FALSE(::IsWindow(hwnd));
+}
