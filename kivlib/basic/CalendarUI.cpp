@@ -41,6 +41,13 @@ WORD DatePart(int value, WORD current, WORD today) {
   return value > 0 ? static_cast<WORD>(value) : value == 0 ? today : current;
 }
 
+// A bound's parts of 0 or more are stored; negative parts leave theirs.
+void StoreBound(tagCALENDARDATE& bound, int year, int month, int day) {
+  if (year >= 0) bound.year = static_cast<WORD>(year);
+  if (month >= 0) bound.month = static_cast<WORD>(month);
+  if (day >= 0) bound.day = static_cast<WORD>(day);
+}
+
 }  // namespace
 
 void CCalendarUI::SetTodayFunction(TODAYFUNC today) { g_today = today; }
@@ -61,15 +68,9 @@ CCalendarUI::CCalendarUI()
       m_bUpdateBySelect(true),
       m_bBuddyUpdate(true),
       m_bBuddyResize(false),
-      m_wYear(0),
-      m_wMonth(0),
-      m_wDay(0),
-      m_wMinYear(0),
-      m_wMinMonth(0),
-      m_wMinDay(0),
-      m_wMaxYear(0),
-      m_wMaxMonth(0),
-      m_wMaxDay(0),
+      m_Date{},
+      m_MinDate{},
+      m_MaxDate{},
       m_pstrBuddyDateName(nullptr),
       m_pstrBuddyDateParent(nullptr),
       m_pstrBuddyDateFormat(nullptr),
@@ -105,56 +106,31 @@ void CCalendarUI::SetPopupWindowType(BYTE) {}
 bool CCalendarUI::SetCalendarDate(int year, int month, int day) {
   SYSTEMTIME today = {};
   if (year == 0 || month == 0 || day == 0) today = GetToday();
-  m_wYear = DatePart(year, m_wYear, today.wYear);
-  m_wMonth = DatePart(month, m_wMonth, today.wMonth);
-  m_wDay = DatePart(day, m_wDay, today.wDay);
+  m_Date.year = DatePart(year, m_Date.year, today.wYear);
+  m_Date.month = DatePart(month, m_Date.month, today.wMonth);
+  m_Date.day = DatePart(day, m_Date.day, today.wDay);
   OnCalendarDateChanged();
   return true;
 }
 
-bool CCalendarUI::GetCalendarDate(WORD& year, WORD& month, WORD& day) const {
-  year = m_wYear;
-  month = m_wMonth;
-  day = m_wDay;
-  return true;
-}
-
 bool CCalendarUI::SetCalendarMinDate(int year, int month, int day) {
-  if (year >= 0) m_wMinYear = static_cast<WORD>(year);
-  if (month >= 0) m_wMinMonth = static_cast<WORD>(month);
-  if (day >= 0) m_wMinDay = static_cast<WORD>(day);
+  StoreBound(m_MinDate, year, month, day);
   return true;
 }
 
 bool CCalendarUI::SetCalendarMaxDate(int year, int month, int day) {
-  if (year >= 0) m_wMaxYear = static_cast<WORD>(year);
-  if (month >= 0) m_wMaxMonth = static_cast<WORD>(month);
-  if (day >= 0) m_wMaxDay = static_cast<WORD>(day);
-  return true;
-}
-
-bool CCalendarUI::GetCalendarMinDate(WORD& year, WORD& month, WORD& day) const {
-  year = m_wMinYear;
-  month = m_wMinMonth;
-  day = m_wMinDay;
-  return true;
-}
-
-bool CCalendarUI::GetCalendarMaxDate(WORD& year, WORD& month, WORD& day) const {
-  year = m_wMaxYear;
-  month = m_wMaxMonth;
-  day = m_wMaxDay;
+  StoreBound(m_MaxDate, year, month, day);
   return true;
 }
 
 bool CCalendarUI::OnCalendarDateChanged() {
   CKivString text;
-  if (m_wYear != 0 && m_wMonth != 0 && m_wDay != 0) {
+  if (m_Date.year != 0 && m_Date.month != 0 && m_Date.day != 0) {
     // A zero part takes today's, so 2024-02 with day 0 on the 31st would name a day February
     // lacks.
-    const WORD days = GetMonthDays(m_wYear, m_wMonth);
-    if (m_wDay > days) m_wDay = days;
-    text = FormatDate(m_pstrBuddyDateFormat, m_wYear, m_wMonth, m_wDay);
+    const WORD days = GetMonthDays(m_Date.year, m_Date.month);
+    if (m_Date.day > days) m_Date.day = days;
+    text = FormatDate(m_pstrBuddyDateFormat, m_Date.year, m_Date.month, m_Date.day);
   }
   SetText(text);
   if (CControlUI* buddy = GetBuddyDateControl()) {
@@ -226,9 +202,7 @@ void CCalendarUI::DoInit() {
   CGroupButtonUI::DoInit();
   if (m_bInitCurDate) {
     const SYSTEMTIME today = GetToday();
-    m_wYear = today.wYear;
-    m_wMonth = today.wMonth;
-    m_wDay = today.wDay;
+    m_Date = {today.wYear, today.wMonth, today.wDay};
   }
   OnCalendarDateChanged();
 }
@@ -257,9 +231,9 @@ bool CCalendarUI::OnShowPopupWindow(POINT point) {
   POINT offset = m_ptPopupWindowOffset;
   popup->SetWindowAlignOffset(offset);
   popup->OnUINotify += CDelegate<CCalendarUI, CControlUI>(this, &CCalendarUI::PopupWindowNotifyDelegate);
-  popup->SetCalendarMinDate(m_wMinYear, m_wMinMonth, m_wMinDay);
-  popup->SetCalendarMaxDate(m_wMaxYear, m_wMaxMonth, m_wMaxDay);
-  popup->InitCalendarDate(m_wYear, m_wMonth, m_wDay);
+  popup->SetCalendarMinDate(m_MinDate.year, m_MinDate.month, m_MinDate.day);
+  popup->SetCalendarMaxDate(m_MaxDate.year, m_MaxDate.month, m_MaxDate.day);
+  popup->InitCalendarDate(m_Date.year, m_Date.month, m_Date.day);
   popup->EnableUpdateDateBySelect(m_bUpdateBySelect);
   popup->ShowPopupWindow(screen);
   return true;
@@ -271,7 +245,7 @@ bool CCalendarUI::DoNotify(tagUINOTIFY& notify) {
   CCalendarWndUI* popup = m_pPopupWindow == m_pCalendarWnd ? m_pCalendarWnd : nullptr;
   if (notify.code == UINOTIFY_CALENDARDATESELECT && popup &&
       notify.wParam == reinterpret_cast<WPARAM>(popup)) {
-    popup->GetCurSelDate(m_wYear, m_wMonth, m_wDay);
+    popup->GetCurSelDate(m_Date.year, m_Date.month, m_Date.day);
     OnCalendarDateChanged();
     Notify(UINOTIFY_CALENDARDATECHANGED, 0, 0);
     Invalidate();

@@ -6,13 +6,12 @@
 // without any control.
 #pragma once
 
+#include "kivlib/basic/CalendarWndUI.h"
 #include "kivlib/basic/GroupButtonUI.h"
 #include "kivlib/core/KivString.h"
 #include "kivlib/core/Platform.h"
 
 namespace KivLib {
-
-class CCalendarWndUI;
 
 // Sent by the calendar control after it took a date from its popup (wParam and lParam 0).
 constexpr UINT UINOTIFY_CALENDARDATECHANGED = 612;
@@ -35,12 +34,16 @@ class CCalendarUI : public CGroupButtonUI {
 
   // A part above 0 is stored, 0 takes today's part and a negative part keeps the field.
   bool SetCalendarDate(int year, int month, int day);
-  bool GetCalendarDate(WORD& year, WORD& month, WORD& day) const;
+  bool GetCalendarDate(WORD& year, WORD& month, WORD& day) const { return m_Date.Get(year, month, day); }
   // Parts of 0 or more are stored; all 0 means no bound.
   bool SetCalendarMinDate(int year, int month, int day);
   bool SetCalendarMaxDate(int year, int month, int day);
-  bool GetCalendarMinDate(WORD& year, WORD& month, WORD& day) const;
-  bool GetCalendarMaxDate(WORD& year, WORD& month, WORD& day) const;
+  bool GetCalendarMinDate(WORD& year, WORD& month, WORD& day) const {
+    return m_MinDate.Get(year, month, day);
+  }
+  bool GetCalendarMaxDate(WORD& year, WORD& month, WORD& day) const {
+    return m_MaxDate.Get(year, month, day);
+  }
   void EnableInitCalendarCurrentDate(bool enable) { m_bInitCurDate = enable; }
   void EnableUpdateDateBySelect(bool enable) { m_bUpdateBySelect = enable; }
   bool IsUpdateDateBySelect() const { return m_bUpdateBySelect; }
@@ -134,9 +137,9 @@ class CCalendarUI : public CGroupButtonUI {
   bool m_bUpdateBySelect;
   bool m_bBuddyUpdate;
   bool m_bBuddyResize;
-  WORD m_wYear, m_wMonth, m_wDay;
-  WORD m_wMinYear, m_wMinMonth, m_wMinDay;
-  WORD m_wMaxYear, m_wMaxMonth, m_wMaxDay;
+  tagCALENDARDATE m_Date;
+  tagCALENDARDATE m_MinDate;
+  tagCALENDARDATE m_MaxDate;
   wchar_t* m_pstrBuddyDateName;
   wchar_t* m_pstrBuddyDateParent;
   wchar_t* m_pstrBuddyDateFormat;

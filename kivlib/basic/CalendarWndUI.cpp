@@ -26,15 +26,9 @@ WORD CellMonth(const CControlUI* cell) {
 
 CCalendarWndUI::CCalendarWndUI(CControlUI* owner, const wchar_t* templateName, const wchar_t* layoutFile)
     : CKivPopupWnd(owner, templateName, layoutFile),
-      m_wYear(0),
-      m_wMonth(0),
-      m_wDay(0),
-      m_wMinYear(0),
-      m_wMinMonth(0),
-      m_wMinDay(0),
-      m_wMaxYear(0),
-      m_wMaxMonth(0),
-      m_wMaxDay(0),
+      m_Date{},
+      m_MinDate{},
+      m_MaxDate{},
       m_bCloseOnSelect(false),
       m_pYearLabel(nullptr),
       m_pMonthLabel(nullptr),
@@ -76,43 +70,13 @@ bool CCalendarWndUI::DoInitPopupWindow() {
 
 // ---- bounds and selection ----
 
-bool CCalendarWndUI::SetCalendarMinDate(WORD year, WORD month, WORD day) {
-  m_wMinYear = year;
-  m_wMinMonth = month;
-  m_wMinDay = day;
-  return true;
-}
-
-bool CCalendarWndUI::SetCalendarMaxDate(WORD year, WORD month, WORD day) {
-  m_wMaxYear = year;
-  m_wMaxMonth = month;
-  m_wMaxDay = day;
-  return true;
-}
-
-bool CCalendarWndUI::GetCalendarMinDate(WORD& year, WORD& month, WORD& day) const {
-  year = m_wMinYear;
-  month = m_wMinMonth;
-  day = m_wMinDay;
-  return true;
-}
-
-bool CCalendarWndUI::GetCalendarMaxDate(WORD& year, WORD& month, WORD& day) const {
-  year = m_wMaxYear;
-  month = m_wMaxMonth;
-  day = m_wMaxDay;
-  return true;
-}
-
 void CCalendarWndUI::EnableUpdateDateBySelect(bool enable) {
   m_bCloseOnSelect = enable;
   if (m_pOK) m_pOK->SetVisible(!enable);
 }
 
 CKivString CCalendarWndUI::GetCurSelDate(WORD& year, WORD& month, WORD& day) const {
-  year = m_wYear;
-  month = m_wMonth;
-  day = m_wDay;
+  m_Date.Get(year, month, day);
   CKivString text;
   text.SmallFormat(L"%d-%02d-%02d", year, month, day);
   return text;
@@ -138,8 +102,8 @@ CControlUI* CCalendarWndUI::GetWeekDayControl(CPanelUI* week, int column) const 
 
 void CCalendarWndUI::StyleCell(CControlUI* cell, const wchar_t* style) const {
   const SYSTEMTIME today = CCalendarUI::GetToday();
-  const bool isToday = today.wYear == m_wYear && today.wMonth == m_wMonth && CellMonth(cell) == m_wMonth &&
-                       CellDay(cell) == today.wDay;
+  const bool isToday = today.wYear == m_Date.year && today.wMonth == m_Date.month &&
+                       CellMonth(cell) == m_Date.month && CellDay(cell) == today.wDay;
   cell->SetControlStyle(isToday ? L"today" : style, nullptr);
 }
 
@@ -150,40 +114,40 @@ void CCalendarWndUI::InitCalendarDate(WORD year, WORD month, WORD day) {
     month = today.wMonth;
     day = today.wDay;
   }
-  m_wYear = year;
-  m_wMonth = month;
+  m_Date.year = year;
+  m_Date.month = month;
   const WORD days = CCalendarUI::GetMonthDays(year, month);
-  m_wDay = day > days ? days : day;
+  m_Date.day = day > days ? days : day;
 
   CKivString text;
   if (m_pYearLabel) {
-    text.SmallFormat(L"%d", m_wYear);
+    text.SmallFormat(L"%d", m_Date.year);
     m_pYearLabel->SetText(text);
   }
   if (m_pMonthLabel) {
-    text.SmallFormat(L"%d", m_wMonth);
+    text.SmallFormat(L"%d", m_Date.month);
     m_pMonthLabel->SetText(text);
     m_pMonthLabel->UpdateParentPos();
   }
 
-  const bool hasMin = m_wMinYear != 0 || m_wMinMonth != 0 || m_wMinDay != 0;
+  const bool hasMin = m_MinDate.IsSet();
   if (hasMin) {
-    if (m_wMinYear == 0) m_wMinYear = m_wYear;
-    if (m_wMinMonth == 0) m_wMinMonth = 1;
-    if (m_wMinDay == 0) m_wMinDay = 1;
+    if (m_MinDate.year == 0) m_MinDate.year = m_Date.year;
+    if (m_MinDate.month == 0) m_MinDate.month = 1;
+    if (m_MinDate.day == 0) m_MinDate.day = 1;
   }
-  const bool hasMax = m_wMaxYear != 0 || m_wMaxMonth != 0 || m_wMaxDay != 0;
+  const bool hasMax = m_MaxDate.IsSet();
   if (hasMax) {
-    if (m_wMaxYear == 0) m_wMaxYear = m_wYear;
-    if (m_wMaxMonth == 0) m_wMaxMonth = 12;
-    if (m_wMaxDay == 0) m_wMaxDay = 31;
+    if (m_MaxDate.year == 0) m_MaxDate.year = m_Date.year;
+    if (m_MaxDate.month == 0) m_MaxDate.month = 12;
+    if (m_MaxDate.day == 0) m_MaxDate.day = 31;
   }
-  const DWORD minKey = DateKey(m_wMinYear, m_wMinMonth, m_wMinDay);
-  const DWORD maxKey = DateKey(m_wMaxYear, m_wMaxMonth, m_wMaxDay);
+  const DWORD minKey = DateKey(m_MinDate.year, m_MinDate.month, m_MinDate.day);
+  const DWORD maxKey = DateKey(m_MaxDate.year, m_MaxDate.month, m_MaxDate.day);
 
   SYSTEMTIME start = {};
-  start.wYear = m_wYear;
-  start.wMonth = m_wMonth;
+  start.wYear = m_Date.year;
+  start.wMonth = m_Date.month;
   if (!GetCalendarFirstDate(start.wYear, start.wMonth, start.wDay)) return;
   int row = 0;
   CPanelUI* week = GetWeekPanel(row);
@@ -195,13 +159,13 @@ void CCalendarWndUI::InitCalendarDate(WORD year, WORD month, WORD day) {
     if (date.wYear == 0) return;
     const DWORD key = DateKey(date.wYear, date.wMonth, date.wDay);
     const bool enabled = !(hasMin && key < minKey) && !(hasMax && key > maxKey);
-    const bool selected = date.wMonth == m_wMonth && date.wDay == m_wDay;
+    const bool selected = date.wMonth == m_Date.month && date.wDay == m_Date.day;
     const bool isToday = date.wYear == today.wYear && date.wMonth == today.wMonth && date.wDay == today.wDay;
     if (selected) m_pSelCell = cell;
-    const wchar_t* style = date.wMonth != m_wMonth ? L"disdate"
-                           : isToday               ? L"today"
-                           : selected              ? L"select"
-                                                   : L"date";
+    const wchar_t* style = date.wMonth != m_Date.month ? L"disdate"
+                           : isToday                   ? L"today"
+                           : selected                  ? L"select"
+                                                       : L"date";
     cell->SetControlStyle(style, nullptr);
     text.SmallFormat(L"%d", date.wDay);
     cell->SetText(text);
@@ -234,7 +198,7 @@ bool CCalendarWndUI::HandleNotify(tagUINOTIFY& notify) {
 
 bool CCalendarWndUI::OnTodayClick() {
   const SYSTEMTIME today = CCalendarUI::GetToday();
-  if (today.wYear != m_wYear || today.wMonth != m_wMonth) {
+  if (today.wYear != m_Date.year || today.wMonth != m_Date.month) {
     InitCalendarDate(today.wYear, today.wMonth, today.wDay);
     Invalidate();
   }
@@ -242,8 +206,8 @@ bool CCalendarWndUI::OnTodayClick() {
 }
 
 void CCalendarWndUI::PageMonths(int months) {
-  const int total = int(m_wYear) * 12 + int(m_wMonth) - 1 + months;
-  InitCalendarDate(static_cast<WORD>(total / 12), static_cast<WORD>(total % 12 + 1), m_wDay);
+  const int total = int(m_Date.year) * 12 + int(m_Date.month) - 1 + months;
+  InitCalendarDate(static_cast<WORD>(total / 12), static_cast<WORD>(total % 12 + 1), m_Date.day);
   Invalidate();
 }
 
@@ -260,7 +224,7 @@ bool CCalendarWndUI::OnCalChanged(CControlUI* button) {
 
 void CCalendarWndUI::CommitDate() {
   if (m_pOwnerControl)
-    m_pOwnerControl->Notify(UINOTIFY_CALENDARDATESELECT, reinterpret_cast<WPARAM>(this), m_wDay);
+    m_pOwnerControl->Notify(UINOTIFY_CALENDARDATESELECT, reinterpret_cast<WPARAM>(this), m_Date.day);
   Close(UICLOSE_SELF);
 }
 
@@ -273,22 +237,22 @@ bool CCalendarWndUI::OnDaySelChang(CControlUI* cell) {
   const WORD cellMonth = CellMonth(cell);
   if (m_bCloseOnSelect) {
     // A grey day of a neighbouring month commits with its own month and year.
-    m_wYear = static_cast<WORD>(cell->GetUserValue());
-    m_wMonth = cellMonth;
-    m_wDay = CellDay(cell);
+    m_Date.year = static_cast<WORD>(cell->GetUserValue());
+    m_Date.month = cellMonth;
+    m_Date.day = CellDay(cell);
     CommitDate();
     return true;
   }
-  if (cellMonth != m_wMonth) {
-    const bool later = m_wMonth == 12 && cellMonth == 1   ? true
-                       : m_wMonth == 1 && cellMonth == 12 ? false
-                                                          : cellMonth > m_wMonth;
+  if (cellMonth != m_Date.month) {
+    const bool later = m_Date.month == 12 && cellMonth == 1   ? true
+                       : m_Date.month == 1 && cellMonth == 12 ? false
+                                                              : cellMonth > m_Date.month;
     PageMonths(later ? 1 : -1);
     return true;
   }
   if (m_pSelCell) StyleCell(m_pSelCell, L"date");
   m_pSelCell = cell;
-  m_wDay = CellDay(cell);
+  m_Date.day = CellDay(cell);
   StyleCell(cell, L"select");
   Invalidate();
   return true;

@@ -18,6 +18,22 @@ class CPanelUI;
 // the wParam.
 constexpr UINT UINOTIFY_CALENDARDATESELECT = 611;
 
+// A date of the calendar control and its popup. A part of 0 is unset; a bound with every part 0
+// means no bound.
+struct tagCALENDARDATE {
+  WORD year;
+  WORD month;
+  WORD day;
+
+  bool IsSet() const { return year != 0 || month != 0 || day != 0; }
+  bool Get(WORD& y, WORD& m, WORD& d) const {
+    y = year;
+    m = month;
+    d = day;
+    return true;
+  }
+};
+
 class CCalendarWndUI : public CKivPopupWnd {
  public:
   CCalendarWndUI(CControlUI* owner, const wchar_t* templateName, const wchar_t* layoutFile);
@@ -28,10 +44,20 @@ class CCalendarWndUI : public CKivPopupWnd {
 
   // Shows the month of the date with the day selected; a zero part takes today's date whole.
   void InitCalendarDate(WORD year, WORD month, WORD day);
-  bool SetCalendarMinDate(WORD year, WORD month, WORD day);
-  bool SetCalendarMaxDate(WORD year, WORD month, WORD day);
-  bool GetCalendarMinDate(WORD& year, WORD& month, WORD& day) const;
-  bool GetCalendarMaxDate(WORD& year, WORD& month, WORD& day) const;
+  bool SetCalendarMinDate(WORD year, WORD month, WORD day) {
+    m_MinDate = {year, month, day};
+    return true;
+  }
+  bool SetCalendarMaxDate(WORD year, WORD month, WORD day) {
+    m_MaxDate = {year, month, day};
+    return true;
+  }
+  bool GetCalendarMinDate(WORD& year, WORD& month, WORD& day) const {
+    return m_MinDate.Get(year, month, day);
+  }
+  bool GetCalendarMaxDate(WORD& year, WORD& month, WORD& day) const {
+    return m_MaxDate.Get(year, month, day);
+  }
   // A click on a day commits it and closes; the OK button is shown only while this is off.
   void EnableUpdateDateBySelect(bool enable);
   bool IsUpdateDateBySelect() const { return m_bCloseOnSelect; }
@@ -62,9 +88,10 @@ class CCalendarWndUI : public CKivPopupWnd {
   // "today" for today's cell of the shown month, else the given style.
   void StyleCell(CControlUI* cell, const wchar_t* style) const;
 
-  WORD m_wYear, m_wMonth, m_wDay;
-  WORD m_wMinYear, m_wMinMonth, m_wMinDay;
-  WORD m_wMaxYear, m_wMaxMonth, m_wMaxDay;
+  // The shown month and the selected day.
+  tagCALENDARDATE m_Date;
+  tagCALENDARDATE m_MinDate;
+  tagCALENDARDATE m_MaxDate;
   bool m_bCloseOnSelect;
   CControlUI* m_pYearLabel;
   CControlUI* m_pMonthLabel;
