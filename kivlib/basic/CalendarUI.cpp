@@ -240,9 +240,7 @@ bool CCalendarUI::OnShowPopupWindow(POINT point) {
 }
 
 bool CCalendarUI::DoNotify(tagUINOTIFY& notify) {
-  // The popup pointer is good only while the control base still holds the same window: a popup
-  // closed with its parent window goes without telling its owner.
-  CCalendarWndUI* popup = m_pPopupWindow == m_pCalendarWnd ? m_pCalendarWnd : nullptr;
+  CCalendarWndUI* popup = GetCalendarWnd();
   if (notify.code == UINOTIFY_CALENDARDATESELECT && popup &&
       notify.wParam == reinterpret_cast<WPARAM>(popup)) {
     popup->GetCurSelDate(m_Date.year, m_Date.month, m_Date.day);

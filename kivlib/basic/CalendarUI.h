@@ -56,8 +56,11 @@ class CCalendarUI : public CGroupButtonUI {
   const wchar_t* GetCalendarLayoutXmlFile() const { return m_pstrLayoutFile; }
   void SetCalendarLayoutTemplateName(const wchar_t* name) { SetTextBuffer(&m_pstrLayoutTemplate, name); }
   const wchar_t* GetCalendarLayoutTemplateName() const { return m_pstrLayoutTemplate; }
-  // The popup opened last, until it closes.
-  CCalendarWndUI* GetCalendarWnd() const { return m_pCalendarWnd; }
+  // The open popup, or null. It counts only while the control base still holds the same window:
+  // a popup closed with its parent window goes without telling its owner.
+  CCalendarWndUI* GetCalendarWnd() const {
+    return m_pPopupWindow == m_pCalendarWnd ? m_pCalendarWnd : nullptr;
+  }
 
   // The date text of a buddy format: only %d, %i, %u, %x and %X with flags from "-+ #0" and digit
   // widths or precisions, at most three of them, plus "%%", are let through to the formatter (the
