@@ -297,12 +297,14 @@ TEST_F(Calendar, AClickOpensOnePopupWithTheControlsDateAndBounds) {
   EXPECT_EQ(Text(Named(popup, L"cal_year")), L"2024");
   EXPECT_EQ(Text(Named(popup, L"cal_month")), L"5");
 
-  // A second click replaces the popup rather than stacking another.
+  // A second click closes the first popup before it opens another. Nothing is pumped here: a
+  // test program beside this one may take the focus, which would close the popup.
+  const HWND first = popup->GetHWND();
   CCalendarWndUI* second = ClickOpen(calendar);
-  kivtest::PumpMessages();
   ASSERT_NE(second, nullptr);
+  EXPECT_NE(second->GetHWND(), first);
   EXPECT_EQ(calendar->GetCalendarWnd(), second);
-  EXPECT_EQ(CountPopupWindows(), 1);
+  EXPECT_EQ(kivtest::TakeCloseMessages(first), std::vector<WPARAM>{UICLOSE_CANCEL});
 }
 
 TEST_F(Calendar, WithoutUpdateBySelectThePopupShowsItsOKButton) {
