@@ -61,9 +61,7 @@ bool CCalendarWndUI::DoInitPopupWindow() {
   }
   if (m_pToday) {
     const SYSTEMTIME today = CCalendarUI::GetToday();
-    CKivString text;
-    text.SmallFormat(L"%d-%02d-%02d", today.wYear, today.wMonth, today.wDay);
-    m_pToday->SetText(text);
+    m_pToday->SetText(CCalendarUI::FormatDate(nullptr, today.wYear, today.wMonth, today.wDay));
   }
   return true;
 }
@@ -77,9 +75,7 @@ void CCalendarWndUI::EnableUpdateDateBySelect(bool enable) {
 
 CKivString CCalendarWndUI::GetCurSelDate(WORD& year, WORD& month, WORD& day) const {
   m_Date.Get(year, month, day);
-  CKivString text;
-  text.SmallFormat(L"%d-%02d-%02d", year, month, day);
-  return text;
+  return CCalendarUI::FormatDate(nullptr, year, month, day);
 }
 
 // ---- the grid ----

@@ -61,7 +61,7 @@ class CCalendarWndUI : public CKivPopupWnd {
   // A click on a day commits it and closes; the OK button is shown only while this is off.
   void EnableUpdateDateBySelect(bool enable);
   bool IsUpdateDateBySelect() const { return m_bCloseOnSelect; }
-  // The shown year and month with the selected day, as "%d-%02d-%02d".
+  // The shown year and month with the selected day, as "%d-%02d-%02d" of the three.
   CKivString GetCurSelDate(WORD& year, WORD& month, WORD& day) const;
   CControlUI* GetSelectedCell() const { return m_pSelCell; }
 
