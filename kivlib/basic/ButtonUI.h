@@ -14,7 +14,7 @@ constexpr UINT UISTATE_ALLSELECTED = 0x80;
 enum UINOTIFY_BUTTON : unsigned int {
   UINOTIFY_DBLCLICK = 100,
   UINOTIFY_PRESS = 101,
-  UINOTIFY_CLICK = 102,
+  // UINOTIFY_CLICK (102) lives in UiEvents.h, where the popup windows read it too.
   UINOTIFY_ACTIVATE = 103,
   // Before a target action (wParam the target type); true skips it.
   UINOTIFY_TARGETACTION = 130,

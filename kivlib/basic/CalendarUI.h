@@ -1,14 +1,78 @@
-// The date-picker button and the date engine it carries. The engine's operations need no
-// instance: they are static members here, defined with the lunar tables in LunarCalendar.cpp, and
-// callers such as the calendar program's month view use them without any control.
+// The date-picker button and the date engine it carries. The button is a group button whose text
+// is the chosen date; a click opens the date-picker popup, and a date picked there comes back to
+// the button, to an optional buddy control and, as UINOTIFY_CALENDARDATECHANGED, to the owner.
+// The engine's operations need no instance: they are static members here, defined with the lunar
+// tables in LunarCalendar.cpp, and callers such as the calendar program's month view use them
+// without any control.
 #pragma once
 
+#include "kivlib/basic/CalendarWndUI.h"
+#include "kivlib/basic/GroupButtonUI.h"
+#include "kivlib/core/KivString.h"
 #include "kivlib/core/Platform.h"
 
 namespace KivLib {
 
-class CCalendarUI {
+// Sent by the calendar control after it took a date from its popup (wParam and lParam 0).
+constexpr UINT UINOTIFY_CALENDARDATECHANGED = 612;
+
+class CCalendarUI : public CGroupButtonUI {
  public:
+  CCalendarUI();
+  ~CCalendarUI() override;
+
+  bool IsClassID(UINT id) const override;
+  UINT GetClassID() const override;
+  const wchar_t* GetClass(int level = 0) const override;
+  LPVOID GetInterface(const wchar_t* name) override;
+  // The calendar always opens a popup window: the type stays 3.
+  void SetPopupWindowType(BYTE type) override;
+  bool OnShowPopupWindow(POINT point) override;
+  bool SetAttribute(const wchar_t* name, const wchar_t* value) override;
+  void DoInit() override;
+  bool DoNotify(tagUINOTIFY& notify) override;
+
+  // A part above 0 is stored, 0 takes today's part and a negative part keeps the field.
+  bool SetCalendarDate(int year, int month, int day);
+  bool GetCalendarDate(WORD& year, WORD& month, WORD& day) const { return m_Date.Get(year, month, day); }
+  // Parts of 0 or more are stored; all 0 means no bound.
+  bool SetCalendarMinDate(int year, int month, int day);
+  bool SetCalendarMaxDate(int year, int month, int day);
+  bool GetCalendarMinDate(WORD& year, WORD& month, WORD& day) const {
+    return m_MinDate.Get(year, month, day);
+  }
+  bool GetCalendarMaxDate(WORD& year, WORD& month, WORD& day) const {
+    return m_MaxDate.Get(year, month, day);
+  }
+  void EnableInitCalendarCurrentDate(bool enable) { m_bInitCurDate = enable; }
+  void EnableUpdateDateBySelect(bool enable) { m_bUpdateBySelect = enable; }
+  bool IsUpdateDateBySelect() const { return m_bUpdateBySelect; }
+  void EnableBuddyDateControlUpdate(bool enable) { m_bBuddyUpdate = enable; }
+  void EnableBuddyDateControlResize(bool enable) { m_bBuddyResize = enable; }
+  void SetBuddyDateControlName(const wchar_t* name) { SetTextBuffer(&m_pstrBuddyDateName, name); }
+  void SetBuddyDateControlParentName(const wchar_t* name) { SetTextBuffer(&m_pstrBuddyDateParent, name); }
+  void SetBuddyDateFormat(const wchar_t* format) { SetTextBuffer(&m_pstrBuddyDateFormat, format); }
+  void SetCalendarLayoutXmlFile(const wchar_t* file) { SetTextBuffer(&m_pstrLayoutFile, file); }
+  const wchar_t* GetCalendarLayoutXmlFile() const { return m_pstrLayoutFile; }
+  void SetCalendarLayoutTemplateName(const wchar_t* name) { SetTextBuffer(&m_pstrLayoutTemplate, name); }
+  const wchar_t* GetCalendarLayoutTemplateName() const { return m_pstrLayoutTemplate; }
+  // The open popup, or null. It counts only while the control base still holds the same window:
+  // a popup closed with its parent window goes without telling its owner.
+  CCalendarWndUI* GetCalendarWnd() const {
+    return m_pPopupWindow == m_pCalendarWnd ? m_pCalendarWnd : nullptr;
+  }
+
+  // The date text of a buddy format: only %d, %i, %u, %x and %X with flags from "-+ #0" and digit
+  // widths or precisions, at most three of them, plus "%%", are let through to the formatter (the
+  // format may come from a downloaded layout); any other format gives "%d-%02d-%02d".
+  static CKivString FormatDate(const wchar_t* format, int year, int month, int day);
+
+  // "Today" for the calendar control and its popup: GetCurrentZoneSystemTime unless a test set
+  // another function; null goes back to it.
+  typedef SYSTEMTIME (*TODAYFUNC)();
+  static void SetTodayFunction(TODAYFUNC today);
+  static SYSTEMTIME GetToday();
+
   // The current local date and time, in the time zone the system is set to.
   static SYSTEMTIME GetCurrentZoneSystemTime();
 
@@ -61,6 +125,30 @@ class CCalendarUI {
   // the last period, else 20; bits 1-5 the first dog day less 180; bits 6-10 the end of the plum
   // rains less 180; bits 11-15 their start less 150.
   static const WORD m_aExtermSeason[201];
+
+ protected:
+  // ---- added virtual operation ----
+  // Clamps the day to its month once the date is whole, then writes the date text into the
+  // control and its buddy; true.
+  virtual bool OnCalendarDateChanged();
+
+  // Looked up at every date change, so a buddy deleted and made again is found anew.
+  CControlUI* GetBuddyDateControl() const;
+
+ private:
+  bool m_bInitCurDate;
+  bool m_bUpdateBySelect;
+  bool m_bBuddyUpdate;
+  bool m_bBuddyResize;
+  tagCALENDARDATE m_Date;
+  tagCALENDARDATE m_MinDate;
+  tagCALENDARDATE m_MaxDate;
+  wchar_t* m_pstrBuddyDateName;
+  wchar_t* m_pstrBuddyDateParent;
+  wchar_t* m_pstrBuddyDateFormat;
+  wchar_t* m_pstrLayoutFile;
+  wchar_t* m_pstrLayoutTemplate;
+  CCalendarWndUI* m_pCalendarWnd;
 };
 
 // Days of lunar month `month` of a lunar year in the low word (29 or 30) and of the leap month

@@ -5,6 +5,7 @@
 #include <cwchar>
 
 #include "kivlib/basic/ButtonUI.h"
+#include "kivlib/basic/CalendarUI.h"
 #include "kivlib/basic/CheckBoxUI.h"
 #include "kivlib/basic/ExpandButtonUI.h"
 #include "kivlib/basic/GroupButtonUI.h"
@@ -72,7 +73,7 @@ const tagUICONTROLCLASS kControlClasses[] = {
     {L"RichEdit", 24, nullptr},
     {L"TextEdit", 26, nullptr},
     {L"TreeItem", 52, nullptr},
-    {L"Calendar", UICLASSID_NONE, nullptr},
+    {L"Calendar", UICLASSID_NONE, Make<CCalendarUI>},
     {L"ScrollBar", 19, Make<CScrollBarUI>},
     {L"TilePanel", 6, Make<CTilePanelUI>},
     {L"ZoomPanel", 66, Make<CZoomPanelUI>},

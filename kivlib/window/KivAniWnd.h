@@ -16,11 +16,10 @@ enum UIANIMATE_TYPE : BYTE {
   UIANI_FLIPVERT = 5,
 };
 
-// Notifications of the dialogs and popups built on this window: their layout is built, and the
-// click that their buttons raise.
+// Notifications of the dialogs and popups built on this window: their layout is built. The click
+// that their buttons raise is UINOTIFY_CLICK of UiEvents.h.
 const UINT UINOTIFY_INITDIALOG = 10;
 const UINT UINOTIFY_INITPOPUP = 11;
-const UINT UINOTIFY_CLICK = 102;
 
 // One attribute of a window class's table: its exact name and the setter it calls.
 template <class W>

@@ -69,6 +69,8 @@ enum UINOTIFY_CODE : unsigned int {
   UINOTIFY_RESIZEBEGIN = 56,
   UINOTIFY_RESIZED = 57,
   UINOTIFY_RESIZEEND = 58,
+  // A click of a button, also of those in dialogs and popups.
+  UINOTIFY_CLICK = 102,
   UINOTIFY_CONTEXTMENU = 500,
   // What a popup menu tells its owner.
   UINOTIFY_MENULOADING = 501,
