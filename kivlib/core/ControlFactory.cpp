@@ -30,6 +30,7 @@
 #include "kivlib/control/ZoomPanelUI.h"
 #include "kivlib/core/KivTemplate.h"
 #include "kivlib/core/ResourceManager.h"
+#include "kivlib/edit/EditBoxUI.h"
 #include "kivlib/window/KivWnd.h"
 
 namespace KivLib {
@@ -57,7 +58,7 @@ const tagUICONTROLCLASS kControlClasses[] = {
     {L"Select", 33, nullptr},
     {L"Slider", 18, nullptr},
     {L"Control", 2, Make<CControlUI>},
-    {L"EditBox", 23, nullptr},
+    {L"EditBox", 23, Make<CEditBoxUI>},
     {L"TextBox", 90, Make<CTextBoxUI>},
     {L"ActiveX", 28, nullptr},
     {L"Picture", 27, Make<CPictureUI>},
