@@ -34,6 +34,23 @@ bool IsDeferredKey(const wchar_t* name) {
   return false;
 }
 
+// The tests of the lookup family: id and name ignore case, user data and text are exact.
+auto WithID(const wchar_t* id) {
+  return [id](CControlUI* item) { return SameNoCase(item->GetID(), id); };
+}
+auto WithName(const wchar_t* name) {
+  return [name](CControlUI* item) { return SameNoCase(item->GetName(), name); };
+}
+auto WithText(const wchar_t* text) {
+  return [text](CControlUI* item) { return Same(item->GetText() ? item->GetText() : L"", text); };
+}
+auto WithUserData(const wchar_t* userData) {
+  return [userData](CControlUI* item) { return Same(item->GetUserData(), userData); };
+}
+auto WithUserValue(int value) {
+  return [value](CControlUI* item) { return item->GetUserValue() == value; };
+}
+
 DWORD Color(const wchar_t* value) { return CKivString::GetColorValue(value); }
 bool Bool(const wchar_t* value) { return CKivString::GetBoolValue(value); }
 RECT Rect(const wchar_t* value) { return CKivString::GetRectValue(value); }
@@ -446,80 +463,56 @@ bool CSelectUI::SetHotItem(int index) {
 }
 
 template <class Test>
-int CSelectUI::FindSelectableWith(Test test) {
+bool CSelectUI::ChooseWith(bool refused, Test test, bool notify, bool takeFocus) {
+  if (refused) return false;
   int index = 0;
   for (int i = 0; i < GetItemCount(); ++i) {
     CControlUI* item = GetItemAt(i);
     if (!IsSelectable(item)) continue;
-    if (test(item)) return index;
+    if (test(item)) return notify ? SelectItem(index, takeFocus, 0) : SetSelItem(index, takeFocus, 0);
     ++index;
   }
-  return -1;
+  return false;
 }
 
 bool CSelectUI::SelectItemWithID(const wchar_t* id, bool takeFocus) {
-  const int index =
-      IsBufferEmpty(id) ? -1 : FindSelectableWith([id](CControlUI* c) { return SameNoCase(c->GetID(), id); });
-  return index >= 0 && SelectItem(index, takeFocus, 0);
+  return ChooseWith(IsBufferEmpty(id), WithID(id), true, takeFocus);
 }
 
 bool CSelectUI::SetSelItemWithID(const wchar_t* id, bool takeFocus) {
-  const int index =
-      IsBufferEmpty(id) ? -1 : FindSelectableWith([id](CControlUI* c) { return SameNoCase(c->GetID(), id); });
-  return index >= 0 && SetSelItem(index, takeFocus, 0);
+  return ChooseWith(IsBufferEmpty(id), WithID(id), false, takeFocus);
 }
 
 bool CSelectUI::SelectItemWithName(const wchar_t* name, bool takeFocus) {
-  const int index = IsBufferEmpty(name) ? -1 : FindSelectableWith([name](CControlUI* c) {
-    return SameNoCase(c->GetName(), name);
-  });
-  return index >= 0 && SelectItem(index, takeFocus, 0);
+  return ChooseWith(IsBufferEmpty(name), WithName(name), true, takeFocus);
 }
 
 bool CSelectUI::SetSelItemWithName(const wchar_t* name, bool takeFocus) {
-  const int index =
-      !name ? -1 : FindSelectableWith([name](CControlUI* c) { return SameNoCase(c->GetName(), name); });
-  return index >= 0 && SetSelItem(index, takeFocus, 0);
+  return ChooseWith(!name, WithName(name), false, takeFocus);
 }
 
 bool CSelectUI::SelectItemWithText(const wchar_t* text, bool takeFocus) {
-  const int index = !text ? -1 : FindSelectableWith([text](CControlUI* c) {
-    return Same(c->GetText() ? c->GetText() : L"", text);
-  });
-  return index >= 0 && SelectItem(index, takeFocus, 0);
+  return ChooseWith(!text, WithText(text), true, takeFocus);
 }
 
 bool CSelectUI::SetSelItemWithText(const wchar_t* text, bool takeFocus) {
-  const int index = !text ? -1 : FindSelectableWith([text](CControlUI* c) {
-    return Same(c->GetText() ? c->GetText() : L"", text);
-  });
-  return index >= 0 && SetSelItem(index, takeFocus, 0);
+  return ChooseWith(!text, WithText(text), false, takeFocus);
 }
 
 bool CSelectUI::SelectItemWithUserData(const wchar_t* userData, bool takeFocus) {
-  const int index =
-      !userData ? -1
-                : FindSelectableWith([userData](CControlUI* c) { return Same(c->GetUserData(), userData); });
-  return index >= 0 && SelectItem(index, takeFocus, 0);
+  return ChooseWith(!userData, WithUserData(userData), true, takeFocus);
 }
 
 bool CSelectUI::SetSelItemWithUserData(const wchar_t* userData, bool takeFocus) {
-  const int index =
-      !userData ? -1
-                : FindSelectableWith([userData](CControlUI* c) { return Same(c->GetUserData(), userData); });
-  return index >= 0 && SetSelItem(index, takeFocus, 0);
+  return ChooseWith(!userData, WithUserData(userData), false, takeFocus);
 }
 
 bool CSelectUI::SelectItemWithUserValue(int userValue, bool takeFocus) {
-  const int index = userValue < 0 ? -1 : FindSelectableWith([userValue](CControlUI* c) {
-    return c->GetUserValue() == userValue;
-  });
-  return index >= 0 && SelectItem(index, takeFocus, 0);
+  return ChooseWith(userValue < 0, WithUserValue(userValue), true, takeFocus);
 }
 
 bool CSelectUI::SetSelItemWithUserValue(int userValue, bool takeFocus) {
-  const int index = FindSelectableWith([userValue](CControlUI* c) { return c->GetUserValue() == userValue; });
-  return index >= 0 && SetSelItem(index, takeFocus, 0);
+  return ChooseWith(false, WithUserValue(userValue), false, takeFocus);
 }
 
 // ---- queries ----

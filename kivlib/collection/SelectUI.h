@@ -269,9 +269,10 @@ class CSelectUI : public CListBaseUI, public IListOwnerUI, public IViewUI {
   const wchar_t* ItemUserData(CControlUI* item);
   int ItemUserValue(CControlUI* item) const;
   void* ItemTagData(CControlUI* item) const;
-  // The first selectable index whose item the test accepts; -1 when none.
+  // Selects (with 302 when notify is set) the first selectable item the test accepts; false
+  // when the lookup is refused or nothing matches.
   template <class Test>
-  int FindSelectableWith(Test test);
+  bool ChooseWith(bool refused, Test test, bool notify, bool takeFocus);
   // Called by the popup when it goes: the items come back to the select's window.
   void TakeBackItems();
   // Reads the source value of the target update; false when there is none.

@@ -70,6 +70,7 @@ class SelectWindow : public testing::Test {
   // the pressed, hot and captured bits.
   void ExpectHandedBack() {
     EXPECT_EQ(select->GetDropBox(), nullptr);
+    EXPECT_EQ(select->GetItemPanel()->GetControlCount(), CountedItem::s_live - liveItems);
     for (int i = 0; i < select->GetItemCount(); ++i) {
       EXPECT_EQ(select->GetItemAt(i)->GetPaintManager(), window->GetPaintManager()) << i;
       EXPECT_EQ(select->GetItemAt(i)->GetParent(), select->GetItemPanel()) << i;
