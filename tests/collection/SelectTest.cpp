@@ -246,6 +246,51 @@ TEST_F(SelectSelection, ShownTextComesFromTheBindTheCallbackOrTheItem) {
   EXPECT_EQ(Text(select->GetCurSelText()), L"<null>");
 }
 
+TEST_F(SelectSelection, QueriesUseRawPositions) {
+  Item(0)->Enable(false);
+  Item(1)->SetName(L"second");
+  Item(2)->SetUserValue(9);
+  EXPECT_EQ(select->GetItemByName(L"SECOND"), 1);
+  EXPECT_EQ(select->GetItemByText(L"c"), 2);
+  EXPECT_EQ(select->GetItemByUserData(L"a"), 0);
+  EXPECT_EQ(select->GetItemByUserValue(9), 2);
+  EXPECT_EQ(Text(select->GetItemTextByUserValue(9)), L"C");
+  EXPECT_EQ(select->GetItemByName(L""), -1);
+  EXPECT_EQ(select->GetItemByText(L"missing"), -1);
+  EXPECT_EQ(Text(select->GetItemTextByUserData(L"missing")), L"<null>");
+
+  // The selection counts the selectable items only: C is the second of them.
+  ASSERT_TRUE(select->SetSelItemWithText(L"C"));
+  EXPECT_EQ(select->GetCurSel(), 1);
+  tagUIXVALUE value;
+  ASSERT_TRUE(select->GetAttributeValue(L"selectedindex", &value));
+  EXPECT_EQ(std::wstring(value.text), L"1");
+  ASSERT_TRUE(select->GetAttributeValue(L"selectedvalue", &value));
+  EXPECT_EQ(std::wstring(value.text), L"C");
+  EXPECT_EQ(Text(select->GetText()), L"C");
+}
+
+TEST_F(SelectItems, AlignWordsSetTheTextStyle) {
+  struct Row {
+    const wchar_t* key;
+    const wchar_t* words;
+    UINT style;
+  } rows[] = {
+      {L"align", L"center", DT_CENTER | DT_VCENTER | DT_SINGLELINE},
+      {L"align", L"right", DT_RIGHT | DT_VCENTER | DT_SINGLELINE},
+      {L"align", L"sideways", DT_RIGHT | DT_VCENTER | DT_SINGLELINE},
+      {L"align", L"", DT_VCENTER | DT_SINGLELINE},
+      {L"valign", L"top", DT_SINGLELINE},
+      {L"valign", L"bottom", DT_BOTTOM | DT_SINGLELINE},
+      {L"valign", L"middle", DT_VCENTER | DT_SINGLELINE},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::PrintToString(std::wstring(row.key) + L"=" + row.words));
+    EXPECT_TRUE(select->SetAttribute(row.key, row.words));
+    EXPECT_EQ(select->GetTextStyle(), row.style);
+  }
+}
+
 TEST_F(SelectItems, TimeZoneFillFindsEast8) {
   AddItems({L"old"});
   select->RemoveItemAll(true, true);
@@ -449,7 +494,7 @@ class SelectPainting : public kivtest::SelectFixture {
     // The memory DC only looks AlphaBlend up; images are drawn through it.
     ::LoadLibraryW(L"msimg32.dll");
     for (auto [name, color] : {std::pair{L"red.png", 0xFFFF0000u}, std::pair{L"green.png", 0xFF00FF00u},
-                               std::pair{L"blue.png", 0xFF0000FFu}})
+                               std::pair{L"blue.png", 0xFF0000FFu}, std::pair{L"white.png", 0xFFFFFFFFu}})
       EXPECT_TRUE(
           kivtest::WriteBytes(folder / name, kivtest::MakePng(8, 8, std::vector<uint32_t>(64, color))));
     resources.SetResourcePath(folder.Path().c_str());
@@ -488,6 +533,7 @@ TEST_F(SelectPainting, IconSitsAtTheRightEndAndFollowsTheState) {
 
   select->SetPushedIcon(L"green.png");
   select->SetHotIcon(L"blue.png");
+  select->SetFocusedIcon(L"white.png");
   struct Row {
     const char* name;
     UINT status;
@@ -495,7 +541,8 @@ TEST_F(SelectPainting, IconSitsAtTheRightEndAndFollowsTheState) {
   } rows[] = {{"normal", 0, 0xFF0000},
               {"pushed", UISTATE_PUSHED, 0x00FF00},
               {"hot", UISTATE_HOT, 0x0000FF},
-              {"focused without a focused icon", UISTATE_FOCUSED, 0xFF0000}};
+              {"focused", UISTATE_FOCUSED, 0xFFFFFF},
+              {"pushed wins over hot", UISTATE_PUSHED | UISTATE_HOT, 0x00FF00}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     select->SetStatus(row.status, ~row.status);
@@ -504,7 +551,7 @@ TEST_F(SelectPainting, IconSitsAtTheRightEndAndFollowsTheState) {
 
   // A failing icon falls back to the normal one and is forgotten.
   select->SetHotIcon(L"missing-image");
-  select->SetStatus(UISTATE_HOT, 0);
+  select->SetStatus(UISTATE_HOT, ~UINT(UISTATE_HOT));
   EXPECT_EQ(Paint(185, 15), 0xFF0000u);
   EXPECT_EQ(select->GetHotIcon(), nullptr);
   select->Enable(false);
