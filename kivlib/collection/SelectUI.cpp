@@ -253,9 +253,16 @@ bool CSelectUI::Remove(CControlUI* control, bool destroy) {
 }
 
 void CSelectUI::RemoveAll(bool destroy) {
+  // The items leave with their panel; an open popup lets go of them first.
+  if (m_pDropBox) m_pDropBox->ReleaseItems();
   m_pLabel = nullptr;
   if (destroy) m_pDefaultLabel = nullptr;
   CListBaseUI::RemoveAll(destroy);
+  m_nCurSel = -1;
+  m_nHotItem = -1;
+  // Every item operation goes through the item panel, so an empty one takes the old one's place.
+  m_pItemPanel = new CPanelUI;
+  CListBaseUI::AddAt(m_pItemPanel, -1);
 }
 
 // ---- items ----

@@ -53,6 +53,18 @@ TEST_F(SelectItems, LayoutSelectionWaitsForTheItemsDeclaredAfterIt) {
   EXPECT_EQ(Text(loaded->GetCurSelText()), L"b");
 }
 
+TEST_F(SelectItems, RemovingAllChildrenLeavesAWorkingSelect) {
+  AddItems({L"A", L"B"});
+  ASSERT_TRUE(select->SetSelItem(1));
+  select->RemoveAll(true);
+  EXPECT_EQ(select->GetItemCount(), 0);
+  EXPECT_EQ(select->GetCurSel(), -1);
+  EXPECT_EQ(select->GetLabel(), nullptr);
+  AddItems({L"C"});
+  EXPECT_TRUE(select->SelectItemWithText(L"C"));
+  EXPECT_EQ(Text(select->GetText()), L"C");
+}
+
 TEST_F(SelectItems, AutoSortOrdersByUserDataWithMissingDataFirst) {
   select->EnableItemAutoSort(true);
   for (const wchar_t* data : {L"b", L"a", static_cast<const wchar_t*>(nullptr), L"c", L"B"})
