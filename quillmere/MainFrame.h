@@ -12,6 +12,7 @@ class CMenuWndUI;
 class CControlUI;
 }  // namespace KivLib
 class CDesktopCalendar;
+struct cJSON;
 
 // Messages of the frame, posted or sent by the program's own windows and threads.
 enum MainFrameMessage : UINT {
@@ -67,6 +68,15 @@ class CMainFrame : public CHttpHostWnd {
   void OnCalendarClose();
   // Creates the frame's window as the program does: hidden, at 0,0, 1024 x 738.
   HWND CreateFrameWindow();
+
+  // The update check, its dialog's download buttons and the about box (MainFrameUpdate.cpp).
+  // A silent check shows nothing unless there is a newer version.
+  virtual void CheckUpdate(bool silent, KivLib::CKivWnd* owner);
+  virtual void ShowAboutDialog();
+  void FillDownloadButtons(KivLib::CKivWnd* dialog, cJSON* reply);
+  void SetupClockDownload(KivLib::CKivWnd* dialog);
+  // Bound to the download buttons' event lists: their menu's COPY and OPEN.
+  bool OnDownloadButton(void* notify);
 
   unsigned short m_wTrayPort;
   bool m_bTrayIconShown;
