@@ -15,6 +15,8 @@ def test_start_up_and_replies():
         return
     wine("reg", "delete", RUN_KEY, "/v", "Quillmere", "/f")
     lay_out_program()
+    # This start runs without the shipped config.ini: no calendar window, no Run value.
+    os.remove(os.path.join(PROGRAM_DIR, "data", "config.ini"))
     begin = time.time()
     process = start()
     code, _ = probe("appear", "QuillmereWnd", "10000")
