@@ -13,6 +13,7 @@ class CControlUI;
 }  // namespace KivLib
 class CDesktopCalendar;
 class CMainFrame;
+struct cJSON;
 
 // Messages of the frame, posted or sent by the program's own windows and threads.
 enum MainFrameMessage : UINT {
@@ -77,8 +78,6 @@ struct tagMAINFRAMESEAMS {
   HWND (*findTrayClockWindow)();
   // False when the clock window gave no answer in time.
   bool (*askTrayClock)(HWND clock, WPARAM calendar, DWORD_PTR& answer);
-  void (*checkUpdate)(CMainFrame& frame, bool silent);
-  void (*showAboutDialog)(CMainFrame& frame);
   // Called in test builds when a window is about to be touched off the main thread.
   void (*wrongThread)(const char* entry);
 };
@@ -131,6 +130,15 @@ class CMainFrame : public CHttpHostWnd {
   static void SetFrameSeams(const tagMAINFRAMESEAMS* seams);
   // Creates the frame's window as the program does: hidden, at 0,0, 1024 x 738.
   HWND CreateFrameWindow();
+
+  // The update check, its dialog's download buttons and the about box (MainFrameUpdate.cpp).
+  // A silent check shows nothing unless there is a newer version.
+  virtual void CheckUpdate(bool silent, KivLib::CKivWnd* owner);
+  virtual void ShowAboutDialog();
+  void FillDownloadButtons(KivLib::CKivWnd* dialog, cJSON* reply);
+  void SetupClockDownload(KivLib::CKivWnd* dialog);
+  // Bound to the download buttons' event lists: their menu's COPY and OPEN.
+  bool OnDownloadButton(void* notify);
 
   unsigned short m_wTrayPort;
   bool m_bTrayIconShown;

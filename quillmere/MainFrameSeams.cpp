@@ -34,9 +34,6 @@ bool AskClockWindow(HWND clock, WPARAM calendar, DWORD_PTR& answer) {
                                &answer) != 0;
 }
 
-void NoDialog(CMainFrame&, bool) {}
-void NoAboutBox(CMainFrame&) {}
-
 void StopOnWrongThread(const char* entry) {
   char text[160];
   snprintf(text, sizeof(text), "Quillmere: %s ran off the main thread\n", entry ? entry : "?");
@@ -45,9 +42,8 @@ void StopOnWrongThread(const char* entry) {
   ::TerminateProcess(::GetCurrentProcess(), kWrongThreadExitCode);
 }
 
-const tagMAINFRAMESEAMS kRealSeams = {
-    NotifyShell, CompanionSemaphoreExists, FindClockWindow, AskClockWindow, NoDialog,
-    NoAboutBox,  StopOnWrongThread};
+const tagMAINFRAMESEAMS kRealSeams = {NotifyShell, CompanionSemaphoreExists, FindClockWindow, AskClockWindow,
+                                      StopOnWrongThread};
 tagMAINFRAMESEAMS g_seams = kRealSeams;
 
 template <typename Member>
@@ -66,8 +62,6 @@ void CMainFrame::SetFrameSeams(const tagMAINFRAMESEAMS* seams) {
   Replace(g_seams.companionSemaphoreExists, seams->companionSemaphoreExists);
   Replace(g_seams.findTrayClockWindow, seams->findTrayClockWindow);
   Replace(g_seams.askTrayClock, seams->askTrayClock);
-  Replace(g_seams.checkUpdate, seams->checkUpdate);
-  Replace(g_seams.showAboutDialog, seams->showAboutDialog);
   Replace(g_seams.wrongThread, seams->wrongThread);
 }
 
