@@ -115,6 +115,9 @@ class CMainFrame : public CHttpHostWnd {
   bool LoadSettings();
   bool SaveSettings();
   bool ChangeDisplayMode(int mode, bool aero);
+  // Called by the calendar window just before it deletes itself; clears the pointer when it
+  // points to that window.
+  void ForgetCalendar(CDesktopCalendar* calendar);
   bool CheckCompanion();
   bool AddTrayIcon();
   bool RemoveTrayIcon();
