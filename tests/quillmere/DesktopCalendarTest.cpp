@@ -188,13 +188,13 @@ TEST_F(DesktopCalendarTest, MouseModesSwitchClickThroughAndTheCaption) {
            now.bottom == expected.bottom;
   };
 
-  EXPECT_TRUE(calendar->MenuCommand(MENUID_FIXED));
+  EXPECT_TRUE(calendar->MenuCommand(IDM_MOUSE_FIXED));
   EXPECT_EQ(MOUSEMODE_FIXED, calendar->m_nMouseMode);
   EXPECT_TRUE(captionIs({0, 0, -1, 0}));
   EXPECT_FALSE(HasExStyle(window, WS_EX_TRANSPARENT));
 
   // Fixed, then click-through: the caption comes back before the window lets the mouse through.
-  EXPECT_TRUE(calendar->MenuCommand(MENUID_CLICKTHROUGH));
+  EXPECT_TRUE(calendar->MenuCommand(IDM_MOUSE_CLICKTHROUGH));
   EXPECT_EQ(MOUSEMODE_CLICKTHROUGH, calendar->m_nMouseMode);
   EXPECT_TRUE(captionIs(caption));
   EXPECT_TRUE(HasExStyle(window, WS_EX_TRANSPARENT));
@@ -238,9 +238,9 @@ TEST_F(DesktopCalendarTest, MenuCommandsPostToTheFrameOrAct) {
     UINT message;
     WPARAM wParam;
   } posts[] = {
-      {MENUID_NORMAL, WM_CHANGEDISPLAYMODE, 0},   {MENUID_TOPMOST, WM_CHANGEDISPLAYMODE, 1},
-      {MENUID_EMBEDDED, WM_CHANGEDISPLAYMODE, 2}, {MENUID_AERO, WM_TOGGLEAERO, 0},
-      {11001, WM_CALENDARMENUCOMMAND, 11001},     {11100, WM_CALENDARMENUCOMMAND, 11100},
+      {IDM_MODE_NORMAL, WM_CHANGEDISPLAYMODE, 0},  {IDM_MODE_TOPMOST, WM_CHANGEDISPLAYMODE, 1},
+      {IDM_MODE_DESKTOP, WM_CHANGEDISPLAYMODE, 2}, {IDM_WIN10_AERO, WM_TOGGLEAERO, 0},
+      {11001, WM_CALENDARMENUCOMMAND, 11001},      {11100, WM_CALENDARMENUCOMMAND, 11100},
       {11200, WM_CALENDARMENUCOMMAND, 11200},
   };
   for (const auto& post : posts) {
@@ -256,8 +256,8 @@ TEST_F(DesktopCalendarTest, MenuCommandsPostToTheFrameOrAct) {
   // not there yet, so choosing one fails and keeps the name.
   frame_.posted.clear();
   EXPECT_TRUE(calendar->MenuCommand(11150));
-  EXPECT_TRUE(calendar->MenuCommand(MENUID_WINDOW_LAST));
-  EXPECT_FALSE(calendar->MenuCommand(MENUID_SKIN_GREEN));
+  EXPECT_TRUE(calendar->MenuCommand(IDM_CALENDAR_LAST));
+  EXPECT_FALSE(calendar->MenuCommand(IDM_SKIN_GREEN));
   Pump(50);
   EXPECT_TRUE(frame_.posted.empty());
   EXPECT_EQ(MOUSEMODE_NORMAL, calendar->m_nMouseMode);
