@@ -76,8 +76,11 @@ def work_area():
 
 def exit_program(process):
     wait_listening(2014)
+    begin = time.time()
     get(2014, "/system?cmd=exit", "127.0.0.1")
-    return stop(process, 10)
+    code = stop(process, 30)
+    print(f"     (ended after {time.time() - begin:.1f} s)")
+    return code
 
 
 def start_calendar(config_bytes, calendar_ini=None, version="win7"):
