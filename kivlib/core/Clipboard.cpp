@@ -7,6 +7,12 @@ namespace KivLib {
 namespace {
 
 OPENCLIPBOARDFUNC s_pfnOpenClipboard = nullptr;
+tagCLIPBOARDWRITE s_write = {};
+
+template <typename Fn>
+Fn Or(Fn seam, Fn system) {
+  return seam ? seam : system;
+}
 
 bool OpenTheClipboard(HWND owner) {
   return (s_pfnOpenClipboard ? s_pfnOpenClipboard(owner) : ::OpenClipboard(owner)) != FALSE;
@@ -15,6 +21,10 @@ bool OpenTheClipboard(HWND owner) {
 }  // namespace
 
 void SetOpenClipboardFunction(OPENCLIPBOARDFUNC open) { s_pfnOpenClipboard = open; }
+
+void SetClipboardWriteFunctions(const tagCLIPBOARDWRITE* functions) {
+  s_write = functions ? *functions : tagCLIPBOARDWRITE{};
+}
 
 CKivString GetClipboardText(HWND owner) {
   CKivString text;
@@ -39,16 +49,16 @@ bool SetClipboardText(HWND owner, const wchar_t* text) {
   if (!OpenTheClipboard(owner)) return false;
   ::EmptyClipboard();
   bool placed = false;
-  if (HGLOBAL block = ::GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, bytes)) {
-    if (void* target = ::GlobalLock(block)) {
+  if (HGLOBAL block = Or(s_write.pfnGlobalAlloc, ::GlobalAlloc)(GMEM_MOVEABLE | GMEM_DDESHARE, bytes)) {
+    if (void* target = Or(s_write.pfnGlobalLock, ::GlobalLock)(block)) {
       ::memcpy(target, text, bytes);
       ::GlobalUnlock(block);
-      placed = ::SetClipboardData(CF_UNICODETEXT, block) != nullptr;
+      placed = Or(s_write.pfnSetClipboardData, ::SetClipboardData)(CF_UNICODETEXT, block) != nullptr;
     }
     // The clipboard owns the block only once SetClipboardData took it.
-    if (!placed) ::GlobalFree(block);
+    if (!placed) Or(s_write.pfnGlobalFree, ::GlobalFree)(block);
   }
-  ::CloseClipboard();
+  Or(s_write.pfnCloseClipboard, ::CloseClipboard)();
   return placed;
 }
 

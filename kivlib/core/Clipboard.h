@@ -8,11 +8,23 @@ namespace KivLib {
 // A copy of the CF_UNICODETEXT text; empty when the clipboard cannot be opened or holds none.
 CKivString GetClipboardText(HWND owner);
 // Replaces the clipboard's content with the text; false when the clipboard cannot be opened or
-// the copy cannot be made.
+// the copy cannot be made. The clipboard is closed again on every path, and a block the
+// clipboard did not take is freed.
 bool SetClipboardText(HWND owner, const wchar_t* text);
 
 // Tests make the clipboard unavailable through this; null goes back to the system's OpenClipboard.
 using OPENCLIPBOARDFUNC = BOOL(WINAPI*)(HWND);
 void SetOpenClipboardFunction(OPENCLIPBOARDFUNC open);
+
+// The calls SetClipboardText makes after the clipboard is open; tests make them fail or record
+// them. Null, or a null member, goes back to the system's call.
+struct tagCLIPBOARDWRITE {
+  HGLOBAL(WINAPI* pfnGlobalAlloc)(UINT flags, SIZE_T bytes);
+  LPVOID(WINAPI* pfnGlobalLock)(HGLOBAL block);
+  HANDLE(WINAPI* pfnSetClipboardData)(UINT format, HANDLE block);
+  HGLOBAL(WINAPI* pfnGlobalFree)(HGLOBAL block);
+  BOOL(WINAPI* pfnCloseClipboard)();
+};
+void SetClipboardWriteFunctions(const tagCLIPBOARDWRITE* functions);
 
 }  // namespace KivLib

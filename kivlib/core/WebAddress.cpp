@@ -4,9 +4,11 @@ namespace KivLib {
 
 namespace {
 
-// Only ASCII letters are compared, where a lower-cased text would match too.
+// Only ASCII letters are compared, where a lower-cased text would match too; any other
+// character matches itself alone.
 bool IsLetter(wchar_t ch, wchar_t lower, bool anyCase) {
-  return ch == lower || (anyCase && ch == lower - (L'a' - L'A'));
+  const bool letter = lower >= L'a' && lower <= L'z';
+  return ch == lower || (anyCase && letter && ch == lower - (L'a' - L'A'));
 }
 
 bool StartsWithLetters(const wchar_t* text, const wchar_t* lower, bool anyCase) {
@@ -19,6 +21,9 @@ bool StartsWithLetters(const wchar_t* text, const wchar_t* lower, bool anyCase) 
 }  // namespace
 
 bool IsWebAddress(const wchar_t* text, WebAddressRule rule) {
+  // "https" has five letters, so this rule does not share the four-letter reading below.
+  if (rule == WebAddressRule::HttpOrHttps)
+    return text && (StartsWithLetters(text, L"http://", true) || StartsWithLetters(text, L"https://", true));
   if (!text || !text[0] || !text[1] || !text[2] || !text[3] || text[4] != L':') return false;
   const bool slashes = text[5] == L'/' && text[6] == L'/';
   switch (rule) {
@@ -32,6 +37,8 @@ bool IsWebAddress(const wchar_t* text, WebAddressRule rule) {
       return StartsWithLetters(text, L"ht", false);
     case WebAddressRule::HtSchemeAnyCase:
       return StartsWithLetters(text, L"ht", true);
+    case WebAddressRule::HttpOrHttps:
+      break;
   }
   return false;
 }

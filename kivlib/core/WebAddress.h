@@ -17,6 +17,8 @@ enum class WebAddressRule {
   HtScheme,
   // The same in any case: the check whether an image lives on the web.
   HtSchemeAnyCase,
+  // "http://" or "https://" in any case: links that may be handed to the browser.
+  HttpOrHttps,
 };
 
 // False for null.

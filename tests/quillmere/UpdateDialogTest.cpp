@@ -1,0 +1,370 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/TestHttpServer.h"
+#include "kivlib/basic/ButtonUI.h"
+#include "kivlib/control/ControlUI.h"
+#include "kivlib/core/Clipboard.h"
+#include "kivlib/core/Platform.h"
+#include "kivlib/core/ResourceManager.h"
+#include "quillmere/MainFrame.h"
+#include "quillmere/UpdateCheck.h"
+
+namespace {
+
+using KivLib::CControlUI;
+using KivLib::CKivWnd;
+
+// A frame whose server is not started, so no port is bound.
+class CQuietFrame : public CMainFrame {
+ public:
+  bool StartServer() override { return true; }
+  bool StopServer() override { return true; }
+};
+
+struct BoxCall {
+  std::wstring title, subtitle, message;
+  UINT type;
+  CKivWnd* owner;
+};
+std::vector<BoxCall> g_boxes;
+
+int RecordBox(const wchar_t* title, const wchar_t* subtitle, const wchar_t* message, UINT type,
+              CKivWnd* owner) {
+  g_boxes.push_back({title ? title : L"", subtitle ? subtitle : L"", message ? message : L"", type, owner});
+  return 1;
+}
+
+struct tagDIALOGSEARCH {
+  HWND owner, found;
+};
+
+// A lambda would not have the WINAPI calling convention that 32-bit builds need here.
+BOOL CALLBACK MatchOwnedDialog(HWND window, LPARAM data) {
+  auto* s = reinterpret_cast<tagDIALOGSEARCH*>(data);
+  wchar_t name[32] = {};
+  ::GetClassNameW(window, name, 31);
+  if (::wcscmp(name, L"KivDialog") != 0 || ::GetWindow(window, GW_OWNER) != s->owner) return TRUE;
+  s->found = window;
+  return FALSE;
+}
+
+// The dialog window of this thread that the owner owns, or null.
+HWND FindOwnedDialog(HWND owner) {
+  tagDIALOGSEARCH search = {owner, nullptr};
+  ::EnumThreadWindows(::GetCurrentThreadId(), MatchOwnedDialog, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// While a dialog's modal loop runs, a thread timer finds the dialog, lets the test look at it
+// and closes it. Bounded: after five seconds without a dialog the timer gives up.
+struct DialogVisit {
+  HWND owner = nullptr;
+  std::function<void(CKivWnd*, HWND)> look;
+  bool close = true;
+  int visits = 0;
+  DWORD start = 0;
+  UINT_PTR timer = 0;
+};
+DialogVisit* g_visit = nullptr;
+
+void CALLBACK VisitDialog(HWND, UINT, UINT_PTR id, DWORD) {
+  if (!g_visit) return;
+  HWND dialog = FindOwnedDialog(g_visit->owner);
+  if (!dialog && ::GetTickCount() - g_visit->start < 5000) return;
+  ::KillTimer(nullptr, id);
+  g_visit->timer = 0;
+  if (!dialog) return;
+  ++g_visit->visits;
+  auto* window = reinterpret_cast<CKivWnd*>(::GetWindowLongPtrW(dialog, GWLP_USERDATA));
+  if (g_visit->look) g_visit->look(window, dialog);
+  if (g_visit->close) window->Close(KivLib::UICLOSE_OK);
+}
+
+void StartVisit(DialogVisit& visit) {
+  visit.start = ::GetTickCount();
+  g_visit = &visit;
+  visit.timer = ::SetTimer(nullptr, 0, 50, VisitDialog);
+}
+
+void EndVisit(DialogVisit& visit) {
+  if (visit.timer) ::KillTimer(nullptr, visit.timer);
+  g_visit = nullptr;
+}
+
+std::wstring Attribute(CControlUI* control, const wchar_t* name) {
+  KivLib::tagUIXVALUE value = {};
+  if (!control || !control->GetAttributeValue(name, &value)) return L"(none)";
+  return std::wstring(value.text.GetData());
+}
+
+std::string Narrow(const wchar_t* text) {
+  std::string out;
+  for (; text && *text; ++text) out += static_cast<char>(*text);
+  return out;
+}
+
+class UpdateDialogTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    KivLib::CResourceManager::SetApplicationResourcePath(KivLib::CResourceManager::GetInstancePath() +
+                                                         L"resource");
+    ASSERT_TRUE(server_.IsListening());
+    ASSERT_NE(nullptr, frame_.CreateFrameWindow());
+    UseService(server_.Port());
+    g_boxes.clear();
+    previousHook_ = CKivWnd::SetMessageBoxHook(RecordBox);
+    const KivLib::CKivString uid = MakeClientUid(GetLocalIPv4());
+    update_ = Narrow(MakeUpdateUrl(L"", kUpdateApp, kBuildVersion, uid));
+    clock_ = Narrow(MakeUpdateUrl(L"", kCompanionApp, kCompanionVersion, uid));
+  }
+  void TearDown() override {
+    CKivWnd::SetMessageBoxHook(previousHook_);
+    ::SetEnvironmentVariableW(kUpdateServiceVariable, nullptr);
+    frame_.Close();
+    MSG msg;
+    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&msg);
+  }
+  static void UseService(unsigned short port) {
+    ::SetEnvironmentVariableW(kUpdateServiceVariable, kivtest::TestHttpServer::UrlOn(port, "").c_str());
+  }
+  void Reply(const std::string& target, const std::string& json) {
+    kivtest::HttpReply reply;
+    reply.body = json;
+    server_.Answer(target, reply);
+  }
+  // Runs the check while the visit looks at its dialog; the number of dialogs seen.
+  int Check(bool silent, std::function<void(CKivWnd*, HWND)> look = nullptr, bool close = true) {
+    DialogVisit visit;
+    visit.owner = frame_.GetHWND();
+    visit.look = std::move(look);
+    visit.close = close;
+    StartVisit(visit);
+    frame_.CheckUpdate(silent, &frame_);
+    EndVisit(visit);
+    return visit.visits;
+  }
+
+  kivtest::TestHttpServer server_;
+  CQuietFrame frame_;
+  KivLib::MESSAGEBOXHOOK previousHook_ = nullptr;
+  std::string update_, clock_;
+};
+
+TEST_F(UpdateDialogTest, NewerVersionFillsTheDialog) {
+  Reply(update_,
+        "{\"VER\":\"2017061902\",\"readme\":\"修复了若干问题\\n第二行\",\"url1\":\"http://127.0.0.1/one\","
+        "\"url2\":\"本地@http://127.0.0.1/a\",\"url2_type\":\"2\",\"url4\":\"\","
+        "\"url3_type\":\"0\"}");
+  Reply(clock_,
+        "{\"url1\":\"http://127.0.0.1/c1\",\"url2_type\":\"0\",\"url3\":\"钟@http://127.0.0.1/c3\","
+        "\"url3_type\":\"2\",\"url4\":\"\"}");
+  struct Seen {
+    std::wstring app, last, readme;
+    std::vector<std::wstring> buttons;
+    std::wstring clock;
+  } seen;
+  EXPECT_EQ(1, Check(false, [&](CKivWnd* dialog, HWND window) {
+              EXPECT_EQ(frame_.GetHWND(), ::GetWindow(window, GW_OWNER));
+              seen.app = Attribute(dialog->FindControlFromNameMap(L"TXT_VERSION_APP"), L"text");
+              seen.last = Attribute(dialog->FindControlFromNameMap(L"TXT_VERSION_LAST"), L"text");
+              seen.readme = Attribute(dialog->FindControlFromNameMap(L"TXT_UPDATE_README"), L"text");
+              for (const wchar_t* name :
+                   {L"BTN_DOWNLOAD_URL1", L"BTN_DOWNLOAD_URL2", L"BTN_DOWNLOAD_URL3", L"BTN_DOWNLOAD_URL4"}) {
+                CControlUI* b = dialog->FindControlFromNameMap(name);
+                seen.buttons.push_back(Attribute(b, L"visible") + L"|" + Attribute(b, L"text") + L"|" +
+                                       Attribute(b, L"userdata") + L"|" + Attribute(b, L"tooltiptext") +
+                                       L"|" + Attribute(b, L"uservalue"));
+              }
+              CControlUI* clock = dialog->FindControlFromNameMap(L"BTN_DOWNLOAD_CLOCK");
+              seen.clock = Attribute(clock, L"text") + L"|" + Attribute(clock, L"userdata") + L"|" +
+                           Attribute(clock, L"tooltiptext") + L"|" + Attribute(clock, L"uservalue");
+              // An interactive check does not count down.
+              EXPECT_EQ(L"确定", Attribute(dialog->FindControlFromNameMap(L"dlgok"), L"text"));
+            }));
+  EXPECT_EQ(L"2017061901(1.0.0)", seen.app);
+  EXPECT_EQ(L"2017061902", seen.last);
+  EXPECT_EQ(L"修复了若干问题\n第二行", seen.readme);
+  const std::vector<std::wstring> buttons = {
+      // No url1_type: the portable local download.
+      L"true|本地下载(绿色版)|http://127.0.0.1/one|http://127.0.0.1/one|1",
+      L"true|本地|http://127.0.0.1/a|http://127.0.0.1/a|2",
+      // No url3 at all: hidden and without text, whatever its type says.
+      L"false||||0",
+      // An empty url4: hidden, its layout text kept.
+      L"false|远程下载|||0",
+  };
+  EXPECT_EQ(buttons, seen.buttons);
+  // The last non-empty companion link wins; the button's text stays the layout's.
+  EXPECT_EQ(L"下载Horvik桌面时钟|http://127.0.0.1/c3|http://127.0.0.1/c3|2", seen.clock);
+  EXPECT_TRUE(g_boxes.empty());
+
+  // The two requests, each exactly as the service expects them.
+  const std::vector<kivtest::HttpRequest> requests = server_.Requests();
+  ASSERT_EQ(2u, requests.size());
+  EXPECT_EQ(update_, requests[0].target);
+  EXPECT_EQ(clock_, requests[1].target);
+  EXPECT_EQ("GET", requests[0].method);
+  EXPECT_EQ(0u, update_.find("/update.php?app=quillmere&ver=2017061901"));
+  const size_t uid = update_.find("&uid=");
+  if (uid != std::string::npos) {
+    const std::string id = update_.substr(uid + 5);
+    EXPECT_EQ(10u, id.size());
+    EXPECT_EQ(0u, id.find("01"));
+    EXPECT_EQ(std::string::npos, id.find_first_not_of("0123456789ABCDEF"));
+  }
+}
+
+TEST_F(UpdateDialogTest, KindsNameTheButtonsAndAFailedCompanionQueryKeepsTheLayoutLink) {
+  Reply(update_,
+        "{\"ver\":\"3\",\"url1\":\"@http://127.0.0.1/b\",\"url1_type\":\"0\",\"url2\":\"http://127.0.0.1/2\","
+        "\"url2_type\":\"2\",\"url3\":\"http://127.0.0.1/3\",\"url3_type\":\"9\",\"url4\":\"http://127.0.0.1/"
+        "4\","
+        "\"url4_type\":5}");
+  std::vector<std::wstring> texts;
+  std::wstring clock;
+  EXPECT_EQ(1, Check(false, [&](CKivWnd* dialog, HWND) {
+              for (const wchar_t* name :
+                   {L"BTN_DOWNLOAD_URL1", L"BTN_DOWNLOAD_URL2", L"BTN_DOWNLOAD_URL3", L"BTN_DOWNLOAD_URL4"}) {
+                CControlUI* b = dialog->FindControlFromNameMap(name);
+                texts.push_back(Attribute(b, L"text") + L"|" + Attribute(b, L"userdata"));
+              }
+              CControlUI* b = dialog->FindControlFromNameMap(L"BTN_DOWNLOAD_CLOCK");
+              clock = Attribute(b, L"userdata") + L"|" + Attribute(b, L"tooltiptext");
+            }));
+  const std::vector<std::wstring> expected = {
+      L"立即更新|@http://127.0.0.1/b",
+      L"本地下载(安装版)|http://127.0.0.1/2",
+      L"远程下载|http://127.0.0.1/3",
+      // A type that is not a string reads as empty: a remote download.
+      L"远程下载|http://127.0.0.1/4",
+  };
+  EXPECT_EQ(expected, texts);
+  EXPECT_EQ(L"http://www.verozo.invalid/horvik/|http://www.verozo.invalid/horvik/", clock);
+}
+
+TEST_F(UpdateDialogTest, NoUpdateOrNoServiceShowsABoxOnlyWhenAsked) {
+  const unsigned short closed = kivtest::TestHttpServer::ClosedPort();
+  const struct {
+    const char* what;
+    const char* reply;  // null: the service is down
+    const wchar_t* message;
+  } cases[] = {
+      {"same version", "{\"ver\":\"2017061901\"}", L"未发现新版本!"},
+      {"older version", "{\"ver\":\"2017061801\"}", L"未发现新版本!"},
+      {"no ver", "{\"readme\":\"x\"}", L"未发现新版本!"},
+      {"ver not a string", "{\"ver\":2017061902}", L"未发现新版本!"},
+      {"not json", "<html>", L"无法连接更新服务器!"},
+      {"service down", nullptr, L"无法连接更新服务器!"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.reply)
+      Reply(update_, c.reply);
+    else
+      UseService(closed);
+    for (const bool silent : {false, true}) {
+      g_boxes.clear();
+      EXPECT_EQ(0, Check(silent));
+      if (silent) {
+        EXPECT_TRUE(g_boxes.empty());
+        continue;
+      }
+      ASSERT_EQ(1u, g_boxes.size());
+      EXPECT_EQ(L"Dalvenor", g_boxes[0].title);
+      EXPECT_EQ(L"检查新版本", g_boxes[0].subtitle);
+      EXPECT_EQ(c.message, g_boxes[0].message);
+      EXPECT_EQ(2u, g_boxes[0].type);
+      EXPECT_EQ(&frame_, g_boxes[0].owner);
+    }
+  }
+}
+
+TEST_F(UpdateDialogTest, SilentDialogCountsDownOnItsOkButtonAndClosesItself) {
+  Reply(update_, "{\"ver\":\"2017061902\"}");
+  std::wstring first;
+  const DWORD start = ::GetTickCount();
+  EXPECT_EQ(1, Check(
+                   true,
+                   [&](CKivWnd* dialog, HWND) {
+                     first = Attribute(dialog->FindControlFromNameMap(L"dlgok"), L"text");
+                   },
+                   false));
+  const DWORD took = ::GetTickCount() - start;
+  EXPECT_EQ(L"确定(6秒)", first);
+  EXPECT_GE(took, 5500u);
+  EXPECT_LT(took, 10000u);
+  EXPECT_TRUE(g_boxes.empty());
+}
+
+struct ShellCall {
+  std::wstring verb, file;
+};
+std::vector<ShellCall> g_opened;
+
+HINSTANCE WINAPI RecordOpen(HWND, const wchar_t* verb, const wchar_t* file, const wchar_t*, const wchar_t*,
+                            INT) {
+  g_opened.push_back({verb ? verb : L"", file ? file : L""});
+  return reinterpret_cast<HINSTANCE>(static_cast<INT_PTR>(42));
+}
+
+TEST_F(UpdateDialogTest, DownloadButtonMenuCopiesOrOpensItsLink) {
+  SetShellExecuteFunction(RecordOpen);
+  KivLib::CButtonUI button;
+  button.OnUINotify += KivLib::CDelegate<CMainFrame, CMainFrame>(&frame_, &CMainFrame::OnDownloadButton);
+
+  button.SetUserData(L"http://127.0.0.1/copied");
+  ASSERT_TRUE(KivLib::SetClipboardText(nullptr, L"before"));
+  EXPECT_TRUE(button.Notify(KivLib::UINOTIFY_MENUCOMMAND, 0, 1001));
+  EXPECT_STREQ(L"http://127.0.0.1/copied", KivLib::GetClipboardText(nullptr));
+  EXPECT_TRUE(g_opened.empty());
+
+  const struct {
+    const wchar_t* link;
+    bool opened;
+  } links[] = {{L"http://127.0.0.1/a", true}, {L"HTTPS://127.0.0.1/b", true},
+               {L"file:///C:/x.exe", false},  {L"\\\\host\\share\\x.exe", false},
+               {L"javascript:x", false},      {L"", false}};
+  for (const auto& l : links) {
+    g_opened.clear();
+    button.SetUserData(l.link);
+    EXPECT_TRUE(button.Notify(KivLib::UINOTIFY_MENUCOMMAND, 0, 1002)) << l.link;
+    ASSERT_EQ(l.opened ? 1u : 0u, g_opened.size()) << l.link;
+    if (l.opened) {
+      EXPECT_EQ(l.link, g_opened[0].file);
+    }
+  }
+
+  g_opened.clear();
+  KivLib::tagUINOTIFY click = {KivLib::UINOTIFY_CLICK, &button, 0, {}, 0, 1002, nullptr};
+  EXPECT_FALSE(frame_.OnDownloadButton(&click));
+  EXPECT_TRUE(g_opened.empty());
+  SetShellExecuteFunction(nullptr);
+}
+
+TEST_F(UpdateDialogTest, AboutBoxIsTopmostAndShowsTheVersion) {
+  Reply(clock_, "{\"url2\":\"http://127.0.0.1/clock\",\"url2_type\":\"2\"}");
+  DialogVisit visit;
+  visit.owner = frame_.GetHWND();
+  std::wstring version, clock;
+  bool topmost = false;
+  visit.look = [&](CKivWnd* dialog, HWND window) {
+    topmost = (::GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+    version = Attribute(dialog->GetControlByName(L"TXT_VERSION_APP"), L"text");
+    clock = Attribute(dialog->GetControlByName(L"BTN_DOWNLOAD_CLOCK"), L"userdata");
+  };
+  StartVisit(visit);
+  frame_.ShowAboutDialog();
+  EndVisit(visit);
+  EXPECT_EQ(1, visit.visits);
+  EXPECT_TRUE(topmost);
+  EXPECT_EQ(L"2017061901(1.0.0)", version);
+  EXPECT_EQ(L"http://127.0.0.1/clock", clock);
+  ASSERT_EQ(1u, server_.Requests().size());
+  EXPECT_EQ(clock_, server_.Requests()[0].target);
+}
+
+}  // namespace
