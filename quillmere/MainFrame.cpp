@@ -29,7 +29,6 @@ CMainFrame::CMainFrame()
       m_settings(),
       m_pCalendar(nullptr) {
   m_wPort = 2014;
-  m_nid.cbSize = sizeof(m_nid);
 }
 
 const wchar_t* CMainFrame::GetWindowClass() const { return L"QuillmereWnd"; }
@@ -52,6 +51,10 @@ LRESULT CMainFrame::OnCreate(UINT, WPARAM, LPARAM, BOOL& handled) {
 
 LRESULT CMainFrame::OnDestroy(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled) {
   ::RemovePropW(m_hWnd, kMainFrameProperty);
+  // Commands handed over too late are dropped with their copies.
+  MSG pending;
+  while (::PeekMessageW(&pending, m_hWnd, WM_FRAMECOMMAND, WM_FRAMECOMMAND, PM_REMOVE))
+    delete reinterpret_cast<tagFRAMECOMMAND*>(pending.lParam);
   ::PostQuitMessage(0);
   return CHttpHostWnd::OnDestroy(message, wParam, lParam, handled);
 }
@@ -89,10 +92,7 @@ bool CMainFrame::SaveSettings() {
 void CMainFrame::Close(UINT code) {
   SaveSettings();
   StopServer();
-  if (m_bTrayIconShown) {
-    ::Shell_NotifyIconW(NIM_DELETE, &m_nid);
-    m_bTrayIconShown = false;
-  }
+  if (m_bTrayIconShown) RemoveTrayIcon();
   CHttpHostWnd::Close(code);
 }
 
@@ -105,6 +105,11 @@ bool CMainFrame::OnTimer(UINT_PTR id) {
       ::PostMessageW(m_hWnd, WM_QUITREQUEST, 0, 0);
       return true;
     case TIMER_STOPCOMPANION:
+      // Asked again every second until the companion no longer answers; it is not restarted.
+      if (ProbeCompanion()) {
+        StopCompanion();
+        return true;
+      }
       ::KillTimer(m_hWnd, TIMER_STOPCOMPANION);
       CheckCompanion();
       return true;
@@ -126,6 +131,7 @@ LRESULT CMainFrame::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       if (OnTimer(wParam)) return 0;
       break;
     case WM_TRAYNOTIFY:
+      OnTrayNotify(static_cast<UINT>(wParam), static_cast<UINT>(lParam));
       return 0;
     case WM_QUITREQUEST:
       OnQuitRequest();
@@ -154,6 +160,12 @@ LRESULT CMainFrame::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_STARTFRAMETIMER:
       StartFrameTimer(wParam);
       return 0;
+    case WM_FRAMECOMMAND: {
+      tagFRAMECOMMAND* command = reinterpret_cast<tagFRAMECOMMAND*>(lParam);
+      if (command) RunFrameCommand(*command);
+      delete command;
+      return 0;
+    }
   }
   return CHttpHostWnd::HandleMessage(message, wParam, lParam);
 }
@@ -188,33 +200,5 @@ bool CMainFrame::HandleNotify(tagUINOTIFY& notify) {
   return false;
 }
 
-bool CMainFrame::OnCommand(tagHTTPREQUEST* request) {
-  if (!request) return false;
-  if (request->strName.CompareNoCase(L"system") == 0) return OnSystemCommand(request);
-  return false;
-}
-
-bool CMainFrame::OnSystemCommand(tagHTTPREQUEST* request) {
-  const wchar_t* command = GetRequestParam(request, L"cmd");
-  if (!command || !command[0]) return false;
-  if (_wcsicmp(command, L"exit") == 0) {
-    // Timers belong to the window's thread, so the main thread starts this one.
-    return ::PostMessageW(m_hWnd, WM_STARTFRAMETIMER, TIMER_EXIT, 0) != FALSE;
-  }
-  return false;
-}
-
-bool CMainFrame::OnQuery(tagHTTPREQUEST* request, char*, int) {
-  const wchar_t* command = GetRequestParam(request, L"cmd");
-  if (command && _wcsicmp(command, L"version") == 0) GetRequestParam(request, L"modal");
-  return false;
-}
-
-// The display modes, the tray icon, the companion checks and the calendar window's menus come
-// with their own work; until then they do nothing.
+// The display modes come with their own work; until then they do nothing.
 bool CMainFrame::ChangeDisplayMode(int, bool) { return true; }
-bool CMainFrame::CheckCompanion() { return true; }
-bool CMainFrame::AddTrayIcon() { return false; }
-bool CMainFrame::OnMenuCommand(UINT) { return false; }
-LRESULT CMainFrame::OnMenuItemInit(CControlUI*) { return 0; }
-void CMainFrame::OnCalendarClose() {}

@@ -13,6 +13,7 @@ class CControlUI;
 }  // namespace KivLib
 class CDesktopCalendar;
 struct cJSON;
+class CMainFrame;
 
 // Messages of the frame, posted or sent by the program's own windows and threads.
 enum MainFrameMessage : UINT {
@@ -26,6 +27,61 @@ enum MainFrameMessage : UINT {
   WM_CALENDARCLOSE = WM_USER + 120,
   // A pool thread cannot start a timer of this window; it posts this with the timer id.
   WM_STARTFRAMETIMER = WM_APP + 0x52,
+  // A control command handed to the main thread: lParam is a tagFRAMECOMMAND from new, which the
+  // frame deletes once it has carried the command out.
+  WM_FRAMECOMMAND = WM_APP + 0x53,
+};
+
+// Sent to the companion's taskbar clock window; wParam is the calendar window's handle.
+constexpr UINT WM_TRAYCLOCKHOSTS = WM_USER + 515;
+constexpr UINT kTrayIconId = 107;
+constexpr UINT kTrayIconResource = 108;
+
+// Menu command ids of the tray menu and the calendar window's menus.
+enum MenuCommandId : UINT {
+  IDM_EXIT = 11000,
+  IDM_UPDATE = 11001,
+  IDM_NOTHING = 11002,
+  IDM_ABOUT = 11003,
+  IDM_CALENDAR_FIRST = 11101,
+  IDM_MODE_NORMAL = 11111,
+  IDM_MODE_TOPMOST = 11112,
+  IDM_MODE_DESKTOP = 11113,
+  IDM_CALENDAR_LAST = 11199,
+};
+
+// The control commands that change windows, as the pool thread hands them to the main thread.
+enum FrameCommandKind {
+  FRAMECMD_SHOW,
+  FRAMECMD_HIDE,
+  FRAMECMD_RESTART_CALENDAR,
+  FRAMECMD_SKIN,
+  FRAMECMD_DISPLAY_MODE,
+  FRAMECMD_TOGGLE_DISPLAY,
+  FRAMECMD_ALPHA,
+  FRAMECMD_BACKALPHA,
+  FRAMECMD_FOREALPHA,
+  FRAMECMD_SILENT_UPDATE,
+};
+
+struct tagFRAMECOMMAND {
+  FrameCommandKind kind;
+  int nValue;                  // the display mode or the alpha
+  KivLib::CKivString strText;  // the skin name
+};
+
+// Stand-ins that tests install for what reaches the shell, the companion and the dialogs; a null
+// member keeps the real call.
+struct tagMAINFRAMESEAMS {
+  BOOL (*notifyIcon)(DWORD message, NOTIFYICONDATAW* data);
+  bool (*companionSemaphoreExists)();
+  HWND (*findTrayClockWindow)();
+  // False when the clock window gave no answer in time.
+  bool (*askTrayClock)(HWND clock, WPARAM calendar, DWORD_PTR& answer);
+  void (*checkUpdate)(CMainFrame& frame, bool silent);
+  void (*showAboutDialog)(CMainFrame& frame);
+  // Called in test builds when a window is about to be touched off the main thread.
+  void (*wrongThread)(const char* entry);
 };
 
 enum MainFrameTimer : UINT_PTR {
@@ -63,16 +119,24 @@ class CMainFrame : public CHttpHostWnd {
   bool ChangeDisplayMode(int mode, bool aero);
   bool CheckCompanion();
   bool AddTrayIcon();
+  bool RemoveTrayIcon();
+  void OnTrayNotify(UINT iconId, UINT mouseMessage);
   bool OnMenuCommand(UINT id);
   LRESULT OnMenuItemInit(KivLib::CControlUI* item);
-  void OnCalendarClose();
+  bool OnCalendarClose();
+  bool ProbeCompanion();
+  bool StopCompanion();
+  // Carries out a command that a pool thread handed over; main thread only.
+  void RunFrameCommand(const tagFRAMECOMMAND& command);
+
+  static void SetFrameSeams(const tagMAINFRAMESEAMS* seams);
   // Creates the frame's window as the program does: hidden, at 0,0, 1024 x 738.
   HWND CreateFrameWindow();
 
   // The update check, its dialog's download buttons and the about box (MainFrameUpdate.cpp).
   // A silent check shows nothing unless there is a newer version.
-  virtual void CheckUpdate(bool silent, KivLib::CKivWnd* owner);
-  virtual void ShowAboutDialog();
+  void CheckUpdate(bool silent, KivLib::CKivWnd* owner);
+  void ShowAboutDialog();
   void FillDownloadButtons(KivLib::CKivWnd* dialog, cJSON* reply);
   void SetupClockDownload(KivLib::CKivWnd* dialog);
   // Bound to the download buttons' event lists: their menu's COPY and OPEN.
@@ -87,6 +151,17 @@ class CMainFrame : public CHttpHostWnd {
 
  private:
   bool OnSystemCommand(tagHTTPREQUEST* request);
+  bool OnCalendarCommand(tagHTTPREQUEST* request);
+  bool OnMainFrameCommand(tagHTTPREQUEST* request);
+  bool OnMainFrameTrayMenu(UINT id);
+  bool RestartModule(const wchar_t* modal);
+  // Posts a copy of the command to the main thread; false, and nothing left behind, when the
+  // post fails.
+  bool HandOver(FrameCommandKind kind, int value = 0, const wchar_t* text = nullptr);
+  // The clock window's answer to WM_TRAYCLOCKHOSTS; 0 without a clock window or an answer.
+  DWORD_PTR AskTrayClock();
+  // Test builds stop the program (or tell the test) when this runs off the frame's thread.
+  void AssertMainThread(const char* entry) const;
   void StartFrameTimer(UINT_PTR id);
   int CurrentDisplayMode() const;
 };

@@ -6,7 +6,8 @@
 #include "kivlib/core/Platform.h"
 
 // The values config.ini gives the main frame; the constructor holds the defaults that apply when
-// the file or a key is missing.
+// the file or a key is missing. The layout names start as config.ini's defaults too: a calendar
+// made while the calendar is disabled (the "display" command) needs a layout to show.
 struct tagPROGRAMSETTINGS {
   unsigned short wTrayPort = 2011;
   unsigned short wMainPort = 2014;
@@ -15,8 +16,8 @@ struct tagPROGRAMSETTINGS {
   int nAeroState = 3;
   DWORD dwAeroColor = 0;
   RECT rcAeroFrame = {1, 1, 1, 1};
-  KivLib::CKivString strLayout;
-  KivLib::CKivString strAeroLayout;
+  KivLib::CKivString strLayout{L"calendar.kiv"};
+  KivLib::CKivString strAeroLayout{L"calendar_win10.kiv"};
   int nZOrder = 0;
 };
 

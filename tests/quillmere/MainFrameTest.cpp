@@ -6,43 +6,23 @@
 #include "kivlib/core/Platform.h"
 #include "kivlib/core/ResourceManager.h"
 #include "quillmere/MainFrame.h"
+#include "quillmere/FrameTestSupport.h"
 #include "quillmere/MessagePump.h"
 
 namespace {
 
-// A frame whose server is recorded instead of started, so no port is bound.
-class CRecordingFrame : public CMainFrame {
- public:
-  bool StartServer() override {
-    steps.push_back("start");
-    return true;
-  }
-  bool StopServer() override {
-    steps.push_back(m_bTrayIconShown ? "stop with icon" : "stop");
-    return true;
-  }
-  LRESULT OnDestroy(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled) override {
-    steps.push_back(m_bTrayIconShown ? "destroy with icon" : "destroy");
-    return CMainFrame::OnDestroy(message, wParam, lParam, handled);
-  }
-  std::vector<std::string> steps;
-};
-
-// True when WM_QUIT comes with code 0 within the time.
-bool PumpUntilQuit(DWORD timeoutMs) {
-  WPARAM code = 1;
-  return quillmeretest::PumpMessagesUntil(
-             timeoutMs, [] { return false; }, &code) &&
-         code == 0;
-}
+using quillmeretest::CRecordingFrame;
+using quillmeretest::PumpUntilQuit;
 
 class MainFrameTest : public testing::Test {
  protected:
   void SetUp() override {
+    quillmeretest::InstallFakePlatform();
     KivLib::CResourceManager::SetApplicationResourcePath(KivLib::CResourceManager::GetInstancePath() +
                                                          L"resource");
     ASSERT_NE(nullptr, frame_.CreateFrameWindow());
   }
+  void TearDown() override { CMainFrame::SetFrameSeams(nullptr); }
   CRecordingFrame frame_;
 };
 
@@ -86,7 +66,7 @@ TEST_F(MainFrameTest, ExitCommandClosesOnTheTimerTick) {
   const DWORD start = ::GetTickCount();
   EXPECT_TRUE(PumpUntilQuit(4000));
   EXPECT_GE(::GetTickCount() - start, 900u);
-  EXPECT_EQ((std::vector<std::string>{"start", "stop", "destroy"}), frame_.steps);
+  EXPECT_EQ((std::vector<std::string>{"start", "stop with icon", "destroy"}), frame_.steps);
 }
 
 TEST_F(MainFrameTest, SecondStartWithoutCalendarEndsTheProgram) {

@@ -1,0 +1,69 @@
+// What the frame knows of the companion tray clock: its semaphore, its taskbar clock window and
+// its loopback HTTP interface, which decide whether the frame shows its own tray icon.
+#include <cjson/cJSON.h>
+#include <stdio.h>
+
+#include "quillmere/JsonClient.h"
+#include "quillmere/MainFrame.h"
+#include "quillmere/MainFrameSeams.h"
+
+namespace {
+
+constexpr int kCompanionConnectSeconds = 1;
+constexpr DWORD_PTR kClockHostsCalendar = 1;
+
+// One GET on the companion's port; true when the reply body was a JSON document.
+bool AskCompanion(unsigned short port, const char* target) {
+  wchar_t url[96];
+  swprintf(url, _countof(url), L"http://127.0.0.1:%u%hs", static_cast<unsigned>(port), target);
+  cJSON* document = FetchJson(url, kCompanionConnectSeconds);
+  if (!document) return false;
+  cJSON_Delete(document);
+  return true;
+}
+
+}  // namespace
+
+DWORD_PTR CMainFrame::AskTrayClock() {
+  HWND clock = FrameSeams().findTrayClockWindow();
+  if (!clock) return 0;
+  const WPARAM calendar = 0;
+  DWORD_PTR answer = 0;
+  // A time-out or failure counts as no answer, as when no clock window is found.
+  if (!FrameSeams().askTrayClock(clock, calendar, answer)) return 0;
+  return answer;
+}
+
+bool CMainFrame::CheckCompanion() {
+  AssertMainThread("CheckCompanion");
+  if (!FrameSeams().companionSemaphoreExists()) {
+    if (!m_bTrayIconShown) AddTrayIcon();
+    return false;
+  }
+  const DWORD_PTR answer = AskTrayClock();
+  const bool clickThrough = false;
+  if (clickThrough || answer != kClockHostsCalendar) {
+    if (!m_bTrayIconShown) AddTrayIcon();
+  } else if (m_bTrayIconShown) {
+    RemoveTrayIcon();
+  }
+  return true;
+}
+
+bool CMainFrame::OnCalendarClose() {
+  AssertMainThread("OnCalendarClose");
+  if (!m_pCalendar) return true;
+  if (AskTrayClock() != 0) {
+    SaveSettings();
+    return true;
+  }
+  ::PostMessageW(m_hWnd, WM_QUITREQUEST, 0, 0);
+  return true;
+}
+
+bool CMainFrame::ProbeCompanion() { return AskCompanion(m_wTrayPort, "/query?cmd=version&modal=app"); }
+
+bool CMainFrame::StopCompanion() {
+  AskCompanion(m_wTrayPort, "/system?cmd=exit");
+  return true;
+}

@@ -1,0 +1,81 @@
+#include "quillmere/MainFrameSeams.h"
+
+#include <stdio.h>
+
+namespace {
+
+const wchar_t kCompanionSemaphore[] = L"v_Uvuv_Udare_Dozoru";
+// A hung companion must not freeze the calendar: its clock window gets this long to answer.
+constexpr UINT kTrayClockAnswerMs = 1000;
+constexpr UINT kWrongThreadExitCode = 3;
+
+BOOL NotifyShell(DWORD message, NOTIFYICONDATAW* data) { return ::Shell_NotifyIconW(message, data); }
+
+// Opening rather than creating the semaphore asks without making it exist for a moment; a
+// semaphore we may not open exists all the same.
+bool CompanionSemaphoreExists() {
+  HANDLE semaphore = ::OpenSemaphoreW(SYNCHRONIZE, FALSE, kCompanionSemaphore);
+  if (semaphore) {
+    ::CloseHandle(semaphore);
+    return true;
+  }
+  return ::GetLastError() == ERROR_ACCESS_DENIED;
+}
+
+HWND FindClockWindow() {
+  HWND tray = ::FindWindowExW(nullptr, nullptr, L"Shell_TrayWnd", nullptr);
+  HWND notify = ::FindWindowExW(tray, nullptr, L"TrayNotifyWnd", nullptr);
+  return ::FindWindowExW(notify, nullptr, L"TrayClockWClass", nullptr);
+}
+
+bool AskClockWindow(HWND clock, WPARAM calendar, DWORD_PTR& answer) {
+  answer = 0;
+  return ::SendMessageTimeoutW(clock, WM_TRAYCLOCKHOSTS, calendar, 0, SMTO_ABORTIFHUNG, kTrayClockAnswerMs,
+                               &answer) != 0;
+}
+
+void RunUpdateCheck(CMainFrame& frame, bool silent) { frame.CheckUpdate(silent, &frame); }
+void RunAboutBox(CMainFrame& frame) { frame.ShowAboutDialog(); }
+
+void StopOnWrongThread(const char* entry) {
+  char text[160];
+  snprintf(text, sizeof(text), "Quillmere: %s ran off the main thread\n", entry ? entry : "?");
+  ::OutputDebugStringA(text);
+  fputs(text, stderr);
+  ::TerminateProcess(::GetCurrentProcess(), kWrongThreadExitCode);
+}
+
+const tagMAINFRAMESEAMS kRealSeams = {NotifyShell,      CompanionSemaphoreExists, FindClockWindow,
+                                      AskClockWindow,   RunUpdateCheck,           RunAboutBox,
+                                      StopOnWrongThread};
+tagMAINFRAMESEAMS g_seams = kRealSeams;
+
+template <typename Member>
+void Replace(Member& target, Member stand_in) {
+  if (stand_in) target = stand_in;
+}
+
+}  // namespace
+
+const tagMAINFRAMESEAMS& FrameSeams() { return g_seams; }
+
+void CMainFrame::SetFrameSeams(const tagMAINFRAMESEAMS* seams) {
+  g_seams = kRealSeams;
+  if (!seams) return;
+  Replace(g_seams.notifyIcon, seams->notifyIcon);
+  Replace(g_seams.companionSemaphoreExists, seams->companionSemaphoreExists);
+  Replace(g_seams.findTrayClockWindow, seams->findTrayClockWindow);
+  Replace(g_seams.askTrayClock, seams->askTrayClock);
+  Replace(g_seams.checkUpdate, seams->checkUpdate);
+  Replace(g_seams.showAboutDialog, seams->showAboutDialog);
+  Replace(g_seams.wrongThread, seams->wrongThread);
+}
+
+void CMainFrame::AssertMainThread(const char* entry) const {
+#ifdef QUILLMERE_CHECK_THREADS
+  if (m_hWnd && ::GetWindowThreadProcessId(m_hWnd, nullptr) != ::GetCurrentThreadId())
+    g_seams.wrongThread(entry);
+#else
+  (void)entry;
+#endif
+}

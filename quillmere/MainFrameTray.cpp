@@ -1,0 +1,112 @@
+// The frame's tray icon and the menu command router that the tray menu and the calendar
+// window's menus share.
+#include <stddef.h>
+#include <wchar.h>
+
+#include "kivlib/collection/MenuWndUI.h"
+#include "kivlib/control/ControlUI.h"
+#include "kivlib/core/ResourceManager.h"
+#include "quillmere/MainFrame.h"
+#include "quillmere/MainFrameSeams.h"
+
+namespace {
+
+// The shell reads the record up to guidItem (its V3 form); the size differs with the pointer
+// size, so it is measured, never written down.
+constexpr DWORD kTrayRecordBytes = NOTIFYICONDATAW_V3_SIZE;
+#ifdef _WIN64
+static_assert(NOTIFYICONDATAW_V3_SIZE == 968, "the V3 tray record of 64-bit Windows");
+#else
+static_assert(NOTIFYICONDATAW_V3_SIZE == 952, "the V3 tray record of 32-bit Windows");
+#endif
+
+constexpr UINT kTrayIconFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+constexpr DWORD kTrayInfoFlags = 0x11;
+const wchar_t kTrayTip[] = L"Dalvenor";
+const wchar_t kTrayMenuFile[] = L"menu_tray.kiv";
+const wchar_t kTrayMenuName[] = L"tray_menu";
+
+bool IsCalendarMenuId(UINT id) { return id >= IDM_CALENDAR_FIRST && id <= IDM_CALENDAR_LAST; }
+
+}  // namespace
+
+bool CMainFrame::AddTrayIcon() {
+  AssertMainThread("AddTrayIcon");
+  m_nid = NOTIFYICONDATAW();
+  m_nid.cbSize = kTrayRecordBytes;
+  m_nid.hWnd = m_hWnd;
+  m_nid.uID = kTrayIconId;
+  m_nid.uFlags = kTrayIconFlags;
+  m_nid.uCallbackMessage = WM_TRAYNOTIFY;
+  // A private copy at the small-icon size, which the shell copies in turn; shared icons from
+  // LoadIconW must not be destroyed.
+  m_nid.hIcon = static_cast<HICON>(
+      ::LoadImageW(KivLib::CResourceManager::m_hInstance, MAKEINTRESOURCEW(kTrayIconResource), IMAGE_ICON,
+                   ::GetSystemMetrics(SM_CXSMICON), ::GetSystemMetrics(SM_CYSMICON), 0));
+  wcsncpy_s(m_nid.szTip, _countof(m_nid.szTip), kTrayTip, _TRUNCATE);
+  m_nid.dwInfoFlags = kTrayInfoFlags;
+  const bool added = FrameSeams().notifyIcon(NIM_ADD, &m_nid) != FALSE;
+  if (m_nid.hIcon) ::DestroyIcon(m_nid.hIcon);
+  m_nid.hIcon = nullptr;
+  // An icon the shell refused (no taskbar yet at log-on) stays unshown, so the next check adds it.
+  m_bTrayIconShown = added;
+  return true;
+}
+
+bool CMainFrame::RemoveTrayIcon() {
+  AssertMainThread("RemoveTrayIcon");
+  FrameSeams().notifyIcon(NIM_DELETE, &m_nid);
+  m_bTrayIconShown = false;
+  return true;
+}
+
+void CMainFrame::OnTrayNotify(UINT iconId, UINT mouseMessage) {
+  if (iconId != kTrayIconId) return;
+  AssertMainThread("OnTrayNotify");
+  if (mouseMessage == WM_LBUTTONDOWN) {
+    if (!m_pCalendar) return;
+    return;
+  }
+  if (mouseMessage != WM_RBUTTONDOWN) return;
+  KivLib::CMenuWndUI* menu = new KivLib::CMenuWndUI(this, kTrayMenuFile);
+  // A menu that could not load never gets a window, so it cannot delete itself.
+  if (!menu->LoadMenuFromResource(kTrayMenuName)) {
+    delete menu;
+    return;
+  }
+  // Kept as the last tray menu opened; the menu deletes itself when it closes, so the pointer
+  // is never followed.
+  m_pTrayMenu = menu;
+  POINT cursor = {};
+  ::GetCursorPos(&cursor);
+  menu->ShowMenu(cursor);
+}
+
+bool CMainFrame::OnMenuCommand(UINT id) {
+  switch (id) {
+    case IDM_EXIT:
+      ::PostMessageW(m_hWnd, WM_QUITREQUEST, 0, 0);
+      return true;
+    case IDM_UPDATE:
+      FrameSeams().checkUpdate(*this, false);
+      return true;
+    case IDM_ABOUT:
+      FrameSeams().showAboutDialog(*this);
+      return true;
+  }
+  if (!IsCalendarMenuId(id)) return true;
+  if (!m_pCalendar) return false;
+  if (id >= IDM_MODE_NORMAL && id <= IDM_MODE_DESKTOP) {
+    ChangeDisplayMode(static_cast<int>(id - IDM_MODE_NORMAL), m_settings.bAero);
+    return true;
+  }
+  return false;
+}
+
+LRESULT CMainFrame::OnMenuItemInit(KivLib::CControlUI* item) {
+  const wchar_t* idText = item ? item->GetID() : nullptr;
+  if (!idText || !idText[0]) return FALSE;
+  const UINT id = static_cast<UINT>(wcstoul(idText, nullptr, 0));
+  if (!IsCalendarMenuId(id) || !m_pCalendar) return FALSE;
+  return FALSE;
+}

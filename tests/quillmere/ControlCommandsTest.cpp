@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "kivlib/core/ResourceManager.h"
+#include "quillmere/FrameTestSupport.h"
+
+namespace {
+
+using quillmeretest::FakePlatform;
+using quillmeretest::PumpMessagesUntil;
+
+class ControlCommands : public testing::Test {
+ protected:
+  void SetUp() override {
+    quillmeretest::InstallFakePlatform();
+    KivLib::CResourceManager::SetApplicationResourcePath(KivLib::CResourceManager::GetInstancePath() +
+                                                         L"resource");
+    ASSERT_NE(nullptr, frame_.CreateFrameWindow());
+  }
+  void TearDown() override {
+    if (frame_.IsWindow()) {
+      frame_.Close();
+      quillmeretest::PumpUntilQuit(3000);
+    }
+    CMainFrame::SetFrameSeams(nullptr);
+  }
+  // Runs the request through OnCommand on a thread of its own, as the server's pool does.
+  bool CommandFromPool(const char* path) {
+    bool result = false;
+    std::thread pool([&] {
+      tagHTTPREQUEST* request = ParseRequest(path);
+      result = frame_.OnCommand(request);
+      FreeRequest(request);
+    });
+    pool.join();
+    return result;
+  }
+  // Carries out what the commands handed to the main thread.
+  void Drain() {
+    MSG msg;
+    while (::PeekMessageW(&msg, frame_.GetHWND(), 0, 0, PM_REMOVE)) ::DispatchMessageW(&msg);
+  }
+  bool Queued() {
+    MSG msg;
+    return ::PeekMessageW(&msg, frame_.GetHWND(), 0, 0, PM_NOREMOVE) != FALSE;
+  }
+  quillmeretest::CRecordingFrame frame_;
+};
+
+TEST_F(ControlCommands, AlphaValuesAreSetOnTheMainThreadOnly) {
+  KivLib::CPaintManager* paint = frame_.GetPaintManager();
+  struct Case {
+    const char* path;
+    BYTE (KivLib::CPaintManager::*get)() const;
+    BYTE expected;
+  };
+  const Case cases[] = {
+      {"/mainframe?cmd=alpha&value=300", &KivLib::CPaintManager::GetAlpha, 255},
+      {"/mainframe?cmd=alpha&value=abc", &KivLib::CPaintManager::GetAlpha, 0},
+      {"/MAINFRAME?CMD=Alpha&VALUE=77", &KivLib::CPaintManager::GetAlpha, 77},
+      {"/mainframe?cmd=backalpha&value=300", &KivLib::CPaintManager::GetBackAlpha, 255},
+      {"/mainframe?cmd=backalpha&value=abc", &KivLib::CPaintManager::GetBackAlpha, 0},
+      {"/mainframe?cmd=forealpha&value=300", &KivLib::CPaintManager::GetForeAlpha, 255},
+      {"/mainframe?cmd=forealpha&value=12", &KivLib::CPaintManager::GetForeAlpha, 12},
+  };
+  for (const Case& c : cases) {
+    // A value that differs from the expected one, so a command that did nothing shows.
+    paint->SetAlpha(c.expected ^ 1);
+    paint->SetBackAlpha(c.expected ^ 1);
+    paint->SetForeAlpha(c.expected ^ 1);
+    EXPECT_TRUE(CommandFromPool(c.path)) << c.path;
+    EXPECT_EQ(c.expected ^ 1, (paint->*c.get)()) << c.path << ": changed off the main thread";
+    Drain();
+    EXPECT_EQ(c.expected, (paint->*c.get)()) << c.path;
+  }
+  EXPECT_TRUE(FakePlatform().wrongThreads.empty());
+}
+
+TEST_F(ControlCommands, MainFrameTrayMenuRunsTheSilentUpdateCheck) {
+  EXPECT_TRUE(CommandFromPool("/mainframe?cmd=traymenu&mid=11001"));
+  EXPECT_TRUE(FakePlatform().updateChecks.empty());
+  Drain();
+  EXPECT_EQ(std::vector<bool>{true}, FakePlatform().updateChecks);
+  EXPECT_TRUE(CommandFromPool("/mainframe?cmd=traymenu&mid=0x2AFA"));
+  EXPECT_FALSE(CommandFromPool("/mainframe?cmd=traymenu&mid=11003"));
+  Drain();
+  EXPECT_EQ(1u, FakePlatform().updateChecks.size());
+  EXPECT_EQ(0, FakePlatform().aboutBoxes);
+}
+
+TEST_F(ControlCommands, CommandsThatDoNotApplyLeaveNothingBehind) {
+  Drain();
+  const char* const paths[] = {
+      "/system?cmd=",
+      "/system?mid=1",
+      "/system?cmd=jump",
+      "/system?cmd=skin",
+      "/system?cmd=skin&name=",
+      "/system?cmd=restart",
+      "/system?cmd=restart&modal=other",
+      "/system?cmd=traymenu&mid=11112",
+      "/calendar?cmd=show",
+      "/calendar?cmd=traymenu",
+      "/calendar?cmd=traymenu&mid=11114",
+      "/calendar?cmd=traymenu&mid=11110",
+      "/mainframe?cmd=alpha",
+      "/mainframe?cmd=alpha&value=",
+      "/mainframe?cmd=traymenu",
+      "/mainframe?cmd=show",
+      "/other?cmd=show",
+  };
+  const BYTE alpha = frame_.GetPaintManager()->GetAlpha();
+  for (const char* path : paths) {
+    EXPECT_FALSE(CommandFromPool(path)) << path;
+    EXPECT_FALSE(Queued()) << path;
+  }
+  EXPECT_FALSE(frame_.OnCommand(nullptr));
+  EXPECT_EQ(alpha, frame_.GetPaintManager()->GetAlpha());
+  char reply[32] = {};
+  tagHTTPREQUEST* query = ParseRequest("/query?cmd=version&modal=app");
+  EXPECT_FALSE(frame_.OnQuery(query, reply, sizeof(reply)));
+  EXPECT_STREQ("", reply);
+  FreeRequest(query);
+}
+
+TEST_F(ControlCommands, WindowWorkOffTheMainThreadTripsTheAssertion) {
+  std::thread pool([&] {
+    frame_.RunFrameCommand(tagFRAMECOMMAND{FRAMECMD_ALPHA, 5, KivLib::CKivString()});
+    frame_.CheckCompanion();
+  });
+  pool.join();
+  EXPECT_EQ((std::vector<std::string>{"RunFrameCommand", "CheckCompanion"}), FakePlatform().wrongThreads);
+}
+
+TEST_F(ControlCommands, CommandsHandedOverTooLateAreDroppedWithTheWindow) {
+  EXPECT_TRUE(CommandFromPool("/mainframe?cmd=traymenu&mid=11001"));
+  frame_.Close();
+  EXPECT_TRUE(quillmeretest::PumpUntilQuit(3000));
+  EXPECT_TRUE(FakePlatform().updateChecks.size() <= 1u);
+  EXPECT_FALSE(CommandFromPool("/mainframe?cmd=alpha&value=1"));
+}
+
+}  // namespace

@@ -1,0 +1,96 @@
+// A main frame for the in-process tests: its server is recorded instead of started, and the
+// shell, the companion and the dialogs are stand-ins that record what the frame asked of them.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "kivlib/core/Platform.h"
+#include "quillmere/MainFrame.h"
+#include "quillmere/MessagePump.h"
+
+namespace quillmeretest {
+
+class CRecordingFrame : public CMainFrame {
+ public:
+  bool StartServer() override {
+    steps.push_back("start");
+    return true;
+  }
+  bool StopServer() override {
+    steps.push_back(m_bTrayIconShown ? "stop with icon" : "stop");
+    return true;
+  }
+  LRESULT OnDestroy(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled) override {
+    steps.push_back(m_bTrayIconShown ? "destroy with icon" : "destroy");
+    return CMainFrame::OnDestroy(message, wParam, lParam, handled);
+  }
+  std::vector<std::string> steps;
+};
+
+// One call of the shell's Shell_NotifyIconW.
+struct tagSHELLCALL {
+  DWORD message;
+  NOTIFYICONDATAW record;
+  bool iconValid;  // the icon handle named an icon at the time of the call
+};
+
+// What the stand-ins answer and what they saw. Reset by Install.
+struct tagFAKEPLATFORM {
+  BOOL addResult = TRUE;
+  bool semaphore = false;
+  HWND clock = nullptr;
+  bool clockAnswers = true;
+  DWORD_PTR clockAnswer = 0;
+  std::vector<tagSHELLCALL> shellCalls;
+  std::vector<WPARAM> clockAsked;
+  std::vector<bool> updateChecks;  // the silent flag of each
+  int aboutBoxes = 0;
+  std::vector<std::string> wrongThreads;
+
+  int Count(DWORD message) const {
+    int n = 0;
+    for (const tagSHELLCALL& call : shellCalls) n += call.message == message ? 1 : 0;
+    return n;
+  }
+};
+
+inline tagFAKEPLATFORM& FakePlatform() {
+  static tagFAKEPLATFORM fake;
+  return fake;
+}
+
+inline void InstallFakePlatform() {
+  FakePlatform() = tagFAKEPLATFORM();
+  static const tagMAINFRAMESEAMS seams = {
+      [](DWORD message, NOTIFYICONDATAW* data) -> BOOL {
+        ICONINFO info = {};
+        const bool valid = data->hIcon && ::GetIconInfo(data->hIcon, &info);
+        if (info.hbmColor) ::DeleteObject(info.hbmColor);
+        if (info.hbmMask) ::DeleteObject(info.hbmMask);
+        FakePlatform().shellCalls.push_back({message, *data, valid});
+        return message == NIM_ADD ? FakePlatform().addResult : TRUE;
+      },
+      [] { return FakePlatform().semaphore; },
+      [] { return FakePlatform().clock; },
+      [](HWND, WPARAM calendar, DWORD_PTR& answer) {
+        FakePlatform().clockAsked.push_back(calendar);
+        answer = FakePlatform().clockAnswers ? FakePlatform().clockAnswer : 0;
+        return FakePlatform().clockAnswers;
+      },
+      [](CMainFrame&, bool silent) { FakePlatform().updateChecks.push_back(silent); },
+      [](CMainFrame&) { ++FakePlatform().aboutBoxes; },
+      [](const char* entry) { FakePlatform().wrongThreads.push_back(entry); },
+  };
+  CMainFrame::SetFrameSeams(&seams);
+}
+
+// True when WM_QUIT comes with code 0 within the time.
+inline bool PumpUntilQuit(DWORD timeoutMs) {
+  WPARAM code = 1;
+  return PumpMessagesUntil(
+             timeoutMs, [] { return false; }, &code) &&
+         code == 0;
+}
+
+}  // namespace quillmeretest
