@@ -11,8 +11,10 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from e2e_support import *  # noqa: E402,F403
 
 FAKE = os.path.join(BUILD, "tests", "quillmere_fake_update.exe")
-# No calendar window and no Run value: only the frame, its server and its dialogs.
-CONFIG = b"[app]\r\nautorun=false\r\n[quillmere]\r\nenable=false\r\n"
+# No calendar window and no Run value: only the frame, its server and its dialogs. The control
+# port is a free one, since other programs on this machine may hold 2014.
+CONFIG = b"[port]\r\nmain=%d\r\n[app]\r\nautorun=false\r\n[quillmere]\r\nenable=false\r\n"
+PORT = free_port()
 CHECK = "/mainframe?cmd=traymenu&mid=11001"
 WM_CALENDARMENUCOMMAND = "1137"
 WM_CLOSE = "16"
@@ -58,9 +60,9 @@ class FakeService:
 
 def start_pointed_at(port):
     ENV["QUILLMERE_UPDATE_URL"] = f"http://127.0.0.1:{port}"
-    lay_out_program(CONFIG)
+    lay_out_program(CONFIG % PORT)
     process = start()
-    if not check(wait_listening(2014), "the program listens on 2014"):
+    if not check(wait_listening(PORT), "the program listens on its control port"):
         stop(process, 1)
         return None
     return process
@@ -74,7 +76,7 @@ def dialogs():
 
 
 def end_program(process):
-    check(get(2014, "/system?cmd=exit", "127.0.0.1") == HEAD, "exit is answered")
+    check(get(PORT, "/system?cmd=exit", "127.0.0.1") == HEAD, "exit is answered")
     check(stop(process, 8) == 0, "the program ends with code 0")
 
 
@@ -86,7 +88,7 @@ def test_silent_check_with_an_update():
     process = start_pointed_at(fake.port)
     if process is None:
         return
-    check(get(2014, CHECK, "127.0.0.1") == HEAD, "the silent check is answered at once")
+    check(get(PORT, CHECK, "127.0.0.1") == HEAD, "the silent check is answered at once")
     check(probe("appear", "KivDialog", "10000")[0] == 0, "the update dialog appears")
     opened = time.time()
     shown = dialogs()
@@ -117,7 +119,7 @@ def test_silent_check_without_an_update():
         process = start_pointed_at(fake.port)
         if process is None:
             return
-        check(get(2014, CHECK, "127.0.0.1") == HEAD, f"{what}: the silent check is answered")
+        check(get(PORT, CHECK, "127.0.0.1") == HEAD, f"{what}: the silent check is answered")
         check(probe("appear", "KivDialog", "6000")[0] == 1, f"{what}: no window appears")
         if not down:
             check(len(fake.requests()) == 1, "the check asked the service once")
@@ -141,12 +143,14 @@ def test_about_box_and_exit_during_the_dialog():
     check(probe("post", "KivDialog", WM_CLOSE)[0] == 0, "the about box is asked to close")
     check(probe("vanish", "KivDialog", "5000")[0] == 0, "the about box closes")
 
-    check(get(2014, CHECK, "127.0.0.1") == HEAD, "a silent check starts")
+    check(get(PORT, CHECK, "127.0.0.1") == HEAD, "a silent check starts")
     check(probe("appear", "KivDialog", "10000")[0] == 0, "the update dialog appears")
     asked = time.time()
-    check(get(2014, "/system?cmd=exit", "127.0.0.1") == HEAD, "exit is answered while the dialog is open")
-    code = stop(process, 5)
-    check(code == 0, f"the program ends with code 0 within 5 s ({code}, {time.time() - asked:.1f} s)")
+    check(get(PORT, "/system?cmd=exit", "127.0.0.1") == HEAD, "exit is answered while the dialog is open")
+    # The exit timer's second, then Wine under a bare Xvfb waits up to 2 s for each managed window
+    # it unmaps (here the dialog) and about 2 s more to end the process: about 5 s in all.
+    code = stop(process, 8)
+    check(code == 0, f"the program ends with code 0 ({code}, {time.time() - asked:.1f} s)")
     fake.stop()
 
 
