@@ -75,6 +75,14 @@ def dialogs():
     return [dict(f.split("=", 1) for f in line.split("\t")) for line in listing.splitlines() if line]
 
 
+def start_with_fake(version):
+    """A fake announcing version and the program pointed at it; no process when either fails."""
+    fake = FakeService(version)
+    if not check(fake.port is not None, "the fake update service listens"):
+        return fake, None
+    return fake, start_pointed_at(fake.port)
+
+
 def end_program(process):
     check(get(PORT, "/system?cmd=exit", "127.0.0.1") == HEAD, "exit is answered")
     check(stop(process, 8) == 0, "the program ends with code 0")
@@ -82,10 +90,7 @@ def end_program(process):
 
 def test_silent_check_with_an_update():
     print("== a silent check that finds 2017061902")
-    fake = FakeService("2017061902")
-    if not check(fake.port is not None, "the fake update service listens"):
-        return
-    process = start_pointed_at(fake.port)
+    fake, process = start_with_fake("2017061902")
     if process is None:
         return
     check(get(PORT, CHECK, "127.0.0.1") == HEAD, "the silent check is answered at once")
@@ -128,10 +133,7 @@ def test_silent_check_without_an_update():
 
 def test_about_box_and_exit_during_the_dialog():
     print("== the about box, and exit while the update dialog is open")
-    fake = FakeService("2017061902")
-    if not check(fake.port is not None, "the fake update service listens"):
-        return
-    process = start_pointed_at(fake.port)
+    fake, process = start_with_fake("2017061902")
     if process is None:
         return
     check(probe("post", "QuillmereWnd", WM_CALENDARMENUCOMMAND, "11003")[0] == 0, "1137 with 11003 is posted")
