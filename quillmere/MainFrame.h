@@ -12,8 +12,8 @@ class CMenuWndUI;
 class CControlUI;
 }  // namespace KivLib
 class CDesktopCalendar;
-struct cJSON;
 class CMainFrame;
+struct cJSON;
 
 // Messages of the frame, posted or sent by the program's own windows and threads.
 enum MainFrameMessage : UINT {
@@ -47,6 +47,12 @@ enum MenuCommandId : UINT {
   IDM_MODE_NORMAL = 11111,
   IDM_MODE_TOPMOST = 11112,
   IDM_MODE_DESKTOP = 11113,
+  IDM_MOUSE_CLICKTHROUGH = 11117,
+  IDM_MOUSE_FIXED = 11118,
+  IDM_SKIN_DEFAULT = 11121,
+  IDM_SKIN_GREEN = 11122,
+  IDM_SKIN_WHITE = 11123,
+  IDM_WIN10_AERO = 11131,
   IDM_CALENDAR_LAST = 11199,
 };
 
@@ -78,8 +84,6 @@ struct tagMAINFRAMESEAMS {
   HWND (*findTrayClockWindow)();
   // False when the clock window gave no answer in time.
   bool (*askTrayClock)(HWND clock, WPARAM calendar, DWORD_PTR& answer);
-  void (*checkUpdate)(CMainFrame& frame, bool silent);
-  void (*showAboutDialog)(CMainFrame& frame);
   // Called in test builds when a window is about to be touched off the main thread.
   void (*wrongThread)(const char* entry);
 };
@@ -117,6 +121,9 @@ class CMainFrame : public CHttpHostWnd {
   bool LoadSettings();
   bool SaveSettings();
   bool ChangeDisplayMode(int mode, bool aero);
+  // Called by the calendar window just before it deletes itself; clears the pointer when it
+  // points to that window.
+  void ForgetCalendar(CDesktopCalendar* calendar);
   bool CheckCompanion();
   bool AddTrayIcon();
   bool RemoveTrayIcon();
@@ -135,8 +142,8 @@ class CMainFrame : public CHttpHostWnd {
 
   // The update check, its dialog's download buttons and the about box (MainFrameUpdate.cpp).
   // A silent check shows nothing unless there is a newer version.
-  void CheckUpdate(bool silent, KivLib::CKivWnd* owner);
-  void ShowAboutDialog();
+  virtual void CheckUpdate(bool silent, KivLib::CKivWnd* owner);
+  virtual void ShowAboutDialog();
   void FillDownloadButtons(KivLib::CKivWnd* dialog, cJSON* reply);
   void SetupClockDownload(KivLib::CKivWnd* dialog);
   // Bound to the download buttons' event lists: their menu's COPY and OPEN.

@@ -4,7 +4,6 @@
 #include <wchar.h>
 
 #include "quillmere/MainFrame.h"
-#include "quillmere/MainFrameSeams.h"
 
 using KivLib::CKivString;
 
@@ -136,7 +135,7 @@ void CMainFrame::RunFrameCommand(const tagFRAMECOMMAND& command) {
       Invalidate();
       return;
     case FRAMECMD_SILENT_UPDATE:
-      FrameSeams().checkUpdate(*this, true);
+      CheckUpdate(true, this);
       return;
     case FRAMECMD_TOGGLE_DISPLAY:
       if (!m_pCalendar) ChangeDisplayMode(0, m_settings.bAero);

@@ -34,9 +34,6 @@ bool AskClockWindow(HWND clock, WPARAM calendar, DWORD_PTR& answer) {
                                &answer) != 0;
 }
 
-void RunUpdateCheck(CMainFrame& frame, bool silent) { frame.CheckUpdate(silent, &frame); }
-void RunAboutBox(CMainFrame& frame) { frame.ShowAboutDialog(); }
-
 void StopOnWrongThread(const char* entry) {
   char text[160];
   snprintf(text, sizeof(text), "Quillmere: %s ran off the main thread\n", entry ? entry : "?");
@@ -45,8 +42,7 @@ void StopOnWrongThread(const char* entry) {
   ::TerminateProcess(::GetCurrentProcess(), kWrongThreadExitCode);
 }
 
-const tagMAINFRAMESEAMS kRealSeams = {NotifyShell,      CompanionSemaphoreExists, FindClockWindow,
-                                      AskClockWindow,   RunUpdateCheck,           RunAboutBox,
+const tagMAINFRAMESEAMS kRealSeams = {NotifyShell, CompanionSemaphoreExists, FindClockWindow, AskClockWindow,
                                       StopOnWrongThread};
 tagMAINFRAMESEAMS g_seams = kRealSeams;
 
@@ -66,8 +62,6 @@ void CMainFrame::SetFrameSeams(const tagMAINFRAMESEAMS* seams) {
   Replace(g_seams.companionSemaphoreExists, seams->companionSemaphoreExists);
   Replace(g_seams.findTrayClockWindow, seams->findTrayClockWindow);
   Replace(g_seams.askTrayClock, seams->askTrayClock);
-  Replace(g_seams.checkUpdate, seams->checkUpdate);
-  Replace(g_seams.showAboutDialog, seams->showAboutDialog);
   Replace(g_seams.wrongThread, seams->wrongThread);
 }
 

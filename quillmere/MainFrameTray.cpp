@@ -88,10 +88,10 @@ bool CMainFrame::OnMenuCommand(UINT id) {
       ::PostMessageW(m_hWnd, WM_QUITREQUEST, 0, 0);
       return true;
     case IDM_UPDATE:
-      FrameSeams().checkUpdate(*this, false);
+      CheckUpdate(false, this);
       return true;
     case IDM_ABOUT:
-      FrameSeams().showAboutDialog(*this);
+      ShowAboutDialog();
       return true;
   }
   if (!IsCalendarMenuId(id)) return true;

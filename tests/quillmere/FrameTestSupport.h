@@ -11,23 +11,6 @@
 
 namespace quillmeretest {
 
-class CRecordingFrame : public CMainFrame {
- public:
-  bool StartServer() override {
-    steps.push_back("start");
-    return true;
-  }
-  bool StopServer() override {
-    steps.push_back(m_bTrayIconShown ? "stop with icon" : "stop");
-    return true;
-  }
-  LRESULT OnDestroy(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled) override {
-    steps.push_back(m_bTrayIconShown ? "destroy with icon" : "destroy");
-    return CMainFrame::OnDestroy(message, wParam, lParam, handled);
-  }
-  std::vector<std::string> steps;
-};
-
 // One call of the shell's Shell_NotifyIconW.
 struct tagSHELLCALL {
   DWORD message;
@@ -60,6 +43,26 @@ inline tagFAKEPLATFORM& FakePlatform() {
   return fake;
 }
 
+class CRecordingFrame : public CMainFrame {
+ public:
+  bool StartServer() override {
+    steps.push_back("start");
+    return true;
+  }
+  bool StopServer() override {
+    steps.push_back(m_bTrayIconShown ? "stop with icon" : "stop");
+    return true;
+  }
+  // The dialogs are recorded, not opened.
+  void CheckUpdate(bool silent, KivLib::CKivWnd*) override { FakePlatform().updateChecks.push_back(silent); }
+  void ShowAboutDialog() override { ++FakePlatform().aboutBoxes; }
+  LRESULT OnDestroy(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled) override {
+    steps.push_back(m_bTrayIconShown ? "destroy with icon" : "destroy");
+    return CMainFrame::OnDestroy(message, wParam, lParam, handled);
+  }
+  std::vector<std::string> steps;
+};
+
 inline void InstallFakePlatform() {
   FakePlatform() = tagFAKEPLATFORM();
   static const tagMAINFRAMESEAMS seams = {
@@ -78,8 +81,6 @@ inline void InstallFakePlatform() {
         answer = FakePlatform().clockAnswers ? FakePlatform().clockAnswer : 0;
         return FakePlatform().clockAnswers;
       },
-      [](CMainFrame&, bool silent) { FakePlatform().updateChecks.push_back(silent); },
-      [](CMainFrame&) { ++FakePlatform().aboutBoxes; },
       [](const char* entry) { FakePlatform().wrongThreads.push_back(entry); },
   };
   CMainFrame::SetFrameSeams(&seams);
