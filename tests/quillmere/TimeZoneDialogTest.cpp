@@ -10,6 +10,7 @@
 #include "kivlib/core/Platform.h"
 #include "kivlib/core/ResourceManager.h"
 #include "kivlib/window/KivAniWnd.h"
+#include "quillmere/MessagePump.h"
 #include "quillmere/TimeZoneDialog.h"
 
 namespace {
@@ -22,7 +23,10 @@ using KivLib::CSelectUI;
 // window does, with one panel standing for the clock's frame panel.
 class CClockOwner : public CKivWnd {
  public:
-  CClockOwner() { SetResourcePath(KivLib::CResourceManager::GetInstancePath() + L"calendar\\"); }
+  CClockOwner() {
+    KivLib::CResourceManager::m_hInstance = ::GetModuleHandleW(nullptr);
+    SetResourcePath(KivLib::CResourceManager::GetInstancePath() + L"calendar\\");
+  }
   ~CClockOwner() override {
     if (IsWindow()) ::DestroyWindow(GetHWND());
   }
@@ -140,6 +144,7 @@ TEST(TimeZoneDialog, ConfirmedChoiceBecomesTheOffset) {
   };
   CClockOwner window;
   ASSERT_NE(nullptr, window.Create(nullptr, L"owner", WS_POPUP, 0, 0, 0, 100, 100));
+  quillmeretest::DrainMessages();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     g_play = c.play;
