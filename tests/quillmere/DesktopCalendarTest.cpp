@@ -217,6 +217,8 @@ TEST_F(DesktopCalendarTest, CloseButtonSavesAndAsksTheFrameOnce) {
   ::SetWindowPos(calendar->GetHWND(), nullptr, 30, 40, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
   KivLib::CControlUI* button = calendar->GetControlByName(L"BTN_WND_CLOSE");
   ASSERT_NE(nullptr, button);
+  // The name is compared without regard to case.
+  button->SetName(L"btn_wnd_close");
   EXPECT_TRUE(calendar->GetPaintManager()->SendNotify(button, KivLib::UINOTIFY_CLICK));
   Pump(100);
   ASSERT_EQ(1u, frame_.posted.size());
@@ -511,9 +513,46 @@ TEST_F(DesktopCalendarTest, TranslucencyTakesTheAeroLayoutAndAccentOnlyOnWindows
   ASSERT_TRUE(frame_.ChangeDisplayMode(DISPLAYMODE_NORMAL, false));
   EXPECT_EQ(nullptr, frame_.m_pCalendar->GetControlByName(L"WIN10_LAYOUT"));
   EXPECT_FALSE(frame_.m_pCalendar->IsAutoAeroGlass());
+
+  // The toggle turns aero on only on Windows 10 and off always, keeping the display mode.
+  frame_.recording = false;
+  ASSERT_TRUE(frame_.ChangeDisplayMode(DISPLAYMODE_TOPMOST, false));
+  const struct {
+    DWORD major;
+    bool aeroBefore, aeroAfter;
+  } toggles[] = {{6, false, false}, {10, false, true}, {10, true, false}, {6, true, false}};
+  for (const auto& toggle : toggles) {
+    g_ntMajor = toggle.major;
+    frame_.m_settings.bAero = toggle.aeroBefore;
+    CDesktopCalendar* before = frame_.m_pCalendar;
+    ::SendMessageW(frame_.GetHWND(), WM_TOGGLEAERO, 0, 0);
+    EXPECT_EQ(toggle.aeroAfter, frame_.m_settings.bAero) << toggle.major << " " << toggle.aeroBefore;
+    ASSERT_NE(nullptr, frame_.m_pCalendar);
+    EXPECT_NE(before, frame_.m_pCalendar);
+    EXPECT_EQ(DISPLAYMODE_TOPMOST, frame_.m_pCalendar->m_nDisplayMode);
+    EXPECT_EQ(toggle.aeroAfter, frame_.m_pCalendar->GetControlByName(L"WIN10_LAYOUT") != nullptr);
+  }
+  Pump(200);
   KivLib::CKivWnd::SetGlassFunctions(nullptr);
   KivLib::CKivWnd::SetVersionFunction(nullptr);
   SetNtVersionNumbersSource(nullptr);
+}
+
+// Refuses every window this thread tries to make, before the window gets its first message.
+LRESULT CALLBACK RefuseCreation(int code, WPARAM wParam, LPARAM lParam) {
+  if (code == HCBT_CREATEWND) return 1;
+  return ::CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+TEST_F(DesktopCalendarTest, FailedCreationLeavesNoPointer) {
+  HHOOK hook = ::SetWindowsHookExW(WH_CBT, RefuseCreation, nullptr, ::GetCurrentThreadId());
+  ASSERT_NE(nullptr, hook);
+  EXPECT_TRUE(frame_.ChangeDisplayMode(DISPLAYMODE_TOPMOST, false));
+  ::UnhookWindowsHookEx(hook);
+  EXPECT_EQ(nullptr, frame_.m_pCalendar);
+  // The frame goes on as without a calendar window.
+  ASSERT_NE(nullptr, Open(DISPLAYMODE_TOPMOST));
+  EXPECT_EQ(DISPLAYMODE_TOPMOST, frame_.m_pCalendar->m_nDisplayMode);
 }
 
 }  // namespace
