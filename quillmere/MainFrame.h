@@ -12,8 +12,8 @@ class CMenuWndUI;
 class CControlUI;
 }  // namespace KivLib
 class CDesktopCalendar;
-struct cJSON;
 class CMainFrame;
+struct cJSON;
 
 // Messages of the frame, posted or sent by the program's own windows and threads.
 enum MainFrameMessage : UINT {
@@ -142,8 +142,8 @@ class CMainFrame : public CHttpHostWnd {
 
   // The update check, its dialog's download buttons and the about box (MainFrameUpdate.cpp).
   // A silent check shows nothing unless there is a newer version.
-  void CheckUpdate(bool silent, KivLib::CKivWnd* owner);
-  void ShowAboutDialog();
+  virtual void CheckUpdate(bool silent, KivLib::CKivWnd* owner);
+  virtual void ShowAboutDialog();
   void FillDownloadButtons(KivLib::CKivWnd* dialog, cJSON* reply);
   void SetupClockDownload(KivLib::CKivWnd* dialog);
   // Bound to the download buttons' event lists: their menu's COPY and OPEN.
