@@ -104,29 +104,31 @@ bool CCalendarFrameManager::LoadConfig(CIniFile* config) {
     m_strInfoCellName = CheckNameFormat(ReadText(config, L"month_info", L"day_index", L"day_%d"), L"day_%d");
   }
 
-  m_pYearPanel = FindInFramePanel(ReadText(config, L"year", L"panel", L"CALENDAR_PANEL_YEAR"));
-  m_strYearImages.Empty();
-  for (int i = 0; i < 4; ++i)
-    m_pYearDigits[i] =
-        FindIn(m_pYearPanel, ReadText(config, L"year", kYearDigitKeys[i][0], kYearDigitKeys[i][1]));
-  if (m_pYearPanel) {
-    m_pYearPanel->OnPopupNotify += CPopupDelegate(this, &CCalendarFrameManager::OnYearPopupNotify);
-    m_strYearImages = ReadText(config, L"year", L"num_images", L"Numbers");
-  }
-  m_pMonthPanel = FindInFramePanel(ReadText(config, L"month", L"panel", L"CALENDAR_PANEL_MONTH"));
-  m_strMonthImages.Empty();
-  for (int i = 0; i < 2; ++i)
-    m_pMonthDigits[i] =
-        FindIn(m_pMonthPanel, ReadText(config, L"month", kMonthDigitKeys[i][0], kMonthDigitKeys[i][1]));
-  if (m_pMonthPanel) {
-    m_pMonthPanel->OnPopupNotify += CPopupDelegate(this, &CCalendarFrameManager::OnMonthPopupNotify);
-    m_strMonthImages = ReadText(config, L"month", L"num_images", L"Numbers");
-  }
+  m_pYearPanel = LoadDigitPanel(config, L"year", L"CALENDAR_PANEL_YEAR", kYearDigitKeys, 4, m_pYearDigits,
+                                m_strYearImages, &CCalendarFrameManager::OnYearPopupNotify);
+  m_pMonthPanel =
+      LoadDigitPanel(config, L"month", L"CALENDAR_PANEL_MONTH", kMonthDigitKeys, 2, m_pMonthDigits,
+                     m_strMonthImages, &CCalendarFrameManager::OnMonthPopupNotify);
 
   m_nZoneOffset = GetSystemZoneOffset();
   const SYSTEMTIME today = GetZoneTime(m_nZoneOffset);
   ShowMonth(today.wYear, today.wMonth, today.wDay);
   return true;
+}
+
+CControlUI* CCalendarFrameManager::LoadDigitPanel(CIniFile* config, const wchar_t* section,
+                                                  const wchar_t* panelName, const wchar_t* const (*keys)[2],
+                                                  int count, CControlUI** digits, CKivString& images,
+                                                  bool (CCalendarFrameManager::*onPopup)(void*)) {
+  CControlUI* panel = FindInFramePanel(ReadText(config, section, L"panel", panelName));
+  for (int i = 0; i < count; ++i)
+    digits[i] = FindIn(panel, ReadText(config, section, keys[i][0], keys[i][1]));
+  images.Empty();
+  if (panel) {
+    panel->OnPopupNotify += CPopupDelegate(this, onPopup);
+    images = ReadText(config, section, L"num_images", L"Numbers");
+  }
+  return panel;
 }
 
 void CCalendarFrameManager::ShowMonth(WORD year, WORD month, WORD day) {

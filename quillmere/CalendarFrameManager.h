@@ -31,6 +31,12 @@ class CCalendarFrameManager final : public CBaseFrameManager {
   static bool IsHoliday(WORD year, WORD month, WORD day);
 
  private:
+  // The year or month panel of a section: its digit controls (units first), its image list and
+  // the delegate that hears its pop-up. Null, with the digits null and no list, when missing.
+  KivLib::CControlUI* LoadDigitPanel(CIniFile* config, const wchar_t* section, const wchar_t* panelName,
+                                     const wchar_t* const (*keys)[2], int count, KivLib::CControlUI** digits,
+                                     KivLib::CKivString& images,
+                                     bool (CCalendarFrameManager::*onPopup)(void*));
   void FillMonthGrid(WORD year, WORD month, WORD day);
   void FillLunarLine();
   // Row r (0 to 5) of a grid, found by its name format in the frame panel; null when missing.
