@@ -1,8 +1,8 @@
 // The end-to-end tests' eyes on the desktop: lists the windows of one class, top-level or not,
 // waits for a class to appear or vanish, posts or sends a message to a window of a class, prints
-// the work area, and holds a named semaphore for a given time. One line per window, fields
-// separated by tabs; exit code 0 on success, 1 on a time-out or when no window matched, 2 on bad
-// arguments.
+// the work area or the cursor position, and holds a named semaphore for a given time. One line
+// per window, fields separated by tabs; exit code 0 on success, 1 on a time-out or when no window
+// matched, 2 on bad arguments.
 #include <stdio.h>
 #include <stdlib.h>
 #include <wchar.h>
@@ -78,6 +78,12 @@ int wmain(int argc, wchar_t** argv) {
     RECT area = {};
     ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
     printf("%ld,%ld,%ld,%ld\n", area.left, area.top, area.right, area.bottom);
+    return 0;
+  }
+  if (argc >= 2 && wcscmp(argv[1], L"cursor") == 0) {
+    POINT cursor = {};
+    ::GetCursorPos(&cursor);
+    printf("%ld,%ld\n", cursor.x, cursor.y);
     return 0;
   }
   if (argc >= 4 && wcscmp(argv[1], L"hold") == 0) {
