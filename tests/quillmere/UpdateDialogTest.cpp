@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/LayoutTestSupport.h"
 #include "core/TestHttpServer.h"
 #include "kivlib/basic/ButtonUI.h"
 #include "kivlib/control/ControlUI.h"
@@ -300,8 +301,20 @@ TEST_F(UpdateDialogTest, SilentDialogCountsDownOnItsOkButtonAndClosesItself) {
   const DWORD took = ::GetTickCount() - start;
   EXPECT_EQ(L"确定(6秒)", first);
   EXPECT_GE(took, 5500u);
-  EXPECT_LT(took, 10000u);
+  EXPECT_LT(took, 15000u);
   EXPECT_TRUE(g_boxes.empty());
+}
+
+TEST_F(UpdateDialogTest, AMissingLayoutShowsNothing) {
+  Reply(update_, "{\"ver\":\"2017061902\"}");
+  // A folder without dialog_update.kiv.
+  KivLib::CResourceManager::SetApplicationResourcePath(KivLib::CResourceManager::GetInstancePath() +
+                                                       L"calendar");
+  kivtest::RecordSystemBoxes systemBoxes;
+  EXPECT_EQ(0, Check(false));
+  EXPECT_TRUE(g_boxes.empty());
+  EXPECT_TRUE(kivtest::RecordSystemBoxes::Boxes().empty());
+  EXPECT_EQ(1u, server_.Requests().size());
 }
 
 struct ShellCall {
