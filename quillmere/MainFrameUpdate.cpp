@@ -90,7 +90,8 @@ void CMainFrame::CheckUpdate(bool silent, CKivWnd* owner) {
   }
 
   KivLib::CMessageDialog dialog(L"dialog_update.kiv", nullptr, owner);
-  dialog.CreateKivDialog();
+  // Without its layout the dialog would fall back to an empty system box.
+  if (!dialog.CreateKivDialog()) return;
   dialog.SetControlAttribute(L"TXT_VERSION_APP", L"text", GetVersionText());
   dialog.SetControlAttribute(L"TXT_VERSION_LAST", L"text", latest);
   FillDownloadButtons(&dialog, reply.Get());

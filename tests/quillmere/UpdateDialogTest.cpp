@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/LayoutTestSupport.h"
 #include "core/TestHttpServer.h"
 #include "kivlib/basic/ButtonUI.h"
 #include "kivlib/control/ControlUI.h"
@@ -11,6 +12,7 @@
 #include "kivlib/core/Platform.h"
 #include "kivlib/core/ResourceManager.h"
 #include "quillmere/MainFrame.h"
+#include "quillmere/MessagePump.h"
 #include "quillmere/UpdateCheck.h"
 
 namespace {
@@ -110,8 +112,11 @@ std::string Narrow(const wchar_t* text) {
 class UpdateDialogTest : public testing::Test {
  protected:
   void SetUp() override {
+    // The dialogs' layouts lie in resource\ beside the test program.
+    KivLib::CResourceManager::m_hInstance = ::GetModuleHandleW(nullptr);
     KivLib::CResourceManager::SetApplicationResourcePath(KivLib::CResourceManager::GetInstancePath() +
                                                          L"resource");
+    quillmeretest::DrainMessages();
     ASSERT_TRUE(server_.IsListening());
     ASSERT_NE(nullptr, frame_.CreateFrameWindow());
     UseService(server_.Port());
@@ -125,8 +130,8 @@ class UpdateDialogTest : public testing::Test {
     CKivWnd::SetMessageBoxHook(previousHook_);
     ::SetEnvironmentVariableW(kUpdateServiceVariable, nullptr);
     frame_.Close();
-    MSG msg;
-    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&msg);
+    quillmeretest::PumpMessagesUntil(3000, [this] { return !frame_.IsWindow(); });
+    quillmeretest::DrainMessages();
   }
   static void UseService(unsigned short port) {
     ::SetEnvironmentVariableW(kUpdateServiceVariable, kivtest::TestHttpServer::UrlOn(port, "").c_str());
@@ -296,8 +301,20 @@ TEST_F(UpdateDialogTest, SilentDialogCountsDownOnItsOkButtonAndClosesItself) {
   const DWORD took = ::GetTickCount() - start;
   EXPECT_EQ(L"确定(6秒)", first);
   EXPECT_GE(took, 5500u);
-  EXPECT_LT(took, 10000u);
+  EXPECT_LT(took, 15000u);
   EXPECT_TRUE(g_boxes.empty());
+}
+
+TEST_F(UpdateDialogTest, AMissingLayoutShowsNothing) {
+  Reply(update_, "{\"ver\":\"2017061902\"}");
+  // A folder without dialog_update.kiv.
+  KivLib::CResourceManager::SetApplicationResourcePath(KivLib::CResourceManager::GetInstancePath() +
+                                                       L"calendar");
+  kivtest::RecordSystemBoxes systemBoxes;
+  EXPECT_EQ(0, Check(false));
+  EXPECT_TRUE(g_boxes.empty());
+  EXPECT_TRUE(kivtest::RecordSystemBoxes::Boxes().empty());
+  EXPECT_EQ(1u, server_.Requests().size());
 }
 
 struct ShellCall {

@@ -1,0 +1,255 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "kivlib/collection/SelectUI.h"
+#include "kivlib/control/ControlUI.h"
+#include "kivlib/control/PanelUI.h"
+#include "kivlib/core/Platform.h"
+#include "kivlib/core/ResourceManager.h"
+#include "kivlib/window/KivAniWnd.h"
+#include "quillmere/MessagePump.h"
+#include "quillmere/SkinTestSupport.h"
+#include "quillmere/TimeZoneDialog.h"
+
+namespace {
+
+using KivLib::CControlUI;
+using KivLib::CKivWnd;
+using KivLib::CSelectUI;
+
+// A window that reads its files from calendar\ beside the test program, as the calendar
+// window does, with one panel standing for the clock's frame panel.
+class CClockOwner : public CKivWnd {
+ public:
+  CClockOwner() {
+    KivLib::CResourceManager::m_hInstance = ::GetModuleHandleW(nullptr);
+    SetResourcePath(KivLib::CResourceManager::GetInstancePath() + L"calendar\\");
+  }
+  ~CClockOwner() override {
+    if (IsWindow()) ::DestroyWindow(GetHWND());
+  }
+  const wchar_t* GetWindowClass() const override { return L"ClockOwnerTest"; }
+  LRESULT OnCreate(UINT, WPARAM, LPARAM, BOOL& handled) override {
+    handled = TRUE;
+    panel = new KivLib::CPanelUI;
+    AttachClientUI(panel);
+    return 0;
+  }
+  CControlUI* panel = nullptr;
+};
+
+std::vector<std::wstring> Items(CSelectUI& select) {
+  std::vector<std::wstring> items;
+  for (int i = 0; i < select.GetSelectableItemCount(); ++i) {
+    CControlUI* item = select.GetSelectableItemAt(i);
+    items.push_back(std::wstring(item->GetText()) + L"=" + item->GetUserData());
+  }
+  return items;
+}
+
+TEST(TimeZoneList, FillsTheTwentyFiveZonesWestToEast) {
+  CClockOwner window;
+  ASSERT_NE(nullptr, window.Create(nullptr, L"owner", WS_POPUP, 0, 0, 0, 100, 100));
+  auto* select = new CSelectUI;
+  static_cast<KivLib::CPanelUI*>(window.panel)->Add(select);
+  select->AddItem(L"旧的", L"99");
+  ASSERT_TRUE(FillTimeZoneList(select));
+  std::vector<std::wstring> expected;
+  for (int n = 12; n >= 1; --n)
+    expected.push_back(L"西" + std::to_wstring(n) + L"时区=-" + std::to_wstring(n));
+  expected.push_back(L"标准时间(格林尼治)=0");
+  for (int n = 1; n <= 12; ++n)
+    expected.push_back(L"东" + std::to_wstring(n) + L"时区=" + std::to_wstring(n));
+  EXPECT_EQ(expected, Items(*select));
+  // Filling again replaces the list.
+  ASSERT_TRUE(FillTimeZoneList(select));
+  EXPECT_EQ(25, select->GetSelectableItemCount());
+
+  EXPECT_FALSE(FillTimeZoneList(window.panel));
+  EXPECT_FALSE(FillTimeZoneList(nullptr));
+}
+
+// What the test does inside the dialog: the offset to select first ("" clears the selection,
+// null leaves it) and the button to press.
+struct DialogPlay {
+  const wchar_t* choose;
+  const wchar_t* button;
+};
+
+struct DialogSeen {
+  bool found = false;
+  RECT rect = {};
+  HWND owner = nullptr;
+  std::wstring preselected;
+};
+
+DialogPlay g_play;
+DialogSeen g_seen;
+HWND g_owner = nullptr;
+DWORD g_start = 0;
+
+HWND FindDialog(HWND owner) {
+  HWND found = nullptr;
+  for (HWND window = ::GetWindow(::GetDesktopWindow(), GW_CHILD); window;
+       window = ::GetWindow(window, GW_HWNDNEXT)) {
+    wchar_t name[32] = {};
+    ::GetClassNameW(window, name, 31);
+    if (::wcscmp(name, L"KivDialog") == 0 && ::GetWindow(window, GW_OWNER) == owner) found = window;
+  }
+  return found;
+}
+
+void CALLBACK PlayDialog(HWND, UINT, UINT_PTR id, DWORD) {
+  HWND dialog = FindDialog(g_owner);
+  if (!dialog && ::GetTickCount() - g_start < 5000) return;
+  ::KillTimer(nullptr, id);
+  if (!dialog) return;
+  auto* window = reinterpret_cast<CKivWnd*>(::GetWindowLongPtrW(dialog, GWLP_USERDATA));
+  g_seen.found = true;
+  ::GetWindowRect(dialog, &g_seen.rect);
+  g_seen.owner = ::GetWindow(dialog, GW_OWNER);
+  CControlUI* control = window->FindControlFromNameMap(L"SEL_TIMEZONE");
+  auto* select = control ? static_cast<CSelectUI*>(control->GetInterface(L"Select")) : nullptr;
+  if (select) {
+    const wchar_t* current = select->GetCurSelUserData();
+    g_seen.preselected = current ? current : L"(none)";
+    if (g_play.choose && !g_play.choose[0])
+      select->SelectItem(-1);
+    else if (g_play.choose)
+      select->SelectItemWithUserData(g_play.choose);
+  }
+  CControlUI* button = window->FindControlFromNameMap(g_play.button);
+  window->GetPaintManager()->SendNotify(button, KivLib::UINOTIFY_CLICK, 0, 0);
+}
+
+TEST(TimeZoneDialog, ConfirmedChoiceBecomesTheOffset) {
+  struct Case {
+    const char* what;
+    int before;
+    DialogPlay play;
+    const wchar_t* preselected;
+    bool confirmed;
+    int after;
+  };
+  const Case cases[] = {
+      {"west 5 and OK", 8, {L"-5", L"dlgok"}, L"8", true, -5},
+      {"Greenwich and OK", 8, {L"0", L"dlgok"}, L"8", true, 0},
+      {"a change, then cancel", 8, {L"-5", L"dlgcancel"}, L"8", false, 8},
+      {"a change, then the close button", 8, {L"3", L"closewindow"}, L"8", false, 8},
+      {"OK without a selection", 3, {L"", L"dlgok"}, L"3", true, 8},
+      {"east 5 kept by OK", 5, {nullptr, L"dlgok"}, L"5", true, 5},
+      {"UTC+13 has no item", 13, {nullptr, L"dlgok"}, L"(none)", true, 8},
+  };
+  CClockOwner window;
+  ASSERT_NE(nullptr, window.Create(nullptr, L"owner", WS_POPUP, 0, 0, 0, 100, 100));
+  quillmeretest::DrainMessages();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_play = c.play;
+    g_seen = {};
+    g_owner = window.GetHWND();
+    g_start = ::GetTickCount();
+    const UINT_PTR timer = ::SetTimer(nullptr, 0, 50, PlayDialog);
+    int offset = c.before;
+    EXPECT_EQ(c.confirmed, RunTimeZoneDialog(window.panel, offset));
+    ::KillTimer(nullptr, timer);
+    ASSERT_TRUE(g_seen.found);
+    EXPECT_EQ(c.after, offset);
+    EXPECT_EQ(c.preselected, g_seen.preselected);
+    EXPECT_EQ(window.GetHWND(), g_seen.owner);
+    EXPECT_EQ(320, g_seen.rect.right - g_seen.rect.left);
+    EXPECT_EQ(130, g_seen.rect.bottom - g_seen.rect.top);
+    EXPECT_EQ(nullptr, FindDialog(window.GetHWND()));
+  }
+}
+
+// The clock menu's time-zone command on the real calendar window, on 2017-06-19 06:05 UTC.
+class ClockTimeZone : public quillmeretest::CalendarWindowTest {
+ protected:
+  void SetUp() override {
+    // The shipped dialog, in the calendar window's own folder.
+    program.Write(L"calendar\\dialog_timezone.kiv",
+                  kivtest::ReadBytes(KivLib::CResourceManager::GetInstancePath().GetData() +
+                                     std::wstring(L"calendar\\dialog_timezone.kiv")));
+    CalendarWindowTest::SetUp();
+  }
+  // Runs the clock panel's menu command while the play acts in the dialog.
+  void ChooseZone(const DialogPlay& play) {
+    g_play = play;
+    g_seen = {};
+    g_owner = window->GetHWND();
+    g_start = ::GetTickCount();
+    quillmeretest::DrainMessages();
+    const UINT_PTR timer = ::SetTimer(nullptr, 0, 50, PlayDialog);
+    Find(L"CLOCK_FRAME_PANEL")->Notify(KivLib::UINOTIFY_MENUCOMMAND, 0, 11401);
+    ::KillTimer(nullptr, timer);
+  }
+  std::wstring Hours() { return Image(Find(L"HOUR_10")) + L" " + Image(Find(L"HOUR_0")); }
+  // Every day cell's text and background, which the month view alone draws.
+  std::wstring Month() {
+    std::wstring all;
+    for (int week = 1; week <= 6; ++week) {
+      KivLib::CControlUI* row = FindIn(L"MONTH_DATE_PANEL", (L"week_days_" + std::to_wstring(week)).c_str());
+      for (int day = 1; row && day <= 7; ++day) {
+        KivLib::CControlUI* cell = row->GetControlByName((L"day_" + std::to_wstring(day)).c_str());
+        if (cell) all += std::wstring(cell->GetText()) + L"|" + Image(cell) + L" ";
+      }
+    }
+    return all;
+  }
+};
+
+TEST_F(ClockTimeZone, OnlyAConfirmedChoiceMovesTheClock) {
+  ASSERT_TRUE(window->ApplySkin(L"default"));
+  CClockFrameManager* clock = window->m_pClockManager;
+  ASSERT_NE(nullptr, clock);
+  const std::wstring month = Month();
+  EXPECT_NE(std::wstring::npos, month.find(L"19|")) << testing::PrintToString(month);
+  const int monthZone = window->m_pCalendarManager->GetZoneOffset();
+  struct Case {
+    const char* what;
+    DialogPlay play;
+    int offset;
+    const wchar_t* hours;
+  };
+  const Case cases[] = {
+      {"cancel after a change", {L"-5", L"dlgcancel"}, 8, L"@num_time:1 @num_time:4"},
+      {"the close button after a change", {L"-5", L"closewindow"}, 8, L"@num_time:1 @num_time:4"},
+      {"west 5 and OK", {L"-5", L"dlgok"}, -5, L"@num_time:0 @num_time:1"},
+      {"OK without a selection", {L"", L"dlgok"}, 8, L"@num_time:1 @num_time:4"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int before = clock->GetZoneOffset();
+    ChooseZone(c.play);
+    ASSERT_TRUE(g_seen.found);
+    EXPECT_EQ(window->GetHWND(), g_seen.owner);
+    EXPECT_EQ(320, g_seen.rect.right - g_seen.rect.left);
+    EXPECT_EQ(130, g_seen.rect.bottom - g_seen.rect.top);
+    EXPECT_EQ(std::to_wstring(before), g_seen.preselected);
+    EXPECT_EQ(c.offset, clock->GetZoneOffset());
+    EXPECT_EQ(c.hours, Hours());
+    // The month view keeps the system's zone.
+    EXPECT_EQ(monthZone, window->m_pCalendarManager->GetZoneOffset());
+    EXPECT_EQ(month, Month());
+  }
+}
+
+TEST_F(ClockTimeZone, SystemZonesWithoutAnItemOfTheirOwn) {
+  const struct {
+    LONG bias;
+    const wchar_t* preselected;
+  } zones[] = {{-330, L"5"}, {-780, L"(none)"}};
+  for (const auto& z : zones) {
+    SCOPED_TRACE(z.bias);
+    quillmeretest::FixedFrameTime::Bias() = z.bias;
+    ASSERT_TRUE(window->ApplySkin(L"default"));
+    ChooseZone({nullptr, L"dlgcancel"});
+    EXPECT_EQ(z.preselected, g_seen.preselected);
+  }
+}
+
+}  // namespace
