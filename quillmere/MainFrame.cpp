@@ -3,6 +3,7 @@
 #include "kivlib/basic/ButtonUI.h"
 #include "kivlib/control/ControlUI.h"
 #include "kivlib/core/ResourceManager.h"
+#include "quillmere/DesktopCalendar.h"
 #include "quillmere/PlatformProbes.h"
 
 using KivLib::CControlUI;
@@ -80,10 +81,7 @@ bool CMainFrame::LoadSettings() {
   return true;
 }
 
-int CMainFrame::CurrentDisplayMode() const {
-  // The calendar window and its display mode come with the display-modes work.
-  return m_pCalendar ? 0 : -1;
-}
+int CMainFrame::CurrentDisplayMode() const { return m_pCalendar ? m_pCalendar->m_nDisplayMode : -1; }
 
 bool CMainFrame::SaveSettings() {
   return WriteProgramSettings(GetConfigFilePath(), m_settings, CurrentDisplayMode());
@@ -195,10 +193,9 @@ bool CMainFrame::HandleNotify(tagUINOTIFY& notify) {
       StopServer();
       return true;
     case UINOTIFY_CALENDARFORWARD:
+      if (m_pCalendar)
+        m_pCalendar->GetPaintManager()->SendNotify(nullptr, UINOTIFY_CALENDARFORWARD, notify.wParam, 0);
       return true;
   }
   return false;
 }
-
-// The display modes come with their own work; until then they do nothing.
-bool CMainFrame::ChangeDisplayMode(int, bool) { return true; }

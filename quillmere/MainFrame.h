@@ -37,17 +37,12 @@ constexpr UINT WM_TRAYCLOCKHOSTS = WM_USER + 515;
 constexpr UINT kTrayIconId = 107;
 constexpr UINT kTrayIconResource = 108;
 
-// Menu command ids of the tray menu and the calendar window's menus.
+// The frame's own menu command ids; 11101 to 11199 belong to the calendar window.
 enum MenuCommandId : UINT {
   IDM_EXIT = 11000,
   IDM_UPDATE = 11001,
   IDM_NOTHING = 11002,
   IDM_ABOUT = 11003,
-  IDM_CALENDAR_FIRST = 11101,
-  IDM_MODE_NORMAL = 11111,
-  IDM_MODE_TOPMOST = 11112,
-  IDM_MODE_DESKTOP = 11113,
-  IDM_CALENDAR_LAST = 11199,
 };
 
 // The control commands that change windows, as the pool thread hands them to the main thread.
@@ -115,6 +110,9 @@ class CMainFrame : public CHttpHostWnd {
   bool LoadSettings();
   bool SaveSettings();
   bool ChangeDisplayMode(int mode, bool aero);
+  // Called by the calendar window just before it deletes itself; clears the pointer when it
+  // points to that window.
+  void ForgetCalendar(CDesktopCalendar* calendar);
   bool CheckCompanion();
   bool AddTrayIcon();
   bool RemoveTrayIcon();

@@ -1,6 +1,96 @@
 #include "quillmere/PlatformProbes.h"
 
-#include "kivlib/core/Platform.h"
+#include "kivlib/core/RegKey.h"
+#include "quillmere/Settings.h"
+
+using KivLib::CKivString;
+
+namespace {
+
+bool ReadVersionEx(OSVERSIONINFOEXW& info) {
+  // GetVersionExW is deprecated in favour of the version helpers, but the embedded mode wants
+  // exactly what it reports under this program's manifest.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+  return ::GetVersionExW(reinterpret_cast<OSVERSIONINFOW*>(&info)) != FALSE;
+#pragma GCC diagnostic pop
+}
+
+bool ReadNtVersionNumbers(DWORD& major, DWORD& minor, DWORD& build) {
+  HMODULE ntdll = ::LoadLibraryW(L"ntdll.dll");
+  if (!ntdll) return false;
+  auto numbers = reinterpret_cast<RTLGETNTVERSIONNUMBERS>(
+      reinterpret_cast<void*>(::GetProcAddress(ntdll, "RtlGetNtVersionNumbers")));
+  if (numbers) numbers(&major, &minor, &build);
+  ::FreeLibrary(ntdll);
+  return numbers != nullptr;
+}
+
+FindWindowExFn g_findWindowEx = ::FindWindowExW;
+IsWindowFn g_isWindow = ::IsWindow;
+SystemVersionSource g_systemVersion = ReadVersionEx;
+NtVersionNumbersSource g_ntVersionNumbers = ReadNtVersionNumbers;
+
+// The taskbar clock found last; written only by FindTrayClockWindow (and cleared with the lookups).
+HWND g_trayClock = nullptr;
+
+HWND FindChild(HWND parent, const wchar_t* className) {
+  return g_findWindowEx(parent, nullptr, className, nullptr);
+}
+
+// The next top-level WorkerW after the one given; each search continues after the previous one.
+HWND NextWorkerW(HWND after) { return g_findWindowEx(nullptr, after, L"WorkerW", nullptr); }
+
+}  // namespace
+
+CKivString GetCalendarIniPath() { return GetDataFilePath(L"calendar.ini"); }
+
+HWND FindDesktopListView() {
+  if (HWND progman = FindChild(nullptr, L"Progman")) {
+    if (HWND view = FindChild(progman, L"SHELLDLL_DefView")) {
+      if (HWND list = FindChild(view, L"SysListView32")) return list;
+    }
+  }
+  for (HWND worker = NextWorkerW(nullptr); worker; worker = NextWorkerW(worker)) {
+    if (HWND view = FindChild(worker, L"SHELLDLL_DefView")) {
+      if (HWND list = FindChild(view, L"SysListView32")) return list;
+    }
+  }
+  return nullptr;
+}
+
+HWND FindDesktopShellView() {
+  for (HWND worker = NextWorkerW(nullptr); worker; worker = NextWorkerW(worker)) {
+    if (HWND view = FindChild(worker, L"SHELLDLL_DefView")) return view;
+  }
+  HWND progman = FindChild(nullptr, L"Progman");
+  if (!progman) return nullptr;
+  HWND view = FindChild(progman, L"SHELLDLL_DefView");
+  return view ? view : progman;
+}
+
+HWND FindDesktopHostWindow() {
+  if (HWND progman = FindChild(nullptr, L"Progman")) return progman;
+  for (HWND worker = NextWorkerW(nullptr); worker; worker = NextWorkerW(worker)) {
+    if (FindChild(worker, L"SHELLDLL_DefView")) return worker;
+  }
+  return nullptr;
+}
+
+HWND FindTrayClockWindow() {
+  if (g_trayClock) {
+    if (g_isWindow(g_trayClock)) return g_trayClock;
+    g_trayClock = nullptr;
+  }
+  // No test between the steps: a missing window makes the next search run over the top-level
+  // windows, which finds a clock that lives on its own.
+  HWND tray = FindChild(nullptr, L"Shell_TrayWnd");
+  HWND notify = FindChild(tray, L"TrayNotifyWnd");
+  g_trayClock = FindChild(notify, L"TrayClockWClass");
+  return g_trayClock;
+}
+
+bool IsNative64Bit() { return CRegKey::HasNative64BitProcessor(); }
 
 bool IsVistaOrLater() {
   OSVERSIONINFOEXW info = {};
@@ -14,13 +104,25 @@ bool IsVistaOrLater() {
 }
 
 bool IsWindows10OrLater() {
-  typedef void(WINAPI * VersionNumbersFn)(DWORD*, DWORD*, DWORD*);
-  HMODULE ntdll = ::LoadLibraryW(L"ntdll.dll");
-  if (!ntdll) return false;
   DWORD major = 0, minor = 0, build = 0;
-  auto numbers = reinterpret_cast<VersionNumbersFn>(
-      reinterpret_cast<void*>(::GetProcAddress(ntdll, "RtlGetNtVersionNumbers")));
-  if (numbers) numbers(&major, &minor, &build);
-  ::FreeLibrary(ntdll);
+  if (!g_ntVersionNumbers(major, minor, build)) return false;
   return major >= 10;
+}
+
+bool GetSystemVersion(OSVERSIONINFOEXW& info) {
+  info = {};
+  info.dwOSVersionInfoSize = sizeof(info);
+  return g_systemVersion(info);
+}
+
+void SetWindowLookups(FindWindowExFn find, IsWindowFn isWindow) {
+  g_findWindowEx = find ? find : ::FindWindowExW;
+  g_isWindow = isWindow ? isWindow : ::IsWindow;
+  g_trayClock = nullptr;
+}
+
+void SetSystemVersionSource(SystemVersionSource source) { g_systemVersion = source ? source : ReadVersionEx; }
+
+void SetNtVersionNumbersSource(NtVersionNumbersSource source) {
+  g_ntVersionNumbers = source ? source : ReadNtVersionNumbers;
 }

@@ -44,20 +44,21 @@ CKivString GetDataFilePath(const tagCONFIGPATHINPUT& input, const wchar_t* fileN
     user += fileName;
     if (::GetFileAttributesW(user) != INVALID_FILE_ATTRIBUTES) return user;
   }
-  CKivString own(input.pstrProgramFolder);
-  own += L"data\\";
-  own += fileName;
-  return own;
+  program += L"data\\";
+  program += fileName;
+  return program;
 }
 
-CKivString GetConfigFilePath() {
+CKivString GetDataFilePath(const wchar_t* fileName) {
   wchar_t system[257] = {};
   ::GetSystemDirectoryW(system, 256);
   const CKivString program = KivLib::CResourceManager::GetInstancePath();
   const CKivString user = KivLib::GetUserDataPath();
   const tagCONFIGPATHINPUT input = {program, system, user, IsVistaOrLater()};
-  return GetDataFilePath(input, L"config.ini");
+  return GetDataFilePath(input, fileName);
 }
+
+CKivString GetConfigFilePath() { return GetDataFilePath(L"config.ini"); }
 
 bool ReadProgramSettings(const wchar_t* path, bool win10, tagPROGRAMSETTINGS& settings, bool& autorun) {
   autorun = false;

@@ -30,8 +30,11 @@ struct tagCONFIGPATHINPUT {
 };
 
 KivLib::CKivString GetConfigFilePath();
-// fileName is "config.ini" or "calendar.ini": both follow the same rule.
+// fileName is "config.ini" or "calendar.ini": both follow the same rule. The per-user file when
+// it exists on the system drive of Vista or later, else the lower-cased program folder's.
 KivLib::CKivString GetDataFilePath(const tagCONFIGPATHINPUT& input, const wchar_t* fileName);
+// The same for the running program on this system.
+KivLib::CKivString GetDataFilePath(const wchar_t* fileName);
 
 // Reads the file into settings; false when it is missing, empty or unreadable, settings then
 // untouched. autorun tells whether [app] autorun asked for the Run value. win10 is whether the

@@ -17,8 +17,9 @@
 #include <dwmapi.h>
 
 // What mingw-w64's headers lack: the accent-policy translucency of Windows 10, reached through
-// user32's undocumented SetWindowCompositionAttribute, and ntdll's RtlGetVersion, which tells the
-// true version where GetVersionEx is shimmed. Both are looked up by name at run time.
+// user32's undocumented SetWindowCompositionAttribute, and ntdll's RtlGetVersion and
+// RtlGetNtVersionNumbers, which tell the true version where GetVersionEx is shimmed. All are looked
+// up by name at run time.
 struct ACCENT_POLICY {
   DWORD AccentState;
   DWORD AccentFlags;
@@ -36,6 +37,8 @@ struct WINDOWCOMPOSITIONATTRIBDATA {
 
 typedef BOOL(WINAPI* SETWINDOWCOMPOSITIONATTRIBUTE)(HWND, WINDOWCOMPOSITIONATTRIBDATA*);
 typedef LONG(WINAPI* RTLGETVERSION)(OSVERSIONINFOEXW*);
+// Major, minor and build number; the build number carries flag bits in its top nibble.
+typedef void(WINAPI* RTLGETNTVERSIONNUMBERS)(DWORD*, DWORD*, DWORD*);
 typedef HRESULT(WINAPI* DWMISCOMPOSITIONENABLED)(BOOL*);
 typedef HRESULT(WINAPI* DWMENABLEBLURBEHINDWINDOW)(HWND, const DWM_BLURBEHIND*);
 

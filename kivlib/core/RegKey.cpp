@@ -31,18 +31,17 @@ void CRegKey::SetNativeSystemInfoLookup(NativeSystemInfoLookup lookup) {
   g_lookUpNativeSystemInfo = lookup ? lookup : LookUpNativeSystemInfo;
 }
 
-REGSAM CRegKey::ChooseAccess() {
-  REGSAM access = KEY_ALL_ACCESS;
+bool CRegKey::HasNative64BitProcessor() {
   NativeSystemInfoFn getNativeSystemInfo = g_lookUpNativeSystemInfo();
-  if (getNativeSystemInfo) {
-    SYSTEM_INFO info = {};
-    getNativeSystemInfo(&info);
-    if (info.wProcessorArchitecture == PROCESSOR_ARCHITECTURE_AMD64 ||
-        info.wProcessorArchitecture == PROCESSOR_ARCHITECTURE_IA64) {
-      access |= KEY_WOW64_64KEY;
-    }
-  }
-  return access;
+  if (!getNativeSystemInfo) return false;
+  SYSTEM_INFO info = {};
+  getNativeSystemInfo(&info);
+  return info.wProcessorArchitecture == PROCESSOR_ARCHITECTURE_AMD64 ||
+         info.wProcessorArchitecture == PROCESSOR_ARCHITECTURE_IA64;
+}
+
+REGSAM CRegKey::ChooseAccess() {
+  return HasNative64BitProcessor() ? KEY_ALL_ACCESS | KEY_WOW64_64KEY : KEY_ALL_ACCESS;
 }
 
 long CRegKey::Create(const wchar_t* path) {

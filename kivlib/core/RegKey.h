@@ -23,6 +23,8 @@ class CRegKey {
 
   // KEY_ALL_ACCESS, with the 64-bit view on an AMD64 or IA64 processor.
   static REGSAM ChooseAccess();
+  // Whether Windows runs on an AMD64 or IA64 processor; false without GetNativeSystemInfo.
+  static bool HasNative64BitProcessor();
   // Tests replace how GetNativeSystemInfo is found; null restores the lookup in kernel32.
   static void SetNativeSystemInfoLookup(NativeSystemInfoLookup lookup);
 

@@ -1,6 +1,6 @@
-// The end-to-end tests' eyes on the desktop: lists top-level windows of one class, waits for a
-// class to appear or vanish, posts or sends a message to a window of a class, prints the work
-// area or the cursor position, and holds a named semaphore for a given time. One line per
+// The end-to-end tests' eyes on the desktop: lists the windows of one class, top-level or not,
+// waits for a class to appear or vanish, posts or sends a message to a window of a class, prints
+// the work area or the cursor position, and holds a named semaphore for a given time. One line per
 // window, fields separated by tabs; exit code 0 on success, 1 on a time-out or when no window
 // matched, 2 on bad arguments.
 #include <stdio.h>
@@ -33,10 +33,18 @@ BOOL CALLBACK CollectWindow(HWND window, LPARAM context) {
   return TRUE;
 }
 
+// A top-level window and every window below it: an embedded calendar lives inside the desktop's
+// windows.
+BOOL CALLBACK CollectTree(HWND window, LPARAM context) {
+  CollectWindow(window, context);
+  ::EnumChildWindows(window, CollectWindow, context);
+  return TRUE;
+}
+
 // EnumWindows takes a snapshot, so windows made or moved meanwhile cannot send the walk in a loop.
 std::vector<HWND> WindowsOfClass(const wchar_t* className) {
   tagCLASSSEARCH search = {className, {}};
-  ::EnumWindows(CollectWindow, reinterpret_cast<LPARAM>(&search));
+  ::EnumWindows(CollectTree, reinterpret_cast<LPARAM>(&search));
   return search.found;
 }
 
@@ -53,13 +61,14 @@ void PrintWindow(HWND window) {
   printf(
       "class=%s\tcaption=%s\tstyle=%08lX\texstyle=%08lX\tvisible=%d\trect=%ld,%ld,%ld,%ld\towner=%s\tparent=%"
       "s\t"
-      "pid=%lu\tproperty=%lld\n",
+      "pid=%lu\tproperty=%lld\thwnd=%llx\n",
       Utf8(name).c_str(), Utf8(caption).c_str(),
       static_cast<unsigned long>(::GetWindowLongW(window, GWL_STYLE)),
       static_cast<unsigned long>(::GetWindowLongW(window, GWL_EXSTYLE)), ::IsWindowVisible(window) ? 1 : 0,
       rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, Utf8(ownerClass).c_str(),
       Utf8(parentClass).c_str(), static_cast<unsigned long>(process),
-      static_cast<long long>(reinterpret_cast<LONG_PTR>(::GetPropW(window, L"Quillmere"))));
+      static_cast<long long>(reinterpret_cast<LONG_PTR>(::GetPropW(window, L"Quillmere"))),
+      static_cast<unsigned long long>(reinterpret_cast<ULONG_PTR>(window)));
 }
 
 }  // namespace

@@ -8,30 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "kivlib/control/FramePanelUI.h"
-#include "kivlib/control/PanelUI.h"
 #include "kivlib/core/IniFile.h"
-#include "kivlib/core/MenuTemplate.h"
 #include "kivlib/core/Platform.h"
-#include "kivlib/core/ResourceManager.h"
-#include "kivlib/window/KivBitmap.h"
-#include "kivlib/window/KivWnd.h"
+#include "quillmere/BuiltProgram.h"
 #include "quillmere/Settings.h"
 
 namespace {
 
-using KivLib::CControlUI;
-using KivLib::CFramePanelUI;
-using KivLib::CKivString;
-using KivLib::CResourceManager;
-
-// The folder the build lays the program out in: build/<arch>/quillmere beside build/<arch>/tests.
-std::wstring ProgramFolder() {
-  return std::wstring(KivLib::CResourceManager::GetInstancePath()) + L"..\\quillmere\\";
-}
+std::wstring ProgramFolder() { return quillmeretest::BuiltProgramFolder(); }
 std::wstring CalendarFolder() { return ProgramFolder() + L"calendar\\"; }
-
-const char* const kSkins[] = {"default", "green", "white"};
 
 std::wstring Wide(const std::string& text) { return std::wstring(text.begin(), text.end()); }
 std::string Narrow(const wchar_t* text) {

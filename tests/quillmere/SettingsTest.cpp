@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cwctype>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -123,9 +124,11 @@ TEST_F(SettingsTest, SaveWritesTheCalendarSectionOnlyWithACalendarWindow) {
   EXPECT_EQ(0u, saved.find("\xEF\xBB\xBF[port]\r\nmain=9\r\n"));
 }
 
+// config.ini and calendar.ini share the path rule.
 TEST_F(SettingsTest, PathPrefersAnExistingPerUserFileOnTheSystemDrive) {
+  const std::wstring calendar = folder_ + L"data\\calendar.ini";
   WriteConfig("[port]\r\nmain=1\r\n");
-  const std::wstring program = L"C:\\Quillmere\\";
+  std::ofstream(std::filesystem::path(calendar), std::ios::binary) << "[window]\r\n";
   const struct {
     const wchar_t* programFolder;
     const wchar_t* user;
@@ -140,12 +143,21 @@ TEST_F(SettingsTest, PathPrefersAnExistingPerUserFileOnTheSystemDrive) {
       // Without a per-user folder no relative candidate is tried against the current folder.
       {L"C:\\Quillmere\\", L"", true, false},
   };
-  for (const auto& c : cases) {
-    const tagCONFIGPATHINPUT input = {c.programFolder, L"C:\\windows\\system32", c.user, c.vista};
-    const std::wstring expected = c.perUser ? std::wstring(c.user) + L"data\\config.ini"
-                                            : std::wstring(c.programFolder) + L"data\\config.ini";
-    EXPECT_EQ(expected, std::wstring(GetDataFilePath(input, L"config.ini").GetData())) << c.programFolder;
+  // Both files lie in data\ under the current folder, where a relative candidate would find them.
+  wchar_t current[MAX_PATH] = {};
+  ::GetCurrentDirectoryW(MAX_PATH, current);
+  ::SetCurrentDirectoryW(folder_.c_str());
+  for (const wchar_t* name : {L"config.ini", L"calendar.ini"}) {
+    for (const auto& c : cases) {
+      const tagCONFIGPATHINPUT input = {c.programFolder, L"C:\\windows\\system32", c.user, c.vista};
+      std::wstring program = c.programFolder;
+      for (wchar_t& ch : program) ch = static_cast<wchar_t>(towlower(ch));
+      const std::wstring expected = (c.perUser ? std::wstring(c.user) : program) + L"data\\" + name;
+      EXPECT_EQ(expected, std::wstring(GetDataFilePath(input, name).GetData())) << c.programFolder << name;
+    }
   }
+  ::SetCurrentDirectoryW(current);
+  ::DeleteFileW(calendar.c_str());
 }
 
 TEST_F(SettingsTest, AutorunValueIsTheQuotedProgramPath) {

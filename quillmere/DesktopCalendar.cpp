@@ -1,0 +1,273 @@
+#include "quillmere/DesktopCalendar.h"
+
+#include "kivlib/basic/ButtonUI.h"
+#include "kivlib/collection/MenuItemUI.h"
+#include "kivlib/control/ControlUI.h"
+#include "kivlib/core/IniFile.h"
+#include "quillmere/MainFrame.h"
+#include "quillmere/PlatformProbes.h"
+#include "quillmere/ruzedor/RUZEdorCreater.h"
+
+using KivLib::CKivString;
+using KivLib::CMenuItemUI;
+using KivLib::tagUINOTIFY;
+
+namespace {
+
+constexpr wchar_t kWindowSection[] = L"window";
+
+CDesktopCalendar::TASKBARQUERY g_taskbarQuery = nullptr;
+
+UINT_PTR WINAPI QueryShellTaskbar(DWORD message, APPBARDATA* data) {
+  return ::SHAppBarMessage(message, data);
+}
+
+// The id text of a menu item in any base the C library reads (0x for hexadecimal, a leading 0 for
+// octal); 0 when the item has none.
+unsigned MenuItemId(CMenuItemUI* item) {
+  const wchar_t* text = item->GetID();
+  return KivLib::CKivBaseClass::IsBufferEmpty(text) ? 0u : static_cast<unsigned>(wcstoul(text, nullptr, 0));
+}
+
+bool IsWindowMenuId(unsigned id) { return id >= MENUID_WINDOW_FIRST && id <= MENUID_WINDOW_LAST; }
+
+}  // namespace
+
+POINT CorrectWindowPosition(POINT wanted, const RECT& workArea, SIZE layoutSize) {
+  POINT at = wanted;
+  if (at.x == -1 || at.x > workArea.right) at.x = workArea.right - layoutSize.cx;
+  if (at.y == -1 || at.y > workArea.bottom) at.y = workArea.bottom - layoutSize.cy;
+  return at;
+}
+
+CDesktopCalendar::CDesktopCalendar(CMainFrame* frame)
+    : CDesktopWindow(frame), m_pClockManager(nullptr), m_pCalendarManager(nullptr), m_pCreater(nullptr) {}
+
+CDesktopCalendar::~CDesktopCalendar() { DeleteFrameManagers(); }
+
+const wchar_t* CDesktopCalendar::GetWindowClass() const { return L"zAdidivaDediravaDaz"; }
+
+void CDesktopCalendar::SetLayoutFile(const wchar_t* name) { SetTextBuffer(&m_pstrLayoutFile, name); }
+
+void CDesktopCalendar::SetTaskbarQuery(TASKBARQUERY query) { g_taskbarQuery = query; }
+
+LRESULT CDesktopCalendar::OnCreate(UINT, WPARAM, LPARAM, BOOL& handled) {
+  handled = TRUE;
+  m_pCreater = new CRUZEdorCreater;
+  AddUICreater(m_pCreater);
+  // The calendar shows no message box: without its layout it only goes away again.
+  if (!AttachClientUI(m_pstrLayoutFile)) {
+    Close(KivLib::UICLOSE_SELF);
+    return 0;
+  }
+  m_PaintManager.AddNotifier(this);
+  OnInitialize();
+  return 0;
+}
+
+bool CDesktopCalendar::OnInitialize() {
+  LoadWindowSettings();
+  return true;
+}
+
+LRESULT CDesktopCalendar::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled) {
+  handled = FALSE;
+  // A window whose layout never came never read calendar.ini; its creation place must not
+  // replace the position the file holds.
+  if (GetClientUI()) SaveWindowSettings();
+  return 0;
+}
+
+void CDesktopCalendar::OnFinalMessage(HWND) {
+  // The frame must not keep a pointer to a window that deletes itself, whoever closed it.
+  if (m_pMainFrame) m_pMainFrame->ForgetCalendar(this);
+  delete this;
+}
+
+LRESULT CDesktopCalendar::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_TIMER) {
+    BOOL handled = TRUE;
+    const LRESULT result = OnTimer(message, wParam, lParam, &handled);
+    if (handled) return result;
+  }
+  return CDesktopWindow::HandleMessage(message, wParam, lParam);
+}
+
+LRESULT CDesktopCalendar::OnTimer(UINT, WPARAM id, LPARAM, BOOL* handled) {
+  if (id == TIMER_CLOCK) {
+    TickClock();
+    return 0;
+  }
+  *handled = FALSE;
+  return 0;
+}
+
+bool CDesktopCalendar::HandleNotify(tagUINOTIFY& notify) {
+  if (notify.code == KivLib::UINOTIFY_CLICK) {
+    const wchar_t* name = notify.sender ? notify.sender->GetName() : nullptr;
+    if (!name || _wcsicmp(name, L"BTN_WND_CLOSE") != 0) return false;
+    SaveWindowSettings();
+    if (m_pMainFrame) ::PostMessageW(m_pMainFrame->GetHWND(), WM_CALENDARCLOSE, 0, 0);
+    return true;
+  }
+  if (notify.code == UINOTIFY_CALENDARFORWARD) {
+    PassToCalendarManager(notify);
+    return true;
+  }
+  return false;
+}
+
+bool CDesktopCalendar::LoadWindowSettings() {
+  CIniFile ini(GetCalendarIniPath(), true, 0);
+  if (!ini.LoadIniFile()) return false;
+  PlaceWindow(ini.GetParamValue(kWindowSection, L"pos", POINT{-1, -1}));
+  SetMouseMode(ini.GetParamValue(kWindowSection, L"mouse", 0));
+  // A copy, so that the skin code may store its argument as the skin name.
+  const CKivString skin = ini.GetParamValue(kWindowSection, L"skin", L"default");
+  m_strSkinName = skin;
+  ApplySkin(skin);
+  return true;
+}
+
+bool CDesktopCalendar::SaveWindowSettings() {
+  const CKivString path = GetCalendarIniPath();
+  CIniFile ini(path, false, 0);
+  if (!ini.LoadIniFile()) return false;
+  const RECT rect = GetWindowRect();
+  CKivString pos;
+  pos.Format(L"%d,%d", static_cast<int>(rect.left), static_cast<int>(rect.top));
+  ini.SetParamValue(kWindowSection, L"pos", pos.GetData());
+  ini.SetParamValue(kWindowSection, L"mouse", m_nMouseMode);
+  return ini.SaveIniFile(path, 0);
+}
+
+POINT CDesktopCalendar::PlaceWindow(POINT wanted) {
+  MONITORINFO info = {};
+  info.cbSize = sizeof(info);
+  ::GetMonitorInfoW(::MonitorFromWindow(m_hWnd, MONITOR_DEFAULTTOPRIMARY), &info);
+  const POINT at = CorrectWindowPosition(wanted, info.rcWork, GetInitSize());
+  ::SetWindowPos(m_hWnd, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  return at;
+}
+
+bool CDesktopCalendar::SetMouseMode(int mode) {
+  const int current = m_nMouseMode;
+  const int next = mode == current ? MOUSEMODE_NORMAL : mode;
+  const LONG_PTR exStyle = ::GetWindowLongPtrW(m_hWnd, GWL_EXSTYLE);
+  if (current == MOUSEMODE_CLICKTHROUGH && next != current)
+    ::SetWindowLongPtrW(m_hWnd, GWL_EXSTYLE, exStyle & ~static_cast<LONG_PTR>(WS_EX_TRANSPARENT));
+  if (current == MOUSEMODE_FIXED && next != current) SetCaptionRect(m_rcSavedCaption);
+  if (next == MOUSEMODE_CLICKTHROUGH && next != current)
+    ::SetWindowLongPtrW(m_hWnd, GWL_EXSTYLE,
+                        ::GetWindowLongPtrW(m_hWnd, GWL_EXSTYLE) | static_cast<LONG_PTR>(WS_EX_TRANSPARENT));
+  if (next == MOUSEMODE_FIXED && next != current) {
+    m_rcSavedCaption = GetCaptionRect();
+    // A caption whose bottom is 0 covers nothing, so the window can no longer be dragged.
+    RECT none = {0, 0, -1, 0};
+    SetCaptionRect(none);
+  }
+  m_nMouseMode = next;
+  return true;
+}
+
+bool CDesktopCalendar::MenuCommand(unsigned id) {
+  const HWND frame = m_pMainFrame ? m_pMainFrame->GetHWND() : nullptr;
+  switch (id) {
+    case MENUID_NORMAL:
+    case MENUID_TOPMOST:
+    case MENUID_EMBEDDED:
+      ::PostMessageW(frame, WM_CHANGEDISPLAYMODE, id - MENUID_NORMAL, 0);
+      return true;
+    case MENUID_CLICKTHROUGH:
+      return SetMouseMode(MOUSEMODE_CLICKTHROUGH);
+    case MENUID_FIXED:
+      return SetMouseMode(MOUSEMODE_FIXED);
+    case MENUID_SKIN_DEFAULT:
+      return ApplySkin(L"default");
+    case MENUID_SKIN_GREEN:
+      return ApplySkin(L"green");
+    case MENUID_SKIN_WHITE:
+      return ApplySkin(L"white");
+    case MENUID_AERO:
+      ::PostMessageW(frame, WM_TOGGLEAERO, 0, 0);
+      return true;
+  }
+  if (!IsWindowMenuId(id)) ::PostMessageW(frame, WM_CALENDARMENUCOMMAND, id, 0);
+  return true;
+}
+
+bool CDesktopCalendar::MenuItemInit(CMenuItemUI* item) {
+  if (!item) return false;
+  const unsigned id = MenuItemId(item);
+  const HWND frame = m_pMainFrame ? m_pMainFrame->GetHWND() : nullptr;
+  // Sent, not posted: the item lives only while this notification runs.
+  if (id == 0 || !IsWindowMenuId(id)) {
+    ::SendMessageW(frame, WM_CALENDARMENUINIT, id,
+                   reinterpret_cast<LPARAM>(static_cast<KivLib::CControlUI*>(item)));
+    return true;
+  }
+  switch (id) {
+    case MENUID_NORMAL:
+    case MENUID_TOPMOST:
+    case MENUID_EMBEDDED:
+      item->UpdateMenuItemIcon(m_nDisplayMode == static_cast<int>(id - MENUID_NORMAL));
+      break;
+    case MENUID_CLICKTHROUGH:
+      item->UpdateMenuItemIcon(m_nMouseMode == MOUSEMODE_CLICKTHROUGH);
+      break;
+    case MENUID_FIXED:
+      item->UpdateMenuItemIcon(m_nMouseMode == MOUSEMODE_FIXED);
+      break;
+    case MENUID_SKIN_DEFAULT:
+      item->UpdateMenuItemIcon(m_strSkinName == L"default");
+      break;
+    case MENUID_SKIN_GREEN:
+      item->UpdateMenuItemIcon(m_strSkinName == L"green");
+      break;
+    case MENUID_SKIN_WHITE:
+      item->UpdateMenuItemIcon(m_strSkinName == L"white");
+      break;
+    case MENUID_AERO: {
+      const bool win10 = IsWindows10OrLater();
+      item->Enable(win10);
+      item->UpdateMenuItemIcon(win10 && IsAutoAeroGlass());
+      break;
+    }
+  }
+  return true;
+}
+
+void CDesktopCalendar::ToggleDisplay() {
+  if (IsVisible() && !::IsIconic(m_hWnd)) {
+    ::ShowWindow(m_hWnd, SW_HIDE);
+    return;
+  }
+  if (::IsIconic(m_hWnd)) ::ShowWindow(m_hWnd, SW_RESTORE);
+  const RECT rect = GetWindowRect();
+  const int w = rect.right - rect.left;
+  const int h = rect.bottom - rect.top;
+  APPBARDATA bar = {};
+  bar.cbSize = sizeof(bar);
+  POINT at = {0, 0};
+  // A failed query leaves the edge at 0, which would read as a taskbar on the left.
+  if ((g_taskbarQuery ? g_taskbarQuery : QueryShellTaskbar)(ABM_GETTASKBARPOS, &bar)) {
+    const RECT& r = bar.rc;
+    switch (bar.uEdge) {
+      case ABE_BOTTOM:
+        at = {r.right - w, r.top - h};
+        break;
+      case ABE_TOP:
+        at = {r.right - w, r.bottom};
+        break;
+      case ABE_LEFT:
+        at = {r.right, r.bottom - h};
+        break;
+      case ABE_RIGHT:
+        at = {r.left - w, r.bottom - h};
+        break;
+    }
+  }
+  ::MoveWindow(m_hWnd, at.x, at.y, w, h, TRUE);
+  if (!IsVisible()) ::ShowWindow(m_hWnd, SW_SHOW);
+  ::SetForegroundWindow(m_hWnd);
+}

@@ -1,0 +1,82 @@
+// The desktop calendar window: the one window users see. It attaches the calendar layout the main
+// frame chose, restores its place, mouse mode and skin from calendar.ini, hands timer 101 to the
+// clock, turns its menus' commands into actions or messages to the main frame, and deletes itself
+// once its native window is gone, telling the frame first.
+#pragma once
+
+#include "quillmere/DesktopWindow.h"
+
+class CClockFrameManager;
+class CCalendarFrameManager;
+class CRUZEdorCreater;
+
+// The window's menu commands; ids from 11101 to 11199 belong to the window, all others to the
+// main frame.
+enum DesktopMenuId : unsigned {
+  MENUID_WINDOW_FIRST = 11101,
+  MENUID_NORMAL = 11111,
+  MENUID_TOPMOST = 11112,
+  MENUID_EMBEDDED = 11113,
+  MENUID_CLICKTHROUGH = 11117,
+  MENUID_FIXED = 11118,
+  MENUID_SKIN_DEFAULT = 11121,
+  MENUID_SKIN_GREEN = 11122,
+  MENUID_SKIN_WHITE = 11123,
+  MENUID_AERO = 11131,
+  MENUID_WINDOW_LAST = 11199,
+};
+
+// The clock's tick, started by the clock manager on this window.
+constexpr UINT_PTR TIMER_CLOCK = 101;
+
+// Where a window of the given layout size goes when asked for wanted: -1, or a coordinate past
+// the work area's right or bottom edge, puts it against that edge. Coordinates left of or above
+// the work area stay as they are.
+POINT CorrectWindowPosition(POINT wanted, const RECT& workArea, SIZE layoutSize);
+
+class CDesktopCalendar : public CDesktopWindow {
+ public:
+  explicit CDesktopCalendar(CMainFrame* frame);
+  ~CDesktopCalendar() override;
+
+  bool HandleNotify(KivLib::tagUINOTIFY& notify) override;
+  const wchar_t* GetWindowClass() const override;
+  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+  void OnFinalMessage(HWND hwnd) override;
+  LRESULT OnCreate(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled) override;
+  LRESULT OnDestroy(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled) override;
+  bool MenuCommand(unsigned id) override;
+  bool MenuItemInit(KivLib::CMenuItemUI* item) override;
+
+  virtual bool OnInitialize();
+  // Clears *handled for every timer but the clock's, which then goes on to the paint manager.
+  virtual LRESULT OnTimer(UINT message, WPARAM id, LPARAM lParam, BOOL* handled);
+
+  bool LoadWindowSettings();
+  bool SaveWindowSettings();
+  POINT PlaceWindow(POINT wanted);
+  bool SetMouseMode(int mode);
+  void ToggleDisplay();
+  // The layout that OnCreate attaches, from the window's resource folder.
+  void SetLayoutFile(const wchar_t* name);
+
+  // Defined with the skins (DesktopCalendarSkin.cpp), as is everything that reaches the managers.
+  bool ApplySkin(const wchar_t* name);
+  bool SetCalendarAttribute(const wchar_t* key, const wchar_t* value);
+
+  // How ToggleDisplay asks the shell where the taskbar is; SHAppBarMessage's shape. Null goes
+  // back to SHAppBarMessage.
+  using TASKBARQUERY = UINT_PTR(WINAPI*)(DWORD message, APPBARDATA* data);
+  static void SetTaskbarQuery(TASKBARQUERY query);
+
+  CClockFrameManager* m_pClockManager;
+  CCalendarFrameManager* m_pCalendarManager;
+  CRUZEdorCreater* m_pCreater;
+
+ private:
+  // The managers' side of the window, with the skins: the clock's tick, a notification for the
+  // month view, and deleting both managers (clock first).
+  void TickClock();
+  void PassToCalendarManager(KivLib::tagUINOTIFY& notify);
+  void DeleteFrameManagers();
+};

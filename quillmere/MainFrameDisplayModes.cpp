@@ -1,0 +1,94 @@
+// The main frame's side of the display modes: every change closes the calendar window and creates
+// a new one in the wanted mode, with the normal or the Windows 10 translucent layout.
+#include "kivlib/core/ResourceManager.h"
+#include "quillmere/DesktopCalendar.h"
+#include "quillmere/DisplayModes.h"
+#include "quillmere/MainFrame.h"
+#include "quillmere/PlatformProbes.h"
+
+using KivLib::CKivString;
+
+namespace {
+
+// Create clears WS_BORDER and adds the clipping bits; the window then takes its layout's size and
+// its place from calendar.ini.
+constexpr DWORD kCalendarStyle = 0x80880000;
+constexpr RECT kCreationRect = {100, 100, 400, 200};
+
+HWND FindEmbedHost(EmbedHost host) {
+  switch (host) {
+    case EMBEDHOST_LISTVIEW:
+      return FindDesktopListView();
+    case EMBEDHOST_DESKTOP:
+      return FindDesktopHostWindow();
+    case EMBEDHOST_SHELLVIEW:
+      return FindDesktopShellView();
+    case EMBEDHOST_FRAME:
+      break;
+  }
+  return nullptr;
+}
+
+HWND CreateCalendarWindow(CMainFrame* frame, CDesktopCalendar* calendar) {
+  if (calendar->m_nDisplayMode != DISPLAYMODE_EMBEDDED) {
+    const HWND window =
+        calendar->Create(nullptr, L"Dalvenor", kCalendarStyle, WS_EX_TOOLWINDOW, kCreationRect);
+    if (window && calendar->m_nDisplayMode == DISPLAYMODE_TOPMOST)
+      ::SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    return window;
+  }
+  const tagEMBEDPLAN plan = PlanEmbedding(ReadEmbedFacts());
+  if (plan.host == EMBEDHOST_FRAME)
+    return calendar->Create(frame, plan.pstrCaption, kCalendarStyle, WS_EX_TOOLWINDOW, kCreationRect);
+  // Without a host the window stays a top-level window.
+  const HWND host = FindEmbedHost(plan.host);
+  calendar->SetOwnerWnd(host);
+  const HWND window =
+      calendar->Create(nullptr, plan.pstrCaption, kCalendarStyle, WS_EX_TOOLWINDOW, kCreationRect);
+  if (!window) return nullptr;
+  if (!plan.bLayered) calendar->EnableLayeredWindow(false);
+  ::SetParent(window, host);
+  return window;
+}
+
+}  // namespace
+
+bool CMainFrame::ChangeDisplayMode(int mode, bool aero) {
+  AssertMainThread("ChangeDisplayMode");
+  int current = DISPLAYMODE_NORMAL;
+  if (CDesktopCalendar* old = m_pCalendar) {
+    current = old->m_nDisplayMode;
+    // Close only posts WM_CLOSE: the old window goes, and writes calendar.ini, after the new one
+    // exists.
+    m_pCalendar = nullptr;
+    old->Close(KivLib::UICLOSE_SELF);
+  }
+  CDesktopCalendar* calendar = new CDesktopCalendar(this);
+  calendar->m_nDisplayMode = ResolveDisplayMode(current, mode);
+  m_pCalendar = calendar;
+  if (aero && IsWindows10OrLater()) {
+    calendar->SetLayoutFile(m_settings.strAeroLayout);
+    calendar->EnableAutoAeroGlass(true);
+    calendar->SetAttribute(L"win10aerostate", CKivString::GetString(m_settings.nAeroState));
+    calendar->SetAttribute(L"win10aerocolor", CKivString::GetColorString(m_settings.dwAeroColor));
+    calendar->SetAttribute(L"win10aeroframe", CKivString::GetString(m_settings.rcAeroFrame));
+  } else {
+    calendar->SetLayoutFile(m_settings.strLayout);
+  }
+  calendar->SetResourcePath(KivLib::CResourceManager::GetInstancePath() + L"calendar\\");
+  if (!CreateCalendarWindow(this, calendar)) {
+    // A creation that failed after the window's first message has deleted the object already and
+    // cleared the pointer on the way.
+    if (m_pCalendar == calendar) {
+      m_pCalendar = nullptr;
+      delete calendar;
+    }
+    return true;
+  }
+  calendar->ShowWindow(true, true, true);
+  return true;
+}
+
+void CMainFrame::ForgetCalendar(CDesktopCalendar* calendar) {
+  if (m_pCalendar == calendar) m_pCalendar = nullptr;
+}

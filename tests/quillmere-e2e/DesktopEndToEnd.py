@@ -1,0 +1,196 @@
+#!/usr/bin/env python3
+"""Quillmere's desktop calendar window end to end under 64-bit Wine: its class, caption, styles and
+place in each display mode, calendar.ini and config.ini after exit, the mouse modes, Windows 10
+translucency, the second start, and a window that goes without the frame asking."""
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from e2e_support import *  # noqa: E402,F403
+
+CALENDAR = "zAdidivaDediravaDaz"
+APP_DEFAULTS = r"HKCU\Software\Wine\AppDefaults\Quillmere.exe"
+STAND_INS = os.path.join(ROOT, "tests", "quillmere", "calendar")
+CALENDAR_INI = os.path.join(PROGRAM_DIR, "data", "calendar.ini")
+CONFIG_INI = os.path.join(PROGRAM_DIR, "data", "config.ini")
+EXSTYLE_TRANSPARENT, EXSTYLE_TOPMOST, EXSTYLE_TOOLWINDOW, EXSTYLE_LAYERED = 0x20, 0x8, 0x80, 0x80000
+
+
+def config(**keys):
+    lines = [b"[app]", b"autorun=false", b"[quillmere]"]
+    lines += [f"{key}={value}".encode() for key, value in keys.items()]
+    return b"\r\n".join(lines) + b"\r\n"
+
+
+def lay_out_calendar(config_bytes, calendar_ini=None, version="win7"):
+    """The program folder with config.ini and, when given, calendar.ini; the calendar layouts are the
+    shipped ones when the build has them, else the tests' stand-ins. Wine reports version to the
+    program alone."""
+    lay_out_program(config_bytes)
+    layouts = os.path.join(PROGRAM_DIR, "calendar")
+    if not os.path.exists(os.path.join(layouts, "calendar.kiv")):
+        os.makedirs(layouts, exist_ok=True)
+        for name in ("calendar.kiv", "calendar_win10.kiv"):
+            shutil.copy(os.path.join(STAND_INS, name), layouts)
+    if os.path.exists(CALENDAR_INI):
+        os.remove(CALENDAR_INI)
+    if calendar_ini is not None:
+        with open(CALENDAR_INI, "wb") as f:
+            f.write(calendar_ini)
+    wine("reg", "add", APP_DEFAULTS, "/v", "Version", "/d", version, "/f")
+
+
+def windows(cls=CALENDAR):
+    _, listing = probe("list", cls)
+    return [dict(f.split("=", 1) for f in line.split("\t")) for line in listing.splitlines() if line]
+
+
+def shown_calendar(other_than=None, timeout=10.0):
+    """The one visible calendar window, other than the handle given, once it is there."""
+    end = time.time() + timeout
+    while time.time() < end:
+        found = [w for w in windows() if w["visible"] == "1" and w["hwnd"] != other_than]
+        if len(found) == 1 and len(windows()) == 1:
+            return found[0]
+        time.sleep(0.2)
+    return None
+
+
+def rect(window):
+    return [int(v) for v in window["rect"].split(",")]
+
+
+def exstyle(window):
+    return int(window["exstyle"], 16)
+
+
+def read(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def work_area():
+    _, text = probe("workarea")
+    return [int(v) for v in text.strip().split(",")]
+
+
+def exit_program(process):
+    wait_listening(2014)
+    get(2014, "/system?cmd=exit", "127.0.0.1")
+    return stop(process, 10)
+
+
+def start_calendar(config_bytes, calendar_ini=None, version="win7"):
+    lay_out_calendar(config_bytes, calendar_ini, version)
+    process = start()
+    return process, shown_calendar()
+
+
+def test_modes_and_config():
+    print("== display modes 0, 1, 7 and -1, and what config.ini keeps")
+    right, bottom = work_area()[2:]
+    shipped_order = [("zorder", "0"), ("layout", "calendar.kiv"), ("layout_win10_aero", "calendar_win10.kiv"),
+                     ("win10_aero", "false"), ("win10_aero_state", "3"), ("win10_aero_color", "#000000ab"),
+                     ("win10_aero_frame", "1,1,1,1")]
+    process, window = start_calendar(config(**dict(shipped_order)), b"[window]\r\nmouse=0\r\nskin=default\r\n")
+    if check(window is not None, "zorder=0: one visible calendar window"):
+        check(window["caption"] == "Dalvenor", "caption Dalvenor")
+        check(exstyle(window) & (EXSTYLE_LAYERED | EXSTYLE_TOOLWINDOW) == EXSTYLE_LAYERED | EXSTYLE_TOOLWINDOW,
+              "WS_EX_LAYERED and WS_EX_TOOLWINDOW")
+        check(not exstyle(window) & EXSTYLE_TOPMOST, "not WS_EX_TOPMOST")
+        check(window["parent"] == "#32769", "no parent")
+        check(rect(window) == [right - 480, bottom - 420, 480, 420],
+              f"480 x 420 against the work area's corner ({window['rect']})")
+    check(exit_program(process) == 0, "the program ends with code 0")
+    written = read(CONFIG_INI).decode("utf-8-sig").split("\r\n")
+    expected = [f"{k}={v}" for k, v in shipped_order]
+    expected[5] = "win10_aero_color=#000000AB"
+    check([line for line in written if "=" in line][1:] == expected,
+          "config.ini keeps the keys in their order, the colour in upper-case hex")
+
+    for zorder, topmost, saved in ((1, True, 1), (7, False, 7), (-1, False, 0)):
+        process, window = start_calendar(config(zorder=zorder))
+        if check(window is not None, f"zorder={zorder}: one visible calendar window"):
+            check(bool(exstyle(window) & EXSTYLE_TOPMOST) == topmost, f"topmost is {topmost}")
+            check(window["caption"] == "Dalvenor" and window["parent"] == "#32769", "Dalvenor without a parent")
+        check(exit_program(process) == 0, "the program ends with code 0")
+        check(f"zorder={saved}\r\n".encode() in read(CONFIG_INI), f"zorder={saved} is saved")
+
+
+def test_place_mouse_and_calendar_ini():
+    print("== calendar.ini: place, mouse mode and every other byte")
+    right, bottom = work_area()[2:]
+    cases = [(b"pos=5000,100\r\nmouse=1\r\n", [right - 480, 100], True, b"1"),
+             (b"pos=-300,-300\r\nmouse=3\r\n", [-300, -300], False, b"3")]
+    for keys, place, through, mouse in cases:
+        head = b"\xef\xbb\xbf; kept\r\n[window]\r\n"
+        tail = b"skin=default\r\n\r\n[other]\r\nx=1\r\n"
+        process, window = start_calendar(config(zorder=0), head + keys + tail)
+        if check(window is not None, f"{keys!r}: one visible calendar window"):
+            check(rect(window)[:2] == place, f"placed at {place} ({window['rect']})")
+            check(bool(exstyle(window) & EXSTYLE_TRANSPARENT) == through, f"click-through is {through}")
+            place = rect(window)[:2]
+        check(exit_program(process) == 0, "the program ends with code 0")
+        expected = head + b"pos=%d,%d\r\nmouse=%s\r\n" % (place[0], place[1], mouse) + tail
+        check(read(CALENDAR_INI) == expected, "pos and mouse are rewritten and every other byte stays")
+
+    process, window = start_calendar(config(zorder=0))
+    if check(window is not None, "without calendar.ini: one visible calendar window"):
+        check(rect(window)[:2] == [100, 100], f"it stays where it was created ({window['rect']})")
+        check(not exstyle(window) & EXSTYLE_TRANSPARENT, "mouse mode 0")
+    check(exit_program(process) == 0, "the program ends with code 0")
+    check(not os.path.exists(CALENDAR_INI), "calendar.ini is never created")
+
+
+def test_translucency():
+    print("== Windows 10 translucency")
+    for version, kept in (("win10", b"true"), ("win7", b"false")):
+        process, window = start_calendar(config(zorder=0, win10_aero="true"), version=version)
+        check(window is not None, f"{version}: one visible calendar window")
+        check(exit_program(process) == 0, "the program ends with code 0")
+        check(b"win10_aero=" + kept + b"\r\n" in read(CONFIG_INI), f"{version}: win10_aero={kept.decode()} is saved")
+
+
+def test_second_start():
+    print("== a second start brings the calendar back in normal mode")
+    for zorder in (1, 0):
+        process, window = start_calendar(config(zorder=zorder))
+        if not check(window is not None, f"zorder={zorder}: one visible calendar window"):
+            exit_program(process)
+            continue
+        second = start()
+        check(stop(second, 10) == 0, "the second start ends with code 0")
+        again = shown_calendar(other_than=window["hwnd"])
+        if check(again is not None, "a new calendar window replaces the old one"):
+            check(not exstyle(again) & EXSTYLE_TOPMOST, "in normal mode, not topmost")
+        check(exit_program(process) == 0, "the first start ends with code 0")
+        check(b"zorder=0\r\n" in read(CONFIG_INI), "zorder=0 is saved")
+
+
+def test_window_gone_without_the_frame():
+    print("== a calendar window that goes without the frame asking")
+    lay_out_calendar(config(zorder=0, layout="missing.kiv"), b"[window]\r\npos=10,20\r\n")
+    process = start()
+    check(wait_listening(2014), "the program runs")
+    time.sleep(2)
+    check(windows() == [], "a missing layout leaves no calendar window")
+    second = start()
+    check(stop(second, 10) == 0, "a second start then ends with code 0")
+    check(stop(process, 10) == 0, "and so does the first")
+    check(read(CALENDAR_INI) == b"[window]\r\npos=10,20\r\n", "calendar.ini is left as it was")
+
+    process, window = start_calendar(config(zorder=0), b"[window]\r\npos=10,20\r\n")
+    check(window is not None, "one visible calendar window")
+    check(probe("post", CALENDAR, "16")[0] == 0, "WM_CLOSE is posted to it from outside")
+    check(probe("vanish", CALENDAR, "5000")[0] == 0, "the window is destroyed")
+    check(b"mouse=0\r\n" in read(CALENDAR_INI), "calendar.ini is written")
+    second = start()
+    check(stop(second, 10) == 0, "a second start then ends with code 0")
+    check(stop(process, 10) == 0, "and so does the first")
+
+
+try:
+    run([test_modes_and_config, test_place_mouse_and_calendar_ini, test_translucency, test_second_start,
+         test_window_gone_without_the_frame])
+finally:
+    wine("reg", "delete", APP_DEFAULTS, "/f")

@@ -1,0 +1,519 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "kivlib/basic/ButtonUI.h"
+#include "kivlib/collection/ListUI.h"
+#include "kivlib/collection/MenuItemUI.h"
+#include "kivlib/collection/MenuWndUI.h"
+#include "kivlib/core/MenuTemplate.h"
+#include "kivlib/core/Platform.h"
+#include "kivlib/core/ResourceManager.h"
+#include "quillmere/DesktopCalendar.h"
+#include "quillmere/MainFrame.h"
+#include "quillmere/MessagePump.h"
+#include "quillmere/PlatformProbes.h"
+#include "window/KivWndTestSupport.h"
+
+using KivLib::CMenuItemUI;
+using KivLib::CMenuWndUI;
+
+namespace {
+
+struct tagPOSTED {
+  UINT message;
+  WPARAM wParam;
+  LPARAM lParam;
+};
+
+// A main frame whose server is never started and which records, instead of carrying out, the
+// messages the calendar window sends it.
+class CRecordingFrame : public CMainFrame {
+ public:
+  bool StartServer() override { return true; }
+  bool StopServer() override { return true; }
+  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (recording && message >= WM_CHANGEDISPLAYMODE && message <= WM_CALENDARCLOSE) {
+      posted.push_back({message, wParam, lParam});
+      return 0;
+    }
+    return CMainFrame::HandleMessage(message, wParam, lParam);
+  }
+  bool recording = true;
+  std::vector<tagPOSTED> posted;
+};
+
+std::string ReadBytes(const std::wstring& path) {
+  std::ifstream in(std::filesystem::path(path), std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+RECT WindowRect(HWND window) {
+  RECT rect = {};
+  ::GetWindowRect(window, &rect);
+  return rect;
+}
+
+bool HasExStyle(HWND window, DWORD bits) { return (::GetWindowLongPtrW(window, GWL_EXSTYLE) & bits) != 0; }
+
+RECT WorkAreaOf(HWND window) {
+  MONITORINFO info = {};
+  info.cbSize = sizeof(info);
+  ::GetMonitorInfoW(::MonitorFromWindow(window, MONITOR_DEFAULTTOPRIMARY), &info);
+  return info.rcWork;
+}
+
+void Pump(DWORD ms) {
+  quillmeretest::PumpMessagesUntil(ms, [] { return false; });
+}
+
+// The calendar window as the frame creates it in normal mode, from the stand-in layouts in
+// calendar\ beside the test program, with calendar.ini in data\ beside it.
+class DesktopCalendarTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    // The program folder is the test program's, as it is the program's own when it runs.
+    KivLib::CResourceManager::m_hInstance = ::GetModuleHandleW(nullptr);
+    const KivLib::CKivString folder = KivLib::CResourceManager::GetInstancePath();
+    KivLib::CResourceManager::SetApplicationResourcePath(folder + L"resource");
+    ::CreateDirectoryW(folder + L"data", nullptr);
+    ini_ = GetCalendarIniPath().GetData();
+    ::DeleteFileW(ini_.c_str());
+    ASSERT_NE(nullptr, frame_.CreateFrameWindow());
+    frame_.m_settings.strLayout = L"calendar.kiv";
+    frame_.m_settings.strAeroLayout = L"calendar_win10.kiv";
+  }
+  void TearDown() override {
+    CDesktopCalendar::SetTaskbarQuery(nullptr);
+    if (frame_.m_pCalendar) ::DestroyWindow(frame_.m_pCalendar->GetHWND());
+    EXPECT_EQ(nullptr, frame_.m_pCalendar);
+    frame_.recording = false;
+    frame_.Close(KivLib::UICLOSE_SELF);
+    Pump(200);
+    ::DeleteFileW(ini_.c_str());
+  }
+
+  void WriteIni(const std::string& bytes) {
+    std::ofstream out(std::filesystem::path(ini_), std::ios::binary);
+    out << bytes;
+  }
+  // A calendar window in the given mode, or null when none came.
+  CDesktopCalendar* Open(int mode = DISPLAYMODE_NORMAL, bool aero = false) {
+    frame_.ChangeDisplayMode(mode, aero);
+    return frame_.m_pCalendar;
+  }
+  // Pumps until the frame forgets its calendar window or a second has passed.
+  bool PumpUntilForgotten() {
+    return quillmeretest::PumpMessagesUntil(1000, [this] { return frame_.m_pCalendar == nullptr; });
+  }
+
+  CRecordingFrame frame_;
+  std::wstring ini_;
+};
+
+TEST_F(DesktopCalendarTest, WindowIsTheLayeredToolWindowOfTheLayoutSize) {
+  CDesktopCalendar* calendar = Open();
+  ASSERT_NE(nullptr, calendar);
+  const HWND window = calendar->GetHWND();
+  wchar_t name[64] = {}, caption[64] = {};
+  ::GetClassNameW(window, name, 63);
+  ::GetWindowTextW(window, caption, 63);
+  EXPECT_STREQ(L"zAdidivaDediravaDaz", name);
+  EXPECT_STREQ(L"Dalvenor", caption);
+  EXPECT_TRUE(HasExStyle(window, WS_EX_LAYERED | WS_EX_TOOLWINDOW));
+  EXPECT_FALSE(HasExStyle(window, WS_EX_TOPMOST));
+  EXPECT_TRUE(::IsWindowVisible(window));
+  const RECT rect = WindowRect(window);
+  EXPECT_EQ(480, rect.right - rect.left);
+  EXPECT_EQ(420, rect.bottom - rect.top);
+  // Without calendar.ini the window stays where it was created, in mouse mode 0, without a skin.
+  EXPECT_EQ(100, rect.left);
+  EXPECT_EQ(100, rect.top);
+  EXPECT_EQ(MOUSEMODE_NORMAL, calendar->m_nMouseMode);
+  EXPECT_TRUE(calendar->m_strSkinName.IsEmpty());
+  EXPECT_EQ(nullptr, calendar->m_pClockManager);
+  ::DestroyWindow(window);
+  EXPECT_EQ(nullptr, frame_.m_pCalendar);
+  // Nothing is saved when there was nothing to read.
+  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, ::GetFileAttributesW(ini_.c_str()));
+}
+
+TEST_F(DesktopCalendarTest, SettingsComeFromCalendarIniAndGoBackKeepingEveryOtherByte) {
+  const std::string head = "\xEF\xBB\xBF; the window\r\n[window]\r\n";
+  const std::string tail = "skin=Default\r\n\r\n[other]\r\npos=1,2\r\n";
+  WriteIni(head + "pos=-300,-300\r\nmouse=3\r\n" + tail);
+  CDesktopCalendar* calendar = Open();
+  ASSERT_NE(nullptr, calendar);
+  const HWND window = calendar->GetHWND();
+  EXPECT_EQ(-300, WindowRect(window).left);
+  EXPECT_EQ(-300, WindowRect(window).top);
+  // An unknown mouse mode is kept and changes nothing.
+  EXPECT_EQ(3, calendar->m_nMouseMode);
+  EXPECT_FALSE(HasExStyle(window, WS_EX_TRANSPARENT));
+  EXPECT_STREQ(L"Default", calendar->m_strSkinName);
+  ::SetWindowPos(window, nullptr, 40, 50, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  ::DestroyWindow(window);
+  EXPECT_EQ(head + "pos=40,50\r\nmouse=3\r\n" + tail, ReadBytes(ini_));
+}
+
+TEST_F(DesktopCalendarTest, PlaceWindowUsesTheLayoutSizeNotTheWindowRectangle) {
+  WriteIni("[window]\r\nmouse=1\r\n");
+  CDesktopCalendar* calendar = Open();
+  ASSERT_NE(nullptr, calendar);
+  const HWND window = calendar->GetHWND();
+  const RECT work = WorkAreaOf(window);
+  EXPECT_EQ(work.right - 480, WindowRect(window).left);
+  EXPECT_EQ(work.bottom - 420, WindowRect(window).top);
+  EXPECT_TRUE(HasExStyle(window, WS_EX_TRANSPARENT));
+  ::SetWindowPos(window, nullptr, 0, 0, 200, 100, SWP_NOMOVE | SWP_NOZORDER);
+  const POINT at = calendar->PlaceWindow({5000, 7});
+  EXPECT_EQ(work.right - 480, at.x);
+  EXPECT_EQ(7, at.y);
+  EXPECT_EQ(at.x, WindowRect(window).left);
+  EXPECT_EQ(200, WindowRect(window).right - WindowRect(window).left);
+}
+
+TEST_F(DesktopCalendarTest, MouseModesSwitchClickThroughAndTheCaption) {
+  CDesktopCalendar* calendar = Open();
+  ASSERT_NE(nullptr, calendar);
+  const HWND window = calendar->GetHWND();
+  const RECT caption = calendar->GetCaptionRect();
+  EXPECT_EQ(40, caption.bottom);
+  auto captionIs = [&](const RECT& expected) {
+    const RECT now = calendar->GetCaptionRect();
+    return now.left == expected.left && now.top == expected.top && now.right == expected.right &&
+           now.bottom == expected.bottom;
+  };
+
+  EXPECT_TRUE(calendar->MenuCommand(MENUID_FIXED));
+  EXPECT_EQ(MOUSEMODE_FIXED, calendar->m_nMouseMode);
+  EXPECT_TRUE(captionIs({0, 0, -1, 0}));
+  EXPECT_FALSE(HasExStyle(window, WS_EX_TRANSPARENT));
+
+  // Fixed, then click-through: the caption comes back before the window lets the mouse through.
+  EXPECT_TRUE(calendar->MenuCommand(MENUID_CLICKTHROUGH));
+  EXPECT_EQ(MOUSEMODE_CLICKTHROUGH, calendar->m_nMouseMode);
+  EXPECT_TRUE(captionIs(caption));
+  EXPECT_TRUE(HasExStyle(window, WS_EX_TRANSPARENT));
+
+  // The active mode again switches it off.
+  EXPECT_TRUE(calendar->SetMouseMode(MOUSEMODE_CLICKTHROUGH));
+  EXPECT_EQ(MOUSEMODE_NORMAL, calendar->m_nMouseMode);
+  EXPECT_FALSE(HasExStyle(window, WS_EX_TRANSPARENT));
+  EXPECT_TRUE(calendar->SetMouseMode(MOUSEMODE_FIXED));
+  EXPECT_TRUE(calendar->SetMouseMode(MOUSEMODE_FIXED));
+  EXPECT_EQ(MOUSEMODE_NORMAL, calendar->m_nMouseMode);
+  EXPECT_TRUE(captionIs(caption));
+  EXPECT_TRUE(frame_.posted.empty());
+}
+
+TEST_F(DesktopCalendarTest, CloseButtonSavesAndAsksTheFrameOnce) {
+  WriteIni("[window]\r\npos=10,20\r\n");
+  CDesktopCalendar* calendar = Open();
+  ASSERT_NE(nullptr, calendar);
+  ::SetWindowPos(calendar->GetHWND(), nullptr, 30, 40, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  KivLib::CControlUI* button = calendar->GetControlByName(L"BTN_WND_CLOSE");
+  ASSERT_NE(nullptr, button);
+  EXPECT_TRUE(calendar->GetPaintManager()->SendNotify(button, KivLib::UINOTIFY_CLICK));
+  Pump(100);
+  ASSERT_EQ(1u, frame_.posted.size());
+  EXPECT_EQ(WM_CALENDARCLOSE, frame_.posted[0].message);
+  // The writer puts a new key in its place in the order of names.
+  EXPECT_EQ("\xEF\xBB\xBF[window]\r\nmouse=0\r\npos=30,40\r\n", ReadBytes(ini_));
+  // Other clicks are not the window's.
+  KivLib::CControlUI* panel = calendar->GetControlByName(L"CLOCK_FRAME_PANEL");
+  ASSERT_NE(nullptr, panel);
+  EXPECT_FALSE(calendar->GetPaintManager()->SendNotify(panel, KivLib::UINOTIFY_CLICK));
+  EXPECT_TRUE(calendar->GetPaintManager()->SendNotify(nullptr, UINOTIFY_CALENDARFORWARD, 5));
+}
+
+TEST_F(DesktopCalendarTest, MenuCommandsPostToTheFrameOrAct) {
+  CDesktopCalendar* calendar = Open();
+  ASSERT_NE(nullptr, calendar);
+  const struct {
+    unsigned id;
+    UINT message;
+    WPARAM wParam;
+  } posts[] = {
+      {MENUID_NORMAL, WM_CHANGEDISPLAYMODE, 0},   {MENUID_TOPMOST, WM_CHANGEDISPLAYMODE, 1},
+      {MENUID_EMBEDDED, WM_CHANGEDISPLAYMODE, 2}, {MENUID_AERO, WM_TOGGLEAERO, 0},
+      {11001, WM_CALENDARMENUCOMMAND, 11001},     {11100, WM_CALENDARMENUCOMMAND, 11100},
+      {11200, WM_CALENDARMENUCOMMAND, 11200},
+  };
+  for (const auto& post : posts) {
+    frame_.posted.clear();
+    EXPECT_TRUE(calendar->MenuCommand(post.id));
+    Pump(50);
+    ASSERT_EQ(1u, frame_.posted.size()) << post.id;
+    EXPECT_EQ(post.message, frame_.posted[0].message) << post.id;
+    EXPECT_EQ(post.wParam, frame_.posted[0].wParam) << post.id;
+    EXPECT_EQ(0, frame_.posted[0].lParam) << post.id;
+  }
+  // Ids of the window's own range without an action are handled and do nothing; the skins are
+  // not there yet, so choosing one fails and keeps the name.
+  frame_.posted.clear();
+  EXPECT_TRUE(calendar->MenuCommand(11150));
+  EXPECT_TRUE(calendar->MenuCommand(MENUID_WINDOW_LAST));
+  EXPECT_FALSE(calendar->MenuCommand(MENUID_SKIN_GREEN));
+  Pump(50);
+  EXPECT_TRUE(frame_.posted.empty());
+  EXPECT_EQ(MOUSEMODE_NORMAL, calendar->m_nMouseMode);
+}
+
+TEST_F(DesktopCalendarTest, MenuItemsAreMarkedByTheWindowState) {
+  CDesktopCalendar* calendar = Open();
+  ASSERT_NE(nullptr, calendar);
+  calendar->m_nDisplayMode = DISPLAYMODE_TOPMOST;
+  calendar->SetMouseMode(MOUSEMODE_FIXED);
+  calendar->m_strSkinName = L"green";
+  KivLib::CMenuTemplate* templ = calendar->GetResourceManager()->AddMenuTemplateFromBuffer(
+      L"<Menu name=\"calendar\">"
+      L"<MenuItem name=\"normal\" id=\"11111\" icon=\"off.png\" selicon=\"on.png\"/>"
+      L"<MenuItem name=\"topmost\" id=\"0x2b68\" icon=\"off.png\" selicon=\"on.png\"/>"
+      L"<MenuItem name=\"embedded\" id=\"11113\" icon=\"off.png\" selicon=\"on.png\"/>"
+      L"<MenuItem name=\"through\" id=\"11117\" icon=\"off.png\" selicon=\"on.png\"/>"
+      L"<MenuItem name=\"fixed\" id=\"025556\" icon=\"off.png\" selicon=\"on.png\"/>"
+      L"<MenuItem name=\"default\" id=\"11121\" icon=\"off.png\" selicon=\"on.png\"/>"
+      L"<MenuItem name=\"green\" id=\"11122\" icon=\"off.png\" selicon=\"on.png\"/>"
+      L"<MenuItem name=\"white\" id=\"11123\" icon=\"off.png\" selicon=\"on.png\"/>"
+      L"<MenuItem name=\"aero\" id=\"11131\" icon=\"off.png\" selicon=\"on.png\"/>"
+      L"<MenuItem name=\"quiet\" id=\"11150\" icon=\"off.png\" selicon=\"on.png\"/>"
+      L"<MenuItem name=\"update\" id=\"11001\"/>"
+      L"<MenuItem name=\"plain\"/>"
+      L"</Menu>");
+  ASSERT_NE(nullptr, templ);
+  auto* menu = new CMenuWndUI(calendar);
+  ASSERT_TRUE(menu->LoadMenuFromResource(templ->GetMenuName()));
+  // Both marks go to the item's icon picture.
+  menu->SetItemSelIconBind(nullptr);
+  auto item = [&](int index) {
+    KivLib::CControlUI* entry = menu->GetMenuHookList()->GetItemAt(index);
+    return entry ? static_cast<CMenuItemUI*>(entry->GetInterface(L"MenuItem")) : nullptr;
+  };
+  auto icon = [&](int index) -> std::wstring {
+    KivLib::CControlUI* picture = item(index)->GetControlByName(L"itemicon");
+    return picture && picture->GetBkImage() ? picture->GetBkImage() : L"";
+  };
+  const struct {
+    int index;
+    const wchar_t* icon;
+  } marks[] = {
+      {0, L"off.png"}, {1, L"on.png"}, {2, L"off.png"}, {3, L"off.png"}, {4, L"on.png"},
+      {5, L"off.png"}, {6, L"on.png"}, {7, L"off.png"}, {9, L"off.png"},
+  };
+  for (const auto& mark : marks) {
+    ASSERT_NE(nullptr, item(mark.index));
+    EXPECT_TRUE(calendar->MenuItemInit(item(mark.index)));
+    EXPECT_EQ(mark.icon, icon(mark.index)) << mark.index;
+  }
+  // The translucency item is there only on Windows 10.
+  EXPECT_TRUE(calendar->MenuItemInit(item(8)));
+  EXPECT_EQ(IsWindows10OrLater(), item(8)->IsEnabled());
+  EXPECT_EQ(L"off.png", icon(8));
+  EXPECT_TRUE(frame_.posted.empty());
+
+  // Items that are not the window's go to the frame at once, with the item itself.
+  EXPECT_TRUE(calendar->MenuItemInit(item(10)));
+  EXPECT_TRUE(calendar->MenuItemInit(item(11)));
+  ASSERT_EQ(2u, frame_.posted.size());
+  EXPECT_EQ(WM_CALENDARMENUINIT, frame_.posted[0].message);
+  EXPECT_EQ(11001u, frame_.posted[0].wParam);
+  EXPECT_EQ(reinterpret_cast<LPARAM>(static_cast<KivLib::CControlUI*>(item(10))), frame_.posted[0].lParam);
+  EXPECT_EQ(0u, frame_.posted[1].wParam);
+  EXPECT_EQ(reinterpret_cast<LPARAM>(static_cast<KivLib::CControlUI*>(item(11))), frame_.posted[1].lParam);
+
+  // A skin name that differs only in case marks nothing.
+  calendar->m_strSkinName = L"Default";
+  calendar->MenuItemInit(item(5));
+  EXPECT_EQ(L"off.png", icon(5));
+  menu->CloseMenu(true);
+  quillmeretest::PumpMessagesUntil(1000, [] { return CMenuWndUI::GetLiveCount() == 0; });
+}
+
+// The shell's answer that ToggleDisplay gets, set by each case.
+struct tagTASKBAR {
+  UINT_PTR result;
+  UINT edge;
+  RECT rect;
+};
+tagTASKBAR g_taskbar;
+
+UINT_PTR WINAPI FakeTaskbarQuery(DWORD message, APPBARDATA* data) {
+  if (message != ABM_GETTASKBARPOS) return 0;
+  data->uEdge = g_taskbar.edge;
+  data->rc = g_taskbar.rect;
+  return g_taskbar.result;
+}
+
+TEST_F(DesktopCalendarTest, ToggleDisplayHidesOrShowsBesideTheTaskbar) {
+  CDesktopCalendar* calendar = Open();
+  ASSERT_NE(nullptr, calendar);
+  const HWND window = calendar->GetHWND();
+  CDesktopCalendar::SetTaskbarQuery(FakeTaskbarQuery);
+  const struct {
+    tagTASKBAR taskbar;
+    POINT expected;
+  } cases[] = {
+      {{1, ABE_BOTTOM, {0, 1000, 1920, 1040}}, {1440, 580}},
+      {{1, ABE_TOP, {0, 0, 1920, 40}}, {1440, 40}},
+      // A taskbar 60 wide on the left: the window's left edge at 60, its bottom at the bar's.
+      {{1, ABE_LEFT, {0, 0, 60, 1040}}, {60, 620}},
+      {{1, ABE_RIGHT, {1860, 0, 1920, 1040}}, {1380, 620}},
+      // A failed query leaves the edge at ABE_LEFT; the window goes to the corner all the same.
+      {{0, ABE_LEFT, {0, 0, 60, 1040}}, {0, 0}},
+  };
+  // A visible window is hidden; a minimised one is restored before it moves.
+  calendar->ToggleDisplay();
+  EXPECT_FALSE(::IsWindowVisible(window));
+  ::ShowWindow(window, SW_SHOWMINNOACTIVE);
+  for (const auto& c : cases) {
+    g_taskbar = c.taskbar;
+    calendar->ToggleDisplay();
+    EXPECT_FALSE(::IsIconic(window));
+    EXPECT_TRUE(::IsWindowVisible(window));
+    const RECT rect = WindowRect(window);
+    EXPECT_EQ(c.expected.x, rect.left) << c.taskbar.edge << " " << c.taskbar.result;
+    EXPECT_EQ(c.expected.y, rect.top) << c.taskbar.edge << " " << c.taskbar.result;
+    EXPECT_EQ(480, rect.right - rect.left);
+    calendar->ToggleDisplay();
+    EXPECT_FALSE(::IsWindowVisible(window));
+  }
+}
+
+TEST_F(DesktopCalendarTest, ClockTimerNeverReachesThePaintManager) {
+  CDesktopCalendar* calendar = Open();
+  ASSERT_NE(nullptr, calendar);
+  auto* ticker = new kivtest::RecordingControl(L"ticker");
+  ASSERT_TRUE(static_cast<KivLib::CPanelUI*>(calendar->GetClientUI())->Add(ticker));
+  UINT_PTR windowTimer = 0;
+  {
+    kivtest::FakeTimers timers;
+    ASSERT_TRUE(calendar->GetPaintManager()->SetTimer(ticker, 5, 1000));
+    ASSERT_EQ(1u, timers.starts.size());
+    windowTimer = timers.starts[0].first;
+  }
+  ASSERT_NE(TIMER_CLOCK, windowTimer);
+  BOOL handled = TRUE;
+  EXPECT_EQ(0, calendar->OnTimer(WM_TIMER, TIMER_CLOCK, 0, &handled));
+  EXPECT_TRUE(handled);
+  calendar->OnTimer(WM_TIMER, windowTimer, 0, &handled);
+  EXPECT_FALSE(handled);
+  ::SendMessageW(calendar->GetHWND(), WM_TIMER, TIMER_CLOCK, 0);
+  EXPECT_EQ(0, ticker->Count('E', KivLib::UIEVENT_TIMER));
+  ::SendMessageW(calendar->GetHWND(), WM_TIMER, windowTimer, 0);
+  EXPECT_EQ(1, ticker->Count('E', KivLib::UIEVENT_TIMER));
+}
+
+TEST_F(DesktopCalendarTest, FrameForgetsAWindowThatWentAnyWay) {
+  WriteIni("[window]\r\npos=10,20\r\n");
+  // Closed from outside: destroyed, calendar.ini written, the frame's pointer cleared.
+  CDesktopCalendar* calendar = Open();
+  ASSERT_NE(nullptr, calendar);
+  ::SetWindowPos(calendar->GetHWND(), nullptr, 33, 44, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  ::PostMessageW(calendar->GetHWND(), WM_CLOSE, 0, 0);
+  EXPECT_TRUE(PumpUntilForgotten());
+  EXPECT_EQ("\xEF\xBB\xBF[window]\r\nmouse=0\r\npos=33,44\r\n", ReadBytes(ini_));
+
+  // A layout that cannot be attached: the window closes itself, shows no box and writes nothing.
+  WriteIni("[window]\r\npos=10,20\r\n");
+  frame_.m_settings.strLayout = L"missing.kiv";
+  kivtest::ExpectMessageBoxes boxes;
+  ASSERT_NE(nullptr, Open());
+  EXPECT_TRUE(PumpUntilForgotten());
+  EXPECT_TRUE(boxes.Boxes().empty());
+  EXPECT_EQ("[window]\r\npos=10,20\r\n", ReadBytes(ini_));
+  // The frame then acts as it does without a calendar window.
+  frame_.m_settings.strLayout = L"calendar.kiv";
+  ASSERT_NE(nullptr, Open(DISPLAYMODE_TOPMOST));
+  EXPECT_EQ(DISPLAYMODE_TOPMOST, frame_.m_pCalendar->m_nDisplayMode);
+}
+
+TEST_F(DesktopCalendarTest, EveryModeChangeMakesANewWindow) {
+  frame_.recording = false;
+  CDesktopCalendar* first = Open(DISPLAYMODE_TOPMOST);
+  ASSERT_NE(nullptr, first);
+  const HWND firstWindow = first->GetHWND();
+  EXPECT_TRUE(HasExStyle(firstWindow, WS_EX_TOPMOST));
+  // The same mode again, as a second start of the program asks for it, gives normal mode.
+  ::SendMessageW(frame_.GetHWND(), WM_CHANGEDISPLAYMODE, DISPLAYMODE_TOPMOST, 0);
+  CDesktopCalendar* second = frame_.m_pCalendar;
+  ASSERT_NE(nullptr, second);
+  EXPECT_NE(first, second);
+  EXPECT_EQ(DISPLAYMODE_NORMAL, second->m_nDisplayMode);
+  EXPECT_FALSE(HasExStyle(second->GetHWND(), WS_EX_TOPMOST));
+  // The old window goes once its posted close is handled.
+  EXPECT_TRUE(::IsWindow(firstWindow));
+  Pump(200);
+  EXPECT_FALSE(::IsWindow(firstWindow));
+  EXPECT_EQ(second, frame_.m_pCalendar);
+
+  ::SendMessageW(frame_.GetHWND(), WM_CHANGEDISPLAYMODE, 7, 0);
+  ASSERT_NE(nullptr, frame_.m_pCalendar);
+  EXPECT_EQ(7, frame_.m_pCalendar->m_nDisplayMode);
+  EXPECT_FALSE(HasExStyle(frame_.m_pCalendar->GetHWND(), WS_EX_TOPMOST));
+  ::SendMessageW(frame_.GetHWND(), WM_SECONDSTART, 0, 0);
+  ASSERT_NE(nullptr, frame_.m_pCalendar);
+  EXPECT_EQ(DISPLAYMODE_NORMAL, frame_.m_pCalendar->m_nDisplayMode);
+  Pump(200);
+}
+
+}  // namespace
+
+namespace {
+
+DWORD g_ntMajor = 0;
+bool FakeNtVersion(DWORD& major, DWORD& minor, DWORD& build) {
+  major = g_ntMajor;
+  minor = 0;
+  build = 0;
+  return true;
+}
+
+LONG WINAPI Windows10Version(OSVERSIONINFOEXW* info) {
+  info->dwMajorVersion = 10;
+  info->dwMinorVersion = 0;
+  return 0;
+}
+
+std::vector<ACCENT_POLICY> g_accents;
+BOOL WINAPI RecordAccent(HWND, WINDOWCOMPOSITIONATTRIBDATA* data) {
+  g_accents.push_back(*static_cast<ACCENT_POLICY*>(data->pvData));
+  return TRUE;
+}
+
+TEST_F(DesktopCalendarTest, TranslucencyTakesTheAeroLayoutAndAccentOnlyOnWindows10) {
+  SetNtVersionNumbersSource(FakeNtVersion);
+  KivLib::CKivWnd::SetVersionFunction(Windows10Version);
+  const KivLib::CKivWnd::tagGLASSFUNCTIONS glass = {RecordAccent, nullptr, nullptr};
+  KivLib::CKivWnd::SetGlassFunctions(&glass);
+  frame_.m_settings.dwAeroColor = 0x80112233;
+  for (DWORD major : {6u, 10u}) {
+    g_ntMajor = major;
+    g_accents.clear();
+    CDesktopCalendar* calendar = Open(DISPLAYMODE_NORMAL, true);
+    ASSERT_NE(nullptr, calendar);
+    const bool win10 = major >= 10;
+    EXPECT_EQ(win10, calendar->GetControlByName(L"WIN10_LAYOUT") != nullptr) << major;
+    EXPECT_EQ(win10, calendar->IsAutoAeroGlass()) << major;
+    // The accent the window keeps is the one the frame set before creation.
+    g_accents.clear();
+    calendar->EnableWindowAeroGlass(true);
+    ASSERT_EQ(1u, g_accents.size());
+    EXPECT_EQ(win10 ? 3u : 0u, g_accents[0].AccentState) << major;
+    EXPECT_EQ(win10 ? 0x80332211u : 0u, g_accents[0].GradientColor) << major;
+    EXPECT_EQ(win10 ? 0x1E2u : 0u, g_accents[0].AccentFlags) << major;
+    ::DestroyWindow(calendar->GetHWND());
+  }
+  // Aero off on Windows 10: the normal look.
+  ASSERT_TRUE(frame_.ChangeDisplayMode(DISPLAYMODE_NORMAL, false));
+  EXPECT_EQ(nullptr, frame_.m_pCalendar->GetControlByName(L"WIN10_LAYOUT"));
+  EXPECT_FALSE(frame_.m_pCalendar->IsAutoAeroGlass());
+  KivLib::CKivWnd::SetGlassFunctions(nullptr);
+  KivLib::CKivWnd::SetVersionFunction(nullptr);
+  SetNtVersionNumbersSource(nullptr);
+}
+
+}  // namespace
