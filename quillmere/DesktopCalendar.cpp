@@ -29,7 +29,7 @@ unsigned MenuItemId(CMenuItemUI* item) {
   return KivLib::CKivBaseClass::IsBufferEmpty(text) ? 0u : static_cast<unsigned>(wcstoul(text, nullptr, 0));
 }
 
-bool IsWindowMenuId(unsigned id) { return id >= MENUID_WINDOW_FIRST && id <= MENUID_WINDOW_LAST; }
+bool IsWindowMenuId(unsigned id) { return id >= IDM_CALENDAR_FIRST && id <= IDM_CALENDAR_LAST; }
 
 }  // namespace
 
@@ -173,22 +173,22 @@ bool CDesktopCalendar::SetMouseMode(int mode) {
 bool CDesktopCalendar::MenuCommand(unsigned id) {
   const HWND frame = m_pMainFrame ? m_pMainFrame->GetHWND() : nullptr;
   switch (id) {
-    case MENUID_NORMAL:
-    case MENUID_TOPMOST:
-    case MENUID_EMBEDDED:
-      ::PostMessageW(frame, WM_CHANGEDISPLAYMODE, id - MENUID_NORMAL, 0);
+    case IDM_MODE_NORMAL:
+    case IDM_MODE_TOPMOST:
+    case IDM_MODE_DESKTOP:
+      ::PostMessageW(frame, WM_CHANGEDISPLAYMODE, id - IDM_MODE_NORMAL, 0);
       return true;
-    case MENUID_CLICKTHROUGH:
+    case IDM_MOUSE_CLICKTHROUGH:
       return SetMouseMode(MOUSEMODE_CLICKTHROUGH);
-    case MENUID_FIXED:
+    case IDM_MOUSE_FIXED:
       return SetMouseMode(MOUSEMODE_FIXED);
-    case MENUID_SKIN_DEFAULT:
+    case IDM_SKIN_DEFAULT:
       return ApplySkin(L"default");
-    case MENUID_SKIN_GREEN:
+    case IDM_SKIN_GREEN:
       return ApplySkin(L"green");
-    case MENUID_SKIN_WHITE:
+    case IDM_SKIN_WHITE:
       return ApplySkin(L"white");
-    case MENUID_AERO:
+    case IDM_WIN10_AERO:
       ::PostMessageW(frame, WM_TOGGLEAERO, 0, 0);
       return true;
   }
@@ -207,27 +207,27 @@ bool CDesktopCalendar::MenuItemInit(CMenuItemUI* item) {
     return true;
   }
   switch (id) {
-    case MENUID_NORMAL:
-    case MENUID_TOPMOST:
-    case MENUID_EMBEDDED:
-      item->UpdateMenuItemIcon(m_nDisplayMode == static_cast<int>(id - MENUID_NORMAL));
+    case IDM_MODE_NORMAL:
+    case IDM_MODE_TOPMOST:
+    case IDM_MODE_DESKTOP:
+      item->UpdateMenuItemIcon(m_nDisplayMode == static_cast<int>(id - IDM_MODE_NORMAL));
       break;
-    case MENUID_CLICKTHROUGH:
+    case IDM_MOUSE_CLICKTHROUGH:
       item->UpdateMenuItemIcon(m_nMouseMode == MOUSEMODE_CLICKTHROUGH);
       break;
-    case MENUID_FIXED:
+    case IDM_MOUSE_FIXED:
       item->UpdateMenuItemIcon(m_nMouseMode == MOUSEMODE_FIXED);
       break;
-    case MENUID_SKIN_DEFAULT:
+    case IDM_SKIN_DEFAULT:
       item->UpdateMenuItemIcon(m_strSkinName == L"default");
       break;
-    case MENUID_SKIN_GREEN:
+    case IDM_SKIN_GREEN:
       item->UpdateMenuItemIcon(m_strSkinName == L"green");
       break;
-    case MENUID_SKIN_WHITE:
+    case IDM_SKIN_WHITE:
       item->UpdateMenuItemIcon(m_strSkinName == L"white");
       break;
-    case MENUID_AERO: {
+    case IDM_WIN10_AERO: {
       const bool win10 = IsWindows10OrLater();
       item->Enable(win10);
       item->UpdateMenuItemIcon(win10 && IsAutoAeroGlass());

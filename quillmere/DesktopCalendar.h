@@ -10,22 +10,6 @@ class CClockFrameManager;
 class CCalendarFrameManager;
 class CRUZEdorCreater;
 
-// The window's menu commands; ids from 11101 to 11199 belong to the window, all others to the
-// main frame.
-enum DesktopMenuId : unsigned {
-  MENUID_WINDOW_FIRST = 11101,
-  MENUID_NORMAL = 11111,
-  MENUID_TOPMOST = 11112,
-  MENUID_EMBEDDED = 11113,
-  MENUID_CLICKTHROUGH = 11117,
-  MENUID_FIXED = 11118,
-  MENUID_SKIN_DEFAULT = 11121,
-  MENUID_SKIN_GREEN = 11122,
-  MENUID_SKIN_WHITE = 11123,
-  MENUID_AERO = 11131,
-  MENUID_WINDOW_LAST = 11199,
-};
-
 // The clock's tick, started by the clock manager on this window.
 constexpr UINT_PTR TIMER_CLOCK = 101;
 

@@ -43,6 +43,17 @@ enum MenuCommandId : UINT {
   IDM_UPDATE = 11001,
   IDM_NOTHING = 11002,
   IDM_ABOUT = 11003,
+  IDM_CALENDAR_FIRST = 11101,
+  IDM_MODE_NORMAL = 11111,
+  IDM_MODE_TOPMOST = 11112,
+  IDM_MODE_DESKTOP = 11113,
+  IDM_MOUSE_CLICKTHROUGH = 11117,
+  IDM_MOUSE_FIXED = 11118,
+  IDM_SKIN_DEFAULT = 11121,
+  IDM_SKIN_GREEN = 11122,
+  IDM_SKIN_WHITE = 11123,
+  IDM_WIN10_AERO = 11131,
+  IDM_CALENDAR_LAST = 11199,
 };
 
 // The control commands that change windows, as the pool thread hands them to the main thread.

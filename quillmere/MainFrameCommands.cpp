@@ -82,8 +82,8 @@ bool CMainFrame::OnCalendarCommand(tagHTTPREQUEST* request) {
   if (!command[0]) return false;
   if (Is(command, L"traymenu")) {
     const UINT id = MenuIdParam(request);
-    if (id < MENUID_NORMAL || id > MENUID_EMBEDDED) return false;
-    return HandOver(FRAMECMD_DISPLAY_MODE, static_cast<int>(id - MENUID_NORMAL));
+    if (id < IDM_MODE_NORMAL || id > IDM_MODE_DESKTOP) return false;
+    return HandOver(FRAMECMD_DISPLAY_MODE, static_cast<int>(id - IDM_MODE_NORMAL));
   }
   if (Is(command, L"display")) return HandOver(FRAMECMD_TOGGLE_DISPLAY);
   return false;

@@ -28,7 +28,7 @@ const wchar_t kTrayTip[] = L"Dalvenor";
 const wchar_t kTrayMenuFile[] = L"menu_tray.kiv";
 const wchar_t kTrayMenuName[] = L"tray_menu";
 
-bool IsCalendarMenuId(UINT id) { return id >= MENUID_WINDOW_FIRST && id <= MENUID_WINDOW_LAST; }
+bool IsCalendarMenuId(UINT id) { return id >= IDM_CALENDAR_FIRST && id <= IDM_CALENDAR_LAST; }
 
 }  // namespace
 
@@ -104,8 +104,8 @@ bool CMainFrame::OnMenuCommand(UINT id) {
   }
   if (!IsCalendarMenuId(id)) return true;
   if (!m_pCalendar) return false;
-  if (id >= MENUID_NORMAL && id <= MENUID_EMBEDDED) {
-    ChangeDisplayMode(static_cast<int>(id - MENUID_NORMAL), m_settings.bAero);
+  if (id >= IDM_MODE_NORMAL && id <= IDM_MODE_DESKTOP) {
+    ChangeDisplayMode(static_cast<int>(id - IDM_MODE_NORMAL), m_settings.bAero);
     return true;
   }
   return m_pCalendar->MenuCommand(id);

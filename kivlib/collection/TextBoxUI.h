@@ -12,7 +12,6 @@ namespace KivLib {
 class CKivFont;
 class CMemDC;
 
-constexpr UINT UINOTIFY_TEXTCHANGED = 614;
 enum UITEXTBOX_MENU : UINT {
   UITEXTBOX_MENU_SELECTALL = 901,
   UITEXTBOX_MENU_CUT = 902,

@@ -16,6 +16,8 @@
 #include "kivlib/collection/ListComboItemUI.h"
 #include "kivlib/collection/ListItemUI.h"
 #include "kivlib/collection/ListUI.h"
+#include "kivlib/collection/SelectLabelUI.h"
+#include "kivlib/collection/SelectUI.h"
 #include "kivlib/collection/TextBoxUI.h"
 #include "kivlib/control/ControlUI.h"
 #include "kivlib/control/FramePanelUI.h"
@@ -30,6 +32,7 @@
 #include "kivlib/control/ZoomPanelUI.h"
 #include "kivlib/core/KivTemplate.h"
 #include "kivlib/core/ResourceManager.h"
+#include "kivlib/edit/EditBoxUI.h"
 #include "kivlib/window/KivWnd.h"
 
 namespace KivLib {
@@ -54,10 +57,10 @@ const tagUICONTROLCLASS kControlClasses[] = {
     {L"Radio", 10, Make<CRadioUI>},
     {L"Button", 8, Make<CButtonUI>},
     {L"AniBox", 12, nullptr},
-    {L"Select", 33, nullptr},
+    {L"Select", 33, Make<CSelectUI>},
     {L"Slider", 18, nullptr},
     {L"Control", 2, Make<CControlUI>},
-    {L"EditBox", 23, nullptr},
+    {L"EditBox", 23, Make<CEditBoxUI>},
     {L"TextBox", 90, Make<CTextBoxUI>},
     {L"ActiveX", 28, nullptr},
     {L"Picture", 27, Make<CPictureUI>},
@@ -92,7 +95,7 @@ const tagUICONTROLCLASS kControlClasses[] = {
     {L"SpinButton", 15, nullptr},
     {L"PrintFrame", UICLASSID_NONE, nullptr},
     {L"GroupButton", 9, Make<CGroupButtonUI>},
-    {L"SelectLabel", 34, nullptr},
+    {L"SelectLabel", 34, Make<CSelectLabelUI>},
     {L"ListRowItem", 42, Make<CListRowItemUI>},
     {L"VirtualList", 83, nullptr},
     {L"SplitButton", 16, nullptr},

@@ -1,23 +1,82 @@
-// The single-line edit box; see TextEntryStandIn.h for the part built so far.
+// The single-line edit box, so far the part that other controls drive: its text, padding and
+// colour, the inner tip, selecting all of its text, and the user-edit path that reports 614.
+// Keyboard, caret and painting come with the full edit box.
 #pragma once
 
+#include <cwchar>
+
+#include "kivlib/basic/LabelUI.h"
 #include "kivlib/control/TextEntryStandIn.h"
+#include "kivlib/core/KivString.h"
 
 namespace KivLib {
 
-class CEditBoxUI : public CTextEntryStandIn<CControlUI> {
+class CEditBoxUI : public CTextEntryStandIn<CLabelUI> {
  public:
+  CEditBoxUI() {
+    m_rcTextPadding = {4, 2, 4, 2};
+    EnableMouse(true);
+  }
+
+  bool IsClassID(UINT id) const override { return id == 23; }
+  UINT GetClassID() const override { return 23; }
   const wchar_t* GetClass(int level = 0) const override {
-    return level == 0 ? L"EditBox" : CControlUI::GetClass(level - 1);
+    return level == 0 ? L"EditBox" : CLabelUI::GetClass(level - 1);
   }
   LPVOID GetInterface(const wchar_t* name) override {
-    return name && ::wcscmp(name, L"EditBox") == 0 ? this : CControlUI::GetInterface(name);
+    return name && ::wcscmp(name, L"EditBox") == 0 ? this : CLabelUI::GetInterface(name);
   }
-  UINT GetClassID() const override { return 23; }
-  bool IsClassID(UINT id) const override { return id == 23; }
+  UINT GetFlags() const override { return IsEnabled() ? 0x13u : UINT(UIFLAG_BASE); }
+  // The tooltip text is drawn inside the box instead while the inner tooltip is on.
+  bool HasToolTip() const override { return !m_bInnerToolTip && CLabelUI::HasToolTip(); }
+  bool SetAttribute(const wchar_t* name, const wchar_t* value) override {
+    if (name && ::wcscmp(name, L"innertooltip") == 0) {
+      EnableInnerToolTip(CKivString::GetBoolValue(value));
+    } else if (name && ::wcscmp(name, L"innertiptextclear") == 0) {
+      EnableInnerTipFocusClear(CKivString::GetBoolValue(value));
+    } else if (name && ::wcscmp(name, L"innertiptextcolor") == 0) {
+      SetInnerTipTextColor(CKivString::GetColorValue(value));
+    } else {
+      return CLabelUI::SetAttribute(name, value);
+    }
+    return true;
+  }
+
+  virtual void EnableInnerToolTip(bool enable) { m_bInnerToolTip = enable; }
+  virtual void EnableInnerTipFocusClear(bool enable) { m_bInnerTipFocusClear = enable; }
+  virtual void SelectAllText() { SetSelPos(0, GetTextLength()); }
+  // Every user edit ends here: the new text, the modified flag and 614.
+  virtual void UpdateText(const wchar_t* text) {
+    SetText(text);
+    m_bModify = true;
+    Notify(UINOTIFY_TEXTCHANGED, 0, 0);
+  }
+  virtual bool HasSelection() const { return m_nAnchor != m_nCaret; }
+  // A negative index leaves that end where it is.
+  virtual void SetSelPos(int anchor, int caret) {
+    if (anchor >= 0) m_nAnchor = anchor;
+    if (caret >= 0) m_nCaret = caret;
+  }
+
   void InsertText(const wchar_t* text) {
     if (!IsBufferEmpty(text)) RecordInsert(text, -1);
   }
+  bool IsInnerToolTip() const { return m_bInnerToolTip; }
+  bool IsInnerTipFocusClear() const { return m_bInnerTipFocusClear; }
+  DWORD GetInnerTipTextColor() const { return m_dwInnerTipTextColor; }
+  void SetInnerTipTextColor(DWORD color) { m_dwInnerTipTextColor = color; }
+  bool IsModify() const { return m_bModify; }
+  void SetModify(bool modify) { m_bModify = modify; }
+  int GetSelStart() const { return m_nAnchor < m_nCaret ? m_nAnchor : m_nCaret; }
+  int GetSelEnd() const { return m_nAnchor < m_nCaret ? m_nCaret : m_nAnchor; }
+
+ private:
+  bool m_bModify = false;
+  bool m_bInnerToolTip = false;
+  bool m_bInnerTipFocusClear = true;
+  DWORD m_dwInnerTipTextColor = 0;
+  int m_nCaret = 0;
+  int m_nAnchor = 0;
 };
 
 }  // namespace KivLib

@@ -77,6 +77,8 @@ enum UINOTIFY_CODE : unsigned int {
   UINOTIFY_MENUSHOWITEM = 504,
   UINOTIFY_MENUSUBITEMHOVER = 505,
   UINOTIFY_MENUCLOSED = 507,
+  // The text of a text box, an edit box or a select label changed.
+  UINOTIFY_TEXTCHANGED = 614,
 };
 
 // Close codes: the wParam of the posted WM_CLOSE and the result of modal loops.

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "kivlib/core/RegKey.h"
+#include "tests/support/FakeProcessor.h"
 
 namespace {
 
@@ -97,12 +98,6 @@ TEST_F(RegKeyTest, ALongPathIsRefusedWithoutTouchingTheRegistry) {
   EXPECT_STREQ(longest.c_str(), accepted.m_szPath);
 }
 
-WORD g_architecture;
-
-void WINAPI FakeNativeSystemInfo(LPSYSTEM_INFO info) { info->wProcessorArchitecture = g_architecture; }
-CRegKey::NativeSystemInfoFn FindFake() { return FakeNativeSystemInfo; }
-CRegKey::NativeSystemInfoFn FindNothing() { return nullptr; }
-
 TEST_F(RegKeyTest, SixtyFourBitViewOnlyOnSixtyFourBitProcessors) {
   struct Case {
     WORD architecture;
@@ -115,8 +110,7 @@ TEST_F(RegKeyTest, SixtyFourBitViewOnlyOnSixtyFourBitProcessors) {
       {PROCESSOR_ARCHITECTURE_INTEL, false, KEY_ALL_ACCESS},
   };
   for (const Case& c : cases) {
-    g_architecture = c.architecture;
-    CRegKey::SetNativeSystemInfoLookup(c.found ? FindFake : FindNothing);
+    kivtest::UseFakeProcessor(c.architecture, c.found);
     EXPECT_EQ(c.access, CRegKey::ChooseAccess()) << c.architecture << " " << c.found;
     CRegKey key;
     EXPECT_EQ(ERROR_SUCCESS, key.Create(path_.c_str()));

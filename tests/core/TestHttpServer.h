@@ -100,6 +100,13 @@ class TestHttpServer {
     replies_[target] = reply;
   }
 
+  // The reply to every target that has no reply of its own; without one such targets get 404.
+  void AnswerOthers(const HttpReply& reply) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    others_ = reply;
+    hasOthers_ = true;
+  }
+
   std::wstring Url(const std::string& target) const { return UrlOn(port_, target); }
 
   std::vector<HttpRequest> Requests() const {
@@ -222,7 +229,10 @@ class TestHttpServer {
         std::lock_guard<std::mutex> lock(mutex_);
         requests_.push_back(request);
         const auto found = replies_.find(request.target);
-        if (found != replies_.end()) reply = found->second;
+        if (found != replies_.end())
+          reply = found->second;
+        else if (hasOthers_)
+          reply = others_;
       }
       if (reply.stallMs > 0) {
         Pause(reply.stallMs);
@@ -256,6 +266,8 @@ class TestHttpServer {
   mutable std::mutex mutex_;
   std::vector<std::thread> workers_;
   std::map<std::string, HttpReply> replies_;
+  HttpReply others_;
+  bool hasOthers_ = false;
   std::vector<HttpRequest> requests_;
 };
 

@@ -189,8 +189,38 @@ def test_window_gone_without_the_frame():
     check(stop(process, 10) == 0, "and so does the first")
 
 
+def test_embedded():
+    print("== mode 2: embedded in the desktop's windows by Windows version")
+    # This Wine reports "win7" as a server product and "win2008r2" as a workstation, so the 64-bit
+    # workstation and server of major version 6 come from "vista" and "win2008".
+    cases = [("win10", "DalvenorW8", "SysListView32", "", True),
+             ("vista", "DalvenorX64", "SHELLDLL_DefView", "", False),
+             ("win2008", "DalvenorX64-2008", "#32769", "QuillmereWnd", True)]
+    for version, caption, parent, owner, layered in cases:
+        shell = FakeShell("desktop", "life=60000")
+        if not check(shell.ready, "the fake shell makes Progman > SHELLDLL_DefView > SysListView32"):
+            continue
+        process, window = start_calendar(config(zorder=2), version=version)
+        if check(window is not None, f"{version}: one visible calendar window"):
+            check(window["caption"] == caption, f"caption {caption} ({window['caption']})")
+            check(window["parent"] == parent, f"parent {parent} ({window['parent']})")
+            if owner:
+                check(window["owner"] == owner, f"owned by {owner} ({window['owner']})")
+            check(bool(exstyle(window) & EXSTYLE_LAYERED) == layered, f"layered is {layered}")
+        check(exit_program(process) == 0, "the program ends with code 0")
+        check(b"zorder=2\r\n" in read(CONFIG_INI), "zorder=2 is saved")
+        check(shell.end() == 0, "the fake shell ends")
+    # Without the shell's windows there is no host: a top-level window with the same caption.
+    for version, caption, _, _, _ in cases:
+        process, window = start_calendar(config(zorder=2), version=version)
+        if check(window is not None, f"{version} without a desktop: one visible calendar window"):
+            check(window["caption"] == caption and window["parent"] == "#32769",
+                  f"top-level with caption {caption} ({window['caption']}, {window['parent']})")
+        check(exit_program(process) == 0, "the program ends with code 0")
+
+
 try:
     run([test_modes_and_config, test_place_mouse_and_calendar_ini, test_translucency, test_second_start,
-         test_window_gone_without_the_frame])
+         test_window_gone_without_the_frame, test_embedded])
 finally:
     wine("reg", "delete", APP_DEFAULTS, "/f")

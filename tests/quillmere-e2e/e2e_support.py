@@ -164,6 +164,47 @@ def free_port():
         return s.getsockname()[1]
 
 
+FAKE_SHELL = os.path.join(BUILD, "tests", "quillmere_fakeshell.exe")
+SHELL_CLASSES = {"progman": "Progman", "workerw": "WorkerW", "clock": "TrayClockWClass"}
+
+
+class FakeShell:
+    """The shell windows Wine lacks, made by tests/quillmere-e2e/FakeShell.cpp with its options
+    ("desktop", "progman", "workerw=N[,K]", "clock=VALUE", "life=MS"). windows lists (role, handle)
+    in the order made; lines() reads its output so far, which then names each wParam of message 1539
+    ("1539 <wParam>"). ready is false when its windows did not appear within the wait."""
+
+    def __init__(self, *options, wait=30.0):
+        self.log = tempfile.NamedTemporaryFile(prefix="fakeshell", suffix=".log", delete=False).name
+        with open(self.log, "wb") as out:
+            self.process = subprocess.Popen([WINE64, FAKE_SHELL, *options], env=ENV, stdout=out,
+                                            stderr=subprocess.DEVNULL)
+        started.append(self.process)
+        end = time.time() + wait
+        while "ready" not in self.lines() and self.process.poll() is None and time.time() < end:
+            time.sleep(0.1)
+        self.ready = "ready" in self.lines()
+        self.windows = [(role, int(handle)) for role, handle in
+                        (line.split() for line in self.lines() if line.count(" ") == 1 and line[0].isalpha())]
+
+    def lines(self):
+        with open(self.log, encoding="utf-8", errors="replace") as f:
+            return f.read().splitlines()
+
+    def handles(self, role):
+        return [handle for name, handle in self.windows if name == role]
+
+    def end(self, timeout=15):
+        """Closes one of its top-level windows, which ends it; returns its exit code, None when it had
+        to be killed."""
+        roles = [role for role, _ in self.windows if role in SHELL_CLASSES]
+        if roles and self.process.poll() is None:
+            probe("post", SHELL_CLASSES[roles[0]], "0x10")
+        code = stop(self.process, timeout)
+        os.unlink(self.log)
+        return code
+
+
 def run(tests):
     """Runs the test functions in order, then stops whatever they started and clears the program
     folder and the Run value; exits with 1 when any check failed."""

@@ -188,13 +188,13 @@ TEST_F(DesktopCalendarTest, MouseModesSwitchClickThroughAndTheCaption) {
            now.bottom == expected.bottom;
   };
 
-  EXPECT_TRUE(calendar->MenuCommand(MENUID_FIXED));
+  EXPECT_TRUE(calendar->MenuCommand(IDM_MOUSE_FIXED));
   EXPECT_EQ(MOUSEMODE_FIXED, calendar->m_nMouseMode);
   EXPECT_TRUE(captionIs({0, 0, -1, 0}));
   EXPECT_FALSE(HasExStyle(window, WS_EX_TRANSPARENT));
 
   // Fixed, then click-through: the caption comes back before the window lets the mouse through.
-  EXPECT_TRUE(calendar->MenuCommand(MENUID_CLICKTHROUGH));
+  EXPECT_TRUE(calendar->MenuCommand(IDM_MOUSE_CLICKTHROUGH));
   EXPECT_EQ(MOUSEMODE_CLICKTHROUGH, calendar->m_nMouseMode);
   EXPECT_TRUE(captionIs(caption));
   EXPECT_TRUE(HasExStyle(window, WS_EX_TRANSPARENT));
@@ -217,6 +217,8 @@ TEST_F(DesktopCalendarTest, CloseButtonSavesAndAsksTheFrameOnce) {
   ::SetWindowPos(calendar->GetHWND(), nullptr, 30, 40, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
   KivLib::CControlUI* button = calendar->GetControlByName(L"BTN_WND_CLOSE");
   ASSERT_NE(nullptr, button);
+  // The name is compared without regard to case.
+  button->SetName(L"btn_wnd_close");
   EXPECT_TRUE(calendar->GetPaintManager()->SendNotify(button, KivLib::UINOTIFY_CLICK));
   Pump(100);
   ASSERT_EQ(1u, frame_.posted.size());
@@ -238,9 +240,9 @@ TEST_F(DesktopCalendarTest, MenuCommandsPostToTheFrameOrAct) {
     UINT message;
     WPARAM wParam;
   } posts[] = {
-      {MENUID_NORMAL, WM_CHANGEDISPLAYMODE, 0},   {MENUID_TOPMOST, WM_CHANGEDISPLAYMODE, 1},
-      {MENUID_EMBEDDED, WM_CHANGEDISPLAYMODE, 2}, {MENUID_AERO, WM_TOGGLEAERO, 0},
-      {11001, WM_CALENDARMENUCOMMAND, 11001},     {11100, WM_CALENDARMENUCOMMAND, 11100},
+      {IDM_MODE_NORMAL, WM_CHANGEDISPLAYMODE, 0},  {IDM_MODE_TOPMOST, WM_CHANGEDISPLAYMODE, 1},
+      {IDM_MODE_DESKTOP, WM_CHANGEDISPLAYMODE, 2}, {IDM_WIN10_AERO, WM_TOGGLEAERO, 0},
+      {11001, WM_CALENDARMENUCOMMAND, 11001},      {11100, WM_CALENDARMENUCOMMAND, 11100},
       {11200, WM_CALENDARMENUCOMMAND, 11200},
   };
   for (const auto& post : posts) {
@@ -256,8 +258,8 @@ TEST_F(DesktopCalendarTest, MenuCommandsPostToTheFrameOrAct) {
   // not there yet, so choosing one fails and keeps the name.
   frame_.posted.clear();
   EXPECT_TRUE(calendar->MenuCommand(11150));
-  EXPECT_TRUE(calendar->MenuCommand(MENUID_WINDOW_LAST));
-  EXPECT_FALSE(calendar->MenuCommand(MENUID_SKIN_GREEN));
+  EXPECT_TRUE(calendar->MenuCommand(IDM_CALENDAR_LAST));
+  EXPECT_FALSE(calendar->MenuCommand(IDM_SKIN_GREEN));
   Pump(50);
   EXPECT_TRUE(frame_.posted.empty());
   EXPECT_EQ(MOUSEMODE_NORMAL, calendar->m_nMouseMode);
@@ -511,9 +513,46 @@ TEST_F(DesktopCalendarTest, TranslucencyTakesTheAeroLayoutAndAccentOnlyOnWindows
   ASSERT_TRUE(frame_.ChangeDisplayMode(DISPLAYMODE_NORMAL, false));
   EXPECT_EQ(nullptr, frame_.m_pCalendar->GetControlByName(L"WIN10_LAYOUT"));
   EXPECT_FALSE(frame_.m_pCalendar->IsAutoAeroGlass());
+
+  // The toggle turns aero on only on Windows 10 and off always, keeping the display mode.
+  frame_.recording = false;
+  ASSERT_TRUE(frame_.ChangeDisplayMode(DISPLAYMODE_TOPMOST, false));
+  const struct {
+    DWORD major;
+    bool aeroBefore, aeroAfter;
+  } toggles[] = {{6, false, false}, {10, false, true}, {10, true, false}, {6, true, false}};
+  for (const auto& toggle : toggles) {
+    g_ntMajor = toggle.major;
+    frame_.m_settings.bAero = toggle.aeroBefore;
+    CDesktopCalendar* before = frame_.m_pCalendar;
+    ::SendMessageW(frame_.GetHWND(), WM_TOGGLEAERO, 0, 0);
+    EXPECT_EQ(toggle.aeroAfter, frame_.m_settings.bAero) << toggle.major << " " << toggle.aeroBefore;
+    ASSERT_NE(nullptr, frame_.m_pCalendar);
+    EXPECT_NE(before, frame_.m_pCalendar);
+    EXPECT_EQ(DISPLAYMODE_TOPMOST, frame_.m_pCalendar->m_nDisplayMode);
+    EXPECT_EQ(toggle.aeroAfter, frame_.m_pCalendar->GetControlByName(L"WIN10_LAYOUT") != nullptr);
+  }
+  Pump(200);
   KivLib::CKivWnd::SetGlassFunctions(nullptr);
   KivLib::CKivWnd::SetVersionFunction(nullptr);
   SetNtVersionNumbersSource(nullptr);
+}
+
+// Refuses every window this thread tries to make, before the window gets its first message.
+LRESULT CALLBACK RefuseCreation(int code, WPARAM wParam, LPARAM lParam) {
+  if (code == HCBT_CREATEWND) return 1;
+  return ::CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+TEST_F(DesktopCalendarTest, FailedCreationLeavesNoPointer) {
+  HHOOK hook = ::SetWindowsHookExW(WH_CBT, RefuseCreation, nullptr, ::GetCurrentThreadId());
+  ASSERT_NE(nullptr, hook);
+  EXPECT_TRUE(frame_.ChangeDisplayMode(DISPLAYMODE_TOPMOST, false));
+  ::UnhookWindowsHookEx(hook);
+  EXPECT_EQ(nullptr, frame_.m_pCalendar);
+  // The frame goes on as without a calendar window.
+  ASSERT_NE(nullptr, Open(DISPLAYMODE_TOPMOST));
+  EXPECT_EQ(DISPLAYMODE_TOPMOST, frame_.m_pCalendar->m_nDisplayMode);
 }
 
 }  // namespace

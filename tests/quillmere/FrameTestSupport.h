@@ -98,6 +98,9 @@ class FrameTest : public testing::Test {
   void SetUp() override {
     InstallFakePlatform();
     // The program folder is the test program's, and the icon comes from it, as in the program.
+    // Both are process-wide; what the tests after these expect comes back in TearDown.
+    previousInstance_ = KivLib::CResourceManager::m_hInstance;
+    previousResources_ = KivLib::CResourceManager::GetApplicationResourcePath();
     KivLib::CResourceManager::m_hInstance = ::GetModuleHandleW(nullptr);
     const KivLib::CKivString folder = KivLib::CResourceManager::GetInstancePath();
     KivLib::CResourceManager::SetApplicationResourcePath(folder + L"resource");
@@ -113,7 +116,8 @@ class FrameTest : public testing::Test {
     }
     CMainFrame::SetFrameSeams(nullptr);
     ::DeleteFileW(GetCalendarIniPath());
-    KivLib::CResourceManager::m_hInstance = nullptr;
+    KivLib::CResourceManager::m_hInstance = previousInstance_;
+    KivLib::CResourceManager::SetApplicationResourcePath(previousResources_);
   }
   HWND Create() {
     HWND window = frame_.CreateFrameWindow();
@@ -132,6 +136,8 @@ class FrameTest : public testing::Test {
            code == 0;
   }
   CRecordingFrame frame_;
+  HINSTANCE previousInstance_ = nullptr;
+  KivLib::CKivString previousResources_;
 };
 
 // True when WM_QUIT comes with code 0 within the time.

@@ -8,6 +8,7 @@
 #include "kivlib/core/RegKey.h"
 #include "kivlib/core/ResourceManager.h"
 #include "quillmere/PlatformProbes.h"
+#include "tests/support/FakeProcessor.h"
 
 namespace {
 
@@ -143,11 +144,6 @@ TEST_F(PlatformProbesTest, TrayClockIsKeptWhileItLivesAndFoundAgainAfterARestart
   EXPECT_EQ(nullptr, FindTrayClockWindow());
 }
 
-WORD g_architecture;
-void WINAPI FakeNativeSystemInfo(LPSYSTEM_INFO info) { info->wProcessorArchitecture = g_architecture; }
-CRegKey::NativeSystemInfoFn FindFake() { return FakeNativeSystemInfo; }
-CRegKey::NativeSystemInfoFn FindNothing() { return nullptr; }
-
 TEST(PlatformFacts, Native64BitOnlyOnSixtyFourBitProcessors) {
   const struct {
     WORD architecture;
@@ -160,8 +156,7 @@ TEST(PlatformFacts, Native64BitOnlyOnSixtyFourBitProcessors) {
       {PROCESSOR_ARCHITECTURE_AMD64, false, false},
   };
   for (const auto& c : cases) {
-    g_architecture = c.architecture;
-    CRegKey::SetNativeSystemInfoLookup(c.found ? FindFake : FindNothing);
+    kivtest::UseFakeProcessor(c.architecture, c.found);
     EXPECT_EQ(c.wide, IsNative64Bit()) << c.architecture << " " << c.found;
   }
   CRegKey::SetNativeSystemInfoLookup(nullptr);

@@ -38,22 +38,24 @@ int RecordBox(const wchar_t* title, const wchar_t* subtitle, const wchar_t* mess
   return 1;
 }
 
+struct tagDIALOGSEARCH {
+  HWND owner, found;
+};
+
+// A lambda would not have the WINAPI calling convention that 32-bit builds need here.
+BOOL CALLBACK MatchOwnedDialog(HWND window, LPARAM data) {
+  auto* s = reinterpret_cast<tagDIALOGSEARCH*>(data);
+  wchar_t name[32] = {};
+  ::GetClassNameW(window, name, 31);
+  if (::wcscmp(name, L"KivDialog") != 0 || ::GetWindow(window, GW_OWNER) != s->owner) return TRUE;
+  s->found = window;
+  return FALSE;
+}
+
 // The dialog window of this thread that the owner owns, or null.
 HWND FindOwnedDialog(HWND owner) {
-  struct Search {
-    HWND owner, found;
-  } search = {owner, nullptr};
-  ::EnumThreadWindows(
-      ::GetCurrentThreadId(),
-      [](HWND window, LPARAM data) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(data);
-        wchar_t name[32] = {};
-        ::GetClassNameW(window, name, 31);
-        if (::wcscmp(name, L"KivDialog") != 0 || ::GetWindow(window, GW_OWNER) != s->owner) return TRUE;
-        s->found = window;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&search));
+  tagDIALOGSEARCH search = {owner, nullptr};
+  ::EnumThreadWindows(::GetCurrentThreadId(), MatchOwnedDialog, reinterpret_cast<LPARAM>(&search));
   return search.found;
 }
 

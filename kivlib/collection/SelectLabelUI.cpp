@@ -1,0 +1,150 @@
+// The select label: its exchange list, the edit box it may hold, and the focus and notification
+// rules that make the edit box stand for the label.
+#include "kivlib/collection/SelectLabelUI.h"
+
+#include <cwchar>
+
+#include "kivlib/edit/EditBoxUI.h"
+
+namespace KivLib {
+
+namespace {
+
+bool IsBlank(wchar_t c) { return c == L' ' || c == L'\t'; }
+
+}  // namespace
+
+void SplitExchangeEntry(const wchar_t* entry, CKivString& target, CKivString& source) {
+  const wchar_t* equal = entry ? ::wcsrchr(entry, L'=') : nullptr;
+  if (!equal || equal == entry) {
+    target = entry ? entry : L"";
+    source = target;
+    return;
+  }
+  target = CKivString(entry, int(equal - entry));
+  source = equal + 1;
+}
+
+CSelectLabelUI::CSelectLabelUI() : m_pstrEditName(nullptr) {
+  SetType(BYTE(0));
+  EnableLocalNotify(true);
+}
+
+CSelectLabelUI::~CSelectLabelUI() {
+  ReleaseBuffer(&m_pstrEditName);
+  RemoveAllExchange();
+}
+
+const wchar_t* CSelectLabelUI::GetClass(int level) const {
+  return level == 0 ? L"SelectLabel" : CHorizPanelUI::GetClass(level - 1);
+}
+
+LPVOID CSelectLabelUI::GetInterface(const wchar_t* name) {
+  if (name && ::wcscmp(name, L"SelectLabel") == 0) return this;
+  return CHorizPanelUI::GetInterface(name);
+}
+
+bool CSelectLabelUI::SetAttribute(const wchar_t* name, const wchar_t* value) {
+  if (name && ::wcscmp(name, L"exchange") == 0) {
+    SetExchange(value);
+    return true;
+  }
+  if (name && ::wcscmp(name, L"eidtname") == 0) {
+    SetEditName(value);
+    return true;
+  }
+  return CHorizPanelUI::SetAttribute(name, value);
+}
+
+// ---- exchange list ----
+
+void CSelectLabelUI::SetExchange(const wchar_t* list) {
+  RemoveAllExchange();
+  if (IsBufferEmpty(list)) return;
+  const wchar_t* start = list;
+  while (*start) {
+    const wchar_t* end = start;
+    while (*end && *end != L';') ++end;
+    const wchar_t* first = start;
+    const wchar_t* last = end;
+    while (first < last && IsBlank(*first)) ++first;
+    while (last > first && IsBlank(last[-1])) --last;
+    // An empty slot would name no target; it is left out so that neither the exchange nor the
+    // clearing has to skip it.
+    if (last > first) AppendExchange(CKivString(first, int(last - first)));
+    if (!*end) break;
+    start = end + 1;
+  }
+}
+
+const wchar_t* CSelectLabelUI::GetExchangeAt(int index) const {
+  return static_cast<const wchar_t*>(m_aExchange.GetAt(index));
+}
+
+void CSelectLabelUI::AppendExchange(const wchar_t* entry) {
+  wchar_t* copy = nullptr;
+  SetTextBuffer(&copy, entry);
+  if (copy && !m_aExchange.Add(copy)) ReleaseBuffer(&copy);
+}
+
+void CSelectLabelUI::RemoveAllExchange() {
+  for (int i = 0; i < m_aExchange.GetSize(); ++i) {
+    wchar_t* entry = static_cast<wchar_t*>(m_aExchange.GetAt(i));
+    ReleaseBuffer(&entry);
+  }
+  m_aExchange.Empty();
+}
+
+void CSelectLabelUI::ClearExchange(bool keepEditText) {
+  CKivString kept;
+  if (keepEditText) kept = GetEditText() ? GetEditText() : L"";
+  CKivString target, source;
+  for (int i = 0; i < m_aExchange.GetSize(); ++i) {
+    SplitExchangeEntry(GetExchangeAt(i), target, source);
+    SetControlAttribute(target, L"");
+  }
+  if (keepEditText) SetEditText(kept);
+}
+
+// ---- the edit box ----
+
+CEditBoxUI* CSelectLabelUI::GetEditBox() {
+  if (IsBufferEmpty(m_pstrEditName)) return nullptr;
+  CControlUI* child = GetControlByName(m_pstrEditName, UIFIND_PLAIN_TARGET);
+  return child ? static_cast<CEditBoxUI*>(child->GetInterface(L"EditBox")) : nullptr;
+}
+
+const wchar_t* CSelectLabelUI::GetEditText() {
+  CEditBoxUI* edit = GetEditBox();
+  return edit ? edit->GetText() : nullptr;
+}
+
+void CSelectLabelUI::SetEditText(const wchar_t* text) {
+  if (CEditBoxUI* edit = GetEditBox()) edit->SetText(text);
+}
+
+// ---- events and notifications ----
+
+void CSelectLabelUI::DoEvent(tagUIEVENT& event) {
+  if (event.type == UIEVENT_SETFOCUS && !IsBufferEmpty(m_pstrEditName)) {
+    // The focus ends on the edit box, with its text ready to be typed over.
+    if (CEditBoxUI* edit = GetEditBox()) {
+      edit->SelectAllText();
+      edit->SetFocus();
+    }
+    return;
+  }
+  CHorizPanelUI::DoEvent(event);
+}
+
+bool CSelectLabelUI::DoNotify(tagUINOTIFY& notify) {
+  // The select hears its edit box's change as the label's.
+  if (notify.code == UINOTIFY_TEXTCHANGED) notify.sender = this;
+  return CHorizPanelUI::DoNotify(notify);
+}
+
+bool CSelectLabelUI::UpdatePaintRect(CMemDC* dc, RECT& rect, CControlUI*, CPanelUI* rootPanel) {
+  return m_pParent ? m_pParent->UpdatePaintRect(dc, rect, this, rootPanel) : true;
+}
+
+}  // namespace KivLib

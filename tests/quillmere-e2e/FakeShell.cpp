@@ -1,0 +1,142 @@
+// The shell windows that Wine lacks, made by option so that the calendar's desktop finders and the
+// companion check have something to find:
+//   desktop        Progman > SHELLDLL_DefView > SysListView32
+//   progman        a Progman without children
+//   workerw=N[,K]  N top-level WorkerW windows, the K-th (from 1) holding SHELLDLL_DefView >
+//                  SysListView32
+//   clock=VALUE    a top-level TrayClockWClass that answers message 1539 with VALUE
+//   life=MS        end after MS milliseconds (default 30000)
+// Prints one line "<role> <handle>" per window made, in decimal, then "ready"; then one line
+// "1539 <wParam>" for each message 1539 the clock receives. Ends by itself after its life, or
+// when one of its top-level windows is closed. Exit code 0, or 2 on bad options or a failed window.
+#include <stdio.h>
+#include <stdlib.h>
+#include <wchar.h>
+
+#include <string>
+#include <vector>
+
+#include "kivlib/core/Platform.h"
+
+namespace {
+
+constexpr UINT kClockQuery = 1539;
+
+LRESULT g_clockAnswer = 0;
+
+void Report(const char* role, HWND window) {
+  printf("%s %llu\n", role, static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(window)));
+  fflush(stdout);
+}
+
+LRESULT CALLBACK ShellProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == kClockQuery) {
+    printf("1539 %llu\n", static_cast<unsigned long long>(wParam));
+    fflush(stdout);
+    return g_clockAnswer;
+  }
+  if (message == WM_DESTROY && !(::GetWindowLongW(window, GWL_STYLE) & WS_CHILD)) ::PostQuitMessage(0);
+  return ::DefWindowProcW(window, message, wParam, lParam);
+}
+
+bool RegisterShellClass(const wchar_t* name) {
+  WNDCLASSW wc = {};
+  wc.lpfnWndProc = ShellProc;
+  wc.hInstance = ::GetModuleHandleW(nullptr);
+  wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_DESKTOP + 1));
+  wc.lpszClassName = name;
+  return ::RegisterClassW(&wc) != 0;
+}
+
+// Top-level shell windows cover the screen at the bottom of the z-order, as the desktop does, and
+// never take the focus; a clock stays hidden.
+HWND MakeTopLevel(const wchar_t* className, bool visible) {
+  const int width = ::GetSystemMetrics(SM_CXSCREEN), height = ::GetSystemMetrics(SM_CYSCREEN);
+  HWND window = ::CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, className, L"", WS_POPUP, 0, 0, width,
+                                  height, nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr);
+  if (window && visible) {
+    ::SetWindowPos(window, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    ::ShowWindow(window, SW_SHOWNOACTIVATE);
+  }
+  return window;
+}
+
+HWND MakeChild(HWND parent, const wchar_t* className) {
+  RECT area = {};
+  ::GetClientRect(parent, &area);
+  return ::CreateWindowExW(0, className, L"", WS_CHILD | WS_VISIBLE, 0, 0, area.right, area.bottom, parent,
+                           nullptr, ::GetModuleHandleW(nullptr), nullptr);
+}
+
+// SHELLDLL_DefView > SysListView32 under parent; false when a window could not be made.
+bool MakeShellView(HWND parent, const char* viewRole, const char* listRole) {
+  HWND view = MakeChild(parent, L"SHELLDLL_DefView");
+  HWND list = view ? MakeChild(view, L"SysListView32") : nullptr;
+  if (!list) return false;
+  Report(viewRole, view);
+  Report(listRole, list);
+  return true;
+}
+
+bool MakeProgman(bool withView) {
+  HWND progman = MakeTopLevel(L"Progman", true);
+  if (!progman) return false;
+  Report("progman", progman);
+  return !withView || MakeShellView(progman, "defview", "listview");
+}
+
+bool MakeWorkerWs(int count, int holder) {
+  for (int index = 1; index <= count; ++index) {
+    HWND worker = MakeTopLevel(L"WorkerW", true);
+    if (!worker) return false;
+    Report("workerw", worker);
+    if (index == holder && !MakeShellView(worker, "defview", "listview")) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  for (const wchar_t* name :
+       {L"Progman", L"WorkerW", L"SHELLDLL_DefView", L"SysListView32", L"TrayClockWClass"}) {
+    if (!RegisterShellClass(name)) return 2;
+  }
+  DWORD life = 30000;
+  for (int i = 1; i < argc; ++i) {
+    const std::wstring option = argv[i];
+    const size_t equals = option.find(L'=');
+    const std::wstring key = option.substr(0, equals);
+    const wchar_t* value = equals == std::wstring::npos ? L"" : argv[i] + equals + 1;
+    bool made = true;
+    if (key == L"desktop" || key == L"progman") {
+      made = MakeProgman(key == L"desktop");
+    } else if (key == L"workerw") {
+      wchar_t* rest = nullptr;
+      const int count = static_cast<int>(wcstol(value, &rest, 10));
+      const int holder = *rest == L',' ? static_cast<int>(wcstol(rest + 1, nullptr, 10)) : 0;
+      made = MakeWorkerWs(count, holder);
+    } else if (key == L"clock") {
+      g_clockAnswer = static_cast<LRESULT>(wcstoll(value, nullptr, 0));
+      HWND clock = MakeTopLevel(L"TrayClockWClass", false);
+      if (clock) Report("clock", clock);
+      made = clock != nullptr;
+    } else if (key == L"life") {
+      life = wcstoul(value, nullptr, 10);
+    } else {
+      return 2;
+    }
+    if (!made) return 2;
+  }
+  // A thread timer: its WM_TIMER comes without a window.
+  ::SetTimer(nullptr, 0, life, nullptr);
+  printf("ready\n");
+  fflush(stdout);
+  MSG msg;
+  while (::GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    if (msg.message == WM_TIMER && msg.hwnd == nullptr) break;
+    ::TranslateMessage(&msg);
+    ::DispatchMessageW(&msg);
+  }
+  return 0;
+}

@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "kivlib/collection/SelectUI.h"
+#include "kivlib/control/ControlUI.h"
+#include "kivlib/control/PanelUI.h"
+#include "kivlib/core/Platform.h"
+#include "kivlib/core/ResourceManager.h"
+#include "kivlib/window/KivAniWnd.h"
+#include "quillmere/TimeZoneDialog.h"
+
+namespace {
+
+using KivLib::CControlUI;
+using KivLib::CKivWnd;
+using KivLib::CSelectUI;
+
+// A window that reads its files from calendar\ beside the test program, as the calendar
+// window does, with one panel standing for the clock's frame panel.
+class CClockOwner : public CKivWnd {
+ public:
+  CClockOwner() { SetResourcePath(KivLib::CResourceManager::GetInstancePath() + L"calendar\\"); }
+  ~CClockOwner() override {
+    if (IsWindow()) ::DestroyWindow(GetHWND());
+  }
+  const wchar_t* GetWindowClass() const override { return L"ClockOwnerTest"; }
+  LRESULT OnCreate(UINT, WPARAM, LPARAM, BOOL& handled) override {
+    handled = TRUE;
+    panel = new KivLib::CPanelUI;
+    AttachClientUI(panel);
+    return 0;
+  }
+  CControlUI* panel = nullptr;
+};
+
+std::vector<std::wstring> Items(CSelectUI& select) {
+  std::vector<std::wstring> items;
+  for (int i = 0; i < select.GetSelectableItemCount(); ++i) {
+    CControlUI* item = select.GetSelectableItemAt(i);
+    items.push_back(std::wstring(item->GetText()) + L"=" + item->GetUserData());
+  }
+  return items;
+}
+
+TEST(TimeZoneList, FillsTheTwentyFiveZonesWestToEast) {
+  CClockOwner window;
+  ASSERT_NE(nullptr, window.Create(nullptr, L"owner", WS_POPUP, 0, 0, 0, 100, 100));
+  auto* select = new CSelectUI;
+  static_cast<KivLib::CPanelUI*>(window.panel)->Add(select);
+  select->AddItem(L"旧的", L"99");
+  ASSERT_TRUE(FillTimeZoneList(select));
+  std::vector<std::wstring> expected;
+  for (int n = 12; n >= 1; --n)
+    expected.push_back(L"西" + std::to_wstring(n) + L"时区=-" + std::to_wstring(n));
+  expected.push_back(L"标准时间(格林尼治)=0");
+  for (int n = 1; n <= 12; ++n)
+    expected.push_back(L"东" + std::to_wstring(n) + L"时区=" + std::to_wstring(n));
+  EXPECT_EQ(expected, Items(*select));
+  // Filling again replaces the list.
+  ASSERT_TRUE(FillTimeZoneList(select));
+  EXPECT_EQ(25, select->GetSelectableItemCount());
+
+  EXPECT_FALSE(FillTimeZoneList(window.panel));
+  EXPECT_FALSE(FillTimeZoneList(nullptr));
+}
+
+// What the test does inside the dialog: the offset to select first ("" clears the selection,
+// null leaves it) and the button to press.
+struct DialogPlay {
+  const wchar_t* choose;
+  const wchar_t* button;
+};
+
+struct DialogSeen {
+  bool found = false;
+  RECT rect = {};
+  HWND owner = nullptr;
+  std::wstring preselected;
+};
+
+DialogPlay g_play;
+DialogSeen g_seen;
+HWND g_owner = nullptr;
+DWORD g_start = 0;
+
+HWND FindDialog(HWND owner) {
+  HWND found = nullptr;
+  for (HWND window = ::GetWindow(::GetDesktopWindow(), GW_CHILD); window;
+       window = ::GetWindow(window, GW_HWNDNEXT)) {
+    wchar_t name[32] = {};
+    ::GetClassNameW(window, name, 31);
+    if (::wcscmp(name, L"KivDialog") == 0 && ::GetWindow(window, GW_OWNER) == owner) found = window;
+  }
+  return found;
+}
+
+void CALLBACK PlayDialog(HWND, UINT, UINT_PTR id, DWORD) {
+  HWND dialog = FindDialog(g_owner);
+  if (!dialog && ::GetTickCount() - g_start < 5000) return;
+  ::KillTimer(nullptr, id);
+  if (!dialog) return;
+  auto* window = reinterpret_cast<CKivWnd*>(::GetWindowLongPtrW(dialog, GWLP_USERDATA));
+  g_seen.found = true;
+  ::GetWindowRect(dialog, &g_seen.rect);
+  g_seen.owner = ::GetWindow(dialog, GW_OWNER);
+  CControlUI* control = window->FindControlFromNameMap(L"SEL_TIMEZONE");
+  auto* select = control ? static_cast<CSelectUI*>(control->GetInterface(L"Select")) : nullptr;
+  if (select) {
+    const wchar_t* current = select->GetCurSelUserData();
+    g_seen.preselected = current ? current : L"(none)";
+    if (g_play.choose && !g_play.choose[0])
+      select->SelectItem(-1);
+    else if (g_play.choose)
+      select->SelectItemWithUserData(g_play.choose);
+  }
+  CControlUI* button = window->FindControlFromNameMap(g_play.button);
+  window->GetPaintManager()->SendNotify(button, KivLib::UINOTIFY_CLICK, 0, 0);
+}
+
+TEST(TimeZoneDialog, ConfirmedChoiceBecomesTheOffset) {
+  struct Case {
+    const char* what;
+    int before;
+    DialogPlay play;
+    const wchar_t* preselected;
+    bool confirmed;
+    int after;
+  };
+  const Case cases[] = {
+      {"west 5 and OK", 8, {L"-5", L"dlgok"}, L"8", true, -5},
+      {"Greenwich and OK", 8, {L"0", L"dlgok"}, L"8", true, 0},
+      {"a change, then cancel", 8, {L"-5", L"dlgcancel"}, L"8", false, 8},
+      {"a change, then the close button", 8, {L"3", L"closewindow"}, L"8", false, 8},
+      {"OK without a selection", 3, {L"", L"dlgok"}, L"3", true, 8},
+      {"east 5 kept by OK", 5, {nullptr, L"dlgok"}, L"5", true, 5},
+      {"UTC+13 has no item", 13, {nullptr, L"dlgok"}, L"(none)", true, 8},
+  };
+  CClockOwner window;
+  ASSERT_NE(nullptr, window.Create(nullptr, L"owner", WS_POPUP, 0, 0, 0, 100, 100));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_play = c.play;
+    g_seen = {};
+    g_owner = window.GetHWND();
+    g_start = ::GetTickCount();
+    const UINT_PTR timer = ::SetTimer(nullptr, 0, 50, PlayDialog);
+    int offset = c.before;
+    EXPECT_EQ(c.confirmed, RunTimeZoneDialog(window.panel, offset));
+    ::KillTimer(nullptr, timer);
+    ASSERT_TRUE(g_seen.found);
+    EXPECT_EQ(c.after, offset);
+    EXPECT_EQ(c.preselected, g_seen.preselected);
+    EXPECT_EQ(window.GetHWND(), g_seen.owner);
+    EXPECT_EQ(320, g_seen.rect.right - g_seen.rect.left);
+    EXPECT_EQ(130, g_seen.rect.bottom - g_seen.rect.top);
+    EXPECT_EQ(nullptr, FindDialog(window.GetHWND()));
+  }
+}
+
+}  // namespace
