@@ -1,13 +1,92 @@
-// The calendar window's side of the skins: until the skins and their frame managers exist, no
-// skin file is read, no manager is made and the clock's tick has nobody to go to.
+// The calendar window's side of the skins: reading a skin file into the window's attributes and
+// the two frame managers, and handing the managers the clock's tick and the month view's
+// notifications.
+#include "kivlib/control/FramePanelUI.h"
+#include "kivlib/core/IniFile.h"
+#include "quillmere/CalendarFrameManager.h"
+#include "quillmere/ClockFrameManager.h"
 #include "quillmere/DesktopCalendar.h"
 
-bool CDesktopCalendar::ApplySkin(const wchar_t*) { return false; }
+using namespace KivLib;
 
-bool CDesktopCalendar::SetCalendarAttribute(const wchar_t*, const wchar_t*) { return false; }
+namespace {
 
-void CDesktopCalendar::TickClock() {}
+constexpr int kMaxSkinNameLength = 32;
 
-void CDesktopCalendar::PassToCalendarManager(KivLib::tagUINOTIFY&) {}
+// The skin name becomes part of a file path, and a skin file names the folders that layouts and
+// images load from: only names of letters, digits, '_' and '-' keep both inside calendar\skin\.
+bool IsSkinName(const wchar_t* name) {
+  if (!name || !*name) return false;
+  int length = 0;
+  for (const wchar_t* c = name; *c; ++c, ++length) {
+    const bool allowed = (*c >= L'a' && *c <= L'z') || (*c >= L'A' && *c <= L'Z') ||
+                         (*c >= L'0' && *c <= L'9') || *c == L'_' || *c == L'-';
+    if (!allowed || length >= kMaxSkinNameLength) return false;
+  }
+  return true;
+}
 
-void CDesktopCalendar::DeleteFrameManagers() {}
+// Calls apply with each key of the section whose value is not empty, in file order.
+template <typename Apply>
+void ForEachSkinKey(const CIniFile& skin, const wchar_t* section, Apply apply) {
+  int position = skin.GetSectionPos(section);
+  if (position < 0) return;
+  ++position;
+  CKivString key, value;
+  while (skin.GetSectionNextParam(position, key, value)) {
+    if (!value.IsEmpty()) apply(key, value);
+  }
+}
+
+template <typename Manager>
+void LoadManager(Manager* manager) {
+  if (!manager) return;
+  manager->Load(0);
+  if (KivLib::CControlUI* panel = manager->GetFramePanel()) panel->UpdateControlPos(false);
+}
+
+}  // namespace
+
+bool CDesktopCalendar::ApplySkin(const wchar_t* name) {
+  if (!IsSkinName(name)) return false;
+  CIniFile skin(GetResourcePath() + L"skin\\" + name + L".ini", true, 0);
+  if (!skin.LoadIniFile()) return false;
+  DeleteFrameManagers();
+  m_strSkinName = name;
+  ForEachSkinKey(skin, L"window",
+                 [this](const CKivString& key, const CKivString& value) { SetAttribute(key, value); });
+  ForEachSkinKey(skin, L"clock", [this](const CKivString& key, const CKivString& value) {
+    if (!m_pClockManager) m_pClockManager = new CClockFrameManager(this);
+    m_pClockManager->SetAttribute(key, value);
+  });
+  ForEachSkinKey(skin, L"calendar", [this](const CKivString& key, const CKivString& value) {
+    SetCalendarAttribute(key, value);
+  });
+  LoadManager(m_pClockManager);
+  LoadManager(m_pCalendarManager);
+  m_PaintManager.NeedUpdatePos();
+  m_PaintManager.InvalidateRect(m_hWnd, nullptr, TRUE);
+  return true;
+}
+
+bool CDesktopCalendar::SetCalendarAttribute(const wchar_t* name, const wchar_t* value) {
+  if (!m_pCalendarManager) m_pCalendarManager = new CCalendarFrameManager(this);
+  return m_pCalendarManager->SetAttribute(name, value);
+}
+
+void CDesktopCalendar::TickClock() {
+  if (!m_pClockManager) return;
+  BOOL handled = TRUE;
+  m_pClockManager->ClockTick(WM_TIMER, TIMER_CLOCK, 0, handled);
+}
+
+void CDesktopCalendar::PassToCalendarManager(tagUINOTIFY& notify) {
+  if (m_pCalendarManager) m_pCalendarManager->OnEvent(&notify);
+}
+
+void CDesktopCalendar::DeleteFrameManagers() {
+  delete m_pClockManager;
+  m_pClockManager = nullptr;
+  delete m_pCalendarManager;
+  m_pCalendarManager = nullptr;
+}

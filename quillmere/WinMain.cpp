@@ -38,6 +38,9 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, wchar_t*, int) {
     return 0;
   }
   KivLib::CResourceManager::m_hInstance = instance;
+  // The library finds AlphaBlend and its kin only in a loaded msimg32 and never loads it itself:
+  // without this every layered window would show nothing. It stays loaded for the process.
+  ::LoadLibraryW(L"msimg32.dll");
   KivLib::CResourceManager::SetApplicationResourcePath(KivLib::CResourceManager::GetInstancePath() +
                                                        L"resource");
 

@@ -1,7 +1,7 @@
 // The end-to-end tests' eyes on the desktop: lists the windows of one class, top-level or not,
 // waits for a class to appear or vanish, posts or sends a message to a window of a class, prints
-// the work area or the cursor position, and holds a named semaphore for a given time. One line per
-// window, fields separated by tabs; exit code 0 on success, 1 on a time-out or when no window
+// the work area or the cursor position, and holds a named semaphore for a given time. One line
+// per window, fields separated by tabs; exit code 0 on success, 1 on a time-out or when no window
 // matched, 2 on bad arguments.
 #include <stdio.h>
 #include <stdlib.h>

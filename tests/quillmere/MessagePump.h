@@ -26,4 +26,15 @@ bool PumpMessagesUntil(DWORD timeoutMs, Done done, WPARAM* quitCode = nullptr) {
   return true;
 }
 
+// Dispatches what is queued and drops a WM_QUIT that an earlier test's frame left behind, so
+// that a modal loop started next does not end at once.
+inline void DrainMessages() {
+  MSG msg;
+  while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (msg.message == WM_QUIT) continue;
+    ::TranslateMessage(&msg);
+    ::DispatchMessageW(&msg);
+  }
+}
+
 }  // namespace quillmeretest

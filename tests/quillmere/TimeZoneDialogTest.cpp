@@ -10,6 +10,8 @@
 #include "kivlib/core/Platform.h"
 #include "kivlib/core/ResourceManager.h"
 #include "kivlib/window/KivAniWnd.h"
+#include "quillmere/MessagePump.h"
+#include "quillmere/SkinTestSupport.h"
 #include "quillmere/TimeZoneDialog.h"
 
 namespace {
@@ -22,7 +24,10 @@ using KivLib::CSelectUI;
 // window does, with one panel standing for the clock's frame panel.
 class CClockOwner : public CKivWnd {
  public:
-  CClockOwner() { SetResourcePath(KivLib::CResourceManager::GetInstancePath() + L"calendar\\"); }
+  CClockOwner() {
+    KivLib::CResourceManager::m_hInstance = ::GetModuleHandleW(nullptr);
+    SetResourcePath(KivLib::CResourceManager::GetInstancePath() + L"calendar\\");
+  }
   ~CClockOwner() override {
     if (IsWindow()) ::DestroyWindow(GetHWND());
   }
@@ -140,6 +145,7 @@ TEST(TimeZoneDialog, ConfirmedChoiceBecomesTheOffset) {
   };
   CClockOwner window;
   ASSERT_NE(nullptr, window.Create(nullptr, L"owner", WS_POPUP, 0, 0, 0, 100, 100));
+  quillmeretest::DrainMessages();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     g_play = c.play;
@@ -157,6 +163,92 @@ TEST(TimeZoneDialog, ConfirmedChoiceBecomesTheOffset) {
     EXPECT_EQ(320, g_seen.rect.right - g_seen.rect.left);
     EXPECT_EQ(130, g_seen.rect.bottom - g_seen.rect.top);
     EXPECT_EQ(nullptr, FindDialog(window.GetHWND()));
+  }
+}
+
+// The clock menu's time-zone command on the real calendar window, on 2017-06-19 06:05 UTC.
+class ClockTimeZone : public quillmeretest::CalendarWindowTest {
+ protected:
+  void SetUp() override {
+    // The shipped dialog, in the calendar window's own folder.
+    program.Write(L"calendar\\dialog_timezone.kiv",
+                  kivtest::ReadBytes(KivLib::CResourceManager::GetInstancePath().GetData() +
+                                     std::wstring(L"calendar\\dialog_timezone.kiv")));
+    CalendarWindowTest::SetUp();
+  }
+  // Runs the clock panel's menu command while the play acts in the dialog.
+  void ChooseZone(const DialogPlay& play) {
+    g_play = play;
+    g_seen = {};
+    g_owner = window->GetHWND();
+    g_start = ::GetTickCount();
+    quillmeretest::DrainMessages();
+    const UINT_PTR timer = ::SetTimer(nullptr, 0, 50, PlayDialog);
+    Find(L"CLOCK_FRAME_PANEL")->Notify(KivLib::UINOTIFY_MENUCOMMAND, 0, 11401);
+    ::KillTimer(nullptr, timer);
+  }
+  std::wstring Hours() { return Image(Find(L"HOUR_10")) + L" " + Image(Find(L"HOUR_0")); }
+  // Every day cell's text and background, which the month view alone draws.
+  std::wstring Month() {
+    std::wstring all;
+    for (int week = 1; week <= 6; ++week) {
+      KivLib::CControlUI* row = FindIn(L"MONTH_DATE_PANEL", (L"week_days_" + std::to_wstring(week)).c_str());
+      for (int day = 1; row && day <= 7; ++day) {
+        KivLib::CControlUI* cell = row->GetControlByName((L"day_" + std::to_wstring(day)).c_str());
+        if (cell) all += std::wstring(cell->GetText()) + L"|" + Image(cell) + L" ";
+      }
+    }
+    return all;
+  }
+};
+
+TEST_F(ClockTimeZone, OnlyAConfirmedChoiceMovesTheClock) {
+  ASSERT_TRUE(window->ApplySkin(L"default"));
+  CClockFrameManager* clock = window->m_pClockManager;
+  ASSERT_NE(nullptr, clock);
+  const std::wstring month = Month();
+  EXPECT_NE(std::wstring::npos, month.find(L"19|")) << testing::PrintToString(month);
+  const int monthZone = window->m_pCalendarManager->GetZoneOffset();
+  struct Case {
+    const char* what;
+    DialogPlay play;
+    int offset;
+    const wchar_t* hours;
+  };
+  const Case cases[] = {
+      {"cancel after a change", {L"-5", L"dlgcancel"}, 8, L"@num_time:1 @num_time:4"},
+      {"the close button after a change", {L"-5", L"closewindow"}, 8, L"@num_time:1 @num_time:4"},
+      {"west 5 and OK", {L"-5", L"dlgok"}, -5, L"@num_time:0 @num_time:1"},
+      {"OK without a selection", {L"", L"dlgok"}, 8, L"@num_time:1 @num_time:4"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int before = clock->GetZoneOffset();
+    ChooseZone(c.play);
+    ASSERT_TRUE(g_seen.found);
+    EXPECT_EQ(window->GetHWND(), g_seen.owner);
+    EXPECT_EQ(320, g_seen.rect.right - g_seen.rect.left);
+    EXPECT_EQ(130, g_seen.rect.bottom - g_seen.rect.top);
+    EXPECT_EQ(std::to_wstring(before), g_seen.preselected);
+    EXPECT_EQ(c.offset, clock->GetZoneOffset());
+    EXPECT_EQ(c.hours, Hours());
+    // The month view keeps the system's zone.
+    EXPECT_EQ(monthZone, window->m_pCalendarManager->GetZoneOffset());
+    EXPECT_EQ(month, Month());
+  }
+}
+
+TEST_F(ClockTimeZone, SystemZonesWithoutAnItemOfTheirOwn) {
+  const struct {
+    LONG bias;
+    const wchar_t* preselected;
+  } zones[] = {{-330, L"5"}, {-780, L"(none)"}};
+  for (const auto& z : zones) {
+    SCOPED_TRACE(z.bias);
+    quillmeretest::FixedFrameTime::Bias() = z.bias;
+    ASSERT_TRUE(window->ApplySkin(L"default"));
+    ChooseZone({nullptr, L"dlgcancel"});
+    EXPECT_EQ(z.preselected, g_seen.preselected);
   }
 }
 

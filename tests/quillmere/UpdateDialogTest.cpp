@@ -11,6 +11,7 @@
 #include "kivlib/core/Platform.h"
 #include "kivlib/core/ResourceManager.h"
 #include "quillmere/MainFrame.h"
+#include "quillmere/MessagePump.h"
 #include "quillmere/UpdateCheck.h"
 
 namespace {
@@ -110,8 +111,11 @@ std::string Narrow(const wchar_t* text) {
 class UpdateDialogTest : public testing::Test {
  protected:
   void SetUp() override {
+    // The dialogs' layouts lie in resource\ beside the test program.
+    KivLib::CResourceManager::m_hInstance = ::GetModuleHandleW(nullptr);
     KivLib::CResourceManager::SetApplicationResourcePath(KivLib::CResourceManager::GetInstancePath() +
                                                          L"resource");
+    quillmeretest::DrainMessages();
     ASSERT_TRUE(server_.IsListening());
     ASSERT_NE(nullptr, frame_.CreateFrameWindow());
     UseService(server_.Port());
@@ -125,8 +129,8 @@ class UpdateDialogTest : public testing::Test {
     CKivWnd::SetMessageBoxHook(previousHook_);
     ::SetEnvironmentVariableW(kUpdateServiceVariable, nullptr);
     frame_.Close();
-    MSG msg;
-    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&msg);
+    quillmeretest::PumpMessagesUntil(3000, [this] { return !frame_.IsWindow(); });
+    quillmeretest::DrainMessages();
   }
   static void UseService(unsigned short port) {
     ::SetEnvironmentVariableW(kUpdateServiceVariable, kivtest::TestHttpServer::UrlOn(port, "").c_str());

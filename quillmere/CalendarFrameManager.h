@@ -1,0 +1,75 @@
+// The month view of the calendar window: the shown year and month as digit images, a six-week grid
+// of days from Sunday with today, the selected day and holidays styled, a line of lunar images
+// under the days, and the year and month pop-ups that page through the calendar.
+#pragma once
+
+#include "quillmere/BaseFrameManager.h"
+
+class CCalendarFrameManager final : public CBaseFrameManager {
+ public:
+  explicit CCalendarFrameManager(CDesktopCalendar* owner);
+  ~CCalendarFrameManager();
+
+  bool OnEvent(KivLib::tagUINOTIFY* notify) override;
+  bool LoadConfig(CIniFile* config) override;
+
+  void ShowMonth(WORD year, WORD month, WORD day);
+  bool OnYearPopupNotify(void* notify);
+  bool OnMonthPopupNotify(void* notify);
+
+  int GetZoneOffset() const { return m_nZoneOffset; }
+  WORD GetShownYear() const { return m_wYear; }
+  WORD GetShownMonth() const { return m_wMonth; }
+  WORD GetShownDay() const { return m_wDay; }
+
+  // The name format read from a skin file when it holds exactly one "%d" and no other '%', so
+  // that the file cannot hand the formatter conversions without arguments; else the default.
+  static KivLib::CKivString CheckNameFormat(const KivLib::CKivString& value, const wchar_t* def);
+  // "@list:n" of the lunar line for a date: its solar term, else the lunar month on a month's
+  // first day, else the lunar day.
+  KivLib::CKivString GetLunarImage(WORD year, WORD month, WORD day) const;
+  static bool IsHoliday(WORD year, WORD month, WORD day);
+
+ private:
+  // The year or month panel of a section: its digit controls (units first), its image list and
+  // the delegate that hears its pop-up. Null, with the digits null and no list, when missing.
+  KivLib::CControlUI* LoadDigitPanel(CIniFile* config, const wchar_t* section, const wchar_t* panelName,
+                                     const wchar_t* const (*keys)[2], int count, KivLib::CControlUI** digits,
+                                     KivLib::CKivString& images,
+                                     bool (CCalendarFrameManager::*onPopup)(void*));
+  void FillMonthGrid(WORD year, WORD month, WORD day);
+  void FillLunarLine();
+  // Row r (0 to 5) of a grid, found by its name format in the frame panel; null when missing.
+  KivLib::CControlUI* FindRow(const KivLib::CKivString& format, int row) const;
+  static KivLib::CControlUI* FindCell(KivLib::CControlUI* row, const KivLib::CKivString& format, int cell);
+  // The pop-up window that sent a notification, or null.
+  static KivLib::CKivWnd* PopupOf(const KivLib::tagUINOTIFY* notify);
+  void ClosePopup(KivLib::CKivWnd* popup);
+  void PageYears(KivLib::CKivWnd* popup, bool next);
+
+  int m_nZoneOffset;
+  WORD m_wYear;
+  WORD m_wMonth;
+  WORD m_wDay;
+  KivLib::CControlUI* m_pYearDigits[4];   // units, tens, hundreds, thousands
+  KivLib::CControlUI* m_pMonthDigits[2];  // units, tens
+  KivLib::CControlUI* m_pDatePanel;
+  KivLib::CControlUI* m_pInfoPanel;
+  KivLib::CControlUI* m_pYearPanel;
+  KivLib::CControlUI* m_pMonthPanel;
+  KivLib::CKivString m_strDayCellName;
+  KivLib::CKivString m_strWeekRowName;
+  KivLib::CKivString m_strInfoCellName;
+  KivLib::CKivString m_strInfoRowName;
+  KivLib::CKivString m_strYearImages;
+  KivLib::CKivString m_strMonthImages;
+  KivLib::CKivString m_strNormalStyle;
+  KivLib::CKivString m_strOutDayStyle;
+  KivLib::CKivString m_strSelectStyle;
+  KivLib::CKivString m_strTodayStyle;
+  KivLib::CKivString m_strHolidayStyle;
+  KivLib::CKivString m_strInfoLabelName;
+  KivLib::CKivString m_strLunarDayImages;
+  KivLib::CKivString m_strLunarMonthImages;
+  KivLib::CKivString m_strSolarTermImages;
+};

@@ -1,0 +1,85 @@
+// The clock header of the calendar window: today's date, weekday and lunar year, month and day as
+// image parts, and a clock of hours and minutes with seconds or a blinking colon, all in a zone of
+// whole hours that the time-zone dialog may change. It drives the window's timer 101.
+#pragma once
+
+#include "quillmere/BaseFrameManager.h"
+
+// The period of the window's timer 101 that drives the clock.
+constexpr UINT kClockTimerElapse = 500;
+// The clock menu's command that opens the time-zone dialog.
+constexpr unsigned kMenuTimeZone = 11401;
+
+class CClockFrameManager final : public CBaseFrameManager {
+ public:
+  explicit CClockFrameManager(CDesktopCalendar* owner);
+  ~CClockFrameManager();
+
+  bool OnEvent(KivLib::tagUINOTIFY* notify) override;
+  bool LoadConfig(CIniFile* config) override;
+
+  // Timer 101 of the window; any other id clears the handled flag. Always 0.
+  LRESULT ClockTick(UINT message, UINT_PTR id, LPARAM lParam, BOOL& handled);
+  // Draws everything again for the current zone time.
+  void RefreshClock();
+  bool ShowTimeZoneDialog();
+
+  int GetZoneOffset() const { return m_nZoneOffset; }
+  void SetZoneOffset(int offset) { m_nZoneOffset = offset; }
+  bool IsSecondShown() const { return m_bSecondShown; }
+
+ private:
+  void SetDate(WORD year, WORD month, WORD day);
+  void SetLunarParts(WORD lunarYear, WORD lunarMonth, WORD lunarDay);
+  void DrawHour();
+  void DrawMinute();
+  void DrawSecond();
+  void DrawColon(WORD milliseconds);
+
+  int m_nZoneOffset;
+  WORD m_wYear;
+  WORD m_wMonth;
+  WORD m_wDay;
+  bool m_bSecondShown;
+  bool m_bWeekDigits;
+  bool m_bLunarDayDigits;
+  WORD m_wHour;
+  WORD m_wMinute;
+  WORD m_wSecond;
+  KivLib::CControlUI* m_pDatePanel;
+  KivLib::CControlUI* m_pYearPanel;
+  KivLib::CControlUI* m_pYearDigits[4];  // units, tens, hundreds, thousands
+  KivLib::CControlUI* m_pMonthPanel;
+  KivLib::CControlUI* m_pMonthDigits[2];  // units, tens
+  KivLib::CControlUI* m_pDayPanel;
+  KivLib::CControlUI* m_pDayDigits[2];
+  KivLib::CControlUI* m_pWeekPanel;
+  KivLib::CControlUI* m_pWeekDay;
+  KivLib::CControlUI* m_pLunarYearPanel;
+  KivLib::CControlUI* m_pStemBranchText;
+  KivLib::CControlUI* m_pStemBranchZodiacText;
+  KivLib::CControlUI* m_pStemImage;
+  KivLib::CControlUI* m_pBranchImage;
+  KivLib::CControlUI* m_pZodiacImage;
+  KivLib::CControlUI* m_pLunarMonthPanel;
+  KivLib::CControlUI* m_pLunarMonth;
+  KivLib::CControlUI* m_pLunarMonthDigits[2];
+  KivLib::CControlUI* m_pLunarDayPanel;
+  KivLib::CControlUI* m_pLunarDayDigits[2];
+  KivLib::CControlUI* m_pTimePanel;
+  KivLib::CControlUI* m_pHourPanel;
+  KivLib::CControlUI* m_pHourDigits[2];
+  KivLib::CControlUI* m_pMinutePanel;
+  KivLib::CControlUI* m_pMinuteDigits[2];
+  KivLib::CControlUI* m_pColon;
+  KivLib::CControlUI* m_pSecondPanel;
+  KivLib::CControlUI* m_pSecondDigits[2];
+  KivLib::CKivString m_strDateImages;
+  KivLib::CKivString m_strTimeImages;
+  KivLib::CKivString m_strWeekImages;
+  KivLib::CKivString m_strStemImages;
+  KivLib::CKivString m_strBranchImages;
+  KivLib::CKivString m_strZodiacImages;
+  KivLib::CKivString m_strLunarMonthImages;
+  KivLib::CKivString m_strLunarDayImages;
+};

@@ -1,0 +1,251 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "kivlib/window/KivAniWnd.h"
+#include "quillmere/SkinTestSupport.h"
+
+namespace {
+
+using KivLib::CControlUI;
+using quillmeretest::CalendarWindowTest;
+
+// The solar terms in the order of the lunar engine, as calendar-dump names them.
+const char* const kTermNames[24] = {"小寒", "大寒", "立春", "雨水", "惊蛰", "春分", "清明", "谷雨",
+                                    "立夏", "小满", "芒种", "夏至", "小暑", "大暑", "立秋", "处暑",
+                                    "白露", "秋分", "寒露", "霜降", "立冬", "小雪", "大雪", "冬至"};
+
+// The lunar line's reference for each line of a calendar-dump file, in order.
+std::vector<std::wstring> LunarReferencesFromDump(const std::wstring& file) {
+  std::ifstream in(file.c_str(), std::ios::binary);
+  std::vector<std::wstring> references;
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    std::string date, term;
+    int lunarYear = 0, lunarMonth = 0, lunarDay = 0, leap = 0;
+    fields >> date >> lunarYear >> lunarMonth >> lunarDay >> leap >> term;
+    std::wstring reference = L"@NHZD:" + std::to_wstring(lunarDay);
+    if (lunarDay == 1) reference = L"@LM:" + std::to_wstring(lunarMonth);
+    for (int i = 0; i < 24; ++i)
+      if (term == kTermNames[i]) reference = L"@NJQ:" + std::to_wstring(i + 1);
+    references.push_back(reference);
+  }
+  return references;
+}
+
+class MonthView : public CalendarWindowTest {
+ protected:
+  void SetUp() override {
+    CalendarWindowTest::SetUp();
+    ASSERT_TRUE(window->ApplySkin(L"default"));
+    manager = window->m_pCalendarManager;
+    ASSERT_NE(nullptr, manager);
+  }
+  // Day cell c (1 to 7) of week row r (1 to 6), and the lunar label under it.
+  CControlUI* Cell(int r, int c) {
+    CControlUI* row = Find((L"week_days_" + std::to_wstring(r)).c_str());
+    return row ? row->GetControlByName((L"day_" + std::to_wstring(c)).c_str()) : nullptr;
+  }
+  CControlUI* Label(int r, int c) {
+    CControlUI* row = Find((L"week_panel_" + std::to_wstring(r)).c_str());
+    CControlUI* cell = row ? row->GetControlByName((L"day_" + std::to_wstring(c)).c_str()) : nullptr;
+    return cell ? cell->GetControlByName(L"date_text") : nullptr;
+  }
+  std::wstring Key(int m) {
+    CControlUI* cell = Cell(m / 7 + 1, m % 7 + 1);
+    return cell && cell->GetUserData() ? cell->GetUserData() : L"";
+  }
+  std::wstring Digits(const std::vector<const wchar_t*>& names) {
+    std::wstring all;
+    for (const wchar_t* name : names) all += Image(Find(name)) + L" ";
+    return all;
+  }
+
+  CCalendarFrameManager* manager = nullptr;
+};
+
+TEST_F(MonthView, JuneOf2017FillsTheGridAsTheFixturesSay) {
+  EXPECT_EQ(L"@Numbers:2 @Numbers:0 @Numbers:1 @Numbers:7 ",
+            Digits({L"CAL_YEAR_1000", L"CAL_YEAR_100", L"CAL_YEAR_10", L"CAL_YEAR_0"}));
+  EXPECT_EQ(L"@Numbers:0 @Numbers:6 ", Digits({L"CAL_MONTH_10", L"CAL_MONTH_0"}));
+  // Weekends, the 5th and 21st (solar terms) are holidays; the 19th is today and also selected.
+  const std::vector<int> holidays = {3, 4, 5, 10, 11, 17, 18, 21, 24, 25};
+  const std::vector<std::wstring> lunar =
+      LunarReferencesFromDump(std::wstring(KivLib::CResourceManager::GetInstancePath()) +
+                              std::wstring(L"fixtures\\calendar-dump-2017-05-28-2017-07-08.txt"));
+  ASSERT_EQ(42u, lunar.size());
+  for (int m = 0; m < 42; ++m) {
+    CControlUI* cell = Cell(m / 7 + 1, m % 7 + 1);
+    ASSERT_NE(nullptr, cell) << m;
+    const int day = m < 4 ? 28 + m : m < 34 ? m - 3 : m - 33;
+    const int month = m < 4 ? 5 : m < 34 ? 6 : 7;
+    wchar_t key[16];
+    swprintf(key, 16, L"2017%02d%02d", month, day);
+    std::wstring style = L"date";
+    if (month != 6)
+      style = L"disdate";
+    else if (day == 19)
+      style = L"today";
+    else if (std::find(holidays.begin(), holidays.end(), day) != holidays.end())
+      style = L"holiday";
+    EXPECT_STREQ(std::to_wstring(day).c_str(), cell->GetText()) << m;
+    EXPECT_STREQ(key, cell->GetUserData()) << m;
+    EXPECT_STREQ(style.c_str(), cell->GetStyleName()) << m;
+    EXPECT_TRUE(cell->IsEnabled()) << m;
+    EXPECT_EQ(lunar[m], Image(Label(m / 7 + 1, m % 7 + 1))) << m;
+  }
+  EXPECT_EQ(L"@NHZD:25", Image(Label(4, 2)));  // the 19th
+  EXPECT_EQ(L"@NJQ:12", Image(Label(4, 4)));   // the 21st, summer solstice
+  EXPECT_EQ(L"@LM:6", Image(Label(4, 7)));     // the 24th, first of the sixth month
+}
+
+TEST_F(MonthView, OtherMonthsStartOnTheRightSunday) {
+  struct Case {
+    WORD year, month;
+    const wchar_t* first;
+    const wchar_t* last;
+  };
+  // January 2017 begins on a Sunday: a whole week of December comes first. 1950 lies before the
+  // epoch that the runtime's mktime knows.
+  const Case cases[] = {{2017, 1, L"20161225", L"20170204"},
+                        {1950, 3, L"19500226", L"19500408"},
+                        {1901, 1, L"19001230", L"19010209"},
+                        {2049, 12, L"20491128", L"20500108"}};
+  for (const Case& c : cases) {
+    manager->ShowMonth(c.year, c.month, 1);
+    EXPECT_EQ(c.first, Key(0)) << c.year;
+    EXPECT_EQ(c.last, Key(41)) << c.year;
+  }
+  manager->ShowMonth(2017, 1, 1);
+  for (int m = 0; m < 7; ++m) EXPECT_STREQ(L"disdate", Cell(1, m + 1)->GetStyleName());
+  // The leap sixth month begins on July 23rd and shows as the sixth month.
+  manager->ShowMonth(2017, 7, 1);
+  EXPECT_EQ(L"20170723", Key(28));
+  EXPECT_EQ(L"@LM:6", Image(Label(5, 1)));
+}
+
+TEST_F(MonthView, HolidaysFollowTheirFourRules) {
+  struct Case {
+    WORD year, month, day;
+    bool holiday;
+  };
+  const Case cases[] = {{2017, 10, 1, true},  {2017, 6, 17, true}, {2017, 6, 21, true}, {2017, 1, 28, true},
+                        {2017, 6, 20, false}, {1950, 3, 4, true},  {1950, 3, 7, false}, {2017, 5, 2, false}};
+  for (const Case& c : cases)
+    EXPECT_EQ(c.holiday, CCalendarFrameManager::IsHoliday(c.year, c.month, c.day)) << c.month << "-" << c.day;
+}
+
+TEST(MonthViewNames, SkinFormatsNeedExactlyOneIntegerConversion) {
+  struct Case {
+    const wchar_t* value;
+    const wchar_t* expected;
+  };
+  const Case cases[] = {{L"row_%d", L"row_%d"}, {L"%d_row", L"%d_row"}, {L"%s%n", L"def_%d"},
+                        {L"%d%d", L"def_%d"},   {L"%x", L"def_%d"},     {L"row", L"def_%d"},
+                        {L"%d%", L"def_%d"},    {L"%%d", L"def_%d"},    {L"", L"def_%d"}};
+  for (const Case& c : cases)
+    EXPECT_STREQ(c.expected, CCalendarFrameManager::CheckNameFormat(c.value, L"def_%d")) << c.value;
+}
+
+TEST_F(CalendarWindowTest, BadNameFormatsInTheSkinStillGiveAFullGrid) {
+  const char* const formats[] = {"%s%n", "%d%d", "%x"};
+  for (const char* format : formats) {
+    program.Write(L"calendar\\calendar\\config.ini",
+                  std::string("[skin]\r\nlayout=skin.xml\r\n[month_date]\r\nweek_panel_index=") + format +
+                      "\r\nday_index=" + format + "\r\n[month_info]\r\nweek_panel_index=" + format +
+                      "\r\nday_index=" + format + "\r\n");
+    ASSERT_TRUE(window->ApplySkin(L"default"));
+    CControlUI* last = FindIn(L"week_days_6", L"day_7");
+    ASSERT_NE(nullptr, last);
+    EXPECT_STREQ(L"20170708", last->GetUserData()) << format;
+    EXPECT_EQ(L"@NHZD:9", Image(FindIn(L"week_panel_6", L"date_text"))) << format;  // July 2nd
+  }
+}
+
+// The year and month pop-ups, opened by their panels and answered with clicks of their buttons.
+class MonthPopups : public MonthView {
+ protected:
+  KivLib::CKivWnd* Open(const wchar_t* panel) {
+    CControlUI* opener = Find(panel);
+    if (!opener || !opener->OnShowPopupWindow({0, 0})) return nullptr;
+    return opener->GetPopupWindow();
+  }
+  static std::vector<CControlUI*> Children(KivLib::CKivWnd* popup, const wchar_t* panelName) {
+    std::vector<CControlUI*> children;
+    auto* panel =
+        static_cast<KivLib::CPanelUI*>(popup->FindControlFromNameMap(panelName)->GetInterface(L"Panel"));
+    for (int i = 0; i < panel->GetControlCount(); ++i) children.push_back(panel->GetControlAt(i, false));
+    return children;
+  }
+  static std::wstring Years(KivLib::CKivWnd* popup) {
+    std::vector<CControlUI*> buttons = Children(popup, L"YEAR_PANEL");
+    return std::wstring(buttons.front()->GetText()) + L".." + buttons.back()->GetText();
+  }
+  static void Click(KivLib::CKivWnd* popup, const wchar_t* name) {
+    popup->FindControlFromNameMap(name)->Notify(KivLib::UINOTIFY_CLICK, 0, 0);
+  }
+  void TearDown() override {
+    quillmeretest::PumpPending();
+    MonthView::TearDown();
+  }
+};
+
+TEST_F(MonthPopups, YearPagesRunFrom1901To2049) {
+  KivLib::CKivWnd* popup = Open(L"CALENDAR_PANEL_YEAR");
+  ASSERT_NE(nullptr, popup);
+  EXPECT_EQ(L"2005..2029", Years(popup));
+  std::vector<CControlUI*> buttons = Children(popup, L"YEAR_PANEL");
+  ASSERT_EQ(25u, buttons.size());
+  for (CControlUI* button : buttons)
+    EXPECT_STREQ(std::wstring(button->GetText()) == L"2017" ? L"select" : nullptr, button->GetStyleName());
+  Click(popup, L"PAGE_PREV");
+  EXPECT_EQ(L"1980..2004", Years(popup));
+  for (int i = 0; i < 3; ++i) Click(popup, L"PAGE_PREV");
+  EXPECT_EQ(L"1905..1929", Years(popup));
+  Click(popup, L"PAGE_PREV");
+  EXPECT_EQ(L"1901..1925", Years(popup));
+  Click(popup, L"PAGE_PREV");
+  EXPECT_EQ(L"1901..1925", Years(popup));
+  for (int i = 0; i < 6; ++i) Click(popup, L"PAGE_NEXT");
+  EXPECT_EQ(L"2025..2049", Years(popup));
+  Click(popup, L"PAGE_NEXT");
+  EXPECT_EQ(L"2025..2049", Years(popup));
+  EXPECT_EQ(buttons[0]->GetTextColor(), 0xFFFFFFFFu);
+
+  // A year outside 1900..2050 closes the pop-up and changes nothing.
+  buttons[0]->SetText(L"1899");
+  buttons[0]->Notify(KivLib::UINOTIFY_CLICK, 0, 0);
+  EXPECT_EQ(2017, manager->GetShownYear());
+  quillmeretest::PumpPending();
+  popup = Open(L"CALENDAR_PANEL_YEAR");
+  ASSERT_NE(nullptr, popup);
+  buttons = Children(popup, L"YEAR_PANEL");
+  buttons[3]->Notify(KivLib::UINOTIFY_CLICK, 0, 0);
+  EXPECT_EQ(2008, manager->GetShownYear());
+  EXPECT_STREQ(L"20080525", FindIn(L"week_days_1", L"day_1")->GetUserData());
+}
+
+TEST_F(MonthPopups, TheSelectedDayComesBackInALongerMonth) {
+  manager->ShowMonth(2017, 3, 31);
+  KivLib::CKivWnd* popup = Open(L"CALENDAR_PANEL_MONTH");
+  ASSERT_NE(nullptr, popup);
+  std::vector<CControlUI*> months = Children(popup, L"MONTH_PANEL");
+  EXPECT_EQ(0xFFFF0000u, months[2]->GetTextColor());
+  months[1]->Notify(KivLib::UINOTIFY_CLICK, 0, 0);
+  EXPECT_EQ(2, manager->GetShownMonth());
+  EXPECT_STREQ(L"select", FindIn(L"week_days_5", L"day_3")->GetStyleName());  // the 28th
+  EXPECT_STREQ(L"20170228", FindIn(L"week_days_5", L"day_3")->GetUserData());
+  quillmeretest::PumpPending();
+  popup = Open(L"CALENDAR_PANEL_MONTH");
+  ASSERT_NE(nullptr, popup);
+  Children(popup, L"MONTH_PANEL")[2]->Notify(KivLib::UINOTIFY_CLICK, 0, 0);
+  EXPECT_STREQ(L"20170331", FindIn(L"week_days_5", L"day_6")->GetUserData());
+  EXPECT_STREQ(L"select", FindIn(L"week_days_5", L"day_6")->GetStyleName());
+}
+
+}  // namespace
