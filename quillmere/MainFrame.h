@@ -37,7 +37,7 @@ constexpr UINT WM_TRAYCLOCKHOSTS = WM_USER + 515;
 constexpr UINT kTrayIconId = 107;
 constexpr UINT kTrayIconResource = 108;
 
-// Menu command ids of the tray menu and the calendar window's menus.
+// The frame's own menu command ids; 11101 to 11199 belong to the calendar window.
 enum MenuCommandId : UINT {
   IDM_EXIT = 11000,
   IDM_UPDATE = 11001,

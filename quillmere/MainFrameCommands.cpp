@@ -3,6 +3,7 @@
 // as a posted copy of the command that RunFrameCommand carries out.
 #include <wchar.h>
 
+#include "quillmere/DesktopCalendar.h"
 #include "quillmere/MainFrame.h"
 
 using KivLib::CKivString;
@@ -138,10 +139,44 @@ void CMainFrame::RunFrameCommand(const tagFRAMECOMMAND& command) {
       CheckUpdate(true, this);
       return;
     case FRAMECMD_TOGGLE_DISPLAY:
-      if (!m_pCalendar) ChangeDisplayMode(0, m_settings.bAero);
+      if (!m_pCalendar) {
+        ChangeDisplayMode(DISPLAYMODE_NORMAL, m_settings.bAero);
+        return;
+      }
+      m_pCalendar->ToggleDisplay();
       return;
     default:
       break;
   }
+  // The rest apply only to a calendar window that exists when the command's turn comes.
   if (!m_pCalendar) return;
+  switch (command.kind) {
+    case FRAMECMD_SHOW:
+      m_pCalendar->ShowWindow(true, true, true);
+      // A normal window is brought to the top without staying above the others.
+      if (m_pCalendar->m_nDisplayMode == DISPLAYMODE_NORMAL) {
+        ::SetWindowPos(m_pCalendar->GetHWND(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+        ::SetWindowPos(m_pCalendar->GetHWND(), HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+      }
+      return;
+    case FRAMECMD_HIDE:
+      m_pCalendar->ShowWindow(false, true, true);
+      return;
+    case FRAMECMD_RESTART_CALENDAR: {
+      CDesktopCalendar* old = m_pCalendar;
+      const int mode = old->m_nDisplayMode;
+      m_pCalendar = nullptr;
+      old->Close(KivLib::UICLOSE_SELF);
+      ChangeDisplayMode(mode, m_settings.bAero);
+      return;
+    }
+    case FRAMECMD_SKIN:
+      m_pCalendar->ApplySkin(command.strText);
+      return;
+    case FRAMECMD_DISPLAY_MODE:
+      ChangeDisplayMode(command.nValue, m_settings.bAero);
+      return;
+    default:
+      return;
+  }
 }

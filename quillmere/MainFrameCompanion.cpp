@@ -3,6 +3,7 @@
 #include <cjson/cJSON.h>
 #include <stdio.h>
 
+#include "quillmere/DesktopCalendar.h"
 #include "quillmere/JsonClient.h"
 #include "quillmere/MainFrame.h"
 #include "quillmere/MainFrameSeams.h"
@@ -27,7 +28,7 @@ bool AskCompanion(unsigned short port, const char* target) {
 DWORD_PTR CMainFrame::AskTrayClock() {
   HWND clock = FrameSeams().findTrayClockWindow();
   if (!clock) return 0;
-  const WPARAM calendar = 0;
+  const WPARAM calendar = m_pCalendar ? reinterpret_cast<WPARAM>(m_pCalendar->GetHWND()) : 0;
   DWORD_PTR answer = 0;
   // A time-out or failure counts as no answer, as when no clock window is found.
   if (!FrameSeams().askTrayClock(clock, calendar, answer)) return 0;
@@ -41,7 +42,7 @@ bool CMainFrame::CheckCompanion() {
     return false;
   }
   const DWORD_PTR answer = AskTrayClock();
-  const bool clickThrough = false;
+  const bool clickThrough = m_pCalendar && m_pCalendar->m_nMouseMode == MOUSEMODE_CLICKTHROUGH;
   if (clickThrough || answer != kClockHostsCalendar) {
     if (!m_bTrayIconShown) AddTrayIcon();
   } else if (m_bTrayIconShown) {
@@ -54,6 +55,7 @@ bool CMainFrame::OnCalendarClose() {
   AssertMainThread("OnCalendarClose");
   if (!m_pCalendar) return true;
   if (AskTrayClock() != 0) {
+    m_pCalendar->ShowWindow(false, true, true);
     SaveSettings();
     return true;
   }

@@ -54,6 +54,7 @@ HWND CreateCalendarWindow(CMainFrame* frame, CDesktopCalendar* calendar) {
 }  // namespace
 
 bool CMainFrame::ChangeDisplayMode(int mode, bool aero) {
+  AssertMainThread("ChangeDisplayMode");
   int current = DISPLAYMODE_NORMAL;
   if (CDesktopCalendar* old = m_pCalendar) {
     current = old->m_nDisplayMode;

@@ -2,6 +2,8 @@
 
 #include <stdio.h>
 
+#include "quillmere/PlatformProbes.h"
+
 namespace {
 
 const wchar_t kCompanionSemaphore[] = L"v_Uvuv_Udare_Dozoru";
@@ -22,12 +24,6 @@ bool CompanionSemaphoreExists() {
   return ::GetLastError() == ERROR_ACCESS_DENIED;
 }
 
-HWND FindClockWindow() {
-  HWND tray = ::FindWindowExW(nullptr, nullptr, L"Shell_TrayWnd", nullptr);
-  HWND notify = ::FindWindowExW(tray, nullptr, L"TrayNotifyWnd", nullptr);
-  return ::FindWindowExW(notify, nullptr, L"TrayClockWClass", nullptr);
-}
-
 bool AskClockWindow(HWND clock, WPARAM calendar, DWORD_PTR& answer) {
   answer = 0;
   return ::SendMessageTimeoutW(clock, WM_TRAYCLOCKHOSTS, calendar, 0, SMTO_ABORTIFHUNG, kTrayClockAnswerMs,
@@ -42,8 +38,8 @@ void StopOnWrongThread(const char* entry) {
   ::TerminateProcess(::GetCurrentProcess(), kWrongThreadExitCode);
 }
 
-const tagMAINFRAMESEAMS kRealSeams = {NotifyShell, CompanionSemaphoreExists, FindClockWindow, AskClockWindow,
-                                      StopOnWrongThread};
+const tagMAINFRAMESEAMS kRealSeams = {NotifyShell, CompanionSemaphoreExists, FindTrayClockWindow,
+                                      AskClockWindow, StopOnWrongThread};
 tagMAINFRAMESEAMS g_seams = kRealSeams;
 
 template <typename Member>

@@ -6,6 +6,8 @@
 #include "kivlib/collection/MenuWndUI.h"
 #include "kivlib/control/ControlUI.h"
 #include "kivlib/core/ResourceManager.h"
+#include "kivlib/collection/MenuItemUI.h"
+#include "quillmere/DesktopCalendar.h"
 #include "quillmere/MainFrame.h"
 #include "quillmere/MainFrameSeams.h"
 
@@ -65,6 +67,12 @@ void CMainFrame::OnTrayNotify(UINT iconId, UINT mouseMessage) {
   AssertMainThread("OnTrayNotify");
   if (mouseMessage == WM_LBUTTONDOWN) {
     if (!m_pCalendar) return;
+    if (m_pCalendar->IsVisible()) {
+      m_pCalendar->ShowWindow(false, true, true);
+    } else {
+      m_pCalendar->ShowWindow(true, true, true);
+      ::BringWindowToTop(m_pCalendar->GetHWND());
+    }
     return;
   }
   if (mouseMessage != WM_RBUTTONDOWN) return;
@@ -100,7 +108,7 @@ bool CMainFrame::OnMenuCommand(UINT id) {
     ChangeDisplayMode(static_cast<int>(id - IDM_MODE_NORMAL), m_settings.bAero);
     return true;
   }
-  return false;
+  return m_pCalendar->MenuCommand(id);
 }
 
 LRESULT CMainFrame::OnMenuItemInit(KivLib::CControlUI* item) {
@@ -108,5 +116,5 @@ LRESULT CMainFrame::OnMenuItemInit(KivLib::CControlUI* item) {
   if (!idText || !idText[0]) return FALSE;
   const UINT id = static_cast<UINT>(wcstoul(idText, nullptr, 0));
   if (!IsCalendarMenuId(id) || !m_pCalendar) return FALSE;
-  return FALSE;
+  return m_pCalendar->MenuItemInit(static_cast<KivLib::CMenuItemUI*>(item->GetInterface(L"MenuItem")));
 }

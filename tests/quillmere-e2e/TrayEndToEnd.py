@@ -12,6 +12,9 @@ FAKE_COMPANION = os.path.join(BUILD, "tests", "quillmere_fake_companion.exe")
 DISABLED = b"[app]\r\nautorun=false\r\n[quillmere]\r\nenable=false\r\n"
 WM_TRAYNOTIFY, WM_MENUCOMMAND, WM_KEYDOWN, VK_ESCAPE = 1025, 1137, 0x100, 0x1B
 CALENDAR_CLASS = "zAdidivaDediravaDaz"
+APP_DEFAULTS = r"HKCU\Software\Wine\AppDefaults\Quillmere.exe"
+ENABLED = b"[app]\r\nautorun=false\r\n[quillmere]\r\nenable=true\r\nzorder=0\r\n"
+EXSTYLE_TOPMOST = 0x8
 
 
 def windows(class_name):
@@ -29,6 +32,28 @@ def start_program(config, tray_port=None):
     check(probe("appear", "QuillmereWnd", "10000")[0] == 0, "the frame appears")
     check(wait_listening(port), f"the control port {port} listens")
     return process, port
+
+
+def calendar_when(condition, what, timeout=10.0):
+    """The one calendar window once condition holds for it; None, and a failed check, if it never does."""
+    end = time.time() + timeout
+    found = []
+    while time.time() < end:
+        found = windows(CALENDAR_CLASS)
+        if len(found) == 1 and condition(found[0]):
+            break
+        time.sleep(0.2)
+    ok = len(found) == 1 and condition(found[0])
+    check(ok, what)
+    return found[0] if ok else None
+
+
+def visible(window):
+    return window["visible"] == "1"
+
+
+def topmost(window):
+    return int(window["exstyle"], 16) & EXSTYLE_TOPMOST != 0
 
 
 def wine_path(path):
@@ -54,6 +79,11 @@ def read_log(path):
             return f.read()
     except OSError:
         return ""
+
+
+def read_bytes(path):
+    with open(path, "rb") as f:
+        return f.read()
 
 
 def log_lines(path, prefix):
@@ -90,6 +120,85 @@ def test_tray_clicks_and_menu():
     check(process.poll() is None, "the program still runs")
     probe("post", "QuillmereWnd", str(WM_MENUCOMMAND), "11000")
     check(stop(process, 8) == 0, "menu command 11000 ends the program with code 0")
+
+
+def test_calendar_commands():
+    print("== commands and the tray on the calendar window")
+    wine("reg", "add", APP_DEFAULTS, "/v", "Version", "/d", "win10", "/f")
+    process, port = start_program(ENABLED)
+    first = calendar_when(visible, "the calendar window is shown")
+    if not first:
+        return
+    for shown in (False, True):
+        probe("post", "QuillmereWnd", str(WM_TRAYNOTIFY), "107", "513")
+        calendar_when(lambda w: visible(w) == shown, f"a left click on the icon {'shows' if shown else 'hides'} it")
+    for target, shown in (("/system?cmd=hide", False), ("/SYSTEM?CMD=Show", True)):
+        check(get(port, target, "127.0.0.1") == HEAD, f"{target} is answered with the bare head")
+        calendar_when(lambda w: visible(w) == shown, f"{target} {'shows' if shown else 'hides'} it")
+    for target in ("/calendar?cmd=show", "/system?cmd=restart"):
+        get(port, target, "127.0.0.1")
+    time.sleep(1)
+    calendar_when(lambda w: w["hwnd"] == first["hwnd"] and visible(w), "calendar show and a restart without modal do nothing")
+
+    def switch(send, want_topmost, caption, what):
+        before = windows(CALENDAR_CLASS)
+        send()
+        return calendar_when(lambda w: w["hwnd"] not in [b["hwnd"] for b in before] and visible(w) and
+                             topmost(w) == want_topmost and w["caption"] == caption, what)
+
+    by_command = lambda target: lambda: get(port, target, "127.0.0.1")  # noqa: E731
+    by_menu = lambda mid: lambda: probe("post", "QuillmereWnd", str(WM_MENUCOMMAND), str(mid))  # noqa: E731
+    switch(by_command("/calendar?cmd=traymenu&mid=11112"), True, "Dalvenor", "traymenu 11112 makes a new topmost window")
+    get(port, "/system?cmd=hide", "127.0.0.1")
+    calendar_when(lambda w: not visible(w), "hide hides the topmost window")
+    get(port, "/system?cmd=show", "127.0.0.1")
+    calendar_when(lambda w: visible(w) and topmost(w), "show keeps a topmost window topmost")
+    switch(by_command("/calendar?cmd=traymenu&mid=0x2B68"), False, "Dalvenor", "mid=0x2B68 acts as 11112: normal again")
+    switch(by_menu(11112), True, "Dalvenor", "posting 1137 with 11112 makes a new topmost window")
+    switch(by_menu(11112), False, "Dalvenor", "again returns it to normal")
+    switch(by_command("/calendar?cmd=traymenu&mid=11113"), False, "DalvenorW8", "traymenu 11113 embeds it (win10)")
+    switch(by_command("/system?cmd=restart&modal=calendar"), False, "DalvenorW8",
+           "restart&modal=calendar makes a new DalvenorW8 window")
+    get(port, "/calendar?cmd=display", "127.0.0.1")
+    calendar_when(lambda w: not visible(w), "display hides a visible calendar")
+    get(port, "/calendar?cmd=display", "127.0.0.1")
+    calendar_when(visible, "display shows a hidden calendar")
+    begin = time.time()
+    check(get(port, "/system?cmd=exit", "127.0.0.1") == HEAD, "exit is answered")
+    code = stop(process, 30)
+    check(code == 0 and time.time() - begin >= 0.8, f"exit ends the program about a second later with code 0 ({code})")
+    wine("reg", "delete", APP_DEFAULTS, "/v", "Version", "/f")
+
+
+def test_close_button():
+    print("== the calendar's close button with and without the companion")
+    tray = free_port()
+    log = os.path.join(tempfile.gettempdir(), f"quillmere-fake-companion-{os.getpid()}-close.log")
+    fake = start_fake_companion(tray, log, answer=1, exits=1)
+    process, port = start_program(ENABLED, tray_port=tray)
+    config = os.path.join(PROGRAM_DIR, "data", "config.ini")
+    written = read_bytes(config)
+    calendar = calendar_when(visible, "the calendar window is shown")
+    if not calendar:
+        return
+    probe("post", "QuillmereWnd", "1144")
+    calendar_when(lambda w: not visible(w), "1144 hides the calendar while the companion hosts it")
+    end = time.time() + 5
+    while time.time() < end and read_bytes(config) == written:
+        time.sleep(0.2)
+    check(read_bytes(config).startswith(b"\xef\xbb\xbf[port]"), "config.ini is rewritten")
+    check(process.poll() is None, "the program keeps running")
+    asked = [text for _, text in log_lines(log, "1539 wParam=")]
+    check(f"1539 wParam={int(calendar['hwnd'], 16)}" in asked, f"the clock window heard the calendar's handle: {asked}")
+    # The companion goes; the close button now ends the program.
+    exchange(tray, b"GET /system?cmd=exit HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n")
+    check(stop(fake, 15) == 0, "the fake companion ends")
+    os.remove(log)
+    begin = time.time()
+    probe("post", "QuillmereWnd", "1144")
+    code = stop(process, 3 + 2)
+    check(code == 0 and time.time() - begin <= 3.5, f"without the companion 1144 ends the program with code 0 "
+                                                      f"({code}, {time.time() - begin:.1f} s)")
 
 
 def test_stop_companion():
@@ -129,6 +238,9 @@ def test_stop_companion():
 def test_command_burst():
     print("== a burst of mixed commands")
     process, port = start_program(DISABLED)
+    check(get(port, "/calendar?cmd=display", "127.0.0.1") == HEAD, "display is answered")
+    calendar_when(lambda w: visible(w) and not topmost(w) and w["caption"] == "Dalvenor",
+                  "display with the calendar disabled creates a calendar in normal mode")
     mixed = ["/system?cmd=show", "/system?cmd=hide", "/system?cmd=skin&name=green", "/calendar?cmd=traymenu&mid=11112",
              "/calendar?cmd=display", "/mainframe?cmd=alpha&value=128", "/mainframe?cmd=backalpha&value=300",
              "/mainframe?cmd=forealpha&value=abc", "/system?cmd=skin&name=default", "/calendar?cmd=traymenu&mid=0x2B68"]
@@ -139,10 +251,11 @@ def test_command_burst():
     time.sleep(2)
     check(process.poll() is None, "no main-thread assertion stopped the program")
     check(get(port, "/query?cmd=version", "127.0.0.1") == HEAD, "the program still answers")
-    begin = time.time()
+    # Under Xvfb without a window manager Wine waits up to 2 s for every hidden or destroyed
+    # calendar window, so the main thread may still be working through the burst; exit comes
+    # after it, in order.
     check(get(port, "/system?cmd=exit", "127.0.0.1") == HEAD, "exit is answered")
-    code = stop(process, 8)
-    check(code == 0 and time.time() - begin >= 0.8, f"exit ends the program about a second later with code 0 ({code})")
+    check(stop(process, 150) == 0, "exit ends the program with code 0 after the burst")
 
 
-run([test_tray_clicks_and_menu, test_stop_companion, test_command_burst])
+run([test_tray_clicks_and_menu, test_calendar_commands, test_close_button, test_stop_companion, test_command_burst])

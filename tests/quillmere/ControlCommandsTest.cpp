@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string.h>
+
 #include <string>
 #include <thread>
 #include <vector>
@@ -12,20 +14,11 @@ namespace {
 using quillmeretest::FakePlatform;
 using quillmeretest::PumpMessagesUntil;
 
-class ControlCommands : public testing::Test {
+class ControlCommands : public quillmeretest::FrameTest {
  protected:
   void SetUp() override {
-    quillmeretest::InstallFakePlatform();
-    KivLib::CResourceManager::SetApplicationResourcePath(KivLib::CResourceManager::GetInstancePath() +
-                                                         L"resource");
-    ASSERT_NE(nullptr, frame_.CreateFrameWindow());
-  }
-  void TearDown() override {
-    if (frame_.IsWindow()) {
-      frame_.Close();
-      quillmeretest::PumpUntilQuit(3000);
-    }
-    CMainFrame::SetFrameSeams(nullptr);
+    FrameTest::SetUp();
+    ASSERT_NE(nullptr, Create());
   }
   // Runs the request through OnCommand on a thread of its own, as the server's pool does.
   bool CommandFromPool(const char* path) {
@@ -47,7 +40,6 @@ class ControlCommands : public testing::Test {
     MSG msg;
     return ::PeekMessageW(&msg, frame_.GetHWND(), 0, 0, PM_NOREMOVE) != FALSE;
   }
-  quillmeretest::CRecordingFrame frame_;
 };
 
 TEST_F(ControlCommands, AlphaValuesAreSetOnTheMainThreadOnly) {
@@ -77,6 +69,92 @@ TEST_F(ControlCommands, AlphaValuesAreSetOnTheMainThreadOnly) {
     EXPECT_EQ(c.expected, (paint->*c.get)()) << c.path;
   }
   EXPECT_TRUE(FakePlatform().wrongThreads.empty());
+}
+
+bool IsTopmost(CDesktopCalendar* calendar) {
+  return (::GetWindowLongPtrW(calendar->GetHWND(), GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+}
+
+UINT_PTR WINAPI BottomTaskbar(DWORD, APPBARDATA* data) {
+  data->uEdge = ABE_BOTTOM;
+  data->rc = {0, 984, 1280, 1024};
+  return 1;
+}
+
+TEST_F(ControlCommands, CalendarCommandsActOnTheCalendarWindowOnTheMainThread) {
+  CDesktopCalendar::SetTaskbarQuery(BottomTaskbar);
+  CDesktopCalendar* calendar = Open();
+  ASSERT_NE(nullptr, calendar);
+  ASSERT_TRUE(calendar->IsVisible());
+  EXPECT_TRUE(CommandFromPool("/system?cmd=hide"));
+  EXPECT_TRUE(calendar->IsVisible()) << "hidden off the main thread";
+  Drain();
+  EXPECT_FALSE(calendar->IsVisible());
+  EXPECT_TRUE(CommandFromPool("/SYSTEM?CMD=Show"));
+  Drain();
+  EXPECT_TRUE(calendar->IsVisible());
+  EXPECT_FALSE(IsTopmost(calendar));
+
+  struct Case {
+    const char* path;
+    int mode;
+  };
+  // Each of these makes a new window; choosing the active mode again returns to normal.
+  const Case cases[] = {
+      {"/calendar?cmd=traymenu&mid=11112", DISPLAYMODE_TOPMOST},
+      {"/system?cmd=show", DISPLAYMODE_TOPMOST},
+      {"/calendar?cmd=traymenu&mid=0x2B68", DISPLAYMODE_NORMAL},
+      {"/calendar?cmd=traymenu&mid=11113", DISPLAYMODE_EMBEDDED},
+      {"/system?cmd=restart&modal=calendar", DISPLAYMODE_EMBEDDED},
+      {"/system?cmd=restart&modal=Calendar", DISPLAYMODE_EMBEDDED},
+      {"/calendar?cmd=traymenu&mid=11111", DISPLAYMODE_NORMAL},
+  };
+  for (const Case& c : cases) {
+    CDesktopCalendar* before = frame_.m_pCalendar;
+    EXPECT_TRUE(CommandFromPool(c.path)) << c.path;
+    EXPECT_EQ(before, frame_.m_pCalendar) << c.path << ": changed off the main thread";
+    Drain();
+    ASSERT_NE(nullptr, frame_.m_pCalendar) << c.path;
+    const bool show = strstr(c.path, "show") != nullptr;
+    EXPECT_EQ(show, before == frame_.m_pCalendar) << c.path;
+    EXPECT_EQ(c.mode, frame_.m_pCalendar->m_nDisplayMode) << c.path;
+    EXPECT_EQ(c.mode == DISPLAYMODE_TOPMOST, IsTopmost(frame_.m_pCalendar)) << c.path;
+    quillmeretest::PumpMessagesUntil(200, [] { return false; });
+  }
+  // Commands that are not this group's, and a restart without its target, do nothing.
+  calendar = frame_.m_pCalendar;
+  EXPECT_FALSE(CommandFromPool("/calendar?cmd=show"));
+  EXPECT_FALSE(CommandFromPool("/system?cmd=restart"));
+  Drain();
+  EXPECT_EQ(calendar, frame_.m_pCalendar);
+
+  // display hides a visible calendar and shows a hidden one against the taskbar's corner.
+  EXPECT_TRUE(CommandFromPool("/calendar?cmd=display"));
+  Drain();
+  EXPECT_FALSE(calendar->IsVisible());
+  EXPECT_TRUE(CommandFromPool("/calendar?cmd=display"));
+  Drain();
+  EXPECT_TRUE(calendar->IsVisible());
+  const RECT at = calendar->GetWindowRect();
+  EXPECT_EQ(1280, at.right);
+  EXPECT_EQ(984, at.bottom);
+  EXPECT_TRUE(FakePlatform().wrongThreads.empty());
+}
+
+TEST_F(ControlCommands, DisplayWithoutACalendarCreatesOneInNormalModeWithTheDefaultLayout) {
+  ASSERT_EQ(nullptr, frame_.m_pCalendar);
+  EXPECT_TRUE(CommandFromPool("/calendar?cmd=traymenu&mid=11112"));
+  EXPECT_TRUE(CommandFromPool("/system?cmd=show"));
+  Drain();
+  EXPECT_EQ(nullptr, frame_.m_pCalendar) << "those commands need a calendar window";
+  EXPECT_TRUE(CommandFromPool("/calendar?cmd=display"));
+  Drain();
+  ASSERT_NE(nullptr, frame_.m_pCalendar);
+  // The window keeps running: with no layout it would have closed itself at once.
+  quillmeretest::PumpMessagesUntil(300, [] { return false; });
+  ASSERT_NE(nullptr, frame_.m_pCalendar);
+  EXPECT_TRUE(frame_.m_pCalendar->IsVisible());
+  EXPECT_EQ(DISPLAYMODE_NORMAL, frame_.m_pCalendar->m_nDisplayMode);
 }
 
 TEST_F(ControlCommands, MainFrameTrayMenuRunsTheSilentUpdateCheck) {

@@ -2,11 +2,16 @@
 // shell, the companion and the dialogs are stand-ins that record what the frame asked of them.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
 #include "kivlib/core/Platform.h"
+#include "kivlib/core/ResourceManager.h"
+#include "quillmere/DesktopCalendar.h"
 #include "quillmere/MainFrame.h"
+#include "quillmere/PlatformProbes.h"
 #include "quillmere/MessagePump.h"
 
 namespace quillmeretest {
@@ -85,6 +90,55 @@ inline void InstallFakePlatform() {
   };
   CMainFrame::SetFrameSeams(&seams);
 }
+
+// A frame of the test program's folder (resource\ and the stand-in calendar\ layouts beside it)
+// with the stand-ins installed; calendar windows it opens are destroyed before it closes.
+class FrameTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    InstallFakePlatform();
+    // The program folder is the test program's, and the icon comes from it, as in the program.
+    // Both are process-wide; what the tests after these expect comes back in TearDown.
+    previousInstance_ = KivLib::CResourceManager::m_hInstance;
+    previousResources_ = KivLib::CResourceManager::GetApplicationResourcePath();
+    KivLib::CResourceManager::m_hInstance = ::GetModuleHandleW(nullptr);
+    const KivLib::CKivString folder = KivLib::CResourceManager::GetInstancePath();
+    KivLib::CResourceManager::SetApplicationResourcePath(folder + L"resource");
+    ::CreateDirectoryW(folder + L"data", nullptr);
+    ::DeleteFileW(GetCalendarIniPath());
+  }
+  void TearDown() override {
+    if (frame_.m_pCalendar && frame_.m_pCalendar->IsWindow()) ::DestroyWindow(frame_.m_pCalendar->GetHWND());
+    frame_.m_pCalendar = nullptr;
+    if (frame_.IsWindow()) {
+      frame_.Close();
+      PumpUntilQuitCode(3000);
+    }
+    CMainFrame::SetFrameSeams(nullptr);
+    ::DeleteFileW(GetCalendarIniPath());
+    KivLib::CResourceManager::m_hInstance = previousInstance_;
+    KivLib::CResourceManager::SetApplicationResourcePath(previousResources_);
+  }
+  HWND Create() {
+    HWND window = frame_.CreateFrameWindow();
+    EXPECT_NE(nullptr, window);
+    return window;
+  }
+  // A calendar window in the given mode, from the stand-in layout.
+  CDesktopCalendar* Open(int mode = DISPLAYMODE_NORMAL) {
+    frame_.ChangeDisplayMode(mode, false);
+    return frame_.m_pCalendar;
+  }
+  static bool PumpUntilQuitCode(DWORD timeoutMs) {
+    WPARAM code = 1;
+    return PumpMessagesUntil(
+               timeoutMs, [] { return false; }, &code) &&
+           code == 0;
+  }
+  CRecordingFrame frame_;
+  HINSTANCE previousInstance_ = nullptr;
+  KivLib::CKivString previousResources_;
+};
 
 // True when WM_QUIT comes with code 0 within the time.
 inline bool PumpUntilQuit(DWORD timeoutMs) {

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "kivlib/collection/MenuItemUI.h"
 #include "kivlib/collection/MenuWndUI.h"
 #include "kivlib/core/ResourceManager.h"
 #include "quillmere/FrameTestSupport.h"
@@ -12,34 +13,30 @@ namespace {
 using quillmeretest::FakePlatform;
 using quillmeretest::PumpMessagesUntil;
 
-class TrayFrame : public testing::Test {
+class TrayFrame : public quillmeretest::FrameTest {
  protected:
-  void SetUp() override {
-    quillmeretest::InstallFakePlatform();
-    // The icon comes from the application instance, as in the program.
-    KivLib::CResourceManager::m_hInstance = ::GetModuleHandleW(nullptr);
-    KivLib::CResourceManager::SetApplicationResourcePath(KivLib::CResourceManager::GetInstancePath() +
-                                                         L"resource");
-  }
-  void TearDown() override {
-    if (frame_.IsWindow()) {
-      frame_.Close();
-      quillmeretest::PumpUntilQuit(3000);
-    }
-    CMainFrame::SetFrameSeams(nullptr);
-    KivLib::CResourceManager::m_hInstance = nullptr;
-  }
-  HWND Create() {
-    HWND window = frame_.CreateFrameWindow();
-    EXPECT_NE(nullptr, window);
-    return window;
-  }
   // True when the frame's queue holds the message; it is left there.
   bool Queued(UINT message) {
     MSG msg;
     return ::PeekMessageW(&msg, frame_.GetHWND(), message, message, PM_NOREMOVE) != FALSE;
   }
-  quillmeretest::CRecordingFrame frame_;
+};
+
+// A calendar window without a native window that records what the frame passes it.
+class CRecordingCalendar : public CDesktopCalendar {
+ public:
+  explicit CRecordingCalendar(CMainFrame* frame) : CDesktopCalendar(frame) {}
+  // Odd ids succeed, so the test sees the frame hand back this answer.
+  bool MenuCommand(unsigned id) override {
+    commands.push_back(id);
+    return id % 2 == 1;
+  }
+  bool MenuItemInit(KivLib::CMenuItemUI* item) override {
+    inits.push_back(item);
+    return true;
+  }
+  std::vector<unsigned> commands;
+  std::vector<KivLib::CMenuItemUI*> inits;
 };
 
 TEST_F(TrayFrame, TheFirstCheckAddsTheIconWithTheProgramsRecord) {
@@ -147,6 +144,49 @@ TEST_F(TrayFrame, MenuCommandsRouteByIdWithoutACalendarWindow) {
   EXPECT_TRUE(quillmeretest::PumpUntilQuit(3000));
 }
 
+TEST_F(TrayFrame, CalendarMenuIdsReachTheCalendarWindowAndAnswerItsResult) {
+  Create();
+  CRecordingCalendar calendar(&frame_);
+  frame_.m_pCalendar = &calendar;
+  const UINT ids[] = {11117, 11118, 11121, 11122, 11123, 11131, 11150};
+  for (UINT id : ids) EXPECT_EQ(id % 2 == 1, frame_.OnMenuCommand(id)) << id;
+  EXPECT_EQ(std::vector<unsigned>(std::begin(ids), std::end(ids)), calendar.commands);
+  EXPECT_TRUE(frame_.OnMenuCommand(11002));
+  EXPECT_TRUE(frame_.OnMenuCommand(12000));
+  EXPECT_EQ(7u, calendar.commands.size());
+
+  KivLib::CMenuItemUI item(nullptr, nullptr);
+  item.SetAttribute(L"id", L"0x2B6D");
+  EXPECT_NE(0, frame_.OnMenuItemInit(&item));
+  EXPECT_EQ(std::vector<KivLib::CMenuItemUI*>{&item}, calendar.inits);
+  item.SetAttribute(L"id", L"11001");
+  EXPECT_EQ(0, frame_.OnMenuItemInit(&item));
+  EXPECT_EQ(1u, calendar.inits.size());
+  frame_.m_pCalendar = nullptr;
+}
+
+TEST_F(TrayFrame, ModeIdsRecreateTheCalendarWindow) {
+  Create();
+  ASSERT_NE(nullptr, Open());
+  struct Case {
+    UINT id;
+    int mode;
+  };
+  // Choosing the active mode again returns to normal.
+  const Case cases[] = {{11112, DISPLAYMODE_TOPMOST},
+                        {11112, DISPLAYMODE_NORMAL},
+                        {11113, DISPLAYMODE_EMBEDDED},
+                        {11111, DISPLAYMODE_NORMAL}};
+  for (const Case& c : cases) {
+    CDesktopCalendar* before = frame_.m_pCalendar;
+    EXPECT_TRUE(frame_.OnMenuCommand(c.id)) << c.id;
+    ASSERT_NE(nullptr, frame_.m_pCalendar) << c.id;
+    EXPECT_NE(before, frame_.m_pCalendar) << c.id;
+    EXPECT_EQ(c.mode, frame_.m_pCalendar->m_nDisplayMode) << c.id;
+  }
+  EXPECT_TRUE(FakePlatform().wrongThreads.empty());
+}
+
 TEST_F(TrayFrame, MenuItemInitAnswersFalseWithoutACalendarWindow) {
   Create();
   KivLib::CControlUI item;
@@ -156,6 +196,55 @@ TEST_F(TrayFrame, MenuItemInitAnswersFalseWithoutACalendarWindow) {
     item.SetAttribute(L"id", id);
     EXPECT_EQ(0, frame_.OnMenuItemInit(&item)) << id;
   }
+}
+
+TEST_F(TrayFrame, LeftClickHidesAVisibleCalendarAndShowsAHiddenOne) {
+  Create();
+  CDesktopCalendar* calendar = Open();
+  ASSERT_NE(nullptr, calendar);
+  ASSERT_TRUE(calendar->IsVisible());
+  ::SendMessageW(frame_.GetHWND(), WM_TRAYNOTIFY, 107, WM_LBUTTONDOWN);
+  EXPECT_FALSE(calendar->IsVisible());
+  ::SendMessageW(frame_.GetHWND(), WM_TRAYNOTIFY, 108, WM_LBUTTONDOWN);
+  EXPECT_FALSE(calendar->IsVisible());
+  ::SendMessageW(frame_.GetHWND(), WM_TRAYNOTIFY, 107, WM_LBUTTONDOWN);
+  EXPECT_TRUE(calendar->IsVisible());
+}
+
+TEST_F(TrayFrame, TheClockWindowHearsTheCalendarAndClickThroughKeepsTheIcon) {
+  Create();
+  CDesktopCalendar* calendar = Open();
+  ASSERT_NE(nullptr, calendar);
+  FakePlatform().semaphore = true;
+  FakePlatform().clock = frame_.GetHWND();
+  FakePlatform().clockAnswer = 1;
+  FakePlatform().clockAsked.clear();
+  EXPECT_TRUE(frame_.CheckCompanion());
+  EXPECT_FALSE(frame_.m_bTrayIconShown);
+  EXPECT_EQ(std::vector<WPARAM>{reinterpret_cast<WPARAM>(calendar->GetHWND())}, FakePlatform().clockAsked);
+  // Click-through leaves nothing to click on the desktop, so the icon comes back.
+  calendar->m_nMouseMode = MOUSEMODE_CLICKTHROUGH;
+  EXPECT_TRUE(frame_.CheckCompanion());
+  EXPECT_TRUE(frame_.m_bTrayIconShown);
+  calendar->m_nMouseMode = MOUSEMODE_FIXED;
+  EXPECT_TRUE(frame_.CheckCompanion());
+  EXPECT_FALSE(frame_.m_bTrayIconShown);
+}
+
+TEST_F(TrayFrame, CloseButtonHidesTheCalendarWhileTheCompanionHostsIt) {
+  Create();
+  CDesktopCalendar* calendar = Open();
+  ASSERT_NE(nullptr, calendar);
+  FakePlatform().clock = frame_.GetHWND();
+  FakePlatform().clockAnswer = 7;
+  EXPECT_TRUE(frame_.OnCalendarClose());
+  EXPECT_FALSE(calendar->IsVisible());
+  EXPECT_FALSE(Queued(WM_QUITREQUEST));
+  EXPECT_EQ(std::vector<WPARAM>{reinterpret_cast<WPARAM>(calendar->GetHWND())}, FakePlatform().clockAsked);
+  // No answer, a hung clock window or no clock window at all end the program.
+  FakePlatform().clockAnswers = false;
+  EXPECT_TRUE(frame_.OnCalendarClose());
+  EXPECT_TRUE(Queued(WM_QUITREQUEST));
 }
 
 TEST_F(TrayFrame, RightClickOpensTheTrayMenuThatEscapeCloses) {
