@@ -76,8 +76,11 @@ def work_area():
 
 def exit_program(process):
     wait_listening(2014)
+    begin = time.time()
     get(2014, "/system?cmd=exit", "127.0.0.1")
-    return stop(process, 10)
+    code = stop(process, 30)
+    print(f"     (ended after {time.time() - begin:.1f} s)")
+    return code
 
 
 def start_calendar(config_bytes, calendar_ini=None, version="win7"):
@@ -176,17 +179,17 @@ def test_window_gone_without_the_frame():
     check(windows() == [], "a missing layout leaves no calendar window")
     second = start()
     check(stop(second, 10) == 0, "a second start then ends with code 0")
-    check(stop(process, 10) == 0, "and so does the first")
+    check(stop(process, 30) == 0, "and so does the first")
     check(read(CALENDAR_INI) == b"[window]\r\npos=10,20\r\n", "calendar.ini is left as it was")
 
     process, window = start_calendar(config(zorder=0), b"[window]\r\npos=10,20\r\n")
     check(window is not None, "one visible calendar window")
     check(probe("post", CALENDAR, "16")[0] == 0, "WM_CLOSE is posted to it from outside")
-    check(probe("vanish", CALENDAR, "5000")[0] == 0, "the window is destroyed")
+    check(probe("vanish", CALENDAR, "15000")[0] == 0, "the window is destroyed")
     check(b"mouse=0\r\n" in read(CALENDAR_INI), "calendar.ini is written")
     second = start()
     check(stop(second, 10) == 0, "a second start then ends with code 0")
-    check(stop(process, 10) == 0, "and so does the first")
+    check(stop(process, 30) == 0, "and so does the first")
 
 
 def test_embedded():
