@@ -233,9 +233,11 @@ HDC CPaintManager::GetPaintDC() const { return m_pAlphaDC ? m_pAlphaDC->GetHDC()
 
 bool CPaintManager::CreateAlphaPaintDC() {
   if (!m_pOwner) return false;
+  // A window created without a size (menus, pop-ups) still gets its alpha DC: the first layout
+  // after it is sized resizes the DC, and a window without one would never paint.
+  if (!m_pAlphaDC) m_pAlphaDC = new CMemDC;
   const SIZE size = m_pOwner->GetClientSize();
   if (size.cx <= 0 || size.cy <= 0) return false;
-  if (!m_pAlphaDC) m_pAlphaDC = new CMemDC;
   if (m_pAlphaDC->GetHDC()) return m_pAlphaDC->ResizeBitmap(UINT(size.cx), UINT(size.cy));
   return m_pAlphaDC->Create(UINT(size.cx), UINT(size.cy)) != nullptr;
 }

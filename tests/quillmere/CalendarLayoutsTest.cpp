@@ -34,9 +34,9 @@ class CalendarTestWindow : public KivLib::CKivWnd {
   bool HandleNotify(KivLib::tagUINOTIFY&) override { return false; }
 };
 
-// The control at the end of a path of names, each looked up inside the one before.
 using NamePath = std::vector<std::wstring>;
 
+// The control at the end of a path of names, each looked up inside the one before.
 CControlUI* Walk(CControlUI* from, const NamePath& names) {
   for (const std::wstring& name : names) {
     if (!from) return nullptr;
@@ -226,8 +226,7 @@ TEST_F(CalendarLayouts, EveryClockSkinHasTheHeaderTreeAndItsImages) {
     const std::wstring folder = std::wstring(L"clock\\") + c.skin + L"\\";
     SCOPED_TRACE(std::string(folder.begin(), folder.end()));
     ASSERT_TRUE(LoadSkinFolder(panel, folder));
-    for (const auto& path : paths)
-      EXPECT_NE(nullptr, Walk(panel, path)) << Describe(path);
+    for (const NamePath& path : paths) EXPECT_NE(nullptr, Walk(panel, path)) << Describe(path);
     const NamePath seconds[] = {{L"HEADER_PANEL_TIME", L"HEADER_PANEL_TIME_SECOND", L"SECOND_10"},
                                 {L"HEADER_PANEL_TIME", L"HEADER_PANEL_TIME_SECOND", L"SECOND_0"}};
     for (const NamePath& path : seconds) EXPECT_EQ(c.seconds, Walk(panel, path) != nullptr) << Describe(path);

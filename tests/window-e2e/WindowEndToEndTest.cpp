@@ -76,6 +76,17 @@ TEST(WindowEndToEnd, PaintsPresentsAndRepaintsALayeredWindow) {
                {{0, 0, 0xFFFF0000}, {199, 119, 0xFFFF0000}, {10, 10, 0xFF102030}, {100, 60, 0xFF00FF00}});
 }
 
+// Menus and pop-ups are created without a size and sized when they are shown.
+TEST(WindowEndToEnd, AWindowCreatedWithoutASizePaintsOnceSized) {
+  PlainWindow window;
+  window.GetPaintManager()->SetBackColor(0xFF102030);
+  ASSERT_TRUE(window.Create(nullptr, L"e2e", WS_POPUP, 0, 0, 0, 0, 0));
+  ASSERT_NE(nullptr, window.GetPaintManager()->GetAlphaDC());
+  ::SetWindowPos(window.GetHWND(), nullptr, 0, 0, 200, 120, SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+  ExpectPixels(window,
+               {{0, 0, 0xFFFF0000}, {199, 119, 0xFFFF0000}, {10, 10, 0xFF102030}, {100, 60, 0xFF2060A0}});
+}
+
 // A row of three plain controls: fixed width 50, percent width 50 and stretchable.
 class RowWindow : public CKivWnd {
  public:
