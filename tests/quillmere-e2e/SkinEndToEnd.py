@@ -12,8 +12,8 @@ from e2e_support import *  # noqa: E402,F403
 
 CALENDAR = "zAdidivaDediravaDaz"
 SHOTS = os.path.join(BUILD, "tests", "skin-shots")
-# The clock header inside the window: below the 24-pixel title row, 122 pixels high.
-CLOCK_REGION = "480x122+0+24"
+# The clock header inside the window: below the 24-pixel title row, 96 pixels high.
+CLOCK_REGION = "480x96+0+24"
 # ImageMagick by its Debian path: another "convert" may stand earlier in PATH.
 IMPORT, CONVERT = "/usr/bin/import", "/usr/bin/convert"
 # A control port of its own, so that another program on 2014 cannot keep this one from ending.
@@ -75,7 +75,7 @@ def test_skins_draw_different_clocks():
         process, window = start_skin(skin)
         if check(window is not None, f"{skin}: the calendar window is shown"):
             shots[skin] = clock_pixels(shot(window, skin))
-            check(len(shots[skin]) == 480 * 122 * 4, f"{skin}: the clock region lies inside the shot")
+            check(len(shots[skin]) == 480 * 96 * 4, f"{skin}: the clock region lies inside the shot")
             if skin == "green":
                 time.sleep(1.2)
                 later = clock_pixels(shot(window, "green-later"))

@@ -26,7 +26,7 @@ WM_RBUTTONDOWN, WM_CONTEXTMENU, WM_KEYDOWN, VK_DOWN, VK_RETURN = "0x204", "0x7B"
 # 24-pixel title row, and this point of it is bare panel.
 CALENDAR_CONFIG = (b"[app]\r\nautorun=false\r\n[port]\r\nmain=%d\r\n[quillmere]\r\nzorder=0\r\n"
                    b"layout=calendar.kiv\r\nlayout_win10_aero=calendar_win10.kiv\r\nwin10_aero=false\r\n")
-CLOCK_POINT = (400, 136)
+CLOCK_POINT = (400, 112)
 # The clock menu's selectable items before "切换时区...": the first is hot when it opens.
 STEPS_TO_TIME_ZONE = 8
 
