@@ -119,6 +119,28 @@ int CountWindows(const wchar_t* className) {
   return search.count;
 }
 
+struct ZOrderRace {
+  HWND upper;
+  HWND lower;
+  HWND firstFound;
+};
+
+BOOL CALLBACK StopAtEither(HWND hwnd, LPARAM data) {
+  auto* race = reinterpret_cast<ZOrderRace*>(data);
+  if (hwnd != race->upper && hwnd != race->lower) return TRUE;
+  race->firstFound = hwnd;
+  return FALSE;
+}
+
+// Whether upper stands above lower among the top-level windows. EnumWindows walks a snapshot:
+// other test programs make and destroy windows on the same desktop meanwhile, and a walk with
+// GetWindow ends early at a window destroyed under it.
+bool IsAbove(HWND upper, HWND lower) {
+  ZOrderRace race = {upper, lower, nullptr};
+  ::EnumWindows(StopAtEither, reinterpret_cast<LPARAM>(&race));
+  return race.firstFound == upper;
+}
+
 // A control in a shown window whose popup layout is a file of a scratch folder.
 class PopupOpener : public testing::Test {
  protected:
@@ -158,16 +180,17 @@ TEST_F(PopupOpener, AModelessDialogOpensOnceAndIsRaisedTheSecondTime) {
   HWND other =
       ::CreateWindowExW(0, L"STATIC", L"other", WS_POPUP, 0, 0, 20, 20, nullptr, nullptr, nullptr, nullptr);
   ::SetWindowPos(other, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+  // Wine can leave the dialog topmost after its first show, and a topmost dialog stands above the
+  // other window without any raise; so it is put back in the normal band, below the other window.
+  const UINT keep = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE;
+  ::SetWindowPos(dialog->GetHWND(), HWND_NOTOPMOST, 0, 0, 0, 0, keep);
+  ::SetWindowPos(other, HWND_TOP, 0, 0, 0, 0, keep);
+  ASSERT_TRUE(IsAbove(other, dialog->GetHWND()));
   EXPECT_TRUE(control->OnShowPopupWindow({0, 0}));
   EXPECT_EQ(control->GetPopupWindow(), dialog);
   EXPECT_EQ(CountWindows(L"KivDialog"), 1);
   // The dialog now stands above the window opened after it.
-  bool dialogFirst = false;
-  for (HWND hwnd = ::GetTopWindow(nullptr); hwnd; hwnd = ::GetWindow(hwnd, GW_HWNDNEXT)) {
-    if (hwnd == other) break;
-    if (hwnd == dialog->GetHWND()) dialogFirst = true;
-  }
-  EXPECT_TRUE(dialogFirst);
+  EXPECT_TRUE(IsAbove(dialog->GetHWND(), other));
   ::DestroyWindow(other);
   // Destroying the control takes the dialog with it.
   root->Destroy(control);

@@ -5,10 +5,12 @@ program folder, starting and stopping the program, the window probe, and plain H
 A script imports everything from here, defines its test functions and hands them to run(); it is
 called as <script> <source root> <x86_64 build folder> and needs DISPLAY. Every request goes to
 127.0.0.1 only; every wait is bounded; every process started is stopped by its id."""
+import fcntl
 import glob
 import os
 import shutil
 import socket
+import struct
 import subprocess
 import sys
 import tempfile
@@ -16,6 +18,32 @@ import threading
 import time
 
 ROOT, BUILD = sys.argv[1], sys.argv[2]
+
+
+def own_network():
+    """Runs the script again in a network namespace of its own, with its own loopback. The program's
+    control port is fixed, and other checkouts on this machine run these scripts at the same time:
+    a start whose bind fails shows the failure box and never hears the exit request, and a request
+    meant for this run can reach another run's program. Wine's server creates the sockets, so the
+    prefix's server is ended first and the next one starts inside the namespace."""
+    if os.environ.get("QUILLMERE_E2E_NETNS") == "1":
+        with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as s:
+            flags = struct.unpack("16sH", fcntl.ioctl(s, 0x8913, struct.pack("16sH14s", b"lo", 0, b""))[:18])[1]
+            fcntl.ioctl(s, 0x8914, struct.pack("16sH14s", b"lo", flags | 1, b""))  # IFF_UP
+        return
+    if not shutil.which("unshare") or subprocess.run(["unshare", "--net", "true"],
+                                                     capture_output=True).returncode != 0:
+        print("     (no network namespace: runs beside other checkouts' programs)", flush=True)
+        return
+    subprocess.run(["bash", "-c", f'source "{ROOT}/tools/wine-env"; "$WINESERVER" -k; "$WINESERVER" -w'],
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120)
+    os.environ["QUILLMERE_E2E_NETNS"] = "1"
+    sys.stdout.flush()
+    os.execvp("unshare", ["unshare", "--net", sys.executable, *sys.argv])
+
+
+own_network()
+
 HEAD = b"HTTP/1.1 200 OK\r\n\r\n"
 FOREIGN = HEAD + b' {"error":"1:cmd invalidate"}'
 NO_CMD = HEAD + b'{"error":"no cmd"}'
@@ -220,5 +248,9 @@ def run(tests):
                 process.wait(timeout=10)
         shutil.rmtree(PROGRAM_DIR, ignore_errors=True)
         wine("reg", "delete", RUN_KEY, "/v", "Quillmere", "/f")
+        # A server left in this namespace would put later tests' sockets there.
+        if os.environ.get("QUILLMERE_E2E_NETNS") == "1":
+            subprocess.run([WINESERVER, "-k"], env=ENV, stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL, timeout=60)
     print(f"{len(passes)} passed, {len(failures)} failed")
     sys.exit(1 if failures else 0)
