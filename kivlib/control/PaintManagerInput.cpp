@@ -151,9 +151,16 @@ bool CPaintManager::RouteMessage(UINT message, WPARAM wParam, LPARAM lParam, LRE
       OnDoubleClickMessage(message, wParam, lParam);
       break;
     case WM_RBUTTONDOWN:
-    case WM_NCRBUTTONDOWN:
       OnRightButtonDownMessage(message, wParam, lParam);
       break;
+    case WM_NCRBUTTONDOWN:
+      // A press a control took must not reach the default caption handling: it tracks the button
+      // itself and swallows the release, and with it the context menu, under a caption the layout
+      // declared. With our capture the release comes as WM_RBUTTONUP, whose default processing
+      // raises WM_CONTEXTMENU for the pressed control.
+      if (!OnRightButtonDownMessage(message, wParam, lParam)) break;
+      result = 0;
+      return true;
     case WM_KEYDOWN:
     case WM_KEYUP:
     case WM_CHAR:
@@ -297,19 +304,20 @@ void CPaintManager::OnButtonUpMessage(WPARAM wParam, LPARAM lParam) {
   m_pEventClick = nullptr;
 }
 
-void CPaintManager::OnRightButtonDownMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+bool CPaintManager::OnRightButtonDownMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   HideToolTip();
   if (m_bWindowFocused) GiveWindowFocus();
   POINT point = PointFromLParam(lParam);
   if (message == WM_NCRBUTTONDOWN) ::ScreenToClient(GetPaintWindow(), &point);
   m_ptLastMousePos = point;
   CControlUI* control = FindControlFromPoint(point);
-  if (!control || control->GetPaintManager() != this) return;
+  if (!control || control->GetPaintManager() != this) return false;
   FocusFromClick(control);
   SetCapture();
   tagUIEVENT event = MakeEvent(UIEVENT_RBUTTONDOWN, control, point, LOWORD(wParam), wParam, lParam);
   control->Event(event);
   m_pEventClick = control;
+  return true;
 }
 
 void CPaintManager::OnDoubleClickMessage(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -378,7 +378,7 @@ class CPaintManager : public CKivBaseClass {
   void OnMouseMoveMessage(LPARAM lParam);
   void OnButtonDownMessage(WPARAM wParam, LPARAM lParam);
   void OnButtonUpMessage(WPARAM wParam, LPARAM lParam);
-  void OnRightButtonDownMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  bool OnRightButtonDownMessage(UINT message, WPARAM wParam, LPARAM lParam);
   void OnDoubleClickMessage(UINT message, WPARAM wParam, LPARAM lParam);
   void OnContextMenuMessage(WPARAM wParam, LPARAM lParam);
   bool OnKeyMessage(UINT message, WPARAM wParam);

@@ -21,7 +21,7 @@ WM_CALENDARMENUCOMMAND = "1137"
 WM_CLOSE = "16"
 WS_EX_TOPMOST = 0x8
 CALENDAR = "zAdidivaDediravaDaz"
-WM_RBUTTONDOWN, WM_CONTEXTMENU, WM_KEYDOWN, VK_DOWN, VK_RETURN = "0x204", "0x7B", "0x100", "0x28", "0x0D"
+WM_KEYDOWN, VK_DOWN, VK_RETURN = "0x100", "0x28", "0x0D"
 # A calendar in normal mode at 100,100 with the default skin; its clock panel lies below the
 # 24-pixel title row, and this point of it is bare panel.
 CALENDAR_CONFIG = (b"[app]\r\nautorun=false\r\n[port]\r\nmain=%d\r\n[quillmere]\r\nzorder=0\r\n"
@@ -183,14 +183,6 @@ def menu_from_a_right_click():
     return probe("appear", "MenuWnd", "3000")[0] == 0
 
 
-def menu_from_messages():
-    """The same right click as the window's messages: the button down, then the context menu."""
-    x, y = CLOCK_POINT
-    probe("post", CALENDAR, WM_RBUTTONDOWN, "2", str((y << 16) | x))
-    probe("post", CALENDAR, WM_CONTEXTMENU, "0", str(((y + 100) << 16) | (x + 100)))
-    return probe("appear", "MenuWnd", "5000")[0] == 0
-
-
 def test_time_zone_dialog_from_the_clock_menu():
     print("== the clock menu's time-zone dialog")
     lay_out_program(CALENDAR_CONFIG % PORT)
@@ -202,11 +194,7 @@ def test_time_zone_dialog_from_the_clock_menu():
         return
     # The skin's first paint.
     time.sleep(1.5)
-    if not menu_from_a_right_click():
-        # Under Wine a right click on the window's caption area takes the non-client path, whose
-        # context menu never reaches the panel; the window's own messages still show the menu.
-        print("note the X right click opened no menu; the clock menu is opened by its messages")
-        check(menu_from_messages(), "the clock panel's menu opens")
+    check(menu_from_a_right_click(), "a right click on the clock panel opens its menu")
     menu = dialogs_of("MenuWnd")
     if check(len(menu) == 1, "one menu"):
         check(menu[0]["owner"] == CALENDAR, "owned by the calendar window")

@@ -215,6 +215,32 @@ TEST_F(PaintManagerInput, ARightClickThenTheContextMenuReachTheSameControl) {
   EXPECT_FALSE(manager->IsCaptured());
 }
 
+// Over a caption the layout declared, the press comes as WM_NCRBUTTONDOWN. Left to the default
+// caption handling, the release was swallowed and no context menu ever came; the press is taken
+// here, so the captured release arrives as WM_RBUTTONUP and its default processing raises the menu.
+TEST_F(PaintManagerInput, ARightClickOnADeclaredCaptionStillReachesTheControlsContextMenu) {
+  POINT screen = {10, 20};
+  ::ClientToScreen(window->GetHWND(), &screen);
+  // The release is already queued when the press is handled, as it is after a quick click.
+  ASSERT_TRUE(::PostMessageW(window->GetHWND(), WM_RBUTTONUP, 0, At(10, 20)));
+  EXPECT_EQ(Send(WM_NCRBUTTONDOWN, HTCAPTION, At(screen.x, screen.y)), 0);
+  ASSERT_FALSE(EventsOf(a).empty());
+  EXPECT_EQ(EventsOf(a).back().first, UINT(UIEVENT_RBUTTONDOWN));
+  EXPECT_EQ(manager->GetPressed(), a);
+  EXPECT_EQ(::GetCapture(), window->GetHWND());
+  log.clear();
+  MSG msg;
+  while (::PeekMessageW(&msg, window->GetHWND(), WM_RBUTTONUP, WM_RBUTTONUP, PM_REMOVE))
+    ::DispatchMessageW(&msg);
+  ASSERT_EQ(EventsOf(a).size(), 1u);
+  EXPECT_EQ(log[0].code, UINT(UIEVENT_CONTEXTMENU));
+  EXPECT_EQ(log[0].lParam, reinterpret_cast<LPARAM>(a));
+  EXPECT_EQ(manager->GetLastMousePos().x, 10);
+  EXPECT_EQ(manager->GetLastMousePos().y, 20);
+  EXPECT_EQ(manager->GetPressed(), nullptr);
+  EXPECT_EQ(::GetCapture(), nullptr);
+}
+
 TEST_F(PaintManagerInput, TheWheelGoesToTheFocusWithANullSender) {
   struct Case {
     short delta;
