@@ -24,7 +24,9 @@ GOALS = [("first_paint_s", "first paint after Wine started (s)", 0.5),
          ("tick_repaint_ms", "repaint of a clock tick (ms)", 5.0)]
 OTHERS = [("start_to_seen_s", "wine64 start to paint seen by the probe (s)"),
           ("full_repaint_ms", "first, whole-window repaint (ms)"),
-          ("max_repaint_ms", "dearest repaint of the run (ms)")]
+          ("max_repaint_ms", "dearest repaint of the run (ms)"),
+          ("idle_paints_per_s", "paints a second while idle"),
+          ("probe_working_set_mb", "working set of the probe, a small Wine program (MB)")]
 
 
 def bench_config():
@@ -65,18 +67,21 @@ def one_run(config):
                "first_paint_s": seen["first_paint_at_us"] / 1e6,
                "full_repaint_ms": seen["first_paint_us"] / 1e3}
     time.sleep(2)  # the start's own work settles
+    before = footprint()
     cpu_from, from_time = cpu_seconds(process.pid), time.time()
     time.sleep(IDLE_SECONDS)
     cpu_to, to_time = cpu_seconds(process.pid), time.time()
     after = footprint()
     stop_program(process)
-    if not after:
+    if not before or not after:
         print("     the calendar window went during the idle time", flush=True)
         return None
     figures["idle_cpu_percent"] = 100.0 * (cpu_to - cpu_from) / (to_time - from_time)
+    figures["idle_paints_per_s"] = (after["paints"] - before["paints"]) / (to_time - from_time)
     figures["peak_working_set_mb"] = after["peak_working_set"] / 2**20
     figures["tick_repaint_ms"] = after["last_paint_us"] / 1e3
     figures["max_repaint_ms"] = after["max_paint_us"] / 1e3
+    figures["probe_working_set_mb"] = after["probe_working_set"] / 2**20
     return figures
 
 
@@ -102,9 +107,9 @@ def bench():
     print(f"median of {len(results)} runs (a shared machine: other work may inflate these)")
     for key, what, goal in GOALS:
         value = statistics.median(r[key] for r in results)
-        print(f"  {what:48} {value:10.3f}   goal < {goal:g}  {'met' if value < goal else 'MISSED'}")
+        print(f"  {what:52} {value:10.3f}   goal < {goal:g}  {'met' if value < goal else 'MISSED'}")
     for key, what in OTHERS:
-        print(f"  {what:48} {statistics.median(r[key] for r in results):10.3f}")
+        print(f"  {what:52} {statistics.median(r[key] for r in results):10.3f}")
 
 
 run([bench])

@@ -91,9 +91,15 @@ int PrintFootprint(HWND window) {
   for (size_t i = 0; i < sizeof(counters) / sizeof(counters[0]); ++i)
     printf("%s=%lld\t", names[i],
            static_cast<long long>(reinterpret_cast<LONG_PTR>(::GetPropW(window, counters[i]))));
-  printf("peak_working_set=%llu\tworking_set=%llu\n",
+  // The probe's own working set is what any small program costs under this Wine: the floor beneath
+  // the program's figure.
+  PROCESS_MEMORY_COUNTERS own = {};
+  own.cb = sizeof(own);
+  ::GetProcessMemoryInfo(::GetCurrentProcess(), &own, sizeof(own));
+  printf("peak_working_set=%llu\tworking_set=%llu\tprobe_working_set=%llu\n",
          static_cast<unsigned long long>(memory.PeakWorkingSetSize),
-         static_cast<unsigned long long>(memory.WorkingSetSize));
+         static_cast<unsigned long long>(memory.WorkingSetSize),
+         static_cast<unsigned long long>(own.WorkingSetSize));
   return 0;
 }
 
