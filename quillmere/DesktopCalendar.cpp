@@ -31,6 +31,56 @@ unsigned MenuItemId(CMenuItemUI* item) {
 
 bool IsWindowMenuId(unsigned id) { return id >= IDM_CALENDAR_FIRST && id <= IDM_CALENDAR_LAST; }
 
+#ifdef QUILLMERE_PAINT_COUNTERS
+// Footprint counters of test builds, kept as properties of the calendar window so that the window
+// probe of another process can read them: how many paints reached the screen, the
+// microseconds from the process's creation to the end of the first, and the cost of the first (the
+// whole window), of the latest (a clock tick) and of the dearest one.
+constexpr wchar_t kPaintCountProp[] = L"QuillmerePaints";
+constexpr wchar_t kFirstPaintAtProp[] = L"QuillmereFirstPaintAt";
+constexpr wchar_t kFirstPaintProp[] = L"QuillmereFirstPaint";
+constexpr wchar_t kLastPaintProp[] = L"QuillmereLastPaint";
+constexpr wchar_t kMaxPaintProp[] = L"QuillmereMaxPaint";
+
+LONG_PTR ReadCounter(HWND window, const wchar_t* name) {
+  return reinterpret_cast<LONG_PTR>(::GetPropW(window, name));
+}
+
+void WriteCounter(HWND window, const wchar_t* name, LONG_PTR value) {
+  ::SetPropW(window, name, reinterpret_cast<HANDLE>(value));
+}
+
+LONG_PTR MicrosecondsSince(LARGE_INTEGER start) {
+  LARGE_INTEGER now = {}, frequency = {};
+  ::QueryPerformanceCounter(&now);
+  ::QueryPerformanceFrequency(&frequency);
+  return static_cast<LONG_PTR>((now.QuadPart - start.QuadPart) * 1000000 / frequency.QuadPart);
+}
+
+LONG_PTR MicrosecondsSinceProcessStart() {
+  FILETIME created = {}, exited = {}, kernel = {}, user = {}, now = {};
+  if (!::GetProcessTimes(::GetCurrentProcess(), &created, &exited, &kernel, &user)) return -1;
+  ::GetSystemTimeAsFileTime(&now);
+  ULARGE_INTEGER from = {}, to = {};
+  from.LowPart = created.dwLowDateTime;
+  from.HighPart = created.dwHighDateTime;
+  to.LowPart = now.dwLowDateTime;
+  to.HighPart = now.dwHighDateTime;
+  return static_cast<LONG_PTR>((to.QuadPart - from.QuadPart) / 10);
+}
+
+void CountPaint(HWND window, LONG_PTR cost) {
+  const LONG_PTR count = ReadCounter(window, kPaintCountProp) + 1;
+  WriteCounter(window, kPaintCountProp, count);
+  if (count == 1) {
+    WriteCounter(window, kFirstPaintAtProp, MicrosecondsSinceProcessStart());
+    WriteCounter(window, kFirstPaintProp, cost);
+  }
+  WriteCounter(window, kLastPaintProp, cost);
+  if (cost > ReadCounter(window, kMaxPaintProp)) WriteCounter(window, kMaxPaintProp, cost);
+}
+#endif
+
 }  // namespace
 
 POINT CorrectWindowPosition(POINT wanted, const RECT& workArea, SIZE layoutSize) {
@@ -90,6 +140,19 @@ LRESULT CDesktopCalendar::HandleMessage(UINT message, WPARAM wParam, LPARAM lPar
     const LRESULT result = OnTimer(message, wParam, lParam, &handled);
     if (handled) return result;
   }
+#ifdef QUILLMERE_PAINT_COUNTERS
+  // The paints that bring the picture to the screen: a layered update, an ordinary window's paint
+  // and a control's own update.
+  if (message == WM_PAINT && (wParam == KivLib::UIPAINT_ALPHA || wParam == KivLib::UIPAINT_NORMAL ||
+                              wParam == KivLib::UIPAINT_CONTROLUPDATE)) {
+    LARGE_INTEGER start = {};
+    ::QueryPerformanceCounter(&start);
+    const LRESULT result = CDesktopWindow::HandleMessage(message, wParam, lParam);
+    // A hidden window skips the update, so only a visible one's paint reaches the screen.
+    if (::IsWindowVisible(m_hWnd)) CountPaint(m_hWnd, MicrosecondsSince(start));
+    return result;
+  }
+#endif
   return CDesktopWindow::HandleMessage(message, wParam, lParam);
 }
 

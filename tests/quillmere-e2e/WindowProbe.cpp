@@ -1,8 +1,8 @@
 // The end-to-end tests' eyes on the desktop: lists the windows of one class, top-level or not,
 // waits for a class to appear or vanish, posts or sends a message to a window of a class, prints
-// the work area or the cursor position, and holds a named semaphore for a given time. One line
-// per window, fields separated by tabs; exit code 0 on success, 1 on a time-out or when no window
-// matched, 2 on bad arguments.
+// the work area or the cursor position, holds a named semaphore for a given time, and reads the
+// footprint of a window's process. One line per window, fields separated by tabs; exit code 0 on
+// success, 1 on a time-out or when no window matched, 2 on bad arguments.
 #include <stdio.h>
 #include <stdlib.h>
 #include <wchar.h>
@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "kivlib/core/Platform.h"
+// Needs the Windows types first; it includes no Windows header itself.
+#include <psapi.h>
 
 namespace {
 
@@ -71,6 +73,36 @@ void PrintWindow(HWND window) {
       static_cast<unsigned long long>(reinterpret_cast<ULONG_PTR>(window)));
 }
 
+// One line for tools/bench-quillmere: the paint counters a test build keeps on the window (0 when
+// absent) and its process's peak and current working set in bytes.
+int PrintFootprint(HWND window) {
+  DWORD processId = 0;
+  ::GetWindowThreadProcessId(window, &processId);
+  HANDLE process = ::OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, processId);
+  if (!process) return 1;
+  PROCESS_MEMORY_COUNTERS memory = {};
+  memory.cb = sizeof(memory);
+  const BOOL read = ::GetProcessMemoryInfo(process, &memory, sizeof(memory));
+  ::CloseHandle(process);
+  if (!read) return 1;
+  const wchar_t* counters[] = {L"QuillmerePaints", L"QuillmereFirstPaintAt", L"QuillmereFirstPaint",
+                               L"QuillmereLastPaint", L"QuillmereMaxPaint"};
+  const char* names[] = {"paints", "first_paint_at_us", "first_paint_us", "last_paint_us", "max_paint_us"};
+  for (size_t i = 0; i < sizeof(counters) / sizeof(counters[0]); ++i)
+    printf("%s=%lld\t", names[i],
+           static_cast<long long>(reinterpret_cast<LONG_PTR>(::GetPropW(window, counters[i]))));
+  // The probe's own working set is what any small program costs under this Wine: the floor beneath
+  // the program's figure.
+  PROCESS_MEMORY_COUNTERS own = {};
+  own.cb = sizeof(own);
+  ::GetProcessMemoryInfo(::GetCurrentProcess(), &own, sizeof(own));
+  printf("peak_working_set=%llu\tworking_set=%llu\tprobe_working_set=%llu\n",
+         static_cast<unsigned long long>(memory.PeakWorkingSetSize),
+         static_cast<unsigned long long>(memory.WorkingSetSize),
+         static_cast<unsigned long long>(own.WorkingSetSize));
+  return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -103,6 +135,10 @@ int wmain(int argc, wchar_t** argv) {
     const std::vector<HWND> windows = WindowsOfClass(className);
     for (HWND window : windows) PrintWindow(window);
     return windows.empty() ? 1 : 0;
+  }
+  if (command == L"footprint") {
+    const std::vector<HWND> windows = WindowsOfClass(className);
+    return windows.empty() ? 1 : PrintFootprint(windows[0]);
   }
   if ((command == L"appear" || command == L"vanish") && argc >= 4) {
     const DWORD timeout = wcstoul(argv[3], nullptr, 10);
