@@ -163,9 +163,7 @@ def test_about_box_and_exit_during_the_dialog():
     check(probe("appear", "KivDialog", "10000")[0] == 0, "the update dialog appears")
     asked = time.time()
     check(get(PORT, "/system?cmd=exit", "127.0.0.1") == HEAD, "exit is answered while the dialog is open")
-    # The exit timer's second, then Wine under a bare Xvfb waits up to 2 s for each managed window
-    # it unmaps (here the dialog) and about 2 s more to end the process: about 5 s in all.
-    code = stop(process, 8)
+    code = stop(process, 5)
     check(code == 0, f"the program ends with code 0 ({code}, {time.time() - asked:.1f} s)")
     fake.stop()
 
