@@ -4,18 +4,12 @@ default, green and white skins draws a different clock header each time, and the
 seconds move between two shots 1.2 s apart. The shots are X screenshots of the root window cut to
 the calendar window's rectangle; they stay in the build folder's tests/skin-shots."""
 import os
-import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from e2e_support import *  # noqa: E402,F403
 
 CALENDAR = "zAdidivaDediravaDaz"
-SHOTS = os.path.join(BUILD, "tests", "skin-shots")
-# The clock header inside the window: below the 24-pixel title row, 96 pixels high.
-CLOCK_REGION = "480x96+0+24"
-# ImageMagick by its Debian path: another "convert" may stand earlier in PATH.
-IMPORT, CONVERT = "/usr/bin/import", "/usr/bin/convert"
 # A control port of its own, so that another program on 2014 cannot keep this one from ending.
 PORT = free_port()
 CONFIG = (b"[app]\r\nautorun=false\r\n[port]\r\nmain=%d\r\n[quillmere]\r\nzorder=0\r\nlayout=calendar.kiv\r\n"
@@ -52,33 +46,17 @@ def exit_program(process):
     return stop(process, 10)
 
 
-def shot(window, name):
-    """A PNG of the window's rectangle on the root window, without date chunks."""
-    x, y, w, h = [int(v) for v in window["rect"].split(",")]
-    os.makedirs(SHOTS, exist_ok=True)
-    path = os.path.join(SHOTS, name + ".png")
-    root = subprocess.run([IMPORT, "-window", "root", "png:-"], capture_output=True, timeout=60).stdout
-    subprocess.run([CONVERT, "png:-", "-crop", f"{w}x{h}+{x}+{y}", "+repage", "-strip", path],
-                   input=root, check=True, timeout=60)
-    return path
-
-
-def clock_pixels(path):
-    return subprocess.run([CONVERT, path, "-crop", CLOCK_REGION, "+repage", "rgba:-"], capture_output=True,
-                          check=True, timeout=60).stdout
-
-
 def test_skins_draw_different_clocks():
     print("== default, green and white from calendar.ini")
     shots = {}
     for skin in ("default", "green", "white"):
         process, window = start_skin(skin)
         if check(window is not None, f"{skin}: the calendar window is shown"):
-            shots[skin] = clock_pixels(shot(window, skin))
+            shots[skin] = clock_pixels(shot(window, skin, "skin-shots"))
             check(len(shots[skin]) == 480 * 96 * 4, f"{skin}: the clock region lies inside the shot")
             if skin == "green":
                 time.sleep(1.2)
-                later = clock_pixels(shot(window, "green-later"))
+                later = clock_pixels(shot(window, "green-later", "skin-shots"))
                 check(later != shots[skin], "green: the clock changes between two shots 1.2 s apart")
         check(exit_program(process) == 0, f"{skin}: the program ends with code 0")
     if len(shots) == 3:

@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Quillmere's tray icon, tray menu, companion checks and control commands end to end under
 64-bit Wine: tray clicks and menus through message 1025, the menu router through 1137, the stop of
-a fake companion over its loopback port, and a burst of mixed control commands."""
+a fake companion over its loopback port, a skin switch seen on screen, a calendar re-created inside
+the fake shell's list view, and a burst of mixed control commands. Screenshots stay in the build
+folder's tests/tray-shots."""
 import os
 import sys
 
@@ -22,12 +24,15 @@ def windows(class_name):
     return [dict(f.split("=", 1) for f in line.split("\t")) for line in listing.splitlines() if line]
 
 
-def start_program(config, tray_port=None):
+def start_program(config, tray_port=None, calendar_ini=None):
     """Starts the program on a control port of its own (other programs on this machine may hold
     2014); returns the process and that port."""
     port = free_port()
     ports = b"[port]\r\nmain=%d\r\n" % port + (b"tray=%d\r\n" % tray_port if tray_port else b"")
     lay_out_program(ports + config)
+    if calendar_ini is not None:
+        with open(os.path.join(PROGRAM_DIR, "data", "calendar.ini"), "wb") as f:
+            f.write(calendar_ini)
     process = start()
     check(probe("appear", "QuillmereWnd", "10000")[0] == 0, "the frame appears")
     check(wait_listening(port), f"the control port {port} listens")
@@ -110,6 +115,9 @@ def test_tray_clicks_and_menu():
             x, y, w, h = (int(v) for v in menu[0]["rect"].split(","))
             near = x - 40 <= cx <= x + w + 40 and y - 40 <= cy <= y + h + 40
             check(near and menu[0]["visible"] == "1", f"the menu is shown at the cursor {cx},{cy}: {menu[0]['rect']}")
+            painted = pixels(shot(menu[0], f"menu-{round_}", "tray-shots"))
+            check(len(set(painted[i:i + 4] for i in range(0, len(painted), 4))) > 1,
+                  f"menu {round_} paints more than one flat colour")
         probe("send", "MenuWnd", str(WM_KEYDOWN), str(VK_ESCAPE))
         check(probe("vanish", "MenuWnd", "5000")[0] == 0, f"Escape closes menu {round_}")
     for icon, mouse, what in ((108, 513, "a left click on another icon"), (107, 513, "a left click without a calendar"),
@@ -168,6 +176,46 @@ def test_calendar_commands():
     code = stop(process, 30)
     check(code == 0 and time.time() - begin >= 0.8, f"exit ends the program about a second later with code 0 ({code})")
     wine("reg", "delete", APP_DEFAULTS, "/v", "Version", "/f")
+
+
+def test_skin_command():
+    print("== a skin command redraws the clock")
+    process, port = start_program(ENABLED, calendar_ini=b"[window]\r\nmouse=0\r\npos=100,100\r\nskin=default\r\n")
+    window = calendar_when(visible, "the calendar window is shown")
+    if window:
+        # The first paint of the skin's images and the clock's first tick.
+        time.sleep(1.5)
+        before = clock_pixels(shot(window, "default", "tray-shots"))
+        check(get(port, "/system?cmd=skin&name=green", "127.0.0.1") == HEAD, "skin green is answered")
+        time.sleep(1.5)
+        window = calendar_when(visible, "the calendar window is still shown")
+        if window:
+            after = clock_pixels(shot(window, "green", "tray-shots"))
+            check(len(before) == len(after) == 480 * 96 * 4 and before != after,
+                  "the clock region differs after skin green")
+    check(get(port, "/system?cmd=exit", "127.0.0.1") == HEAD, "exit is answered")
+    check(stop(process, 30) == 0, "the program ends with code 0")
+
+
+def test_embedded_restart():
+    print("== restart&modal=calendar in mode 2 under the fake shell")
+    shell = FakeShell("desktop", "life=60000")
+    if not check(shell.ready, "the fake shell makes Progman > SHELLDLL_DefView > SysListView32"):
+        return
+    wine("reg", "add", APP_DEFAULTS, "/v", "Version", "/d", "win10", "/f")
+    try:
+        process, port = start_program(ENABLED.replace(b"zorder=0", b"zorder=2"))
+        embedded = lambda w: visible(w) and w["caption"] == "DalvenorW8" and w["parent"] == "SysListView32"  # noqa: E731
+        first = calendar_when(embedded, "a DalvenorW8 window under the list view")
+        if first:
+            check(get(port, "/system?cmd=restart&modal=calendar", "127.0.0.1") == HEAD, "the restart is answered")
+            calendar_when(lambda w: embedded(w) and w["hwnd"] != first["hwnd"],
+                          "restart&modal=calendar makes a new DalvenorW8 window under the list view")
+        check(get(port, "/system?cmd=exit", "127.0.0.1") == HEAD, "exit is answered")
+        check(stop(process, 30) == 0, "the program ends with code 0")
+    finally:
+        wine("reg", "delete", APP_DEFAULTS, "/v", "Version", "/f")
+    check(shell.end() == 0, "the fake shell ends")
 
 
 def test_close_button():
@@ -258,4 +306,5 @@ def test_command_burst():
     check(stop(process, 150) == 0, "exit ends the program with code 0 after the burst")
 
 
-run([test_tray_clicks_and_menu, test_calendar_commands, test_close_button, test_stop_companion, test_command_burst])
+run([test_tray_clicks_and_menu, test_calendar_commands, test_skin_command, test_embedded_restart, test_close_button,
+     test_stop_companion, test_command_burst])

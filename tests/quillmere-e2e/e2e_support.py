@@ -233,6 +233,36 @@ class FakeShell:
         return code
 
 
+# The clock header inside the calendar window: below the 24-pixel title row, 96 pixels high.
+CLOCK_REGION = "480x96+0+24"
+# ImageMagick by its Debian path: another "convert" may stand earlier in PATH.
+IMPORT, CONVERT = "/usr/bin/import", "/usr/bin/convert"
+
+
+def shot(window, name, folder):
+    """A PNG of the window's rectangle on the root window, without date chunks, kept in the build
+    folder's tests/<folder>."""
+    x, y, w, h = [int(v) for v in window["rect"].split(",")]
+    shots = os.path.join(BUILD, "tests", folder)
+    os.makedirs(shots, exist_ok=True)
+    path = os.path.join(shots, name + ".png")
+    root = subprocess.run([IMPORT, "-window", "root", "png:-"], capture_output=True, timeout=60).stdout
+    subprocess.run([CONVERT, "png:-", "-crop", f"{w}x{h}+{x}+{y}", "+repage", "-strip", path],
+                   input=root, check=True, timeout=60)
+    return path
+
+
+def clock_pixels(path):
+    """The raw RGBA bytes of the clock header in a calendar shot."""
+    return subprocess.run([CONVERT, path, "-crop", CLOCK_REGION, "+repage", "rgba:-"], capture_output=True,
+                          check=True, timeout=60).stdout
+
+
+def pixels(path):
+    """The raw RGBA bytes of a whole shot."""
+    return subprocess.run([CONVERT, path, "rgba:-"], capture_output=True, check=True, timeout=60).stdout
+
+
 def run(tests):
     """Runs the test functions in order, then stops whatever they started and clears the program
     folder and the Run value; exits with 1 when any check failed."""
