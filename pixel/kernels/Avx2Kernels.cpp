@@ -52,6 +52,10 @@ KIV_AVX2_ENTRY void FillOverAvx2(uint8_t* row, int32_t x, int32_t count, uint32_
   uint8_t* first = row + static_cast<size_t>(x) * 4;
   const __m256i s = _mm256_set1_epi32(static_cast<int>(colour));
   int32_t i = 0;
+  if (alpha == 255 && count >= kStringStoreSpan) {
+    StoreWords(first, colour, static_cast<size_t>(count));
+    return;
+  }
   if (alpha == 255) {
     // One unaligned store covers the pixels before the boundary; a destination that is not
     // pixel-aligned is stored unaligned throughout.

@@ -45,6 +45,19 @@
 
 namespace KivLib {
 
+#if defined(KIV_SSE2_FORMS)
+// From this many pixels on, an opaque fill stores through the string instruction: processors since
+// the Pentium Pro run a long `rep stos` a cache line at a time without first reading each line in, as
+// vector stores must, so a window-wide fill goes at memset's speed; below it the start-up of the
+// string store costs more than vector stores take.
+inline constexpr int32_t kStringStoreSpan = 512;
+
+// `count` copies of `word` from `at` on.
+inline void StoreWords(void* at, uint32_t word, size_t count) {
+  __asm__ volatile("rep stosl" : "+D"(at), "+c"(count) : "a"(word) : "memory");
+}
+#endif
+
 // An address ahead of p for a prefetch, formed without pointer arithmetic past the row: a prefetch
 // never faults, but the pointer itself must not be computed out of bounds.
 inline const char* PrefetchAddress(const void* p, size_t distance) {

@@ -193,6 +193,10 @@ KIV_SSE2_ENTRY void FillOverSse2(uint8_t* row, int32_t x, int32_t count, uint32_
   const __m128i zero = _mm_setzero_si128(), full = Splat(255), s = Splat(colour);
   int32_t i = 0;
   if (coverage == nullptr && alpha == 255) {
+    if (count >= kStringStoreSpan) {
+      StoreWords(first, colour, static_cast<size_t>(count));
+      return;
+    }
     // The colour itself in every pixel, thirty-two at a time.
     for (; i + 32 <= count; i += 32) {
       uint8_t* at = first + static_cast<size_t>(i) * 4;

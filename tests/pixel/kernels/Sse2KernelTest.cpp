@@ -23,11 +23,11 @@ constexpr int32_t kGuardBytes = 8;
 constexpr int32_t kLongestSpan = 67;
 constexpr int32_t kStarts[] = {0, 1, 3};
 
-// Every length up to 67, and long runs such as a window row.
+// Every length up to 67, both sides of the string-store span, and long runs such as a window row.
 std::vector<int32_t> Lengths() {
   std::vector<int32_t> lengths;
   for (int32_t count = 0; count <= kLongestSpan; ++count) lengths.push_back(count);
-  lengths.insert(lengths.end(), {1000, 1921});
+  lengths.insert(lengths.end(), {511, 512, 1000, 1921});
   return lengths;
 }
 
