@@ -181,6 +181,48 @@ KIV_AVX2_ENTRY void BlendOverAvx2(uint8_t* row, int32_t x, int32_t count, const 
   if (i < count) sse2(row, x + i, count - i, source + i, Covered ? coverage + i : nullptr, palette);
 }
 
+// The X8R8G8B8 compositor that processor detection installs, with its own mix: each channel
+// (s x a + d x (255 - a)) x 257 >> 16, the high half of the product by 257; alpha 0 leaves a pixel
+// alone, alpha 255 stores it, and the X byte is written 0.
+KIV_AVX2_STEP __m256i OwnMixHalf(__m256i s16, __m256i d16) {
+  const __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s16, 0xFF), 0xFF);
+  const __m256i t = _mm256_add_epi16(_mm256_mullo_epi16(s16, a),
+                                     _mm256_mullo_epi16(d16, _mm256_sub_epi16(_mm256_set1_epi16(255), a)));
+  return _mm256_mulhi_epu16(t, _mm256_set1_epi16(257));
+}
+
+}  // namespace
+
+KIV_AVX2_ENTRY int32_t BlendOverOwnMixAvx2X8R8G8B8(uint8_t* first, int32_t count, const uint32_t* source) {
+  const __m256i zero = _mm256_setzero_si256(), colour = _mm256_set1_epi32(0xFFFFFF);
+  int32_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    _mm_prefetch(PrefetchAddress(source + i, 512), _MM_HINT_T0);
+    const __m256i s = Load8(source + i);
+    const __m256i alpha = _mm256_srli_epi32(s, 24);
+    const __m256i skip = _mm256_cmpeq_epi32(alpha, zero);
+    const int32_t skipped = _mm256_movemask_epi8(skip);
+    if (skipped == kAllLanes8) continue;
+    uint8_t* at = first + static_cast<size_t>(i) * 4;
+    _mm_prefetch(PrefetchAddress(at, 512), _MM_HINT_T0);
+    const __m256i opaque = _mm256_cmpeq_epi32(alpha, _mm256_set1_epi32(255));
+    const __m256i stored = _mm256_and_si256(s, colour);
+    if (_mm256_movemask_epi8(opaque) == kAllLanes8) {
+      Store8(at, stored);
+      continue;
+    }
+    const __m256i d = Load8(at);
+    const __m256i mixed = _mm256_and_si256(
+        _mm256_packus_epi16(OwnMixHalf(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(d, zero)),
+                            OwnMixHalf(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(d, zero))),
+        colour);
+    Store8(at, _mm256_blendv_epi8(_mm256_blendv_epi8(mixed, stored, opaque), d, skip));
+  }
+  return i;
+}
+
+namespace {
+
 template <int32_t Id>
 void BlendOverAvx2Entry(uint8_t* row, int32_t x, int32_t count, const uint32_t* source,
                         const uint8_t* coverage, const XPALETTE* palette) {

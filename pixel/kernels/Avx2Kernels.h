@@ -16,6 +16,9 @@ namespace KivLib {
 extern const IPIX_BLEND IPIX_BLEND_OVER_AVX2_A8R8G8B8;
 extern const IPIX_BLEND IPIX_BLEND_OVER_AVX2_X8R8G8B8;
 extern const IPIX_FILL IPIX_FILL_OVER_AVX2_A8R8G8B8;
+// The whole eights of an X8R8G8B8 span without coverage by the own mix of the compositor that
+// processor detection installs (MmxBlendKernels.h); returns how many pixels it did.
+int32_t BlendOverOwnMixAvx2X8R8G8B8(uint8_t* first, int32_t count, const uint32_t* source);
 #endif
 
 namespace PixelKernels {

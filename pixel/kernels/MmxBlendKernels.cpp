@@ -1,5 +1,6 @@
 #include "pixel/kernels/MmxBlendKernels.h"
 
+#include "pixel/kernels/Avx2Kernels.h"
 #include "pixel/kernels/BlendKernels.h"
 #include "pixel/kernels/CoverageTable.h"
 #include "pixel/kernels/FormatTraits.h"
@@ -215,11 +216,21 @@ KIV_TARGET_MMX void BlendOverOneByOne(uint8_t* row, int32_t x, int32_t count, co
 
 #endif
 
+// X8R8G8B8 spans without coverage take eight pixels per step where the probe reports AVX2.
 // x86_64 always has SSE2 and works in blocks. The 32-bit build does so only where the probe
 // reports SSE2, and otherwise mixes one pixel at a time in MMX registers.
 template <int32_t Id>
 void BlendOverSimd(uint8_t* row, int32_t x, int32_t count, const uint32_t* source, const uint8_t* coverage,
                    const XPALETTE* palette) {
+#if defined(KIV_AVX2_FORMS)
+  if constexpr (Id == IPIX_FMT_X8R8G8B8) {
+    if (coverage == nullptr && PixelKernels::UseAvx2Form(count)) {
+      const int32_t done = BlendOverOwnMixAvx2X8R8G8B8(row + static_cast<size_t>(x) * 4, count, source);
+      if (done < count) BlendOverInBlocks<Id>(row, x + done, count - done, source + done, nullptr);
+      return;
+    }
+  }
+#endif
 #if defined(KIV_SIMD_SSE2)
   (void)palette;
   BlendOverInBlocks<Id>(row, x, count, source, coverage);

@@ -8,8 +8,10 @@
 #include "pixel/core/PixelStartup.h"
 #include "pixel/kernels/Avx2Kernels.h"
 #include "pixel/kernels/BlendKernels.h"
+#include "pixel/kernels/CoverageTable.h"
 #include "pixel/kernels/FillKernels.h"
 #include "pixel/kernels/LutKernels.h"
+#include "pixel/kernels/MmxBlendKernels.h"
 #include "pixel/kernels/PixelTables.h"
 #include "pixel/kernels/Sse2Kernels.h"
 
@@ -36,6 +38,7 @@ class Sse2Kernels : public testing::Test {
   void SetUp() override {
     if (!CpuHasSse2()) GTEST_SKIP() << "the processor has no SSE2";
     BuildPixelTables();
+    BuildCoverageTable();
   }
 
   uint32_t Any() { return any_(rng_); }
@@ -93,6 +96,29 @@ struct BlendForm {
   const char* name;
   IPIX_BLEND form;
   IPIX_BLEND twin;
+  // Run as on a processor with SSE2 alone, whatever this one has.
+  bool sse2_only = false;
+};
+
+// Holds the processor probe to SSE2 for its lifetime.
+class Sse2Only {
+ public:
+  explicit Sse2Only(bool hold) : hold_(hold) {
+    if (!hold_) return;
+    const uint32_t feature = IPIX_CPU_MMX | IPIX_CPU_SSE | IPIX_CPU_SSE2;
+    ForceCpuFeature(&feature);
+    ResetPixelStartup();
+  }
+  ~Sse2Only() {
+    if (!hold_) return;
+    ForceCpuFeature(nullptr);
+    ResetPixelStartup();
+  }
+  Sse2Only(const Sse2Only&) = delete;
+  Sse2Only& operator=(const Sse2Only&) = delete;
+
+ private:
+  bool hold_;
 };
 
 // Every start, every length up to 67, every alpha mix, without and with coverage, over random,
@@ -103,6 +129,11 @@ TEST_F(Sse2Kernels, CompositorsWriteTheBytesOfTheirTwins) {
       {"A8R8G8B8", IPIX_BLEND_OVER_SSE2_A8R8G8B8, &PixelKernels::BlendOverPortable<IPIX_FMT_A8R8G8B8>},
       {"X8R8G8B8", IPIX_BLEND_OVER_SSE2_X8R8G8B8, &PixelKernels::BlendOverPortable<IPIX_FMT_X8R8G8B8>},
   };
+  // The installed X8R8G8B8 compositor takes its AVX2 form for spans without coverage where the
+  // processor has it, and its SSE2 blocks otherwise.
+  forms.push_back({"X8R8G8B8, own mix", IPIX_BLEND_OVER_MMX_X8R8G8B8, IPIX_MMX_BLEND_ROWS[0].twin});
+  forms.push_back(
+      {"X8R8G8B8, own mix, SSE2 only", IPIX_BLEND_OVER_MMX_X8R8G8B8, IPIX_MMX_BLEND_ROWS[0].twin, true});
   if (CpuHasAvx2()) {
     forms.push_back({"AVX2 A8R8G8B8", IPIX_BLEND_OVER_AVX2_A8R8G8B8,
                      &PixelKernels::BlendOverPortable<IPIX_FMT_A8R8G8B8>});
@@ -122,7 +153,10 @@ TEST_F(Sse2Kernels, CompositorsWriteTheBytesOfTheirTwins) {
               const std::vector<uint32_t> source = SourceSpan(count, alphas);
               const std::vector<uint8_t> coverage = CoverageRow(count, covered);
               const uint8_t* cov = covered == 0 ? nullptr : coverage.data();
-              f.form(by_form.data() + kGuardBytes, x, count, source.data(), cov, nullptr);
+              {
+                const Sse2Only hold(f.sse2_only);
+                f.form(by_form.data() + kGuardBytes, x, count, source.data(), cov, nullptr);
+              }
               f.twin(by_twin.data() + kGuardBytes, x, count, source.data(), cov, nullptr);
               ASSERT_EQ(by_form, by_twin);
             }
