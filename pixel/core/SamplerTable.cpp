@@ -264,6 +264,13 @@ void SampleScaleBilinear(const XBITMAP* source, uint32_t* out, int32_t count, co
       SplitRun(u, dx, int64_t{window.left} * 65536, (int64_t{window.right} - 1) * 65536, count);
   int64_t i = 0;
   for (; i < split.before; ++i, u += dx) out[i] = sample(edge_tap);
+  // The span kernel takes positions below 2^32 and both rows real.
+  if (upper != nullptr && lower != nullptr && window.right <= 65536 && split.inside > 0) {
+    BilinearScaleSpan(out + i, static_cast<int32_t>(split.inside), upper, lower, fy, static_cast<uint32_t>(u),
+                      step->x, opaque);
+    i += split.inside;
+    u += split.inside * dx;
+  }
   for (const int64_t end = split.before + split.inside; i < end; ++i, u += dx) out[i] = sample(inside_tap);
   for (; i < count; ++i, u += dx) out[i] = sample(edge_tap);
 }

@@ -1,6 +1,7 @@
 #include "pixel/kernels/Avx2Kernels.h"
 
 #include "pixel/kernels/BlendKernels.h"
+#include "pixel/kernels/SampleKernels.h"
 #include "pixel/kernels/Sse2Kernels.h"
 
 #if defined(KIV_AVX2_FORMS)
@@ -186,11 +187,100 @@ void BlendOverAvx2Entry(uint8_t* row, int32_t x, int32_t count, const uint32_t* 
     BlendOverAvx2<Id, false>(row, x, count, source, nullptr, palette);
 }
 
+// Four tap pairs of one row as 64-bit lanes [a b | c d]. Broadcast loads and blends keep the
+// shuffle unit free for the spreading that follows.
+KIV_AVX2_STEP __m256i PairEverywhere(const uint8_t* p) {
+  int64_t pair;
+  std::memcpy(&pair, p, 8);
+  return _mm256_set1_epi64x(pair);
+}
+KIV_AVX2_STEP __m256i PairLanes(const uint8_t* a, const uint8_t* b, const uint8_t* c, const uint8_t* d) {
+  __m256i lanes = _mm256_castsi128_si256(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(a)));
+  lanes = _mm256_blend_epi32(lanes, PairEverywhere(b), 0x0C);
+  lanes = _mm256_blend_epi32(lanes, PairEverywhere(c), 0x30);
+  return _mm256_blend_epi32(lanes, PairEverywhere(d), 0xC0);
+}
+
+// The first (Second false) or second tap pair of each 128-bit lane as the SSE2 form's pair words.
+template <bool Second>
+KIV_AVX2_STEP __m256i SpreadPair(__m256i lanes) {
+  constexpr char o = Second ? 8 : 0;
+  const __m256i order =
+      _mm256_setr_epi8(o, -1, o + 4, -1, o + 1, -1, o + 5, -1, o + 2, -1, o + 6, -1, o + 3, -1, o + 7, -1, o,
+                       -1, o + 4, -1, o + 1, -1, o + 5, -1, o + 2, -1, o + 6, -1, o + 3, -1, o + 7, -1);
+  return _mm256_shuffle_epi8(lanes, order);
+}
+
+// Two 16-byte weight entries, one to each 128-bit lane.
+KIV_AVX2_STEP __m256i WeightLanes(const void* low, const void* high) {
+  return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_load_si128(static_cast<const __m128i*>(low))),
+                                 _mm_load_si128(static_cast<const __m128i*>(high)), 1);
+}
+
+// The SSE2 form's mix of one pixel, on two pixels at once.
+KIV_AVX2_STEP __m256i MixPairWords8(__m256i upper, __m256i lower, __m256i keep, __m256i take,
+                                    __m256i columns) {
+  const __m256i v =
+      _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(upper, keep), _mm256_mullo_epi16(lower, take)),
+                       _mm256_set1_epi16(-32768));
+  return _mm256_srli_epi32(_mm256_add_epi32(_mm256_madd_epi16(v, columns), _mm256_set1_epi32(1 << 23)), 16);
+}
+
+// Eight pixels at a time, the last ones by the SSE2 form. Registers hold pixels k and k + 4 in
+// their two lanes, so that the final packs leave the eight in order.
+template <bool Affine>
+KIV_AVX2_STEP void BilinearAvx2(uint32_t* out, int32_t count, XBILINEARWALK<Affine> walk, uint32_t opaque) {
+  const __m256i or_bits = _mm256_set1_epi32(static_cast<int>(opaque));
+  const __m256i full = _mm256_set1_epi16(256);
+  const __m256i fixed_take = _mm256_set1_epi16(static_cast<short>(walk.fy));
+  int32_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    XBILINEARTAPS t[8];
+    for (XBILINEARTAPS& taps : t) taps = walk.Next();
+    const __m256i upper[2] = {PairLanes(t[0].upper, t[1].upper, t[4].upper, t[5].upper),
+                              PairLanes(t[2].upper, t[3].upper, t[6].upper, t[7].upper)};
+    const __m256i lower[2] = {PairLanes(t[0].lower, t[1].lower, t[4].lower, t[5].lower),
+                              PairLanes(t[2].lower, t[3].lower, t[6].lower, t[7].lower)};
+    __m256i mixed[4];
+    for (int32_t k = 0; k < 4; ++k) {
+      const __m256i up = k % 2 == 0 ? SpreadPair<false>(upper[k / 2]) : SpreadPair<true>(upper[k / 2]);
+      const __m256i low = k % 2 == 0 ? SpreadPair<false>(lower[k / 2]) : SpreadPair<true>(lower[k / 2]);
+      __m256i take = fixed_take;
+      if constexpr (Affine)
+        take = WeightLanes(IPIX_BILINEAR_WEIGHTS.rows[t[k].fy], IPIX_BILINEAR_WEIGHTS.rows[t[k + 4].fy]);
+      mixed[k] = MixPairWords8(
+          up, low, _mm256_sub_epi16(full, take), take,
+          WeightLanes(IPIX_BILINEAR_WEIGHTS.columns[t[k].fx], IPIX_BILINEAR_WEIGHTS.columns[t[k + 4].fx]));
+    }
+    const __m256i packed =
+        _mm256_packus_epi16(_mm256_packs_epi32(mixed[0], mixed[1]), _mm256_packs_epi32(mixed[2], mixed[3]));
+    Store8(out + i, _mm256_or_si256(packed, or_bits));
+  }
+  if (i == count) return;
+  if constexpr (Affine)
+    IPIX_BILINEAR_AFFINE_SSE2(out + i, count - i, walk.rows, walk.u, walk.v, walk.du, walk.dv, opaque);
+  else
+    IPIX_BILINEAR_SCALE_SSE2(out + i, count - i, walk.upper, walk.lower, walk.fy, walk.u, walk.du, opaque);
+}
+
+KIV_AVX2_ENTRY void BilinearScaleAvx2(uint32_t* out, int32_t count, const uint8_t* upper,
+                                      const uint8_t* lower, uint32_t fy, uint32_t u, int32_t du,
+                                      uint32_t opaque) {
+  BilinearAvx2(out, count, ScaleWalk(upper, lower, fy, u, du), opaque);
+}
+
+KIV_AVX2_ENTRY void BilinearAffineAvx2(uint32_t* out, int32_t count, const uint8_t* const* rows, uint32_t u,
+                                       uint32_t v, int32_t du, int32_t dv, uint32_t opaque) {
+  BilinearAvx2(out, count, AffineWalk(rows, u, v, du, dv), opaque);
+}
+
 }  // namespace
 
 constinit const IPIX_BLEND IPIX_BLEND_OVER_AVX2_A8R8G8B8 = &BlendOverAvx2Entry<IPIX_FMT_A8R8G8B8>;
 constinit const IPIX_BLEND IPIX_BLEND_OVER_AVX2_X8R8G8B8 = &BlendOverAvx2Entry<IPIX_FMT_X8R8G8B8>;
 constinit const IPIX_FILL IPIX_FILL_OVER_AVX2_A8R8G8B8 = &FillOverAvx2<IPIX_FMT_A8R8G8B8>;
+constinit const IPIX_SCALE_BILINEAR IPIX_BILINEAR_SCALE_AVX2 = &BilinearScaleAvx2;
+constinit const IPIX_AFFINE_BILINEAR IPIX_BILINEAR_AFFINE_AVX2 = &BilinearAffineAvx2;
 
 }  // namespace KivLib
 

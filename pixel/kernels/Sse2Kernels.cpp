@@ -3,6 +3,7 @@
 #include "pixel/kernels/BlendKernels.h"
 #include "pixel/kernels/FillKernels.h"
 #include "pixel/kernels/LutKernels.h"
+#include "pixel/kernels/SampleKernels.h"
 #include "pixel/kernels/Sse2Steps.h"
 
 #if defined(KIV_SSE2_FORMS)
@@ -314,12 +315,74 @@ KIV_SSE2_ENTRY void FetchLutSse2(const uint8_t* row, int32_t x, int32_t count, u
   if (i < count) FetchLutPortable<Id>(row, x + i, count - i, out + i, palette);
 }
 
+// The two taps of one row of a pixel as eight words, the left and the right tap of each channel
+// side by side: B left, B right, G left, G right, and so on to A.
+KIV_SSE2_STEP __m128i TapPairWords(const uint8_t* left) {
+  const __m128i l = _mm_cvtsi32_si128(static_cast<int>(TapWord(left)));
+  const __m128i r = _mm_cvtsi32_si128(static_cast<int>(TapWord(left + 4)));
+  return _mm_unpacklo_epi8(_mm_unpacklo_epi8(l, r), _mm_setzero_si128());
+}
+
+KIV_SSE2_STEP __m128i WeightEntry(const void* entry) {
+  return _mm_load_si128(static_cast<const __m128i*>(entry));
+}
+
+// MixTaps of one pixel from its taps in pair words. The rows first: V = upper x (256 - fy) +
+// lower x fy is below 65536, so 16-bit lanes hold it exactly. V - 32768 fits a signed word, and
+// one multiply-add with (256 - fx, fx) gives (256 - fx) V0 + fx V1 - 2^23, the weighted sum of
+// the four taps less 2^23; with that added back, bits 16 and up are MixTaps' channel.
+KIV_SSE2_STEP __m128i MixPairWords(__m128i upper, __m128i lower, __m128i keep, __m128i take,
+                                   __m128i columns) {
+  const __m128i v = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(upper, keep), _mm_mullo_epi16(lower, take)),
+                                  _mm_set1_epi16(-32768));
+  return _mm_srli_epi32(_mm_add_epi32(_mm_madd_epi16(v, columns), _mm_set1_epi32(1 << 23)), 16);
+}
+
+// Four pixels at a time, the last ones by the portable version. A scale line keeps its row
+// weights; an affine one reads them per pixel.
+template <bool Affine>
+KIV_SSE2_STEP void BilinearSse2(uint32_t* out, int32_t count, XBILINEARWALK<Affine> walk, uint32_t opaque) {
+  const __m128i or_bits = Splat(opaque);
+  __m128i take = _mm_set1_epi16(static_cast<short>(walk.fy));
+  __m128i keep = _mm_sub_epi16(_mm_set1_epi16(256), take);
+  int32_t i = 0;
+  for (; i + 4 <= count; i += 4) {
+    __m128i mixed[4];
+    for (__m128i& pixel : mixed) {
+      const XBILINEARTAPS t = walk.Next();
+      if constexpr (Affine) {
+        take = WeightEntry(IPIX_BILINEAR_WEIGHTS.rows[t.fy]);
+        keep = _mm_sub_epi16(_mm_set1_epi16(256), take);
+      }
+      pixel = MixPairWords(TapPairWords(t.upper), TapPairWords(t.lower), keep, take,
+                           WeightEntry(IPIX_BILINEAR_WEIGHTS.columns[t.fx]));
+    }
+    const __m128i packed =
+        _mm_packus_epi16(_mm_packs_epi32(mixed[0], mixed[1]), _mm_packs_epi32(mixed[2], mixed[3]));
+    Store(out + i, _mm_or_si128(packed, or_bits));
+  }
+  if (i < count) BilinearPortable(out + i, count - i, walk, opaque);
+}
+
+KIV_SSE2_ENTRY void BilinearScaleSse2(uint32_t* out, int32_t count, const uint8_t* upper,
+                                      const uint8_t* lower, uint32_t fy, uint32_t u, int32_t du,
+                                      uint32_t opaque) {
+  BilinearSse2(out, count, ScaleWalk(upper, lower, fy, u, du), opaque);
+}
+
+KIV_SSE2_ENTRY void BilinearAffineSse2(uint32_t* out, int32_t count, const uint8_t* const* rows, uint32_t u,
+                                       uint32_t v, int32_t du, int32_t dv, uint32_t opaque) {
+  BilinearSse2(out, count, AffineWalk(rows, u, v, du, dv), opaque);
+}
+
 }  // namespace
 
 constinit const IPIX_BLEND IPIX_BLEND_OVER_SSE2_A8R8G8B8 = &BlendOverSse2<IPIX_FMT_A8R8G8B8>;
 constinit const IPIX_BLEND IPIX_BLEND_OVER_SSE2_X8R8G8B8 = &BlendOverSse2<IPIX_FMT_X8R8G8B8>;
 constinit const IPIX_FILL IPIX_FILL_OVER_SSE2_A8R8G8B8 = &FillOverSse2<IPIX_FMT_A8R8G8B8>;
 constinit const IPIX_FETCH IPIX_FETCH_LUT_SSE2_R5G6B5 = &FetchLutSse2<IPIX_FMT_R5G6B5>;
+constinit const IPIX_SCALE_BILINEAR IPIX_BILINEAR_SCALE_SSE2 = &BilinearScaleSse2;
+constinit const IPIX_AFFINE_BILINEAR IPIX_BILINEAR_AFFINE_SSE2 = &BilinearAffineSse2;
 
 }  // namespace KivLib
 
