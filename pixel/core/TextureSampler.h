@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "pixel/core/Bitmap.h"
 #include "pixel/core/Blit.h"
@@ -91,6 +92,21 @@ inline int32_t WrapIndex(int32_t v, int32_t lo, int32_t hi, int32_t wrap) {
       return static_cast<int32_t>(d < 0 ? lo + (-d) % n : lo + n - 1 - d % n);
   }
 }
+
+// Pixel c of a row of a 32-bit format as it lies in memory.
+inline uint32_t Load32(const uint8_t* row, int64_t c) {
+  uint32_t value;
+  std::memcpy(&value, row + c * 4, 4);
+  return value;
+}
+
+// A run of positions p + i d (i < n) splits, in the order the run meets them, into positions
+// before the range [lo, hi), positions inside it, and positions past it.
+struct XRUNSPLIT {
+  int64_t before;
+  int64_t inside;
+};
+XRUNSPLIT SplitRun(int64_t p, int64_t d, int64_t lo, int64_t hi, int64_t n);
 
 // The bilinear weighting of four taps, kept with the kernels that run it over whole spans.
 using PixelKernels::MixTaps;
