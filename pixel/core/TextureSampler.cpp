@@ -85,11 +85,10 @@ void NearestRun32(uint8_t* const* rows, int32_t u, int32_t v, int32_t du, int32_
   NearestInside({rows, u, v, du, dv, count}, WordTexel{opaque}, out);
 }
 
-// The bilinear inside run of the 32-bit formats: the one place a vector form of the same
-// arguments takes over.
+// The bilinear inside run of the 32-bit formats, through the span kernel.
 void BilinearRun32(uint8_t* const* rows, int32_t u, int32_t v, int32_t du, int32_t dv, int32_t count,
                    uint32_t opaque, uint32_t* out) {
-  BilinearInside({rows, u, v, du, dv, count}, WordTexel{opaque}, out);
+  BilinearAffineSpan(out, count, rows, static_cast<uint32_t>(u), static_cast<uint32_t>(v), du, dv, opaque);
 }
 
 // One span of samples; `Read` gives the colour of pixel c of a row. Every member and the generic
