@@ -2,20 +2,12 @@
 
 namespace KivLib {
 
-namespace {
-
-constexpr XBILINEARWEIGHTS MakeWeights() {
-  XBILINEARWEIGHTS weights{};
-  for (uint32_t f = 0; f < 256; ++f) {
-    for (uint32_t& lane : weights.columns[f]) lane = f << 16 | (256 - f);
-    for (uint16_t& lane : weights.rows[f]) lane = static_cast<uint16_t>(f);
-  }
-  return weights;
-}
-
-}  // namespace
-
-constinit const XBILINEARWEIGHTS IPIX_BILINEAR_WEIGHTS = MakeWeights();
+alignas(16) constinit const std::array<std::array<uint32_t, 4>, 256> IPIX_BILINEAR_WEIGHT_PAIRS = [] {
+  std::array<std::array<uint32_t, 4>, 256> pairs{};
+  for (uint32_t f = 0; f < 256; ++f)
+    for (uint32_t& lane : pairs[f]) lane = f << 16 | (256 - f);
+  return pairs;
+}();
 
 void BilinearScaleSpan(uint32_t* out, int32_t count, const uint8_t* upper, const uint8_t* lower, uint32_t fy,
                        uint32_t u, int32_t du, uint32_t opaque) {

@@ -9,6 +9,7 @@
 // for X8R8G8B8 sources, else 0).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 
@@ -23,14 +24,9 @@ using IPIX_SCALE_BILINEAR = void (*)(uint32_t* out, int32_t count, const uint8_t
 using IPIX_AFFINE_BILINEAR = void (*)(uint32_t* out, int32_t count, const uint8_t* const* rows, uint32_t u,
                                       uint32_t v, int32_t du, int32_t dv, uint32_t opaque);
 
-// The vector forms' weights, one 16-byte entry per fraction f: for the columns f << 16 | (256 - f)
-// in each 32-bit lane, the pair of words a multiply-add of a left and a right tap takes; for the
-// rows f in each 16-bit lane.
-struct alignas(16) XBILINEARWEIGHTS {
-  uint32_t columns[256][4];
-  uint16_t rows[256][8];
-};
-extern const XBILINEARWEIGHTS IPIX_BILINEAR_WEIGHTS;
+// The vector forms' weights, one 16-byte entry per fraction f: f << 16 | (256 - f) in each
+// 32-bit lane, the two words a multiply-add of a pair of taps takes.
+alignas(16) extern const std::array<std::array<uint32_t, 4>, 256> IPIX_BILINEAR_WEIGHT_PAIRS;
 
 // The vector forms, written with the portable version's arithmetic eight (AVX2) or four (SSE2)
 // pixels at a time; each hands its last pixels to the next narrower form.

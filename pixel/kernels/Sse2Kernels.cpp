@@ -315,51 +315,49 @@ KIV_SSE2_ENTRY void FetchLutSse2(const uint8_t* row, int32_t x, int32_t count, u
   if (i < count) FetchLutPortable<Id>(row, x + i, count - i, out + i, palette);
 }
 
-// The two taps of one row of a pixel as eight words, the left and the right tap of each channel
-// side by side: B left, B right, G left, G right, and so on to A.
-KIV_SSE2_STEP __m128i TapPairWords(const uint8_t* left) {
-  const __m128i l = _mm_cvtsi32_si128(static_cast<int>(TapWord(left)));
-  const __m128i r = _mm_cvtsi32_si128(static_cast<int>(TapWord(left + 4)));
-  return _mm_unpacklo_epi8(_mm_unpacklo_epi8(l, r), _mm_setzero_si128());
+// The taps of one pixel as two registers of eight words, the upper and the lower tap of each
+// channel side by side: B upper, B lower, G upper, and so on; the left taps in `left`, the right
+// ones in `right`.
+KIV_SSE2_STEP void TapColumns(const uint8_t* upper, const uint8_t* lower, __m128i& left, __m128i& right) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i both = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(upper)),
+                                         _mm_loadl_epi64(reinterpret_cast<const __m128i*>(lower)));
+  left = _mm_unpacklo_epi8(both, zero);
+  right = _mm_unpackhi_epi8(both, zero);
 }
 
-KIV_SSE2_STEP __m128i WeightEntry(const void* entry) {
-  return _mm_load_si128(static_cast<const __m128i*>(entry));
+KIV_SSE2_STEP __m128i WeightPairs(uint32_t fraction) {
+  return _mm_load_si128(reinterpret_cast<const __m128i*>(IPIX_BILINEAR_WEIGHT_PAIRS[fraction].data()));
 }
 
-// MixTaps of one pixel from its taps in pair words. The rows first: V = upper x (256 - fy) +
-// lower x fy is below 65536, so 16-bit lanes hold it exactly. V - 32768 fits a signed word, and
-// one multiply-add with (256 - fx, fx) gives (256 - fx) V0 + fx V1 - 2^23, the weighted sum of
-// the four taps less 2^23; with that added back, bits 16 and up are MixTaps' channel.
-KIV_SSE2_STEP __m128i MixPairWords(__m128i upper, __m128i lower, __m128i keep, __m128i take,
-                                   __m128i columns) {
-  const __m128i v = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(upper, keep), _mm_mullo_epi16(lower, take)),
-                                  _mm_set1_epi16(-32768));
-  return _mm_srli_epi32(_mm_add_epi32(_mm_madd_epi16(v, columns), _mm_set1_epi32(1 << 23)), 16);
+// MixTaps of one pixel, each channel less 128 in a 32-bit lane. The columns first: a multiply-add
+// with (256 - fy, fy) gives V = upper x (256 - fy) + lower x fy below 65536, the left column's in
+// the low word of each lane and the right one's moved to the high word. Less 32768 each is a
+// signed word, and a multiply-add with (256 - fx, fx) gives the weighted sum of the four taps
+// less 2^23, so that bits 16 and up, taken signed, are the channel less 128.
+KIV_SSE2_STEP __m128i MixTapColumns(__m128i left, __m128i right, __m128i rows, __m128i columns) {
+  const __m128i v = _mm_or_si128(_mm_madd_epi16(left, rows), _mm_slli_epi32(_mm_madd_epi16(right, rows), 16));
+  return _mm_srai_epi32(_mm_madd_epi16(_mm_xor_si128(v, Splat(0x80008000u)), columns), 16);
 }
 
-// Four pixels at a time, the last ones by the portable version. A scale line keeps its row
-// weights; an affine one reads them per pixel.
+// Four pixels at a time, the last ones by the portable version.
 template <bool Affine>
 KIV_SSE2_STEP void BilinearSse2(uint32_t* out, int32_t count, XBILINEARWALK<Affine> walk, uint32_t opaque) {
   const __m128i or_bits = Splat(opaque);
-  __m128i take = _mm_set1_epi16(static_cast<short>(walk.fy));
-  __m128i keep = _mm_sub_epi16(_mm_set1_epi16(256), take);
+  const __m128i fixed_rows = WeightPairs(walk.fy);
   int32_t i = 0;
   for (; i + 4 <= count; i += 4) {
     __m128i mixed[4];
     for (__m128i& pixel : mixed) {
       const XBILINEARTAPS t = walk.Next();
-      if constexpr (Affine) {
-        take = WeightEntry(IPIX_BILINEAR_WEIGHTS.rows[t.fy]);
-        keep = _mm_sub_epi16(_mm_set1_epi16(256), take);
-      }
-      pixel = MixPairWords(TapPairWords(t.upper), TapPairWords(t.lower), keep, take,
-                           WeightEntry(IPIX_BILINEAR_WEIGHTS.columns[t.fx]));
+      __m128i left, right;
+      TapColumns(t.upper, t.lower, left, right);
+      pixel = MixTapColumns(left, right, Affine ? WeightPairs(t.fy) : fixed_rows, WeightPairs(t.fx));
     }
+    // The channels less 128 pack as signed bytes; flipping their top bits adds the 128 back.
     const __m128i packed =
-        _mm_packus_epi16(_mm_packs_epi32(mixed[0], mixed[1]), _mm_packs_epi32(mixed[2], mixed[3]));
-    Store(out + i, _mm_or_si128(packed, or_bits));
+        _mm_packs_epi16(_mm_packs_epi32(mixed[0], mixed[1]), _mm_packs_epi32(mixed[2], mixed[3]));
+    Store(out + i, _mm_or_si128(_mm_xor_si128(packed, Splat(0x80808080u)), or_bits));
   }
   if (i < count) BilinearPortable(out + i, count - i, walk, opaque);
 }
