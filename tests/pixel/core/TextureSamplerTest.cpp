@@ -260,7 +260,7 @@ TEST(TextureSamplers, AffineInsideRunsEqualTheGenericSampler) {
       case 0:
         return static_cast<int32_t>(rng() % (6 * 65536)) - 3 * 65536;
       case 1:
-        return static_cast<int32_t>(rng() % 3) * 32768 - 32768;
+        return static_cast<int32_t>(rng() % 13) * 32768 - 6 * 32768;
       default:
         return static_cast<int32_t>(rng());
     }
@@ -281,8 +281,10 @@ TEST(TextureSamplers, AffineInsideRunsEqualTheGenericSampler) {
       const XVECTOR step = {step_of(static_cast<int32_t>(rng() % 3)),
                             step_of(static_cast<int32_t>(rng() % 3)), 0};
       const auto through = [&](int32_t lo, int32_t hi, int32_t d, uint32_t at) {
-        const uint32_t point =
+        uint32_t point =
             static_cast<uint32_t>(lo) * 65536u + static_cast<uint32_t>(rng() % (65536u * (hi - lo + 2)));
+        // Pixel edges and centres, where nearest and bilinear change pixel.
+        if (rng() % 3 == 0) point &= ~0x7FFFu;
         return static_cast<int32_t>(point - at * static_cast<uint32_t>(d));
       };
       const uint32_t at = count > 0 ? static_cast<uint32_t>(rng() % count) : 0;
