@@ -129,7 +129,9 @@ TEST_F(BilinearKernels, EveryFormWritesMixTapsOfEachPixel) {
 }
 
 // The vector forms' 16-bit steps against MixTaps on every pair of fractions, with taps at the
-// extremes (0 and 255 in every channel) and random ones.
+// extremes (0 and 255 in every channel) and random ones: column fraction f at pixel f, a step of
+// 1/256 pixel from column 0, through the scale kernel (which mixes each column once on such short
+// steps) and the affine one (which mixes per pixel).
 TEST_F(BilinearKernels, EveryFractionPairIsExact) {
   Fill(2);
   for (int32_t x = 0; x < 4; ++x) {
@@ -138,14 +140,14 @@ TEST_F(BilinearKernels, EveryFractionPairIsExact) {
   }
   for (const BilinearForms& form : Forms()) {
     for (uint32_t fy = 0; fy < 256; ++fy) {
-      std::vector<uint32_t> out(256);
       for (uint32_t row : {0u, 1u, 7u}) {
-        // Column fraction f at pixel f: a step of 1/256 pixel from column 0.
-        form.scale(out.data(), 256, rows_[row], rows_[row + 1], fy, 0, 256, 0);
-        for (uint32_t fx = 0; fx < 256; ++fx)
-          ASSERT_EQ(out[fx],
-                    PixelKernels::MixTaps(At(0, row), At(1, row), At(0, row + 1), At(1, row + 1), fx, fy))
-              << form.name << " fx " << fx << " fy " << fy << " row " << row;
+        const uint32_t v = row << 16 | fy << 8;
+        std::vector<uint32_t> scaled(256), turned(256);
+        form.scale(scaled.data(), 256, rows_[row], rows_[row + 1], fy, 0, 256, 0);
+        form.affine(turned.data(), 256, rows_.data(), 0, v, 256, 0, 0);
+        const std::vector<uint32_t> expected = Expected(256, 0, v, 256, 0, 0);
+        ASSERT_EQ(scaled, expected) << form.name << " fy " << fy << " row " << row;
+        ASSERT_EQ(turned, expected) << form.name << " fy " << fy << " row " << row;
       }
     }
   }
