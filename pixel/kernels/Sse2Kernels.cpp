@@ -413,12 +413,15 @@ KIV_SSE2_STEP void ScaleByColumnsSse2(uint32_t* out, int32_t count, const uint8_
       entries[c] = _mm_or_si128(a, _mm_slli_epi32(b, 16));
       previous = b;
     }
-    const auto* entry_bytes = reinterpret_cast<const uint8_t*>(entries);
+    // Entry c sits at the address of column c less lo, worked out without a pointer outside the
+    // array.
+    const uintptr_t entry_base = reinterpret_cast<uintptr_t>(entries) - uintptr_t{lo} * 16;
     for (int32_t i = 0; i < n; i += 4) {
       __m128i mixed[4];
       for (int32_t k = 0; k < 4; ++k) {
         const uint32_t p = first + static_cast<uint32_t>(i + k) * step;
-        const __m128i entry = Load(entry_bytes + static_cast<size_t>((p >> 16) - lo) * 16);
+        const __m128i entry =
+            _mm_load_si128(reinterpret_cast<const __m128i*>(entry_base + uintptr_t{p >> 16} * 16));
         mixed[k] = _mm_srai_epi32(_mm_madd_epi16(entry, WeightPairs((p >> 8) & 255u)), 16);
       }
       const __m128i packed =
