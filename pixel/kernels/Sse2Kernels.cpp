@@ -413,8 +413,8 @@ KIV_SSE2_STEP void ScaleByColumnsSse2(uint32_t* out, int32_t count, const uint8_
       entries[c] = _mm_or_si128(a, _mm_slli_epi32(b, 16));
       previous = b;
     }
-    // Entry c sits at the address of column c less lo, worked out without a pointer outside the
-    // array.
+    // The entry of column c lies 16 c bytes past this base, kept as an integer because as a
+    // pointer it would point before the array.
     const uintptr_t entry_base = reinterpret_cast<uintptr_t>(entries) - uintptr_t{lo} * 16;
     for (int32_t i = 0; i < n; i += 4) {
       __m128i mixed[4];
