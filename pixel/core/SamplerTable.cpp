@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
-#include <cstring>
 #include <mutex>
 
 #include "pixel/core/BitmapFormat.h"
@@ -16,9 +15,12 @@ XSAMPLERENTRY IPIX_SAMPLER_TABLE[IPIX_FORMAT_COUNT][IPIX_SAMPLER_ENTRIES];
 
 namespace {
 
+using SamplerDetail::Load32;
 using SamplerDetail::MixTaps;
 using SamplerDetail::NearestIndex;
+using SamplerDetail::SplitRun;
 using SamplerDetail::WrapIndex;
+using SamplerDetail::XRUNSPLIT;
 
 std::once_flag g_clear_once;
 std::once_flag g_build_once;
@@ -62,43 +64,6 @@ bool IsEmpty(const XRECT& rect) { return rect.left >= rect.right || rect.top >= 
 
 void Fill(uint32_t* out, int64_t count, uint32_t value) {
   for (int64_t i = 0; i < count; ++i) out[i] = value;
-}
-
-uint32_t Load32(const uint8_t* row, int64_t c) {
-  uint32_t value;
-  std::memcpy(&value, row + c * 4, 4);
-  return value;
-}
-
-// How many leading positions p + i d (i < n) lie below `bound`, for d >= 0, or at or above it,
-// for d < 0.
-int64_t CountBelow(int64_t p, int64_t d, int64_t bound, int64_t n) {
-  if (p >= bound) return 0;
-  if (d == 0) return n;
-  return std::min(n, (bound - p + d - 1) / d);
-}
-int64_t CountAtOrAbove(int64_t p, int64_t d, int64_t bound, int64_t n) {
-  if (p < bound) return 0;
-  return std::min(n, (p - bound) / -d + 1);
-}
-
-// A run of positions p + i d splits, in the order the run meets them, into pixels before the
-// range [lo, hi), pixels inside it, and pixels past it.
-struct XRUNSPLIT {
-  int64_t before;
-  int64_t inside;
-};
-
-XRUNSPLIT SplitRun(int64_t p, int64_t d, int64_t lo, int64_t hi, int64_t n) {
-  XRUNSPLIT split{};
-  if (d >= 0) {
-    split.before = CountBelow(p, d, lo, n);
-    if (lo < hi) split.inside = CountBelow(p + split.before * d, d, hi, n - split.before);
-  } else {
-    split.before = CountAtOrAbove(p, d, hi, n);
-    if (lo < hi) split.inside = CountAtOrAbove(p + split.before * d, d, lo, n - split.before);
-  }
-  return split;
 }
 
 // X8R8G8B8 pixels read as opaque; the border colour is never changed.
@@ -264,6 +229,13 @@ void SampleScaleBilinear(const XBITMAP* source, uint32_t* out, int32_t count, co
       SplitRun(u, dx, int64_t{window.left} * 65536, (int64_t{window.right} - 1) * 65536, count);
   int64_t i = 0;
   for (; i < split.before; ++i, u += dx) out[i] = sample(edge_tap);
+  // The span kernel takes positions below 2^32 and both rows real.
+  if (upper != nullptr && lower != nullptr && window.right <= 65536 && split.inside > 0) {
+    BilinearScaleSpan(out + i, static_cast<int32_t>(split.inside), upper, lower, fy, static_cast<uint32_t>(u),
+                      step->x, opaque);
+    i += split.inside;
+    u += split.inside * dx;
+  }
   for (const int64_t end = split.before + split.inside; i < end; ++i, u += dx) out[i] = sample(inside_tap);
   for (; i < count; ++i, u += dx) out[i] = sample(edge_tap);
 }

@@ -5,11 +5,13 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "pixel/core/Bitmap.h"
 #include "pixel/core/Blit.h"
 #include "pixel/core/Matrix.h"
 #include "pixel/kernels/PixelFormat.h"
+#include "pixel/kernels/SampleKernels.h"
 
 namespace KivLib {
 
@@ -91,18 +93,23 @@ inline int32_t WrapIndex(int32_t v, int32_t lo, int32_t hi, int32_t wrap) {
   }
 }
 
-// The bilinear weighting of four taps (fx, fy are 8-bit fractions): each channel is the integer
-// part of the weighted sum over 65536.
-inline uint32_t MixTaps(uint32_t p00, uint32_t p10, uint32_t p01, uint32_t p11, uint32_t fx, uint32_t fy) {
-  const uint32_t w00 = (256 - fx) * (256 - fy), w10 = fx * (256 - fy), w01 = (256 - fx) * fy, w11 = fx * fy;
-  uint32_t out = 0;
-  for (int32_t shift = 0; shift < 32; shift += 8) {
-    const uint32_t sum = ((p00 >> shift) & 0xFFu) * w00 + ((p10 >> shift) & 0xFFu) * w10 +
-                         ((p01 >> shift) & 0xFFu) * w01 + ((p11 >> shift) & 0xFFu) * w11;
-    out |= (sum >> 16) << shift;
-  }
-  return out;
+// Pixel c of a row of a 32-bit format as it lies in memory.
+inline uint32_t Load32(const uint8_t* row, int64_t c) {
+  uint32_t value;
+  std::memcpy(&value, row + c * 4, 4);
+  return value;
 }
+
+// A run of positions p + i d (i < n) splits, in the order the run meets them, into positions
+// before the range [lo, hi), positions inside it, and positions past it.
+struct XRUNSPLIT {
+  int64_t before;
+  int64_t inside;
+};
+XRUNSPLIT SplitRun(int64_t p, int64_t d, int64_t lo, int64_t hi, int64_t n);
+
+// The bilinear weighting of four taps, kept with the kernels that run it over whole spans.
+using PixelKernels::MixTaps;
 
 }  // namespace SamplerDetail
 

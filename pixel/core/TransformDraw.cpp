@@ -94,20 +94,32 @@ bool IsConvex(const XPOINT quad[4]) {
   return negative == 0 || negative == 4;
 }
 
-// The pixel columns [*x0, *x1) that the trapezoids touch on row r; false when none covers it.
-bool RowExtent(const XTRAPEZOID* traps, int32_t count, int32_t r, int64_t* x0, int64_t* x1) {
+// The pixel columns [*x0, *x1) that the valid trapezoids touch on row r, which are copied to
+// `touching` (as many as *touched); false when none covers the row. A trapezoid whose rows miss
+// row r has no sample row on it, so rasterizing the ones copied gives the row's whole coverage.
+bool RowExtent(const XTRAPEZOID* traps, int32_t count, int32_t r, int64_t* x0, int64_t* x1,
+               XTRAPEZOID* touching, int32_t* touched) {
   const int64_t top = int64_t{r} * 65536, bottom = top + 65535;
-  bool any = false;
+  *touched = 0;
   for (int32_t i = 0; i < count; ++i) {
     const XTRAPEZOID& t = traps[i];
-    if (!IsValidTrapezoid(t) || r < (t.top >> 16) || r >= (int64_t{t.bottom} + 65535) >> 16) continue;
+    if (r < (t.top >> 16) || r >= (int64_t{t.bottom} + 65535) >> 16) continue;
     const int64_t lx = std::min(LineXAt(t.left, top, false), LineXAt(t.left, bottom, false)) >> 16;
     const int64_t rx = (std::max(LineXAt(t.right, top, true), LineXAt(t.right, bottom, true)) + 65535) >> 16;
-    *x0 = any ? std::min(*x0, lx) : lx;
-    *x1 = any ? std::max(*x1, rx) : rx;
-    any = true;
+    *x0 = *touched > 0 ? std::min(*x0, lx) : lx;
+    *x1 = *touched > 0 ? std::max(*x1, rx) : rx;
+    touching[(*touched)++] = t;
   }
-  return any;
+  return *touched > 0;
+}
+
+// Keeps the trapezoids that can be walked, in order; neither the row extents nor the rasterizer
+// use the others, and checking once spares every row the check.
+int32_t KeepValid(XTRAPEZOID* traps, int32_t count) {
+  int32_t kept = 0;
+  for (int32_t i = 0; i < count; ++i)
+    if (IsValidTrapezoid(traps[i])) traps[kept++] = traps[i];
+  return kept;
 }
 
 // Each part of a row: the first and last 8 pixels are blended with their coverage, and a middle
@@ -239,15 +251,18 @@ int32_t DrawTransformedBitmapEx(XBITMAP* dest, const XPOINT quad[4], const XBITM
   const IPIX_STORE store = LookupStore(dest_format);
   const XPALETTE* palette = PaletteOf(dest, IPIX_PALETTE_DESTINATION);
   const XRECT clip = {0, 0, width, 1};
+  const int32_t valid = KeepValid(traps, count);
+  XTRAPEZOID touching[4];
+  int32_t touched = 0;
   for (int32_t r = box.top; r < box.bottom; ++r) {
     int64_t xmin = 0, xmax = 0;
-    if (!RowExtent(traps, count, r, &xmin, &xmax) || xmin >= xmax || xmax <= box.left ||
+    if (!RowExtent(traps, valid, r, &xmin, &xmax, touching, &touched) || xmin >= xmax || xmax <= box.left ||
         xmin >= box.left + width || r < 0 || r >= dest->height)
       continue;
     const int32_t x0 = static_cast<int32_t>(std::max<int64_t>(xmin, box.left));
     const int32_t len = static_cast<int32_t>(std::min<int64_t>(xmax, box.right)) - x0;
     if (len <= 0) continue;
-    if (aa != IPIX_AA_OFF) RasterizeTrapezoids(area.mask, traps, count, -box.left, -r, &clip);
+    if (aa != IPIX_AA_OFF) RasterizeTrapezoids(area.mask, touching, touched, -box.left, -r, &clip);
     const uint8_t* cover = coverage + (x0 - box.left);
     if (SampleSpan(source, x0, r, len, area.row, &matrix, sampler, nullptr, &rect) == 0) {
       if (colour != kNoColour) ModulateSpan(area.row, len, colour);

@@ -1,6 +1,7 @@
 #include "pixel/kernels/Avx2Kernels.h"
 
 #include "pixel/kernels/BlendKernels.h"
+#include "pixel/kernels/SampleKernels.h"
 #include "pixel/kernels/Sse2Kernels.h"
 
 #if defined(KIV_AVX2_FORMS)
@@ -232,11 +233,144 @@ void BlendOverAvx2Entry(uint8_t* row, int32_t x, int32_t count, const uint32_t* 
     BlendOverAvx2<Id, false>(row, x, count, source, nullptr, palette);
 }
 
+// Four tap pairs of one row as 64-bit lanes [a b | c d]. Broadcast loads and blends keep the
+// shuffle unit free for the spreading that follows.
+KIV_AVX2_STEP __m256i PairEverywhere(const uint8_t* p) {
+  int64_t pair;
+  std::memcpy(&pair, p, 8);
+  return _mm256_set1_epi64x(pair);
+}
+KIV_AVX2_STEP __m256i PairLanes(const uint8_t* a, const uint8_t* b, const uint8_t* c, const uint8_t* d) {
+  __m256i lanes = _mm256_castsi128_si256(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(a)));
+  lanes = _mm256_blend_epi32(lanes, PairEverywhere(b), 0x0C);
+  lanes = _mm256_blend_epi32(lanes, PairEverywhere(c), 0x30);
+  return _mm256_blend_epi32(lanes, PairEverywhere(d), 0xC0);
+}
+
+// The first (Second false) or second tap pair of each 128-bit lane as eight words, the left and
+// the right tap of each channel side by side: B left, B right, G left, and so on to A.
+template <bool Second>
+KIV_AVX2_STEP __m256i SpreadPair(__m256i lanes) {
+  constexpr char o = Second ? 8 : 0;
+  const __m256i order =
+      _mm256_setr_epi8(o, -1, o + 4, -1, o + 1, -1, o + 5, -1, o + 2, -1, o + 6, -1, o + 3, -1, o + 7, -1, o,
+                       -1, o + 4, -1, o + 1, -1, o + 5, -1, o + 2, -1, o + 6, -1, o + 3, -1, o + 7, -1);
+  return _mm256_shuffle_epi8(lanes, order);
+}
+
+// MixTaps of two pixels, each channel less 128 in a 32-bit lane, from their taps as pair words
+// (left and right tap of each channel side by side). The rows first: V = upper x (256 - fy) +
+// lower x fy lies below 65536, so 16-bit lanes hold it exactly; V - 32768 is a signed word, and a
+// multiply-add with (256 - fx, fx) gives the four taps' weighted sum less 2^23, whose bits 16 and
+// up, taken signed, are the channel less 128.
+KIV_AVX2_STEP __m256i MixPairWords8(__m256i upper, __m256i lower, __m256i keep, __m256i take,
+                                    __m256i columns) {
+  const __m256i v =
+      _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(upper, keep), _mm256_mullo_epi16(lower, take)),
+                       _mm256_set1_epi16(-32768));
+  return _mm256_srai_epi32(_mm256_madd_epi16(v, columns), 16);
+}
+
+// Positions p + i d of eight pixels, wrapping as the line's own do.
+KIV_AVX2_STEP __m256i Positions8(uint32_t p, int32_t d) {
+  const auto at = [p, d](uint32_t i) { return static_cast<int>(p + i * static_cast<uint32_t>(d)); };
+  return _mm256_setr_epi32(at(0), at(1), at(2), at(3), at(4), at(5), at(6), at(7));
+}
+
+// The fractions of eight positions, one to each 32-bit lane.
+KIV_AVX2_STEP __m256i Fractions8(__m256i p) {
+  return _mm256_and_si256(_mm256_srli_epi32(p, 8), _mm256_set1_epi32(255));
+}
+
+// Pixels K and K + 4 of eight: their two spread rows mixed by their own weights, which are the
+// 32-bit lanes K of `takes` (row fraction in both words) and `columns`.
+template <int32_t K>
+KIV_AVX2_STEP __m256i MixLanes(const __m256i (&upper)[2], const __m256i (&lower)[2], __m256i takes,
+                               __m256i columns) {
+  constexpr int32_t kLane = K * 0x55;
+  const __m256i take = _mm256_shuffle_epi32(takes, kLane);
+  return MixPairWords8(SpreadPair<K % 2 == 1>(upper[K / 2]), SpreadPair<K % 2 == 1>(lower[K / 2]),
+                       _mm256_sub_epi16(_mm256_set1_epi16(256), take), take,
+                       _mm256_shuffle_epi32(columns, kLane));
+}
+
+// Eight pixels at a time, the last ones by the SSE2 form. The positions of the eight are worked
+// out in one register; registers hold pixels k and k + 4 in their two lanes, so that the final
+// packs leave the eight in order.
+template <bool Affine>
+KIV_AVX2_STEP void BilinearAvx2(uint32_t* out, int32_t count, XBILINEARWALK<Affine> walk, uint32_t opaque) {
+  const __m256i or_bits = _mm256_set1_epi32(static_cast<int>(opaque));
+  __m256i u = Positions8(walk.u, walk.du), v = Positions8(walk.v, walk.dv);
+  const __m256i du = _mm256_set1_epi32(static_cast<int>(8u * static_cast<uint32_t>(walk.du)));
+  const __m256i dv = _mm256_set1_epi32(static_cast<int>(8u * static_cast<uint32_t>(walk.dv)));
+  __m256i takes = _mm256_set1_epi16(static_cast<short>(walk.fy));
+  alignas(32) uint32_t offsets[8], lines[8];
+  int32_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    _mm256_store_si256(reinterpret_cast<__m256i*>(offsets), _mm256_slli_epi32(_mm256_srli_epi32(u, 16), 2));
+    const __m256i fx = Fractions8(u);
+    const __m256i weights =
+        _mm256_add_epi32(_mm256_sub_epi32(_mm256_slli_epi32(fx, 16), fx), _mm256_set1_epi32(256));
+    u = _mm256_add_epi32(u, du);
+    if constexpr (Affine) {
+      _mm256_store_si256(reinterpret_cast<__m256i*>(lines), _mm256_srli_epi32(v, 16));
+      const __m256i fy = Fractions8(v);
+      takes = _mm256_or_si256(fy, _mm256_slli_epi32(fy, 16));
+      v = _mm256_add_epi32(v, dv);
+    }
+    // Offsets and rows are read back through memory: the compiler would otherwise take them out
+    // of the register lane by lane, two instructions each.
+    asm volatile("" ::: "memory");
+    const uint8_t* up[8];
+    const uint8_t* low[8];
+    if constexpr (Affine) {
+      for (int32_t k = 0; k < 8; ++k) {
+        up[k] = walk.rows[lines[k]] + offsets[k];
+        low[k] = walk.rows[lines[k] + 1] + offsets[k];
+      }
+    } else {
+      for (int32_t k = 0; k < 8; ++k) {
+        up[k] = walk.upper + offsets[k];
+        low[k] = walk.lower + offsets[k];
+      }
+    }
+    const __m256i upper[2] = {PairLanes(up[0], up[1], up[4], up[5]), PairLanes(up[2], up[3], up[6], up[7])};
+    const __m256i lower[2] = {PairLanes(low[0], low[1], low[4], low[5]),
+                              PairLanes(low[2], low[3], low[6], low[7])};
+    // The channels less 128 pack as signed bytes; flipping their top bits adds the 128 back.
+    const __m256i packed = _mm256_packs_epi16(_mm256_packs_epi32(MixLanes<0>(upper, lower, takes, weights),
+                                                                 MixLanes<1>(upper, lower, takes, weights)),
+                                              _mm256_packs_epi32(MixLanes<2>(upper, lower, takes, weights),
+                                                                 MixLanes<3>(upper, lower, takes, weights)));
+    Store8(out + i, _mm256_or_si256(
+                        _mm256_xor_si256(packed, _mm256_set1_epi32(static_cast<int>(0x80808080u))), or_bits));
+  }
+  if (i == count) return;
+  walk = walk.After(i);
+  if constexpr (Affine)
+    IPIX_BILINEAR_AFFINE_SSE2(out + i, count - i, walk.rows, walk.u, walk.v, walk.du, walk.dv, opaque);
+  else
+    IPIX_BILINEAR_SCALE_SSE2(out + i, count - i, walk.upper, walk.lower, walk.fy, walk.u, walk.du, opaque);
+}
+
+KIV_AVX2_ENTRY void BilinearScaleAvx2(uint32_t* out, int32_t count, const uint8_t* upper,
+                                      const uint8_t* lower, uint32_t fy, uint32_t u, int32_t du,
+                                      uint32_t opaque) {
+  BilinearAvx2(out, count, ScaleWalk(upper, lower, fy, u, du), opaque);
+}
+
+KIV_AVX2_ENTRY void BilinearAffineAvx2(uint32_t* out, int32_t count, const uint8_t* const* rows, uint32_t u,
+                                       uint32_t v, int32_t du, int32_t dv, uint32_t opaque) {
+  BilinearAvx2(out, count, AffineWalk(rows, u, v, du, dv), opaque);
+}
+
 }  // namespace
 
 constinit const IPIX_BLEND IPIX_BLEND_OVER_AVX2_A8R8G8B8 = &BlendOverAvx2Entry<IPIX_FMT_A8R8G8B8>;
 constinit const IPIX_BLEND IPIX_BLEND_OVER_AVX2_X8R8G8B8 = &BlendOverAvx2Entry<IPIX_FMT_X8R8G8B8>;
 constinit const IPIX_FILL IPIX_FILL_OVER_AVX2_A8R8G8B8 = &FillOverAvx2<IPIX_FMT_A8R8G8B8>;
+constinit const IPIX_SCALE_BILINEAR IPIX_BILINEAR_SCALE_AVX2 = &BilinearScaleAvx2;
+constinit const IPIX_AFFINE_BILINEAR IPIX_BILINEAR_AFFINE_AVX2 = &BilinearAffineAvx2;
 
 }  // namespace KivLib
 

@@ -1,8 +1,11 @@
 #include "pixel/kernels/Sse2Kernels.h"
 
+#include <algorithm>
+
 #include "pixel/kernels/BlendKernels.h"
 #include "pixel/kernels/FillKernels.h"
 #include "pixel/kernels/LutKernels.h"
+#include "pixel/kernels/SampleKernels.h"
 #include "pixel/kernels/Sse2Steps.h"
 
 #if defined(KIV_SSE2_FORMS)
@@ -318,12 +321,146 @@ KIV_SSE2_ENTRY void FetchLutSse2(const uint8_t* row, int32_t x, int32_t count, u
   if (i < count) FetchLutPortable<Id>(row, x + i, count - i, out + i, palette);
 }
 
+// The taps of one pixel as two registers of eight words, the upper and the lower tap of each
+// channel side by side: B upper, B lower, G upper, and so on; the left taps in `left`, the right
+// ones in `right`.
+KIV_SSE2_STEP void TapColumns(const uint8_t* upper, const uint8_t* lower, __m128i& left, __m128i& right) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i both = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(upper)),
+                                         _mm_loadl_epi64(reinterpret_cast<const __m128i*>(lower)));
+  left = _mm_unpacklo_epi8(both, zero);
+  right = _mm_unpackhi_epi8(both, zero);
+}
+
+KIV_SSE2_STEP __m128i WeightPairs(uint32_t fraction) {
+  return _mm_load_si128(reinterpret_cast<const __m128i*>(IPIX_BILINEAR_WEIGHT_PAIRS[fraction].data()));
+}
+
+// MixTaps of one pixel, each channel less 128 in a 32-bit lane. The columns first: a multiply-add
+// with (256 - fy, fy) gives V = upper x (256 - fy) + lower x fy below 65536, the left column's in
+// the low word of each lane and the right one's moved to the high word. Less 32768 each is a
+// signed word, and a multiply-add with (256 - fx, fx) gives the weighted sum of the four taps
+// less 2^23, so that bits 16 and up, taken signed, are the channel less 128.
+KIV_SSE2_STEP __m128i MixTapColumns(__m128i left, __m128i right, __m128i rows, __m128i columns) {
+  const __m128i v = _mm_or_si128(_mm_madd_epi16(left, rows), _mm_slli_epi32(_mm_madd_epi16(right, rows), 16));
+  return _mm_srai_epi32(_mm_madd_epi16(_mm_xor_si128(v, Splat(0x80008000u)), columns), 16);
+}
+
+// Four pixels at a time, the last ones by the portable version.
+template <bool Affine>
+KIV_SSE2_STEP void BilinearSse2(uint32_t* out, int32_t count, XBILINEARWALK<Affine> walk, uint32_t opaque) {
+  const __m128i or_bits = Splat(opaque);
+  const __m128i fixed_rows = WeightPairs(walk.fy);
+  int32_t i = 0;
+  for (; i + 4 <= count; i += 4) {
+    __m128i mixed[4];
+    for (__m128i& pixel : mixed) {
+      const XBILINEARTAPS t = walk.Next();
+      __m128i left, right;
+      TapColumns(t.upper, t.lower, left, right);
+      pixel = MixTapColumns(left, right, Affine ? WeightPairs(t.fy) : fixed_rows, WeightPairs(t.fx));
+    }
+    // The channels less 128 pack as signed bytes; flipping their top bits adds the 128 back.
+    const __m128i packed =
+        _mm_packs_epi16(_mm_packs_epi32(mixed[0], mixed[1]), _mm_packs_epi32(mixed[2], mixed[3]));
+    Store(out + i, _mm_or_si128(_mm_xor_si128(packed, Splat(0x80808080u)), or_bits));
+  }
+  if (i < count) BilinearPortable(out + i, count - i, walk, opaque);
+}
+
+// An enlarging scale line (a step of at most one column) mixes its columns once each; a shrinking
+// one would mix more columns than it has pixels, so it mixes per pixel.
+constexpr int32_t kColumnStepLimit = 65536;
+// Pixels per chunk of such a line; its entries then number at most as many, plus one.
+constexpr int32_t kColumnChunk = 64;
+
+// The row mix of one tap column, V - 32768 per channel in the low word of each 32-bit lane.
+KIV_SSE2_STEP __m128i MixedColumn(__m128i taps, __m128i rows) {
+  return _mm_xor_si128(_mm_madd_epi16(taps, rows), Splat(0x8000u));
+}
+
+// A scale line whose step is short: its pixels share source columns, so each column of the rows
+// is mixed once, into an entry that holds it and the next column as the word pairs the column
+// multiply-add takes; a pixel is then one multiply-add on the entry of its left column. The same
+// arithmetic as MixTapColumns, with fewer shuffles per pixel. Chunks of pixels keep the entries
+// on the stack.
+KIV_SSE2_STEP void ScaleByColumnsSse2(uint32_t* out, int32_t count, const uint8_t* upper,
+                                      const uint8_t* lower, uint32_t fy, uint32_t u, int32_t du,
+                                      uint32_t opaque) {
+  const __m128i rows = WeightPairs(fy);
+  const __m128i or_bits = Splat(opaque);
+  alignas(16) __m128i entries[kColumnChunk + 1];
+  const uint32_t step = static_cast<uint32_t>(du);
+  int32_t done = 0;
+  while (count - done >= 4) {
+    const int32_t n = std::min(kColumnChunk, (count - done) & ~3);
+    const uint32_t first = u + static_cast<uint32_t>(done) * step;
+    const uint32_t last = first + static_cast<uint32_t>(n - 1) * step;
+    const uint32_t lo = std::min(first, last) >> 16, hi = std::max(first, last) >> 16;
+    // Entries lo .. hi, from the row mixes of columns lo .. hi + 1.
+    const uint8_t* up = upper + static_cast<size_t>(lo) * 4;
+    const uint8_t* down = lower + static_cast<size_t>(lo) * 4;
+    const int32_t columns = static_cast<int32_t>(hi - lo) + 2;
+    __m128i previous = _mm_setzero_si128();
+    for (int32_t c = 0; c < columns; c += 2) {
+      __m128i left, right;
+      if (c + 2 <= columns) {
+        TapColumns(up + c * 4, down + c * 4, left, right);
+      } else {
+        const __m128i both = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(TapWord(up + c * 4))),
+                                               _mm_cvtsi32_si128(static_cast<int>(TapWord(down + c * 4))));
+        left = _mm_unpacklo_epi8(both, _mm_setzero_si128());
+        right = left;
+      }
+      const __m128i a = MixedColumn(left, rows), b = MixedColumn(right, rows);
+      if (c > 0) entries[c - 1] = _mm_or_si128(previous, _mm_slli_epi32(a, 16));
+      entries[c] = _mm_or_si128(a, _mm_slli_epi32(b, 16));
+      previous = b;
+    }
+    // The entry of column c lies 16 c bytes past this base, kept as an integer because as a
+    // pointer it would point before the array.
+    const uintptr_t entry_base = reinterpret_cast<uintptr_t>(entries) - uintptr_t{lo} * 16;
+    for (int32_t i = 0; i < n; i += 4) {
+      __m128i mixed[4];
+      for (int32_t k = 0; k < 4; ++k) {
+        const uint32_t p = first + static_cast<uint32_t>(i + k) * step;
+        const __m128i entry =
+            _mm_load_si128(reinterpret_cast<const __m128i*>(entry_base + uintptr_t{p >> 16} * 16));
+        mixed[k] = _mm_srai_epi32(_mm_madd_epi16(entry, WeightPairs((p >> 8) & 255u)), 16);
+      }
+      const __m128i packed =
+          _mm_packs_epi16(_mm_packs_epi32(mixed[0], mixed[1]), _mm_packs_epi32(mixed[2], mixed[3]));
+      Store(out + done + i, _mm_or_si128(_mm_xor_si128(packed, Splat(0x80808080u)), or_bits));
+    }
+    done += n;
+  }
+  if (done < count)
+    BilinearScalePortable(out + done, count - done, upper, lower, fy, u + static_cast<uint32_t>(done) * step,
+                          du, opaque);
+}
+
+KIV_SSE2_ENTRY void BilinearScaleSse2(uint32_t* out, int32_t count, const uint8_t* upper,
+                                      const uint8_t* lower, uint32_t fy, uint32_t u, int32_t du,
+                                      uint32_t opaque) {
+  if (du >= -kColumnStepLimit && du <= kColumnStepLimit)
+    ScaleByColumnsSse2(out, count, upper, lower, fy, u, du, opaque);
+  else
+    BilinearSse2(out, count, ScaleWalk(upper, lower, fy, u, du), opaque);
+}
+
+KIV_SSE2_ENTRY void BilinearAffineSse2(uint32_t* out, int32_t count, const uint8_t* const* rows, uint32_t u,
+                                       uint32_t v, int32_t du, int32_t dv, uint32_t opaque) {
+  BilinearSse2(out, count, AffineWalk(rows, u, v, du, dv), opaque);
+}
+
 }  // namespace
 
 constinit const IPIX_BLEND IPIX_BLEND_OVER_SSE2_A8R8G8B8 = &BlendOverSse2<IPIX_FMT_A8R8G8B8>;
 constinit const IPIX_BLEND IPIX_BLEND_OVER_SSE2_X8R8G8B8 = &BlendOverSse2<IPIX_FMT_X8R8G8B8>;
 constinit const IPIX_FILL IPIX_FILL_OVER_SSE2_A8R8G8B8 = &FillOverSse2<IPIX_FMT_A8R8G8B8>;
 constinit const IPIX_FETCH IPIX_FETCH_LUT_SSE2_R5G6B5 = &FetchLutSse2<IPIX_FMT_R5G6B5>;
+constinit const IPIX_SCALE_BILINEAR IPIX_BILINEAR_SCALE_SSE2 = &BilinearScaleSse2;
+constinit const IPIX_AFFINE_BILINEAR IPIX_BILINEAR_AFFINE_SSE2 = &BilinearAffineSse2;
 
 }  // namespace KivLib
 

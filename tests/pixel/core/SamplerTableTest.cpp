@@ -235,4 +235,28 @@ TEST(SamplerTable, FastSamplersEqualTheGenericSampler) {
   }
 }
 
+// Wide sources and long runs, so that the inside part of a bilinear scale runs through the span
+// kernel in blocks and leaves tails: the words are still the generic sampler's.
+TEST(SamplerTable, BilinearScaleLongRunsEqualTheGenericSampler) {
+  std::mt19937 rng(36);
+  for (int32_t round = 0; round < 400; ++round) {
+    const int32_t format = round % 2 == 0 ? IPIX_FMT_A8R8G8B8 : IPIX_FMT_X8R8G8B8;
+    const int32_t wrap = static_cast<int32_t>(rng() % 2);
+    const int32_t width = 2 + static_cast<int32_t>(rng() % 200), height = 2 + static_cast<int32_t>(rng() % 4);
+    BitmapPtr source = PixelTest::MakeSource(format, width, height, rng, wrap, IPIX_FILTER_BILINEAR,
+                                             static_cast<uint32_t>(rng()));
+    const XRECT rect =
+        round % 4 < 2 ? XRECT{0, 0, width, height} : PixelTest::RandomWindow(width, height, rng);
+    std::uniform_int_distribution<int32_t> position(-20 * 65536, (width + 20) * 65536),
+        scale(-3 * 65536, 3 * 65536);
+    const XVECTOR start = {position(rng), static_cast<int32_t>(rng() % static_cast<uint32_t>(height * 65536)),
+                           65536};
+    const XVECTOR step = {round % 8 == 0 ? 65536 / 3 : scale(rng), 0, 0};
+    const int32_t count = 1 + static_cast<int32_t>(rng() % 300);
+    ASSERT_EQ(Sample(SampleScaleBilinear, source.get(), count, start, step, rect),
+              Sample(SampleGeneric, source.get(), count, start, step, rect))
+        << "round " << round << " width " << width << " wrap " << wrap;
+  }
+}
+
 }  // namespace

@@ -245,4 +245,80 @@ TEST(TextureSamplers, MembersEqualTheGenericSampler) {
   }
 }
 
+// An affine line through a random point of the window at a random pixel of the run, so that it
+// enters and leaves the window; its start is found by wrapping 32-bit arithmetic, so steps of up to
+// half the 16.16 range and starts near its limits wrap on the way. The members split such lines
+// into an unchecked inside run and the checked loop around it; the generic sampler keeps the
+// checked loop throughout, and both must write the same words and nothing outside the span.
+TEST(TextureSamplers, AffineInsideRunsEqualTheGenericSampler) {
+  BuildPixelTables();
+  std::mt19937 rng(36);
+  const auto palette = PixelTest::RandomPalette(rng);
+  constexpr int32_t kGuard = 4;
+  const auto step_of = [&rng](int32_t kind) {
+    switch (kind) {
+      case 0:
+        return static_cast<int32_t>(rng() % (6 * 65536)) - 3 * 65536;
+      case 1:
+        return static_cast<int32_t>(rng() % 13) * 32768 - 6 * 32768;
+      default:
+        return static_cast<int32_t>(rng());
+    }
+  };
+  for (int32_t format = 0; format < IPIX_FORMAT_COUNT; ++format) {
+    const IPIX_SAMPLER member = FormatSampler(format);
+    if (member == nullptr) continue;
+    for (int32_t round = 0; round < 240; ++round) {
+      const int32_t width = 1 + static_cast<int32_t>(rng() % 24),
+                    height = 1 + static_cast<int32_t>(rng() % 16);
+      const int32_t wrap = round % 4, filter = round / 4 % 2;
+      BitmapPtr source =
+          PixelTest::MakeSource(format, width, height, rng, wrap, filter, static_cast<uint32_t>(rng()));
+      source->extra = palette.get();
+      const XRECT rect = PixelTest::RandomWindow(width, height, rng);
+      const int32_t count =
+          round % 8 == 7 ? 300 + static_cast<int32_t>(rng() % 700) : static_cast<int32_t>(rng() % 68);
+      const XVECTOR step = {step_of(static_cast<int32_t>(rng() % 3)),
+                            step_of(static_cast<int32_t>(rng() % 3)), 0};
+      const auto through = [&](int32_t lo, int32_t hi, int32_t d, uint32_t at) {
+        uint32_t point =
+            static_cast<uint32_t>(lo) * 65536u + static_cast<uint32_t>(rng() % (65536u * (hi - lo + 2)));
+        // Pixel edges and centres, where nearest and bilinear change pixel.
+        if (rng() % 3 == 0) point &= ~0x7FFFu;
+        return static_cast<int32_t>(point - at * static_cast<uint32_t>(d));
+      };
+      const uint32_t at = count > 0 ? static_cast<uint32_t>(rng() % count) : 0;
+      XVECTOR start = {through(rect.left, rect.right, step.x, at), through(rect.top, rect.bottom, step.y, at),
+                       65536};
+      if (round % 16 == 5) start.x = INT32_MAX - static_cast<int32_t>(rng() % (4 * 65536));
+      if (round % 16 == 13) start.y = INT32_MIN + static_cast<int32_t>(rng() % (4 * 65536));
+      std::vector<uint32_t> expected(count + 2 * kGuard, kCanary), got = expected;
+      SampleGeneric(source.get(), expected.data() + kGuard, count, &start, &step, nullptr, &rect);
+      member(source.get(), got.data() + kGuard, count, &start, &step, nullptr, &rect);
+      if (format == IPIX_FMT_G8)
+        for (int32_t i = kGuard; i < kGuard + count; ++i) {
+          expected[i] &= 0xFFFFFFu;
+          got[i] &= 0xFFFFFFu;
+        }
+      ASSERT_EQ(got, expected) << "format " << format << " round " << round;
+    }
+  }
+}
+
+// A window wider than 32767 pixels holds positions past the 16.16 range: a line that runs past
+// it wraps to negative positions, outside the window, and a member must not read them as inside.
+TEST(TextureSamplers, LinesPastThe16Dot16RangeOfAWideWindowWrap) {
+  std::mt19937 rng(7);
+  for (int32_t filter : {kNearest, kBilinear}) {
+    BitmapPtr source = PixelTest::MakeSource(IPIX_FMT_A8R8G8B8, 32800, 2, rng, kNone, filter, kBorder);
+    const XRECT rect = {0, 0, 32800, 2};
+    for (const XVECTOR step : {XVECTOR{65536, 0, 0}, XVECTOR{-65536, 0, 0}}) {
+      const XVECTOR start = {step.x > 0 ? INT32_MAX - 5 * 65536 : INT32_MIN + 5 * 65536, 65536, 65536};
+      EXPECT_EQ(PixelTest::Sample(IPIX_SAMPLER_A8R8G8B8, source.get(), 12, start, step, rect),
+                PixelTest::Sample(SampleGeneric, source.get(), 12, start, step, rect))
+          << filter << " " << step.x;
+    }
+  }
+}
+
 }  // namespace
