@@ -231,7 +231,7 @@ void SampleFormat(const XBITMAP* source, uint32_t* out, int32_t count, const XVE
   if (count <= 0 || filter > IPIX_FILTER_NEAREST) return;
   const bool nearest = filter == IPIX_FILTER_NEAREST;
   const FormatTexel<Id> texel{PaletteOf(source, IPIX_PALETTE_SOURCE)};
-  const auto inside = [nearest, texel](const XINSIDERUN& run, uint32_t* run_out) {
+  const auto inside = [=](const XINSIDERUN& run, uint32_t* run_out) {
     if constexpr (Id == IPIX_FMT_A8R8G8B8 || Id == IPIX_FMT_X8R8G8B8) {
       const uint32_t opaque = Id == IPIX_FMT_X8R8G8B8 ? 0xFF000000u : 0u;
       (nearest ? NearestRun32 : BilinearRun32)(run.rows, run.u, run.v, run.du, run.dv, run.count, opaque,
