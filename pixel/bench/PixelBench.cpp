@@ -75,26 +75,32 @@ pixman_image_t* Wrap(pixman_format_code_t format, Surface& surface) {
   return pixman_image_create_bits(format, surface.width, surface.height, surface.Words(), surface.pitch);
 }
 
-// Throughput in Mpixel/s of `pixels` per call: the best of five rounds of at least `seconds` / 5
-// each, after one warm-up call. A shared machine slows single rounds down at random; the best
-// round is the figure both sides can reproduce.
-double Measure(const std::function<void()>& work, int64_t pixels, double seconds) {
+// Throughput in Mpixel/s of `pixels` per call for each of the works: the best of five rounds of at
+// least `seconds` / 5 each, after one warm-up call. The works take their rounds in turn, so that a
+// stretch in which the machine runs slower falls on both alike; a shared machine slows single
+// rounds down at random, and the best round is the figure each side can reproduce.
+std::vector<double> Measure(const std::vector<std::function<void()>>& works, int64_t pixels, double seconds) {
   using Clock = std::chrono::steady_clock;
   constexpr int kRounds = 5;
-  work();
-  double best = 0;
+  for (const auto& work : works) work();
+  std::vector<double> best(works.size(), 0.0);
   for (int round = 0; round < kRounds; ++round) {
-    int64_t calls = 0;
-    const auto start = Clock::now();
-    double elapsed = 0;
-    do {
-      work();
-      ++calls;
-      elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-    } while (elapsed < seconds / kRounds);
-    best = std::max(best, static_cast<double>(calls * pixels) / elapsed / 1e6);
+    for (size_t w = 0; w < works.size(); ++w) {
+      int64_t calls = 0;
+      const auto start = Clock::now();
+      double elapsed = 0;
+      do {
+        works[w]();
+        ++calls;
+        elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+      } while (elapsed < seconds / kRounds);
+      best[w] = std::max(best[w], static_cast<double>(calls * pixels) / elapsed / 1e6);
+    }
   }
   return best;
+}
+double Measure(const std::function<void()>& work, int64_t pixels, double seconds) {
+  return Measure(std::vector<std::function<void()>>{work}, pixels, seconds)[0];
 }
 
 // One case: the engine's work and pixman's equivalent on the same pixels, `pixels` per call.
@@ -110,15 +116,15 @@ struct Row {
   double engine, pixman, bound;
 };
 
-// Each case's engine and pixman figures measured one after the other, so both see the same load.
+// Each case's engine and pixman rounds taken in turn, so both see the same load. The two draw into
+// destinations of their own.
 std::vector<Row> RunCases(const std::vector<Case>& cases, const std::function<void()>& reset,
                           double seconds) {
   std::vector<Row> rows;
   for (const Case& c : cases) {
     reset();
-    const double engine = Measure(c.engine, c.pixels, seconds);
-    reset();
-    rows.push_back({c.name, engine, Measure(c.pixman, c.pixels, seconds), c.bound});
+    const std::vector<double> rates = Measure({c.engine, c.pixman}, c.pixels, seconds);
+    rows.push_back({c.name, rates[0], rates[1], c.bound});
   }
   return rows;
 }

@@ -86,6 +86,17 @@ int32_t DrawWholePixels(XBITMAP* dest, const XPOINT quad[4], const XBITMAP* sour
   return 0;
 }
 
+// A rectangle whose corners lie on whole pixels covers each of its pixels wholly and no other, in
+// every anti-aliasing mode, so its coverage rows are 255 over the columns drawn and need no edge
+// walk.
+bool IsWholePixelRectangle(const XPOINT quad[4]) {
+  for (int32_t i = 0; i < 4; ++i) {
+    const XPOINT &p = quad[i], &q = quad[(i + 1) % 4];
+    if ((p.x & 0xFFFF) != 0 || (p.y & 0xFFFF) != 0 || (p.x != q.x && p.y != q.y)) return false;
+  }
+  return true;
+}
+
 // Every turn of the quad goes one way, or none goes the negative way.
 bool IsConvex(const XPOINT quad[4]) {
   int32_t negative = 0;
@@ -254,6 +265,7 @@ int32_t DrawTransformedBitmapEx(XBITMAP* dest, const XPOINT quad[4], const XBITM
   const int32_t valid = KeepValid(traps, count);
   XTRAPEZOID touching[4];
   int32_t touched = 0;
+  const bool whole_rectangle = IsWholePixelRectangle(quad);
   for (int32_t r = box.top; r < box.bottom; ++r) {
     int64_t xmin = 0, xmax = 0;
     if (!RowExtent(traps, valid, r, &xmin, &xmax, touching, &touched) || xmin >= xmax || xmax <= box.left ||
@@ -262,8 +274,11 @@ int32_t DrawTransformedBitmapEx(XBITMAP* dest, const XPOINT quad[4], const XBITM
     const int32_t x0 = static_cast<int32_t>(std::max<int64_t>(xmin, box.left));
     const int32_t len = static_cast<int32_t>(std::min<int64_t>(xmax, box.right)) - x0;
     if (len <= 0) continue;
-    if (aa != IPIX_AA_OFF) RasterizeTrapezoids(area.mask, touching, touched, -box.left, -r, &clip);
-    const uint8_t* cover = coverage + (x0 - box.left);
+    uint8_t* cover = coverage + (x0 - box.left);
+    if (aa != IPIX_AA_OFF && whole_rectangle)
+      std::memset(cover, 255, static_cast<size_t>(len));
+    else if (aa != IPIX_AA_OFF)
+      RasterizeTrapezoids(area.mask, touching, touched, -box.left, -r, &clip);
     if (SampleSpan(source, x0, r, len, area.row, &matrix, sampler, nullptr, &rect) == 0) {
       if (colour != kNoColour) ModulateSpan(area.row, len, colour);
       uint8_t* pixels = dest->rows[r];

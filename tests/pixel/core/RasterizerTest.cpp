@@ -9,6 +9,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "PixelTestSupport.h"
@@ -66,6 +67,32 @@ TEST(RasterizeTrapezoid, UnitSquareFillsOnePixelInEveryMode) {
     const XTRAPEZOID square = Box(0, 1, 0, 1);
     RasterizeTrapezoid(mask.get(), &square, 0, 0, nullptr);
     EXPECT_EQ(Pixels(mask.get()), (std::vector<uint8_t>{255, 7, 7, 7, 7, 7})) << "mode " << mode;
+  }
+}
+
+// Transformed drawing sets the coverage of a rectangle with whole-pixel corners to 255 over its
+// columns without rasterizing it: as the two triangles that drawing cuts a quad into, in either
+// winding and both anti-aliased modes, such a rectangle covers exactly its own pixels, wholly.
+TEST(RasterizeTrapezoid, WholePixelRectanglesCoverExactlyTheirPixels) {
+  for (int32_t mode : {IPIX_AA_FINE, IPIX_AA_COARSE}) {
+    for (bool clockwise : {false, true}) {
+      for (const XRECT& r : {XRECT{0, 0, 1, 1}, XRECT{1, 2, 4, 3}, XRECT{3, 1, 11, 6}, XRECT{0, 0, 12, 7}}) {
+        SCOPED_TRACE(testing::Message() << "mode " << mode << " clockwise " << clockwise << " rect " << r.left
+                                        << "," << r.top << "," << r.right << "," << r.bottom);
+        XPOINT quad[4] = {Px(r.left, r.top), Px(r.left, r.bottom), Px(r.right, r.bottom), Px(r.right, r.top)};
+        if (clockwise) std::swap(quad[1], quad[3]);
+        XTRAPEZOID traps[4];
+        int32_t count = TriangleToTrapezoids(traps, quad[0], quad[1], quad[2]);
+        count += TriangleToTrapezoids(traps + count, quad[2], quad[3], quad[0]);
+        BitmapPtr mask = MakeMask(12, 7, mode);
+        RasterizeTrapezoids(mask.get(), traps, count, 0, 0, nullptr);
+        for (int32_t y = 0; y < 7; ++y)
+          for (int32_t x = 0; x < 12; ++x) {
+            const bool inside = x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+            ASSERT_EQ(mask->rows[y][x], inside ? 255 : 0) << "pixel " << x << "," << y;
+          }
+      }
+    }
   }
 }
 
