@@ -283,14 +283,19 @@ KIV_AVX2_STEP __m256i Fractions8(__m256i p) {
 }
 
 // Pixels K and K + 4 of eight: their two spread rows mixed by their own weights, which are the
-// 32-bit lanes K of `takes` (row fraction in both words) and `columns`.
-template <int32_t K>
+// 32-bit lanes K of `takes` (row fraction in both words) and `columns`. A scale line has one row
+// fraction for all, so `takes` and `keeps` are used as they stand: the shuffles would only copy
+// them, on the unit the spreading already keeps busy.
+template <int32_t K, bool Affine>
 KIV_AVX2_STEP __m256i MixLanes(const __m256i (&upper)[2], const __m256i (&lower)[2], __m256i takes,
-                               __m256i columns) {
+                               __m256i keeps, __m256i columns) {
   constexpr int32_t kLane = K * 0x55;
-  const __m256i take = _mm256_shuffle_epi32(takes, kLane);
-  return MixPairWords8(SpreadPair<K % 2 == 1>(upper[K / 2]), SpreadPair<K % 2 == 1>(lower[K / 2]),
-                       _mm256_sub_epi16(_mm256_set1_epi16(256), take), take,
+  __m256i take = takes, keep = keeps;
+  if constexpr (Affine) {
+    take = _mm256_shuffle_epi32(takes, kLane);
+    keep = _mm256_sub_epi16(_mm256_set1_epi16(256), take);
+  }
+  return MixPairWords8(SpreadPair<K % 2 == 1>(upper[K / 2]), SpreadPair<K % 2 == 1>(lower[K / 2]), keep, take,
                        _mm256_shuffle_epi32(columns, kLane));
 }
 
@@ -304,6 +309,7 @@ KIV_AVX2_STEP void BilinearAvx2(uint32_t* out, int32_t count, XBILINEARWALK<Affi
   const __m256i du = _mm256_set1_epi32(static_cast<int>(8u * static_cast<uint32_t>(walk.du)));
   const __m256i dv = _mm256_set1_epi32(static_cast<int>(8u * static_cast<uint32_t>(walk.dv)));
   __m256i takes = _mm256_set1_epi16(static_cast<short>(walk.fy));
+  const __m256i keeps = _mm256_set1_epi16(static_cast<short>(256 - walk.fy));
   alignas(32) uint32_t offsets[8], lines[8];
   int32_t i = 0;
   for (; i + 8 <= count; i += 8) {
@@ -338,10 +344,11 @@ KIV_AVX2_STEP void BilinearAvx2(uint32_t* out, int32_t count, XBILINEARWALK<Affi
     const __m256i lower[2] = {PairLanes(low[0], low[1], low[4], low[5]),
                               PairLanes(low[2], low[3], low[6], low[7])};
     // The channels less 128 pack as signed bytes; flipping their top bits adds the 128 back.
-    const __m256i packed = _mm256_packs_epi16(_mm256_packs_epi32(MixLanes<0>(upper, lower, takes, weights),
-                                                                 MixLanes<1>(upper, lower, takes, weights)),
-                                              _mm256_packs_epi32(MixLanes<2>(upper, lower, takes, weights),
-                                                                 MixLanes<3>(upper, lower, takes, weights)));
+    const __m256i packed =
+        _mm256_packs_epi16(_mm256_packs_epi32(MixLanes<0, Affine>(upper, lower, takes, keeps, weights),
+                                              MixLanes<1, Affine>(upper, lower, takes, keeps, weights)),
+                           _mm256_packs_epi32(MixLanes<2, Affine>(upper, lower, takes, keeps, weights),
+                                              MixLanes<3, Affine>(upper, lower, takes, keeps, weights)));
     Store8(out + i, _mm256_or_si256(
                         _mm256_xor_si256(packed, _mm256_set1_epi32(static_cast<int>(0x80808080u))), or_bits));
   }
