@@ -2,6 +2,7 @@
 // and the library's message loop until the frame is destroyed.
 #include "kivlib/core/Platform.h"
 #include "kivlib/core/ResourceManager.h"
+#include "kivlib/start/KivLibStart.h"
 #include "quillmere/MainFrame.h"
 
 namespace {
@@ -37,6 +38,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, wchar_t*, int) {
     SignalRunningInstance();
     return 0;
   }
+  KivLib::StartKivLib();
   KivLib::CResourceManager::m_hInstance = instance;
   // The library finds AlphaBlend and its kin only in a loaded msimg32 and never loads it itself:
   // without this every layered window would show nothing. It stays loaded for the process.

@@ -12,8 +12,6 @@ namespace KivLib {
 
 namespace {
 
-MESSAGEBOXHOOK g_messageBoxHook = nullptr;
-
 // The system box's style for each message type; any other type gets MB_OK.
 UINT SystemBoxStyle(UINT type) {
   static const struct {
@@ -27,20 +25,6 @@ UINT SystemBoxStyle(UINT type) {
   for (const auto& entry : kStyles)
     if (entry.type == type) return entry.style;
   return MB_OK;
-}
-
-// The message-box template by type when no message-box file is set.
-const wchar_t* SystemTemplate(UINT type) {
-  switch (type) {
-    case 2:
-      return L"sysdlg_prompt";
-    case 3:
-      return L"sysdlg_warning";
-    case 4:
-      return L"sysdlg_question";
-    default:
-      return L"sysdlg_error";
-  }
 }
 
 const tagWNDATTRIBUTE<CMessageDialog> kMessageAttributes[] = {
@@ -296,32 +280,9 @@ LRESULT CMessageDialog::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam
 
 // ---- the library's message box ----
 
-MESSAGEBOXHOOK CKivWnd::SetMessageBoxHook(MESSAGEBOXHOOK hook) {
-  MESSAGEBOXHOOK old = g_messageBoxHook;
-  g_messageBoxHook = hook;
-  return old;
-}
-
-void CKivWnd::SetMessageBoxXmlFile(const wchar_t* file) {
-  if (IsBufferEmpty(file))
-    ReleaseBuffer(&m_lpsMsgBoxFile);
-  else
-    SetTextBuffer(&m_lpsMsgBoxFile, file);
-}
-
-int CKivWnd::MessageBoxUI(const wchar_t* title, const wchar_t* subtitle, const wchar_t* message, UINT type,
-                          CKivWnd* owner) {
-  if (g_messageBoxHook) return g_messageBoxHook(title, subtitle, message, type, owner);
-  CKivString file;
-  CKivString templateName;
-  if (!IsBufferEmpty(m_lpsMsgBoxFile)) {
-    file = m_lpsMsgBoxFile;
-    templateName.SmallFormat(L"msgdlg_%u", type);
-  } else {
-    file = L"system/msgbox/dialog.xml";
-    templateName = SystemTemplate(type);
-  }
-  CMessageDialog dialog(file, templateName, owner);
+int ShowMessageDialog(const wchar_t* layoutFile, const wchar_t* templateName, const wchar_t* title,
+                      const wchar_t* subtitle, const wchar_t* message, UINT type, CKivWnd* owner) {
+  CMessageDialog dialog(layoutFile, templateName, owner);
   dialog.EnableTopmostWindow(true);
   dialog.SetTitle(title);
   dialog.SetSubTitle(subtitle);

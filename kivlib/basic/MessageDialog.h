@@ -75,4 +75,8 @@ class CMessageDialog : public CKivDialog {
   int ShowFallbackBox();
 };
 
+// The library's message box as CKivWnd::MessageBoxUI shows it; registered by the basic family.
+int ShowMessageDialog(const wchar_t* layoutFile, const wchar_t* templateName, const wchar_t* title,
+                      const wchar_t* subtitle, const wchar_t* message, UINT type, CKivWnd* owner);
+
 }  // namespace KivLib

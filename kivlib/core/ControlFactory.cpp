@@ -33,8 +33,8 @@
 #include "kivlib/control/ZoomPanelUI.h"
 #include "kivlib/core/KivTemplate.h"
 #include "kivlib/core/ResourceManager.h"
+#include "kivlib/core/UpperFloorCalls.h"
 #include "kivlib/edit/EditBoxUI.h"
-#include "kivlib/window/KivWnd.h"
 
 namespace KivLib {
 
@@ -154,10 +154,11 @@ CControlUI* CResourceManager::CreateFromBuiltInOrChain(Key key) {
     control->SetCreater(this);
     return control;
   }
-  if (m_pOwner) {
+  const tagOWNERWINDOWCALLS* owner = GetOwnerWindowCalls();
+  if (m_pOwner && owner) {
     // A creater may add further creaters while it answers, so the count is read every time.
-    for (int index = 0; index < m_pOwner->GetUICreaterCount(); ++index) {
-      IUICreater* creater = m_pOwner->GetUICreater(index);
+    for (int index = 0; index < owner->createrCount(m_pOwner); ++index) {
+      IUICreater* creater = owner->creater(m_pOwner, index);
       if (!creater) continue;
       if (CControlUI* control = creater->CreateControlUI(key)) {
         control->SetCreater(creater);

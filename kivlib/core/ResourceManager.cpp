@@ -5,6 +5,7 @@
 
 #include "kivlib/core/FileBytes.h"
 #include "kivlib/core/KivFont.h"
+#include "kivlib/core/UpperFloorCalls.h"
 #include "kivlib/core/WebAddress.h"
 
 namespace KivLib {
@@ -137,6 +138,12 @@ CKivString CResourceManager::ApplicationRoot() {
 // ---- links between managers ----
 
 void CResourceManager::SetOwner(CKivWnd* owner) { m_pOwner = owner; }
+
+// The owner is seen by declaration only; its handle comes through the window floor's calls.
+HWND CResourceManager::GetOwnerHWND() const {
+  const tagOWNERWINDOWCALLS* calls = GetOwnerWindowCalls();
+  return m_pOwner && calls ? calls->handle(m_pOwner) : nullptr;
+}
 
 void CResourceManager::SetParentManager(CResourceManager* parent) {
   if (parent) {

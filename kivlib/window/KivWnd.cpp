@@ -397,7 +397,4 @@ RECT CKivWnd::GetWindowRect() {
   return rc;
 }
 
-// The resource manager sees its owner window by declaration only, so its handle is read here.
-HWND CResourceManager::GetOwnerHWND() const { return m_pOwner ? m_pOwner->GetHWND() : nullptr; }
-
 }  // namespace KivLib

@@ -21,6 +21,14 @@ class CMemDC;
 using MESSAGEBOXHOOK = int (*)(const wchar_t* title, const wchar_t* subtitle, const wchar_t* message,
                                UINT type, CKivWnd* owner);
 
+// The library's own message box, which MessageBoxUI shows when no hook is installed: the dialog
+// made from a layout file and one of its templates. The dialog's family fills it in at the
+// library's start-up; until then MessageBoxUI answers 0, as for a box that could not be made.
+using MESSAGEDIALOGMAKER = int (*)(const wchar_t* layoutFile, const wchar_t* templateName,
+                                   const wchar_t* title, const wchar_t* subtitle, const wchar_t* message,
+                                   UINT type, CKivWnd* owner);
+void SetMessageDialogMaker(MESSAGEDIALOGMAKER maker);
+
 // One loaded plug-in DLL, owned by the window's plug-in list.
 struct tagPLUGIN {
   HINSTANCE hModule;

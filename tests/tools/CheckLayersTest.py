@@ -9,27 +9,42 @@ import unittest
 
 SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "check-layers")
 
-# Every arrow the order allows, both named exceptions, an include beside the file, and includes the
-# check leaves to the compiler (system and generated headers).
+# Every arrow the floors allow (the window host and the control base both ways, each family onto
+# the control floor, the start-up onto every family), the named reaches, an include beside the
+# file, and includes the check leaves to the compiler (system and generated headers).
 CLEAN_TREE = {
     "pixel/kernels/Kernels.h": [],
     "pixel/kernels/Kernels.cpp": ['"pixel/kernels/Kernels.h"'],
     "pixel/core/Engine.h": ['"pixel/kernels/Kernels.h"', "<windows.h>"],
     "pixel/bench/Bench.cpp": ['"pixel/core/Engine.h"'],
     "kivlib/core/Resources.cpp": ['"pixel/core/Engine.h"', '"Version.h"'],
-    "kivlib/core/ControlFactory.cpp": ['"kivlib/edit/EditUI.h"', '"kivlib/basic/ToolTipWndUI.h"'],
-    "kivlib/control/PaintManagerPopups.cpp": [
-        '"kivlib/window/MemDC.h"',
-        '"kivlib/basic/ToolTipWndUI.h"',
-        '"kivlib/collection/MenuWndUI.h"',
+    "kivlib/core/LayoutParser.cpp": [
+        '"kivlib/control/ControlUI.h"',
+        '"kivlib/control/PanelUI.h"',
+        '"kivlib/window/KivWnd.h"',
+        '"kivlib/window/PaintManager.h"',
     ],
-    "kivlib/window/MemDC.cpp": ['"kivlib/core/Resources.h"'],
-    "kivlib/basic/ToolTipWndUI.h": ['"Local.h"', '"kivlib/window/MemDC.h"'],
-    "kivlib/basic/ButtonUI.h": [],
+    "kivlib/window/MemDC.h": ['"kivlib/core/Resources.h"'],
+    "kivlib/window/MemDC.cpp": ['"kivlib/window/MemDC.h"'],
+    "kivlib/window/PaintManager.h": ['"kivlib/window/MemDC.h"'],
+    "kivlib/window/KivWnd.h": ['"kivlib/window/PaintManager.h"'],
+    "kivlib/window/PaintManagerPaint.cpp": [
+        '"kivlib/control/ControlUI.h"',
+        '"kivlib/control/PanelUI.h"',
+        '"kivlib/window/KivWnd.h"',
+    ],
+    "kivlib/control/ControlUI.h": ['"kivlib/window/PaintManager.h"', '"kivlib/window/MemDC.h"'],
+    "kivlib/control/PanelUI.h": ['"kivlib/control/ControlUI.h"'],
+    "kivlib/control/TextEntry.h": [],
+    "kivlib/basic/ToolTipWndUI.h": ['"Local.h"', '"kivlib/window/KivWnd.h"', '"kivlib/control/ControlUI.h"'],
+    "kivlib/basic/ButtonUI.h": ['"kivlib/control/TextEntry.h"'],
+    "kivlib/basic/LabelUI.h": [],
     "kivlib/basic/Local.h": [],
-    "kivlib/collection/MenuWndUI.h": ['"kivlib/basic/ButtonUI.h"'],
-    "kivlib/edit/EditUI.h": ['"kivlib/collection/MenuWndUI.h"'],
-    "quillmere/Main.cpp": ['"kivlib/edit/EditUI.h"', '"curl/curl.h"'],
+    "kivlib/collection/MenuWndUI.h": ['"kivlib/control/PanelUI.h"', '"kivlib/window/MemDC.h"'],
+    "kivlib/edit/EditBoxUI.h": ['"kivlib/basic/LabelUI.h"', '"kivlib/control/TextEntry.h"'],
+    "kivlib/start/Start.h": [],
+    "kivlib/start/Start.cpp": ['"kivlib/basic/ButtonUI.h"', '"kivlib/collection/MenuWndUI.h"', '"kivlib/edit/EditBoxUI.h"'],
+    "quillmere/Main.cpp": ['"kivlib/start/Start.h"', '"kivlib/edit/EditBoxUI.h"', '"curl/curl.h"'],
     "quillmere/Main.h": [],
     "setup/Setup.cpp": ['"kivlib/core/Resources.h"'],
     "tests/core/Fixture.h": ['"quillmere/Main.h"', '"setup/Setup.h"'],
@@ -39,15 +54,28 @@ CLEAN_TREE = {
 WRONG_INCLUDES = [
     ("kernels reach up into the engine's core", "pixel/kernels/Kernels.cpp", '"pixel/core/Engine.h"'),
     ("the engine reaches up into the library", "pixel/core/Engine.h", '"kivlib/core/Platform.h"'),
-    ("the library's core reaches up", "kivlib/core/Resources.cpp", '"kivlib/window/KivBitmap.h"'),
-    ("a library layer reaches into a program", "kivlib/edit/EditUI.h", '"quillmere/Main.h"'),
+    ("the library's core reaches up to drawing", "kivlib/core/Resources.cpp", '"kivlib/window/MemDC.h"'),
+    ("the library's core reaches up to the host", "kivlib/core/Resources.cpp", '"kivlib/window/KivWnd.h"'),
+    ("a library layer reaches into a program", "kivlib/edit/EditBoxUI.h", '"quillmere/Main.h"'),
     ("one program reaches sideways into the other", "setup/Setup.cpp", '"quillmere/Main.h"'),
     ("the benchmark reaches past the engine", "pixel/bench/Bench.cpp", '"kivlib/core/Resources.h"'),
-    ("an exception names headers, not folders", "kivlib/control/PaintManagerPopups.cpp",
-     '"kivlib/basic/ButtonUI.h"'),
-    ("an exception belongs to its file alone", "kivlib/window/MemDC.cpp", '"kivlib/basic/ToolTipWndUI.h"'),
-    ("a relative path reaches up", "kivlib/basic/ButtonUI.h", '"../edit/EditUI.h"'),
+    ("an exception names headers, not folders", "kivlib/core/LayoutParser.cpp", '"kivlib/control/ScrollBarUI.h"'),
+    ("an exception belongs to its file alone", "kivlib/core/Resources.cpp", '"kivlib/control/ControlUI.h"'),
+    ("a relative path reaches sideways", "kivlib/basic/ButtonUI.h", '"../edit/EditBoxUI.h"'),
     ("the library reaches into the tests", "kivlib/core/Resources.cpp", '"tests/core/Fixture.h"'),
+    # The window's drawing files stay below the floor of the host and the control base.
+    ("a drawing file reaches the control base", "kivlib/window/MemDC.cpp", '"kivlib/control/ControlUI.h"'),
+    ("a drawing header reaches a panel", "kivlib/window/MemDC.h", '"kivlib/control/PanelUI.h"'),
+    ("a drawing file reaches a family", "kivlib/window/MemDC.cpp", '"kivlib/basic/ToolTipWndUI.h"'),
+    # Nothing of the control floor reaches the families, which reach each other through it alone.
+    ("the host reaches a family", "kivlib/window/PaintManagerPaint.cpp", '"kivlib/basic/ToolTipWndUI.h"'),
+    ("the control base reaches a family", "kivlib/control/ControlUI.h", '"kivlib/collection/MenuWndUI.h"'),
+    ("basic reaches its sibling collection", "kivlib/basic/ButtonUI.h", '"kivlib/collection/MenuWndUI.h"'),
+    ("collection reaches its sibling edit", "kivlib/collection/MenuWndUI.h", '"kivlib/edit/EditBoxUI.h"'),
+    ("collection reaches its sibling basic", "kivlib/collection/MenuWndUI.h", '"kivlib/basic/ButtonUI.h"'),
+    ("edit reaches its sibling collection", "kivlib/edit/EditBoxUI.h", '"kivlib/collection/MenuWndUI.h"'),
+    ("the edit box's reach is one header", "kivlib/edit/EditBoxUI.h", '"kivlib/basic/ButtonUI.h"'),
+    ("a family reaches the start-up", "kivlib/basic/ButtonUI.h", '"kivlib/start/Start.h"'),
 ]
 
 

@@ -1,0 +1,14 @@
+#include "kivlib/start/KivLibStart.h"
+
+#include "kivlib/basic/BasicRegistration.h"
+#include "kivlib/control/HostRegistration.h"
+
+namespace KivLib {
+
+// Each registration only sets pointers, so calling them again leaves everything as it was.
+void StartKivLib() {
+  RegisterHostFloor();
+  RegisterBasicFamily();
+}
+
+}  // namespace KivLib
