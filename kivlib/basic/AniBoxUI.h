@@ -2,11 +2,11 @@
 // manager calls; frames, loops and painting build on it.
 #pragma once
 
-#include "kivlib/control/ControlUI.h"
+#include "kivlib/control/FamilyInterfaces.h"
 
 namespace KivLib {
 
-class CAniBoxUI : public CControlUI {
+class CAniBoxUI : public CControlUI, public IAniFrameUI {
  public:
   CAniBoxUI() : m_nFramesAdvanced(0) {}
 
@@ -16,11 +16,12 @@ class CAniBoxUI : public CControlUI {
     return level == 0 ? L"AniBox" : CControlUI::GetClass(level - 1);
   }
   LPVOID GetInterface(const wchar_t* name) override {
+    if (name && ::wcscmp(name, L"IAniFrame") == 0) return static_cast<IAniFrameUI*>(this);
     return name && ::wcscmp(name, L"AniBox") == 0 ? this : CControlUI::GetInterface(name);
   }
 
   // Called on every animation tick before the box is repainted.
-  void OnAniPaintFrame() { ++m_nFramesAdvanced; }
+  void OnAniPaintFrame() override { ++m_nFramesAdvanced; }
   int GetFramesAdvanced() const { return m_nFramesAdvanced; }
 
  private:

@@ -4,11 +4,10 @@
 #include <cwchar>
 
 #include "kivlib/basic/ButtonUI.h"
-#include "kivlib/collection/MenuWndUI.h"
-#include "kivlib/collection/TextBoxUI.h"
+#include "kivlib/control/FamilyInterfaces.h"
 #include "kivlib/control/FramePanelUI.h"
 #include "kivlib/control/PanelUI.h"
-#include "kivlib/edit/TextEditUI.h"
+#include "kivlib/control/PopupWindows.h"
 #include "kivlib/window/KivWnd.h"
 
 namespace KivLib {
@@ -71,14 +70,10 @@ POINT CButtonUI::GetButtonMenuAlignPoint() const {
 }
 
 bool CButtonUI::OnShowButtonMenu() {
-  CMenuUI* menu = m_pManager ? m_pManager->CreateMenu(this) : nullptr;
-  if (!menu) return false;
-  menu->EnableMenuAlign(true);
-  menu->SetMenuAlignType(m_uButtonMenuAlign);
-  menu->SetMenuOffset(m_ptButtonMenuOffset);
+  if (!m_pManager || !m_pManager->CreateMenu(this)) return false;
   POINT anchor = GetButtonMenuAlignPoint();
   if (CKivWnd* window = GetAttachedWindow()) ::ClientToScreen(window->GetHWND(), &anchor);
-  menu->ShowMenu(anchor);
+  m_pManager->GetMenuWindow()->ShowPopupMenuAligned(m_uButtonMenuAlign, m_ptButtonMenuOffset, anchor);
   return true;
 }
 
@@ -175,21 +170,12 @@ void CButtonUI::OnButtonTargetPanel() {
 void CButtonUI::OnButtonTargetTextPanel() {
   CControlUI* found = FindTargetControl();
   if (!found) return;
-  CControlUI* target = nullptr;
-  CTextEditUI* editor = static_cast<CTextEditUI*>(found->GetInterface(L"TextEdit"));
-  CTextBoxUI* box = editor ? nullptr : static_cast<CTextBoxUI*>(found->GetInterface(L"TextBox"));
-  if (editor)
-    target = editor;
-  else if (box)
-    target = box;
-  else
-    return;
+  ITextEntryUI* entry = InterfaceOf<ITextEntryUI>(found, L"ITextEntry");
+  if (!entry || !entry->IsTextFileTarget()) return;
+  CControlUI* target = found;
   if (!Notify(UINOTIFY_TARGETTEXT, reinterpret_cast<WPARAM>(target),
               reinterpret_cast<LPARAM>(m_pstrTargetSource))) {
-    if (editor)
-      editor->LoadFromTextFile(m_pstrTargetSource, m_byTargetEncode);
-    else
-      box->LoadFromTextFile(m_pstrTargetSource, m_byTargetEncode);
+    entry->LoadTextFile(m_pstrTargetSource, m_byTargetEncode);
     target->Invalidate();
   }
   Notify(UINOTIFY_TARGETTEXTDONE, reinterpret_cast<WPARAM>(target), 0);

@@ -70,6 +70,7 @@ const wchar_t* CGroupButtonUI::GetClass(int level) const {
 
 LPVOID CGroupButtonUI::GetInterface(const wchar_t* name) {
   if (name && ::wcscmp(name, L"GroupButton") == 0) return this;
+  if (name && ::wcscmp(name, L"IGroupMember") == 0) return static_cast<IGroupMemberUI*>(this);
   return CButtonUI::GetInterface(name);
 }
 

@@ -4,11 +4,12 @@
 #pragma once
 
 #include "kivlib/basic/ButtonUI.h"
+#include "kivlib/control/FamilyInterfaces.h"
 #include "kivlib/control/PanelUI.h"
 
 namespace KivLib {
 
-class CGroupButtonUI : public CButtonUI {
+class CGroupButtonUI : public CButtonUI, public IGroupMemberUI {
  public:
   CGroupButtonUI();
   ~CGroupButtonUI() override;
@@ -49,7 +50,7 @@ class CGroupButtonUI : public CButtonUI {
   // The bit alone: no group rules, no notification, no repaint.
   virtual void SetSelected(bool selected);
   // A change of state notifies; a selected grouped button leaves no other member selected.
-  virtual void Selected(bool selected);
+  void Selected(bool selected) override;
   virtual const wchar_t* GetSelUserData() const;
   virtual int GetSelUserValue() const;
   virtual const wchar_t* GetCurUserData() const;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "kivlib/control/ControlUI.h"
+#include "kivlib/control/PopupWindows.h"
 #include "kivlib/window/KivWnd.h"
 
 namespace KivLib {
@@ -28,7 +29,7 @@ class CToolTipUI {
   CControlUI* m_pOwnerControl;
 };
 
-class CToolTipWndUI : public CToolTipUI, public CKivWnd {
+class CToolTipWndUI : public CToolTipUI, public CKivWnd, public IToolTipWindowUI {
  public:
   CToolTipWndUI(CControlUI* control, const wchar_t* templateName);
   ~CToolTipWndUI() override;
@@ -42,6 +43,21 @@ class CToolTipWndUI : public CToolTipUI, public CKivWnd {
   static int GetLiveCount();
   using DEADCALLHOOK = void (*)(const char* member);
   static void SetDeadCallHook(DEADCALLHOOK hook);
+
+  // ---- as the tooltip of a paint manager ----
+  CToolTipWndUI* GetPopupToolTip() override { return this; }
+  HWND GetPopupToolTipHWND() const override { return GetHWND(); }
+  bool IsPopupToolTipTemplate(const wchar_t* name) const override { return IsCurTemplate(name); }
+  void ShowPopupToolTip(CControlUI* control) override { ShowToolTip(control); }
+  void HidePopupToolTip() override { HideToolTip(); }
+  void ClosePopupToolTip() override { CloseToolTip(); }
+  void PausePopupToolTip(bool pause) override { PauseShow(pause); }
+  DWORD GetPopupToolTipDelay() const override { return GetDelayTime(); }
+  bool IsPopupToolTipOwner(CControlUI* control) const override { return IsOwner(control); }
+  // The paint manager's maker.
+  static IToolTipWindowUI* MakePopupToolTip(CControlUI* control, const wchar_t* templateName) {
+    return new CToolTipWndUI(control, templateName);
+  }
 
  protected:
   LRESULT OnCreate(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled) override;

@@ -237,6 +237,10 @@ int CMenuWndUI::GetLiveCount() { return g_liveMenus.GetSize(); }
 
 CMenuUI* CMenuWndUI::CreateMenu(CKivWnd* owner) { return new CMenuWndUI(owner); }
 
+IMenuWindowUI* CMenuWndUI::MakePopupMenu(CControlUI* control, const wchar_t* menuFile) {
+  return IsBufferEmpty(menuFile) ? new CMenuWndUI(control) : new CMenuWndUI(control, menuFile);
+}
+
 CMenuUI* CMenuWndUI::CreateMenu(CKivWnd* owner, const wchar_t* menuFile) {
   return new CMenuWndUI(owner, menuFile);
 }

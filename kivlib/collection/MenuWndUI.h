@@ -4,6 +4,7 @@
 #pragma once
 
 #include "kivlib/control/ControlUI.h"
+#include "kivlib/control/PopupWindows.h"
 #include "kivlib/window/KivWnd.h"
 
 namespace KivLib {
@@ -130,7 +131,7 @@ class CMenuUI : public CKivBaseClass {
   CUIParser* m_pParser;
 };
 
-class CMenuWndUI : public CMenuUI, public CKivWnd {
+class CMenuWndUI : public CMenuUI, public CKivWnd, public IMenuWindowUI {
  public:
   explicit CMenuWndUI(CControlUI* owner);
   CMenuWndUI(CControlUI* owner, CMenuUI* parent);
@@ -178,6 +179,24 @@ class CMenuWndUI : public CMenuUI, public CKivWnd {
 
   // How many menu window objects exist.
   static int GetLiveCount();
+
+  // ---- as the popup menu of a paint manager ----
+  CMenuUI* GetPopupMenu() override { return this; }
+  bool LoadPopupMenu(const wchar_t* menuName) override {
+    return menuName ? LoadMenuFromResource(menuName) : LoadMenuLayoutTemplate(nullptr);
+  }
+  void DiscardPopupMenu() override { delete this; }
+  void ShowPopupMenu(POINT screen) override { ShowMenu(screen); }
+  void ShowPopupMenuAligned(unsigned int alignType, POINT offset, POINT anchor) override {
+    EnableMenuAlign(true);
+    SetMenuAlignType(alignType);
+    SetMenuOffset(offset);
+    ShowMenu(anchor);
+  }
+  CControlUI* GetPopupMenuOwner() const override { return GetMenuOwnerControl(); }
+  void SetPopupMenuOwner(CControlUI* control) override { SetMenuOwnerControl(control); }
+  // The paint manager's maker: a menu owned by the control, from its menu file when one is given.
+  static IMenuWindowUI* MakePopupMenu(CControlUI* control, const wchar_t* menuFile);
 
  protected:
   LRESULT OnCreate(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled) override;

@@ -4,7 +4,6 @@
 
 #include "kivlib/collection/SelectDropBoxUI.h"
 #include "kivlib/collection/SelectUI.h"
-#include "kivlib/edit/EditBoxUI.h"
 
 namespace KivLib {
 
@@ -32,17 +31,17 @@ void CSelectUI::_EnableLabelEdit(bool enable) {
   if (label->GetControlCount() > 0) return;
   CControlUI* control =
       CreateAndAdd(m_pResourceManager, L"EditBox", [label](CControlUI* c) { return label->Add(c); });
-  auto* edit = control ? static_cast<CEditBoxUI*>(control->GetInterface(L"EditBox")) : nullptr;
+  IEditBoxUI* edit = InterfaceOf<IEditBoxUI>(control, L"IEditBox");
   if (!edit) return;
-  edit->Init();
-  edit->SetName(kSelectLabelEditName);
+  control->Init();
+  control->SetName(kSelectLabelEditName);
   label->SetEditName(kSelectLabelEditName);
   label->AddDefaultExchange();
   edit->SetTextPadding(m_rcTextPadding);
   edit->SetTextColor(m_dwTextColor);
   if (!m_bInnerToolTip) return;
   edit->SetInnerTipTextColor(m_dwInnerTipTextColor);
-  edit->SetToolTipText(GetToolTipText());
+  control->SetToolTipText(GetToolTipText());
   edit->EnableInnerToolTip(true);
   edit->EnableInnerTipFocusClear(true);
 }
@@ -50,13 +49,13 @@ void CSelectUI::_EnableLabelEdit(bool enable) {
 void CSelectUI::SetTextPadding(RECT padding) {
   m_rcTextPadding = padding;
   if (!m_bLabelEditable || !IsInited() || !m_pLabel) return;
-  if (CEditBoxUI* edit = m_pLabel->GetEditBox()) edit->SetTextPadding(padding);
+  if (IEditBoxUI* edit = m_pLabel->GetEditBoxInterface()) edit->SetTextPadding(padding);
 }
 
 void CSelectUI::SetTextColor(DWORD color) {
   m_dwTextColor = color;
   if (!m_bLabelEditable || !IsInited() || !m_pLabel) return;
-  if (CEditBoxUI* edit = m_pLabel->GetEditBox()) edit->SetTextColor(color);
+  if (IEditBoxUI* edit = m_pLabel->GetEditBoxInterface()) edit->SetTextColor(color);
 }
 
 void CSelectUI::SetTextAlign(const wchar_t* words) {

@@ -4,8 +4,6 @@
 
 #include <cwchar>
 
-#include "kivlib/edit/EditBoxUI.h"
-
 namespace KivLib {
 
 namespace {
@@ -108,19 +106,25 @@ void CSelectLabelUI::ClearExchange(bool keepEditText) {
 
 // ---- the edit box ----
 
-CEditBoxUI* CSelectLabelUI::GetEditBox() {
+CControlUI* CSelectLabelUI::GetEditControl() {
   if (IsBufferEmpty(m_pstrEditName)) return nullptr;
   CControlUI* child = GetControlByName(m_pstrEditName, UIFIND_PLAIN_TARGET);
-  return child ? static_cast<CEditBoxUI*>(child->GetInterface(L"EditBox")) : nullptr;
+  return child && child->GetInterface(L"EditBox") ? child : nullptr;
+}
+
+// The edit box's family is a sibling of this one, so the class is seen by declaration only.
+CEditBoxUI* CSelectLabelUI::GetEditBox() {
+  CControlUI* edit = GetEditControl();
+  return edit ? static_cast<CEditBoxUI*>(edit->GetInterface(L"EditBox")) : nullptr;
 }
 
 const wchar_t* CSelectLabelUI::GetEditText() {
-  CEditBoxUI* edit = GetEditBox();
+  CControlUI* edit = GetEditControl();
   return edit ? edit->GetText() : nullptr;
 }
 
 void CSelectLabelUI::SetEditText(const wchar_t* text) {
-  if (CEditBoxUI* edit = GetEditBox()) edit->SetText(text);
+  if (CControlUI* edit = GetEditControl()) edit->SetText(text);
 }
 
 // ---- events and notifications ----
@@ -128,8 +132,8 @@ void CSelectLabelUI::SetEditText(const wchar_t* text) {
 void CSelectLabelUI::DoEvent(tagUIEVENT& event) {
   if (event.type == UIEVENT_SETFOCUS && !IsBufferEmpty(m_pstrEditName)) {
     // The focus ends on the edit box, with its text ready to be typed over.
-    if (CEditBoxUI* edit = GetEditBox()) {
-      edit->SelectAllText();
+    if (CControlUI* edit = GetEditControl()) {
+      if (IEditBoxUI* box = GetEditBoxInterface()) box->SelectAllText();
       edit->SetFocus();
     }
     return;

@@ -3,6 +3,7 @@
 // box in which the user types a value.
 #pragma once
 
+#include "kivlib/control/FamilyInterfaces.h"
 #include "kivlib/control/LinearPanelUI.h"
 #include "kivlib/core/KivArray.h"
 #include "kivlib/core/KivString.h"
@@ -46,7 +47,10 @@ class CSelectLabelUI : public CHorizPanelUI {
 
   // The child named by the edit box name when it is an edit box; null otherwise.
   CEditBoxUI* GetEditBox();
-  bool HasEditBox() { return GetEditBox() != nullptr; }
+  bool HasEditBox() { return GetEditControl() != nullptr; }
+  // The same child as a control, and what the label sets on it as an edit box.
+  CControlUI* GetEditControl();
+  IEditBoxUI* GetEditBoxInterface() { return InterfaceOf<IEditBoxUI>(GetEditControl(), L"IEditBox"); }
   const wchar_t* GetEditText();
   void SetEditText(const wchar_t* text);
   // Writes an empty value into every exchange target; the edit text survives when asked.

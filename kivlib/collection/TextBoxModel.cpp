@@ -144,6 +144,7 @@ const wchar_t* CTextBoxUI::GetClass(int level) const {
 }
 
 LPVOID CTextBoxUI::GetInterface(const wchar_t* name) {
+  if (name && ::wcscmp(name, L"ITextEntry") == 0) return static_cast<ITextEntryUI*>(this);
   return name && ::wcscmp(name, L"TextBox") == 0 ? this : CPanelUI::GetInterface(name);
 }
 

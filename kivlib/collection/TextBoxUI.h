@@ -4,6 +4,7 @@
 
 #include <cstddef>
 
+#include "kivlib/control/FamilyInterfaces.h"
 #include "kivlib/control/PanelUI.h"
 #include "kivlib/core/KivString.h"
 
@@ -68,7 +69,7 @@ ITextBoxMeasurer* GetSystemTextBoxMeasurer();
 // the size bytes given. False for an unknown encoding without a mark.
 bool DecodeTextFileBytes(BYTE* bytes, size_t size, int encoding, CKivString& text);
 
-class CTextBoxUI : public CPanelUI {
+class CTextBoxUI : public CPanelUI, public ITextEntryUI {
  public:
   CTextBoxUI();
   ~CTextBoxUI() override;
@@ -210,6 +211,15 @@ class CTextBoxUI : public CPanelUI {
   int ConvertTabToSpace();
   int RefreshTextLineRect(bool onlyDirty);
   bool LoadFromTextFile(const wchar_t* path, int encoding);
+
+  // ---- as a text entry of the paint manager and of a button's text-file target ----
+  bool IsTabKept() const override { return IsWantTab(); }
+  bool InsertInputText(const wchar_t* text) override {
+    InsertText(text, -1);
+    return true;
+  }
+  bool IsTextFileTarget() const override { return true; }
+  bool LoadTextFile(const wchar_t* file, BYTE encode) override { return LoadFromTextFile(file, encode); }
 
   // ---- queries ----
   int GetLineCount(int paragraph = -1, int line = -1) const;

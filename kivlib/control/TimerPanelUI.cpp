@@ -3,7 +3,7 @@
 #include <cwchar>
 #include <cwctype>
 
-#include "kivlib/basic/GroupButtonUI.h"
+#include "kivlib/control/FamilyInterfaces.h"
 #include "kivlib/control/ScrollBarUI.h"
 #include "kivlib/core/KivString.h"
 
@@ -192,7 +192,7 @@ bool CTimerPanelUI::OnGroupIndexAction() {
     index -= count;
   }
   CControlUI* member = panel->GetControlFromButtonGroup(index);
-  auto* button = member ? static_cast<CGroupButtonUI*>(member->GetInterface(L"GroupButton")) : nullptr;
+  IGroupMemberUI* button = InterfaceOf<IGroupMemberUI>(member, L"IGroupMember");
   if (!button) return false;
   button->Selected(true);
   Invalidate();

@@ -6,12 +6,13 @@
 #include <cwchar>
 
 #include "kivlib/basic/LabelUI.h"
+#include "kivlib/control/FamilyInterfaces.h"
 #include "kivlib/control/TextEntryStandIn.h"
 #include "kivlib/core/KivString.h"
 
 namespace KivLib {
 
-class CEditBoxUI : public CTextEntryStandIn<CLabelUI> {
+class CEditBoxUI : public CTextEntryStandIn<CLabelUI>, public ITextEntryUI, public IEditBoxUI {
  public:
   CEditBoxUI() {
     m_rcTextPadding = {4, 2, 4, 2};
@@ -24,6 +25,8 @@ class CEditBoxUI : public CTextEntryStandIn<CLabelUI> {
     return level == 0 ? L"EditBox" : CLabelUI::GetClass(level - 1);
   }
   LPVOID GetInterface(const wchar_t* name) override {
+    if (name && ::wcscmp(name, L"ITextEntry") == 0) return static_cast<ITextEntryUI*>(this);
+    if (name && ::wcscmp(name, L"IEditBox") == 0) return static_cast<IEditBoxUI*>(this);
     return name && ::wcscmp(name, L"EditBox") == 0 ? this : CLabelUI::GetInterface(name);
   }
   UINT GetFlags() const override { return IsEnabled() ? 0x13u : UINT(UIFLAG_BASE); }
@@ -42,9 +45,21 @@ class CEditBoxUI : public CTextEntryStandIn<CLabelUI> {
     return true;
   }
 
-  virtual void EnableInnerToolTip(bool enable) { m_bInnerToolTip = enable; }
-  virtual void EnableInnerTipFocusClear(bool enable) { m_bInnerTipFocusClear = enable; }
-  virtual void SelectAllText() { SetSelPos(0, GetTextLength()); }
+  void EnableInnerToolTip(bool enable) override { m_bInnerToolTip = enable; }
+  void EnableInnerTipFocusClear(bool enable) override { m_bInnerTipFocusClear = enable; }
+  void SelectAllText() override { SetSelPos(0, GetTextLength()); }
+  using CLabelUI::SetTextPadding;
+  void SetTextPadding(RECT padding) override { CLabelUI::SetTextPadding(padding); }
+  void SetTextColor(DWORD color) override { CLabelUI::SetTextColor(color); }
+
+  // The edit box passes the Tab key on and loads no files; it takes what the input method composed.
+  bool IsTabKept() const override { return false; }
+  bool InsertInputText(const wchar_t* text) override {
+    InsertText(text);
+    return true;
+  }
+  bool IsTextFileTarget() const override { return false; }
+  bool LoadTextFile(const wchar_t*, BYTE) override { return false; }
   // Every user edit ends here: the new text, the modified flag and 614.
   virtual void UpdateText(const wchar_t* text) {
     SetText(text);
@@ -64,7 +79,7 @@ class CEditBoxUI : public CTextEntryStandIn<CLabelUI> {
   bool IsInnerToolTip() const { return m_bInnerToolTip; }
   bool IsInnerTipFocusClear() const { return m_bInnerTipFocusClear; }
   DWORD GetInnerTipTextColor() const { return m_dwInnerTipTextColor; }
-  void SetInnerTipTextColor(DWORD color) { m_dwInnerTipTextColor = color; }
+  void SetInnerTipTextColor(DWORD color) override { m_dwInnerTipTextColor = color; }
   bool IsModify() const { return m_bModify; }
   void SetModify(bool modify) { m_bModify = modify; }
   int GetSelStart() const { return m_nAnchor < m_nCaret ? m_nAnchor : m_nCaret; }

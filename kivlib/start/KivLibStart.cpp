@@ -1,6 +1,7 @@
 #include "kivlib/start/KivLibStart.h"
 
 #include "kivlib/basic/BasicRegistration.h"
+#include "kivlib/collection/CollectionRegistration.h"
 #include "kivlib/control/HostRegistration.h"
 
 namespace KivLib {
@@ -9,6 +10,7 @@ namespace KivLib {
 void StartKivLib() {
   RegisterHostFloor();
   RegisterBasicFamily();
+  RegisterCollectionFamily();
 }
 
 }  // namespace KivLib

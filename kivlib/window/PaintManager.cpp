@@ -82,6 +82,8 @@ CPaintManager::CPaintManager()
       m_pEventKey(nullptr),
       m_pMenu(nullptr),
       m_pToolTip(nullptr),
+      m_pMenuWindow(nullptr),
+      m_pToolTipWindow(nullptr),
       m_hToolTipWnd(nullptr),
       m_pstrMenuXml(nullptr),
       m_ptLastMousePos{-1, -1},

@@ -17,6 +17,8 @@ class CKivWnd;
 class CMemDC;
 class CMenuUI;
 class CToolTipWndUI;
+class IMenuWindowUI;
+class IToolTipWindowUI;
 class CCaretUI;
 
 // A tree-search callback: returns the control to stop at, or null to go on.
@@ -284,9 +286,14 @@ class CPaintManager : public CKivBaseClass {
   CMenuUI* CreateMenu(CControlUI* control, const wchar_t* menuFile, const wchar_t* menuName);
   CMenuUI* CreateMenu(CControlUI* control);
   CMenuUI* GetMenu() const { return m_pMenu; }
+  // The open menu as the window its family made, for the calls the control floor makes on it.
+  IMenuWindowUI* GetMenuWindow() const { return m_pMenu ? m_pMenuWindow : nullptr; }
   // Makes the control's menu and shows it at the screen point; false when no menu was made.
   bool ShowControlMenu(CControlUI* control, POINT screen);
-  void CloseMenu() { m_pMenu = nullptr; }
+  void CloseMenu() {
+    m_pMenu = nullptr;
+    m_pMenuWindow = nullptr;
+  }
   // A dying control leaves the open menu it owns without an owner.
   void ReleaseMenuOwner(CControlUI* control);
   CToolTipWndUI* CreateToolTip(CControlUI* control);
@@ -350,7 +357,9 @@ class CPaintManager : public CKivBaseClass {
   void DeliverPostedNotifications();
   // The tooltip when its window still exists; a tooltip whose window is gone has deleted itself,
   // so the pointer is forgotten without being used.
-  CToolTipWndUI* LiveToolTip();
+  IToolTipWindowUI* LiveToolTip();
+  // Makes, loads and keeps the menu; null when no menu family is registered or the load fails.
+  CMenuUI* OpenMenu(CControlUI* control, const wchar_t* menuFile, const wchar_t* menuName);
   void ForgetToolTip();
   void SendFocusEvent(CControlUI* control, int type, CControlUI* sender, WORD keyState);
   CControlUI* SearchTree(CControlUI* from, FINDCONTROLPROC proc, LPVOID data, UINT flags) const;
@@ -439,6 +448,8 @@ class CPaintManager : public CKivBaseClass {
   CControlUI* m_pEventKey;
   CMenuUI* m_pMenu;
   CToolTipWndUI* m_pToolTip;
+  IMenuWindowUI* m_pMenuWindow;
+  IToolTipWindowUI* m_pToolTipWindow;
   HWND m_hToolTipWnd;
   wchar_t* m_pstrMenuXml;
   POINT m_ptLastMousePos;

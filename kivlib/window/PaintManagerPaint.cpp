@@ -3,8 +3,8 @@
 // updates that repaint only what changed; the paint hooks; and the layout run before painting.
 #include <algorithm>
 
-#include "kivlib/basic/AniBoxUI.h"
 #include "kivlib/control/ControlUI.h"
+#include "kivlib/control/FamilyInterfaces.h"
 #include "kivlib/control/PanelUI.h"
 #include "kivlib/core/ResourceManager.h"
 #include "kivlib/window/CaretUI.h"
@@ -284,7 +284,7 @@ bool CPaintManager::OnAniUpdatePaint(CMemDC* dc, RECT& out, bool) {
     if (!IsBufferEmpty(rootName) && (!updateRoot || IsBufferEmpty(updateRoot->GetName()) ||
                                      ::_wcsicmp(updateRoot->GetName(), rootName) != 0))
       updateRoot = control->GetUpdatePaintRootParent();
-    if (CAniBoxUI* box = static_cast<CAniBoxUI*>(control->GetInterface(L"AniBox"))) box->OnAniPaintFrame();
+    if (IAniFrameUI* box = InterfaceOf<IAniFrameUI>(control, L"IAniFrame")) box->OnAniPaintFrame();
     RECT rc = control->GetRect();
     if (!control->UpdatePaintRect(m_pForeDC, rc, nullptr, updateRoot)) continue;
     if (all.left == all.right || rc.left < all.left) all.left = rc.left;

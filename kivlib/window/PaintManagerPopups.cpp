@@ -1,8 +1,7 @@
-// The paint manager opening the window's context menu and tooltip: the one place where the window
-// layer reaches up to the menu and tooltip windows.
-#include "kivlib/basic/ToolTipWndUI.h"
-#include "kivlib/collection/MenuWndUI.h"
+// The paint manager opening the window's context menu and tooltip. The menu and tooltip windows
+// are made by their families' registered makers and driven through their interfaces.
 #include "kivlib/control/PanelUI.h"
+#include "kivlib/control/PopupWindows.h"
 #include "kivlib/window/PaintManager.h"
 
 namespace KivLib {
@@ -21,102 +20,113 @@ const wchar_t* InheritedMenuText(CControlUI* control, const wchar_t* (CControlUI
 
 }  // namespace
 
-CMenuUI* CPaintManager::CreateMenu(CControlUI* control, const wchar_t* menuFile, const wchar_t* menuName) {
+CMenuUI* CPaintManager::OpenMenu(CControlUI* control, const wchar_t* menuFile, const wchar_t* menuName) {
   m_pMenu = nullptr;
-  if (!menuName) return nullptr;
-  CMenuWndUI* menu = new CMenuWndUI(control, menuFile);
-  m_pMenu = menu;
-  if (!menu->LoadMenuFromResource(menuName)) {
+  m_pMenuWindow = nullptr;
+  MENUWINDOWMAKER make = GetMenuWindowMaker();
+  IMenuWindowUI* menu = make ? make(control, menuFile) : nullptr;
+  if (!menu) return nullptr;
+  m_pMenu = menu->GetPopupMenu();
+  m_pMenuWindow = menu;
+  if (!menu->LoadPopupMenu(menuName)) {
     // A menu that failed to load has no window and is ours to free.
-    m_pMenu = nullptr;
-    delete menu;
+    CloseMenu();
+    menu->DiscardPopupMenu();
     return nullptr;
   }
   if (control) control->SetMenuShown(true);
   return m_pMenu;
 }
 
+CMenuUI* CPaintManager::CreateMenu(CControlUI* control, const wchar_t* menuFile, const wchar_t* menuName) {
+  m_pMenu = nullptr;
+  m_pMenuWindow = nullptr;
+  if (!menuName) return nullptr;
+  return OpenMenu(control, menuFile, menuName);
+}
+
 CMenuUI* CPaintManager::CreateMenu(CControlUI* control) {
   m_pMenu = nullptr;
+  m_pMenuWindow = nullptr;
   if (!control) return nullptr;
   const wchar_t* menuName = InheritedMenuText(control, &CControlUI::GetMenuName);
   const wchar_t* menuFile = InheritedMenuText(control, &CControlUI::GetMenuFile);
-  CMenuWndUI* menu = IsBufferEmpty(menuFile) ? new CMenuWndUI(control) : new CMenuWndUI(control, menuFile);
-  m_pMenu = menu;
-  const bool loaded = menuName ? menu->LoadMenuFromResource(menuName) : menu->LoadMenuLayoutTemplate(nullptr);
-  if (!loaded) {
-    m_pMenu = nullptr;
-    delete menu;
-    return nullptr;
-  }
-  control->SetMenuShown(true);
-  return m_pMenu;
+  return OpenMenu(control, menuFile, menuName);
 }
 
 bool CPaintManager::ShowControlMenu(CControlUI* control, POINT screen) {
-  CMenuUI* menu = CreateMenu(control);
-  if (!menu) return false;
-  menu->ShowMenu(screen);
+  if (!CreateMenu(control)) return false;
+  m_pMenuWindow->ShowPopupMenu(screen);
   return true;
 }
 
 void CPaintManager::ReleaseMenuOwner(CControlUI* control) {
-  if (m_pMenu && control && m_pMenu->GetMenuOwnerControl() == control) m_pMenu->SetMenuOwnerControl(nullptr);
+  if (IMenuWindowUI* menu = GetMenuWindow()) {
+    if (control && menu->GetPopupMenuOwner() == control) menu->SetPopupMenuOwner(nullptr);
+  }
 }
 
-CToolTipWndUI* CPaintManager::LiveToolTip() {
+IToolTipWindowUI* CPaintManager::LiveToolTip() {
   if (m_pToolTip && !::IsWindow(m_hToolTipWnd)) ForgetToolTip();
-  return m_pToolTip;
+  return m_pToolTipWindow;
 }
 
 void CPaintManager::ForgetToolTip() {
   m_pToolTip = nullptr;
+  m_pToolTipWindow = nullptr;
   m_hToolTipWnd = nullptr;
 }
 
-CToolTipWndUI* CPaintManager::GetToolTip() { return LiveToolTip(); }
+CToolTipWndUI* CPaintManager::GetToolTip() {
+  LiveToolTip();
+  return m_pToolTip;
+}
 
 CToolTipWndUI* CPaintManager::CreateToolTip(CControlUI* control) {
-  if (!LiveToolTip() && control) {
-    m_pToolTip = new CToolTipWndUI(control, control->GetToolTipTemplate());
-    m_hToolTipWnd = m_pToolTip->GetHWND();
+  TOOLTIPWINDOWMAKER make = GetToolTipWindowMaker();
+  if (!LiveToolTip() && control && make) {
+    if (IToolTipWindowUI* tip = make(control, control->GetToolTipTemplate())) {
+      m_pToolTipWindow = tip;
+      m_pToolTip = tip->GetPopupToolTip();
+      m_hToolTipWnd = tip->GetPopupToolTipHWND();
+    }
   }
   return m_pToolTip;
 }
 
 void CPaintManager::CloseToolTip() {
-  if (CToolTipWndUI* tip = LiveToolTip()) tip->CloseToolTip();
+  if (IToolTipWindowUI* tip = LiveToolTip()) tip->ClosePopupToolTip();
   ForgetToolTip();
 }
 
 void CPaintManager::HideToolTip() {
-  if (CToolTipWndUI* tip = LiveToolTip()) tip->HideToolTip();
+  if (IToolTipWindowUI* tip = LiveToolTip()) tip->HidePopupToolTip();
 }
 
 void CPaintManager::ShowToolTip(CControlUI* control) {
   if (!control) return;
-  if (CToolTipWndUI* tip = LiveToolTip()) {
-    if (!tip->IsCurTemplate(control->GetToolTipTemplate())) CloseToolTip();
+  if (IToolTipWindowUI* tip = LiveToolTip()) {
+    if (!tip->IsPopupToolTipTemplate(control->GetToolTipTemplate())) CloseToolTip();
   }
-  if (CToolTipWndUI* tip = LiveToolTip()) {
-    tip->ShowToolTip(control);
+  if (IToolTipWindowUI* tip = LiveToolTip()) {
+    tip->ShowPopupToolTip(control);
     return;
   }
-  if (CToolTipWndUI* tip = CreateToolTip(control)) tip->ShowToolTip(control);
+  if (CreateToolTip(control)) m_pToolTipWindow->ShowPopupToolTip(control);
 }
 
 void CPaintManager::PauseToolTip(bool pause) {
-  if (CToolTipWndUI* tip = LiveToolTip()) tip->PauseShow(pause);
+  if (IToolTipWindowUI* tip = LiveToolTip()) tip->PausePopupToolTip(pause);
 }
 
 DWORD CPaintManager::GetToolTipDelay() {
-  CToolTipWndUI* tip = LiveToolTip();
-  return tip ? tip->GetDelayTime() : kDefaultHoverTime;
+  IToolTipWindowUI* tip = LiveToolTip();
+  return tip ? tip->GetPopupToolTipDelay() : kDefaultHoverTime;
 }
 
 bool CPaintManager::IsToolTipOwner(CControlUI* control) {
-  CToolTipWndUI* tip = LiveToolTip();
-  return tip && tip->IsOwner(control);
+  IToolTipWindowUI* tip = LiveToolTip();
+  return tip && tip->IsPopupToolTipOwner(control);
 }
 
 }  // namespace KivLib

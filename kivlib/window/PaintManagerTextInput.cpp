@@ -1,11 +1,8 @@
 // The paint manager's input for the text-entry controls: whether the focus takes the Tab key
-// itself, and IME results handed to the control that has the caret. The one place where the
-// input routing reaches up to the text boxes and editors.
-#include "kivlib/collection/TextBoxUI.h"
+// itself, and IME results handed to the control that has the caret. The text boxes and editors
+// answer through their text-entry interface.
 #include "kivlib/control/ControlUI.h"
-#include "kivlib/edit/EditBoxUI.h"
-#include "kivlib/edit/RichEditUI.h"
-#include "kivlib/edit/TextEditUI.h"
+#include "kivlib/control/FamilyInterfaces.h"
 #include "kivlib/window/CaretUI.h"
 #include "kivlib/window/KivWnd.h"
 
@@ -16,10 +13,8 @@ namespace KivLib {
 bool CPaintManager::IsFocusWantTab() const {
   CControlUI* focus = m_pFocus;
   if (!focus || !focus->IsVisible(true) || !focus->IsEnabled()) return false;
-  if (void* edit = focus->GetInterface(L"RichEdit")) return static_cast<CRichEditUI*>(edit)->IsWantTab();
-  if (void* box = focus->GetInterface(L"TextBox")) return static_cast<CTextBoxUI*>(box)->IsWantTab();
-  if (void* editor = focus->GetInterface(L"TextEdit")) return static_cast<CTextEditUI*>(editor)->IsWantTab();
-  return false;
+  const ITextEntryUI* entry = InterfaceOf<ITextEntryUI>(focus, L"ITextEntry");
+  return entry && entry->IsTabKept();
 }
 
 bool CPaintManager::OnImeCompositionString(CControlUI* control) {
@@ -33,16 +28,8 @@ bool CPaintManager::OnImeCompositionString(CControlUI* control) {
   CControlUI* taker = nullptr;
   if (text) {
     ::ImmGetCompositionStringW(context, GCS_RESULTSTR, text, DWORD(bytes));
-    if (void* edit = control->GetInterface(L"EditBox")) {
-      static_cast<CEditBoxUI*>(edit)->InsertText(text);
-      taker = control;
-    } else if (void* box = control->GetInterface(L"TextBox")) {
-      static_cast<CTextBoxUI*>(box)->InsertText(text, -1);
-      taker = control;
-    } else if (void* editor = control->GetInterface(L"TextEdit")) {
-      static_cast<CTextEditUI*>(editor)->InsertLineText(-1, -1, text);
-      taker = control;
-    }
+    ITextEntryUI* entry = InterfaceOf<ITextEntryUI>(control, L"ITextEntry");
+    if (entry && entry->InsertInputText(text)) taker = control;
     delete[] text;
   }
   ::ImmReleaseContext(window, context);
