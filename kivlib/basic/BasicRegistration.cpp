@@ -1,12 +1,41 @@
 #include "kivlib/basic/BasicRegistration.h"
 
+#include "kivlib/basic/ButtonUI.h"
+#include "kivlib/basic/CalendarUI.h"
+#include "kivlib/basic/CheckBoxUI.h"
+#include "kivlib/basic/ExpandButtonUI.h"
+#include "kivlib/basic/GroupButtonUI.h"
+#include "kivlib/basic/LabelUI.h"
 #include "kivlib/basic/MessageDialog.h"
+#include "kivlib/basic/PictureUI.h"
+#include "kivlib/basic/RadioUI.h"
+#include "kivlib/basic/SubmitButtonUI.h"
+#include "kivlib/basic/TextUI.h"
 #include "kivlib/basic/ToolTipWndUI.h"
 #include "kivlib/control/PopupWindows.h"
+#include "kivlib/core/ControlFactory.h"
 
 namespace KivLib {
 
+namespace {
+
+const tagUICONTROLMAKER kBasicMakers[] = {
+    {L"Text", MakeControl<CTextUI>},
+    {L"Label", MakeControl<CLabelUI>},
+    {L"Radio", MakeControl<CRadioUI>},
+    {L"Button", MakeControl<CButtonUI>},
+    {L"Picture", MakeControl<CPictureUI>},
+    {L"CheckBox", MakeControl<CCheckBoxUI>},
+    {L"Calendar", MakeControl<CCalendarUI>},
+    {L"GroupButton", MakeControl<CGroupButtonUI>},
+    {L"ExpandButton", MakeControl<CExpandButtonUI>},
+    {L"SubmitButton", MakeControl<CSubmitButtonUI>},
+};
+
+}  // namespace
+
 void RegisterBasicFamily() {
+  SetControlMakers(kBasicMakers);
   SetMessageDialogMaker(ShowMessageDialog);
   SetToolTipWindowMaker(CToolTipWndUI::MakePopupToolTip);
 }

@@ -1,10 +1,38 @@
 #include "kivlib/collection/CollectionRegistration.h"
 
+#include "kivlib/collection/ListComboItemUI.h"
+#include "kivlib/collection/ListHeaderUI.h"
+#include "kivlib/collection/ListItemUI.h"
+#include "kivlib/collection/ListUI.h"
 #include "kivlib/collection/MenuWndUI.h"
+#include "kivlib/collection/SelectLabelUI.h"
+#include "kivlib/collection/SelectUI.h"
+#include "kivlib/collection/TextBoxUI.h"
 #include "kivlib/control/PopupWindows.h"
+#include "kivlib/core/ControlFactory.h"
 
 namespace KivLib {
 
-void RegisterCollectionFamily() { SetMenuWindowMaker(CMenuWndUI::MakePopupMenu); }
+namespace {
+
+const tagUICONTROLMAKER kCollectionMakers[] = {
+    {L"List", MakeControl<CListUI>},
+    {L"Select", MakeControl<CSelectUI>},
+    {L"TextBox", MakeControl<CTextBoxUI>},
+    {L"ListHeader", MakeControl<CListHeaderUI>},
+    {L"SelectLabel", MakeControl<CSelectLabelUI>},
+    {L"ListRowItem", MakeControl<CListRowItemUI>},
+    {L"ListTextItem", MakeControl<CListTextItemUI>},
+    {L"ListLabelItem", MakeControl<CListLabelItemUI>},
+    {L"ListComboItem", MakeControl<CListComboItemUI>},
+    {L"ListHeaderItem", MakeControl<CListHeaderItemUI>},
+};
+
+}  // namespace
+
+void RegisterCollectionFamily() {
+  SetControlMakers(kCollectionMakers);
+  SetMenuWindowMaker(CMenuWndUI::MakePopupMenu);
+}
 
 }  // namespace KivLib

@@ -1,74 +1,42 @@
 // The control factory of the resource manager: the built-in table first, then the owner window's
-// creaters, then the parent manager. Each later control class fills the maker of its own row.
+// creaters, then the parent manager. The table knows names and ids only; each family fills in the
+// makers of its own rows from its registration at the library's start-up.
 #include "kivlib/core/ControlFactory.h"
 
 #include <cwchar>
 
-#include "kivlib/basic/ButtonUI.h"
-#include "kivlib/basic/CalendarUI.h"
-#include "kivlib/basic/CheckBoxUI.h"
-#include "kivlib/basic/ExpandButtonUI.h"
-#include "kivlib/basic/GroupButtonUI.h"
-#include "kivlib/basic/LabelUI.h"
-#include "kivlib/basic/PictureUI.h"
-#include "kivlib/basic/RadioUI.h"
-#include "kivlib/basic/SubmitButtonUI.h"
-#include "kivlib/basic/TextUI.h"
-#include "kivlib/collection/ListComboItemUI.h"
-#include "kivlib/collection/ListItemUI.h"
-#include "kivlib/collection/ListUI.h"
-#include "kivlib/collection/SelectLabelUI.h"
-#include "kivlib/collection/SelectUI.h"
-#include "kivlib/collection/TextBoxUI.h"
-#include "kivlib/control/ControlUI.h"
-#include "kivlib/control/FramePanelUI.h"
-#include "kivlib/control/LinearPanelUI.h"
-#include "kivlib/control/PanelUI.h"
-#include "kivlib/control/ScrollBarUI.h"
-#include "kivlib/control/SlidePanelUI.h"
-#include "kivlib/control/SplitBarUI.h"
-#include "kivlib/control/TilePanelUI.h"
-#include "kivlib/control/TimerPanelUI.h"
-#include "kivlib/control/ToolBarPanelUI.h"
-#include "kivlib/control/ZoomPanelUI.h"
 #include "kivlib/core/KivTemplate.h"
 #include "kivlib/core/ResourceManager.h"
 #include "kivlib/core/UpperFloorCalls.h"
-#include "kivlib/edit/EditBoxUI.h"
 
 namespace KivLib {
 
 namespace {
 
-template <class Control>
-CControlUI* Make() {
-  return new Control();
-}
-
 // Grouped by name length, in the order the names are compared. "Tab" and "TabPanel" are one class.
-const tagUICONTROLCLASS kControlClasses[] = {
+tagUICONTROLCLASS g_controlClasses[] = {
     {L"Tab", 30, nullptr},
-    {L"Text", 20, Make<CTextUI>},
-    {L"List", 35, Make<CListUI>},
+    {L"Text", 20, nullptr},
+    {L"List", 35, nullptr},
     {L"File", 29, nullptr},
     {L"Tree", 51, nullptr},
-    {L"Label", 7, Make<CLabelUI>},
+    {L"Label", 7, nullptr},
     {L"Flash", 75, nullptr},
-    {L"Panel", 3, Make<CPanelUI>},
-    {L"Radio", 10, Make<CRadioUI>},
-    {L"Button", 8, Make<CButtonUI>},
+    {L"Panel", 3, nullptr},
+    {L"Radio", 10, nullptr},
+    {L"Button", 8, nullptr},
     {L"AniBox", 12, nullptr},
-    {L"Select", 33, Make<CSelectUI>},
+    {L"Select", 33, nullptr},
     {L"Slider", 18, nullptr},
-    {L"Control", 2, Make<CControlUI>},
-    {L"EditBox", 23, Make<CEditBoxUI>},
-    {L"TextBox", 90, Make<CTextBoxUI>},
+    {L"Control", 2, nullptr},
+    {L"EditBox", 23, nullptr},
+    {L"TextBox", 90, nullptr},
     {L"ActiveX", 28, nullptr},
-    {L"Picture", 27, Make<CPictureUI>},
+    {L"Picture", 27, nullptr},
     {L"TabView", 31, nullptr},
-    {L"CheckBox", 11, Make<CCheckBoxUI>},
+    {L"CheckBox", 11, nullptr},
     {L"Progress", 17, nullptr},
-    {L"SplitBar", 58, Make<CSplitBarUI>},
+    {L"SplitBar", 58, nullptr},
     {L"PixelBox", 92, nullptr},
     {L"TabPanel", 30, nullptr},
     {L"HtmlText", 21, nullptr},
@@ -76,42 +44,42 @@ const tagUICONTROLCLASS kControlClasses[] = {
     {L"RichEdit", 24, nullptr},
     {L"TextEdit", 26, nullptr},
     {L"TreeItem", 52, nullptr},
-    {L"Calendar", UICLASSID_NONE, Make<CCalendarUI>},
-    {L"ScrollBar", 19, Make<CScrollBarUI>},
-    {L"TilePanel", 6, Make<CTilePanelUI>},
-    {L"ZoomPanel", 66, Make<CZoomPanelUI>},
+    {L"Calendar", UICLASSID_NONE, nullptr},
+    {L"ScrollBar", 19, nullptr},
+    {L"TilePanel", 6, nullptr},
+    {L"ZoomPanel", 66, nullptr},
     {L"ValueItem", 45, nullptr},
     {L"AniButton", 13, nullptr},
     {L"TabHeader", 32, nullptr},
     {L"PrintPage", UICLASSID_NONE, nullptr},
-    {L"FramePanel", 64, Make<CFramePanelUI>},
-    {L"SlidePanel", 67, Make<CSlidePanelUI>},
-    {L"TracePanel", 65, Make<CTracePanelUI>},
-    {L"HorizPanel", 4, Make<CHorizPanelUI>},
-    {L"VertiPanel", 5, Make<CVertiPanelUI>},
-    {L"TimerPanel", 70, Make<CTimerPanelUI>},
+    {L"FramePanel", 64, nullptr},
+    {L"SlidePanel", 67, nullptr},
+    {L"TracePanel", 65, nullptr},
+    {L"HorizPanel", 4, nullptr},
+    {L"VertiPanel", 5, nullptr},
+    {L"TimerPanel", 70, nullptr},
     {L"GlossyText", 91, nullptr},
-    {L"ListHeader", 36, Make<CListHeaderUI>},
+    {L"ListHeader", 36, nullptr},
     {L"RichEditEx", 25, nullptr},
     {L"SpinButton", 15, nullptr},
     {L"PrintFrame", UICLASSID_NONE, nullptr},
-    {L"GroupButton", 9, Make<CGroupButtonUI>},
-    {L"SelectLabel", 34, Make<CSelectLabelUI>},
-    {L"ListRowItem", 42, Make<CListRowItemUI>},
+    {L"GroupButton", 9, nullptr},
+    {L"SelectLabel", 34, nullptr},
+    {L"ListRowItem", 42, nullptr},
     {L"VirtualList", 83, nullptr},
     {L"SplitButton", 16, nullptr},
     {L"ColorPicker", UICLASSID_NONE, nullptr},
-    {L"DynamicPanel", 68, Make<CDynamicPanelUI>},
-    {L"ToolBarPanel", 69, Make<CToolBarPanelUI>},
-    {L"ExpandButton", 14, Make<CExpandButtonUI>},
-    {L"SubmitButton", 80, Make<CSubmitButtonUI>},
-    {L"ListTextItem", 40, Make<CListTextItemUI>},
-    {L"ListLabelItem", 39, Make<CListLabelItemUI>},
-    {L"ListComboItem", 41, Make<CListComboItemUI>},
+    {L"DynamicPanel", 68, nullptr},
+    {L"ToolBarPanel", 69, nullptr},
+    {L"ExpandButton", 14, nullptr},
+    {L"SubmitButton", 80, nullptr},
+    {L"ListTextItem", 40, nullptr},
+    {L"ListLabelItem", 39, nullptr},
+    {L"ListComboItem", 41, nullptr},
     {L"ValueItemView", 43, nullptr},
     {L"RectValueItem", 50, nullptr},
     {L"TextValueItem", 46, nullptr},
-    {L"ListHeaderItem", 37, Make<CListHeaderItemUI>},
+    {L"ListHeaderItem", 37, nullptr},
     {L"ValueItemPanel", 44, nullptr},
     {L"ComboValueItem", 48, nullptr},
     {L"ColorValueItem", 49, nullptr},
@@ -119,13 +87,13 @@ const tagUICONTROLCLASS kControlClasses[] = {
     {L"VirtualListItem", 84, nullptr},
 };
 
-constexpr int kControlClassCount = int(sizeof(kControlClasses) / sizeof(kControlClasses[0]));
+constexpr int kControlClassCount = int(sizeof(g_controlClasses) / sizeof(g_controlClasses[0]));
 
 // The exact, case-sensitive match; no table name is shorter than 3 or longer than 15 characters.
 const tagUICONTROLCLASS* FindBuiltIn(const wchar_t* name) {
   const size_t length = name ? ::wcslen(name) : 0;
   if (length < 3 || length > 15) return nullptr;
-  for (const tagUICONTROLCLASS& row : kControlClasses) {
+  for (const tagUICONTROLCLASS& row : g_controlClasses) {
     if (::wcslen(row.name) == length && ::wcscmp(row.name, name) == 0) return &row;
   }
   return nullptr;
@@ -133,7 +101,7 @@ const tagUICONTROLCLASS* FindBuiltIn(const wchar_t* name) {
 
 const tagUICONTROLCLASS* FindBuiltIn(unsigned int classId) {
   if (classId == UICLASSID_NONE) return nullptr;
-  for (const tagUICONTROLCLASS& row : kControlClasses) {
+  for (const tagUICONTROLCLASS& row : g_controlClasses) {
     if (row.classId == classId) return &row;
   }
   return nullptr;
@@ -143,15 +111,23 @@ const tagUICONTROLCLASS* FindBuiltIn(unsigned int classId) {
 
 const tagUICONTROLCLASS* GetControlClassTable(int& count) {
   count = kControlClassCount;
-  return kControlClasses;
+  return g_controlClasses;
+}
+
+bool SetControlMaker(const wchar_t* name, CControlUI* (*make)()) {
+  const tagUICONTROLCLASS* found = FindBuiltIn(name);
+  if (!found) return false;
+  g_controlClasses[found - g_controlClasses].make = make;
+  return true;
 }
 
 template <typename Key>
 CControlUI* CResourceManager::CreateFromBuiltInOrChain(Key key) {
+  const tagSTYLEDCONTROLCALLS* controls = GetStyledControlCalls();
   const tagUICONTROLCLASS* row = FindBuiltIn(key);
-  if (row && row->make) {
+  if (row && row->make && controls) {
     CControlUI* control = row->make();
-    control->SetCreater(this);
+    controls->setCreater(control, this);
     return control;
   }
   const tagOWNERWINDOWCALLS* owner = GetOwnerWindowCalls();
@@ -161,7 +137,7 @@ CControlUI* CResourceManager::CreateFromBuiltInOrChain(Key key) {
       IUICreater* creater = owner->creater(m_pOwner, index);
       if (!creater) continue;
       if (CControlUI* control = creater->CreateControlUI(key)) {
-        control->SetCreater(creater);
+        if (controls) controls->setCreater(control, creater);
         return control;
       }
     }
@@ -180,8 +156,9 @@ CControlUI* CResourceManager::CreateControlUI(unsigned int classId) {
 }
 
 bool CResourceManager::DeleteControlUI(CControlUI* control) {
-  if (!control) return false;
-  delete control;
+  const tagSTYLEDCONTROLCALLS* controls = GetStyledControlCalls();
+  if (!control || !controls) return false;
+  controls->destroy(control);
   return true;
 }
 

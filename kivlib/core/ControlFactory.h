@@ -14,11 +14,31 @@ constexpr UINT UICLASSID_NONE = 0;
 struct tagUICONTROLCLASS {
   const wchar_t* name;
   UINT classId;
-  // Null while the class has not been built into the library: the row then matches nothing.
+  // Null until the class's family registers it: the row then matches nothing.
   CControlUI* (*make)();
 };
 
 // The whole table in the order names are compared; count receives the number of rows.
 const tagUICONTROLCLASS* GetControlClassTable(int& count);
+
+// Fills in the maker of the row with the exact name; false when no row has it. The families call
+// it from their registrations, with MakeControl of each class they build.
+bool SetControlMaker(const wchar_t* name, CControlUI* (*make)());
+
+// One row a family registers: the element name and the maker of its class.
+struct tagUICONTROLMAKER {
+  const wchar_t* name;
+  CControlUI* (*make)();
+};
+
+template <int count>
+void SetControlMakers(const tagUICONTROLMAKER (&makers)[count]) {
+  for (const tagUICONTROLMAKER& maker : makers) SetControlMaker(maker.name, maker.make);
+}
+
+template <class Control>
+CControlUI* MakeControl() {
+  return new Control();
+}
 
 }  // namespace KivLib

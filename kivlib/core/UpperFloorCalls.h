@@ -19,10 +19,12 @@ struct tagOWNERWINDOWCALLS {
   IUICreater* (*creater)(CKivWnd* window, int index);
 };
 
-// Filled in by kivlib/control: what the style lookups ask of a control.
+// Filled in by kivlib/control: what the style lookups and the control factory ask of a control.
 struct tagSTYLEDCONTROLCALLS {
   const wchar_t* (*className)(const CControlUI* control, int level);
   bool (*saveAttribute)(CControlUI* control, const wchar_t* name, const wchar_t* value);
+  void (*setCreater)(CControlUI* control, IUICreater* creater);
+  void (*destroy)(CControlUI* control);
 };
 
 void SetOwnerWindowCalls(const tagOWNERWINDOWCALLS* calls);

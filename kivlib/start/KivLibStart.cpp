@@ -3,6 +3,7 @@
 #include "kivlib/basic/BasicRegistration.h"
 #include "kivlib/collection/CollectionRegistration.h"
 #include "kivlib/control/HostRegistration.h"
+#include "kivlib/edit/EditRegistration.h"
 
 namespace KivLib {
 
@@ -11,6 +12,7 @@ void StartKivLib() {
   RegisterHostFloor();
   RegisterBasicFamily();
   RegisterCollectionFamily();
+  RegisterEditFamily();
 }
 
 }  // namespace KivLib

@@ -8,6 +8,7 @@
 #include "kivlib/control/ControlUI.h"
 #include "kivlib/core/ControlFactory.h"
 #include "kivlib/core/ResourceManager.h"
+#include "kivlib/start/KivLibStart.h"
 #include "kivlib/window/KivWnd.h"
 
 namespace {
@@ -181,6 +182,27 @@ TEST(ControlFactory, EveryRowMakesItsClassByNameAndId) {
     }
     EXPECT_TRUE(byName->ReleaseControlUI());
   }
+}
+
+// The families fill in the rows of every class the library builds, and the start-up may run again.
+TEST(ControlFactory, StartUpFillsTheRowsOfEveryBuiltClassOnce) {
+  const std::set<std::wstring> built = {
+      L"Text",         L"List",         L"Label",         L"Panel",         L"Radio",         L"Button",
+      L"Select",       L"Control",      L"EditBox",       L"TextBox",       L"Picture",       L"CheckBox",
+      L"SplitBar",     L"Calendar",     L"ScrollBar",     L"TilePanel",     L"ZoomPanel",     L"FramePanel",
+      L"SlidePanel",   L"TracePanel",   L"HorizPanel",    L"VertiPanel",    L"TimerPanel",    L"ListHeader",
+      L"GroupButton",  L"SelectLabel",  L"ListRowItem",   L"DynamicPanel",  L"ToolBarPanel",  L"ExpandButton",
+      L"SubmitButton", L"ListTextItem", L"ListLabelItem", L"ListComboItem", L"ListHeaderItem"};
+  const std::vector<tagUICONTROLCLASS> before = Table();
+  for (const tagUICONTROLCLASS& row : before) {
+    EXPECT_EQ(row.make != nullptr, built.count(row.name) == 1)
+        << std::string(row.name, row.name + wcslen(row.name));
+  }
+  KivLib::StartKivLib();
+  const std::vector<tagUICONTROLCLASS> after = Table();
+  ASSERT_EQ(after.size(), before.size());
+  for (size_t i = 0; i < after.size(); ++i) EXPECT_EQ(after[i].make, before[i].make) << i;
+  EXPECT_FALSE(KivLib::SetControlMaker(L"NoSuchControl", nullptr));
 }
 
 // "Tab" and "TabPanel" are one class, so both rows and id 30 share one maker.
