@@ -11,7 +11,6 @@ namespace KivLib {
 
 namespace {
 
-constexpr UINT kButtonClassId = 8;
 constexpr UINT kPressBits = UISTATE_FOCUSED | UISTATE_PUSHED | UISTATE_CAPTURED;
 constexpr UINT kPushBits = UISTATE_PUSHED | UISTATE_CAPTURED;
 
@@ -99,8 +98,8 @@ CButtonUI::~CButtonUI() {
   if (m_hPushedCursor) ::DestroyCursor(m_hPushedCursor);
 }
 
-bool CButtonUI::IsClassID(UINT id) const { return id == kButtonClassId; }
-UINT CButtonUI::GetClassID() const { return kButtonClassId; }
+bool CButtonUI::IsClassID(UINT id) const { return id == UICLASSID_BUTTON; }
+UINT CButtonUI::GetClassID() const { return UICLASSID_BUTTON; }
 
 const wchar_t* CButtonUI::GetClass(int level) const {
   return level == 0 ? L"Button" : level > 0 ? CLabelUI::GetClass(level - 1) : nullptr;

@@ -8,7 +8,6 @@ namespace KivLib {
 
 namespace {
 
-constexpr UINT kExpandButtonClassId = 14;
 enum ExpandWindowSize : unsigned { kExpandNone = 0, kExpandWidth = 1, kExpandHeight = 2 };
 
 }  // namespace
@@ -35,8 +34,8 @@ LPVOID CExpandButtonUI::GetInterface(const wchar_t* name) {
   return CGroupButtonUI::GetInterface(name);
 }
 
-bool CExpandButtonUI::IsClassID(UINT id) const { return id == kExpandButtonClassId; }
-UINT CExpandButtonUI::GetClassID() const { return kExpandButtonClassId; }
+bool CExpandButtonUI::IsClassID(UINT id) const { return id == UICLASSID_EXPANDBUTTON; }
+UINT CExpandButtonUI::GetClassID() const { return UICLASSID_EXPANDBUTTON; }
 
 void CExpandButtonUI::EnableExpandWindowSize(const wchar_t* mode) {
   m_uExpandWindow = kExpandNone;

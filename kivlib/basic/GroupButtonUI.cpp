@@ -10,7 +10,6 @@ namespace KivLib {
 
 namespace {
 
-constexpr UINT kGroupButtonClassId = 9;
 enum SelLook { kNormal = 0, kHot = 1, kPushed = 2, kFocused = 3, kDisabled = 4 };
 
 bool AnyPositive(const RECT& size) {
@@ -61,8 +60,8 @@ CGroupButtonUI::~CGroupButtonUI() {
   }
 }
 
-bool CGroupButtonUI::IsClassID(UINT id) const { return id == kGroupButtonClassId; }
-UINT CGroupButtonUI::GetClassID() const { return kGroupButtonClassId; }
+bool CGroupButtonUI::IsClassID(UINT id) const { return id == UICLASSID_GROUPBUTTON; }
+UINT CGroupButtonUI::GetClassID() const { return UICLASSID_GROUPBUTTON; }
 
 const wchar_t* CGroupButtonUI::GetClass(int level) const {
   return level == 0 ? L"GroupButton" : level > 0 ? CButtonUI::GetClass(level - 1) : nullptr;

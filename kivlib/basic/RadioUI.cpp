@@ -10,7 +10,6 @@ namespace KivLib {
 
 namespace {
 
-constexpr UINT kRadioClassId = 10;
 enum SelLook { kNormal = 0, kHot = 1, kPushed = 2, kFocused = 3, kDisabled = 4 };
 
 const wchar_t* TextOrEmpty(const wchar_t* text) { return text ? text : L""; }
@@ -37,8 +36,8 @@ LPVOID CRadioUI::GetInterface(const wchar_t* name) {
   return CGroupButtonUI::GetInterface(name);
 }
 
-bool CRadioUI::IsClassID(UINT id) const { return id == kRadioClassId; }
-UINT CRadioUI::GetClassID() const { return kRadioClassId; }
+bool CRadioUI::IsClassID(UINT id) const { return id == UICLASSID_RADIO; }
+UINT CRadioUI::GetClassID() const { return UICLASSID_RADIO; }
 
 // ---- value ----
 

@@ -6,12 +6,6 @@
 
 namespace KivLib {
 
-namespace {
-
-constexpr UINT kSubmitButtonClassId = 80;
-
-}  // namespace
-
 CSubmitButtonUI::CSubmitButtonUI() : m_pstrSubmitUrl(nullptr), m_pstrSubmitPanel(nullptr) {}
 
 CSubmitButtonUI::~CSubmitButtonUI() {
@@ -28,8 +22,8 @@ LPVOID CSubmitButtonUI::GetInterface(const wchar_t* name) {
   return CButtonUI::GetInterface(name);
 }
 
-bool CSubmitButtonUI::IsClassID(UINT id) const { return id == kSubmitButtonClassId; }
-UINT CSubmitButtonUI::GetClassID() const { return kSubmitButtonClassId; }
+bool CSubmitButtonUI::IsClassID(UINT id) const { return id == UICLASSID_SUBMITBUTTON; }
+UINT CSubmitButtonUI::GetClassID() const { return UICLASSID_SUBMITBUTTON; }
 
 CPanelUI* CSubmitButtonUI::GetSubmitPanel() const {
   if (IsBufferEmpty(m_pstrSubmitPanel)) return nullptr;

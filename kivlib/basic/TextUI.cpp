@@ -13,7 +13,6 @@ namespace KivLib {
 
 namespace {
 
-constexpr UINT kTextClassId = 20;
 constexpr int kFirstLineCapacity = 11;
 constexpr int kNoMaximum = 99999;
 
@@ -90,8 +89,8 @@ CTextUI::~CTextUI() {
   SetTextBuffer(&m_pstrPaddingChars, nullptr);
 }
 
-bool CTextUI::IsClassID(UINT id) const { return id == kTextClassId; }
-UINT CTextUI::GetClassID() const { return kTextClassId; }
+bool CTextUI::IsClassID(UINT id) const { return id == UICLASSID_TEXT; }
+UINT CTextUI::GetClassID() const { return UICLASSID_TEXT; }
 
 const wchar_t* CTextUI::GetClass(int level) const {
   return level == 0 ? L"Text" : CLabelUI::GetClass(level - 1);

@@ -204,7 +204,8 @@ void CListPanelItem::DrawItemBack(HDC dc, const RECT& item, const RECT& paint, b
   if (!dc || !m_pListOwner) return;
   tagUILISTINFO* info = m_pListOwner->GetListInfo();
   if (const DWORD color = ListItemBkColor(info, State())) CMemDC::DrawColor(dc, item, color);
-  DrawListItemImages(this, dc, info, &m_pstrBackImage, State(), item, paint, GetClassID() == 42);
+  DrawListItemImages(this, dc, info, &m_pstrBackImage, State(), item, paint,
+                     GetClassID() == UICLASSID_LISTROWITEM);
 }
 
 void CListPanelItem::DoPaint(CMemDC* dc, const RECT& paintRect, bool flag, const POINT* origin) {

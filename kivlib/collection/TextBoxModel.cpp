@@ -136,8 +136,8 @@ void CTextBoxUI::SetMeasurer(ITextBoxMeasurer* measurer) {
 
 // ---- identity and flags ----
 
-bool CTextBoxUI::IsClassID(UINT id) const { return id == 90; }
-UINT CTextBoxUI::GetClassID() const { return 90; }
+bool CTextBoxUI::IsClassID(UINT id) const { return id == UICLASSID_TEXTBOX; }
+UINT CTextBoxUI::GetClassID() const { return UICLASSID_TEXTBOX; }
 
 const wchar_t* CTextBoxUI::GetClass(int level) const {
   return level == 0 ? L"TextBox" : CPanelUI::GetClass(level - 1);

@@ -195,9 +195,9 @@ CControlUI::~CControlUI() {
 
 // ---- identity ----
 
-bool CControlUI::IsClassID(UINT id) const { return id == 2; }
+bool CControlUI::IsClassID(UINT id) const { return id == UICLASSID_CONTROL; }
 
-UINT CControlUI::GetClassID() const { return 2; }
+UINT CControlUI::GetClassID() const { return UICLASSID_CONTROL; }
 
 const wchar_t* CControlUI::GetClass(int level) const { return level == 0 ? L"Control" : nullptr; }
 

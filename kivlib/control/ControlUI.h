@@ -3,6 +3,7 @@
 // parser drive a control.
 #pragma once
 
+#include "kivlib/core/ControlClassIds.h"
 #include "kivlib/core/Delegate.h"
 #include "kivlib/core/KivArray.h"
 #include "kivlib/core/KivBaseClass.h"

@@ -54,9 +54,9 @@ CFramePanelUI::~CFramePanelUI() {
   ReleaseBuffer(&m_pstrSourceFile);
 }
 
-UINT CFramePanelUI::GetClassID() const { return 64; }
+UINT CFramePanelUI::GetClassID() const { return UICLASSID_FRAMEPANEL; }
 
-bool CFramePanelUI::IsClassID(UINT id) const { return id == 64; }
+bool CFramePanelUI::IsClassID(UINT id) const { return id == UICLASSID_FRAMEPANEL; }
 
 const wchar_t* CFramePanelUI::GetClass(int level) const { return ClassAtLevel(kFrameClasses, level); }
 
@@ -219,9 +219,9 @@ CTracePanelUI::CTracePanelUI() {
   m_bHasBorder = true;
 }
 
-UINT CTracePanelUI::GetClassID() const { return 65; }
+UINT CTracePanelUI::GetClassID() const { return UICLASSID_TRACEPANEL; }
 
-bool CTracePanelUI::IsClassID(UINT id) const { return id == 65; }
+bool CTracePanelUI::IsClassID(UINT id) const { return id == UICLASSID_TRACEPANEL; }
 
 const wchar_t* CTracePanelUI::GetClass(int level) const { return ClassAtLevel(kTraceClasses, level); }
 

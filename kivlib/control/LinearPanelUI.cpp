@@ -29,9 +29,9 @@ int ZoomedPadding(const CControlUI& panel, int padding, bool vertical) {
 
 // ---- side by side ----
 
-UINT CHorizPanelUI::GetClassID() const { return 4; }
+UINT CHorizPanelUI::GetClassID() const { return UICLASSID_HORIZPANEL; }
 
-bool CHorizPanelUI::IsClassID(UINT id) const { return id == 4; }
+bool CHorizPanelUI::IsClassID(UINT id) const { return id == UICLASSID_HORIZPANEL; }
 
 const wchar_t* CHorizPanelUI::GetClass(int level) const { return ClassAtLevel(level, L"HorizPanel"); }
 
@@ -65,9 +65,9 @@ void CHorizPanelUI::LayoutChildren() {
 
 // ---- one under the other ----
 
-UINT CVertiPanelUI::GetClassID() const { return 5; }
+UINT CVertiPanelUI::GetClassID() const { return UICLASSID_VERTIPANEL; }
 
-bool CVertiPanelUI::IsClassID(UINT id) const { return id == 5; }
+bool CVertiPanelUI::IsClassID(UINT id) const { return id == UICLASSID_VERTIPANEL; }
 
 const wchar_t* CVertiPanelUI::GetClass(int level) const { return ClassAtLevel(level, L"VertiPanel"); }
 
@@ -103,9 +103,9 @@ void CVertiPanelUI::LayoutChildren() {
 
 CDynamicPanelUI::CDynamicPanelUI() : m_byArrangeType(UIDYNAPANEL_PLAIN) {}
 
-UINT CDynamicPanelUI::GetClassID() const { return 68; }
+UINT CDynamicPanelUI::GetClassID() const { return UICLASSID_DYNAMICPANEL; }
 
-bool CDynamicPanelUI::IsClassID(UINT id) const { return id == 68; }
+bool CDynamicPanelUI::IsClassID(UINT id) const { return id == UICLASSID_DYNAMICPANEL; }
 
 const wchar_t* CDynamicPanelUI::GetClass(int level) const { return ClassAtLevel(level, L"DynamicPanel"); }
 

@@ -77,9 +77,9 @@ CScrollBarUI::~CScrollBarUI() {
 
 // ---- identity and owner ----
 
-bool CScrollBarUI::IsClassID(UINT id) const { return id == 19; }
+bool CScrollBarUI::IsClassID(UINT id) const { return id == UICLASSID_SCROLLBAR; }
 
-UINT CScrollBarUI::GetClassID() const { return 19; }
+UINT CScrollBarUI::GetClassID() const { return UICLASSID_SCROLLBAR; }
 
 const wchar_t* CScrollBarUI::GetClass(int level) const {
   if (level == 0) return L"ScrollBar";

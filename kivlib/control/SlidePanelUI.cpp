@@ -45,9 +45,9 @@ CSlidePanelUI::CSlidePanelUI()
 
 CSlidePanelUI::~CSlidePanelUI() { SetTextBuffer(&m_pstrHitTestHandleName, nullptr); }
 
-UINT CSlidePanelUI::GetClassID() const { return 67; }
+UINT CSlidePanelUI::GetClassID() const { return UICLASSID_SLIDEPANEL; }
 
-bool CSlidePanelUI::IsClassID(UINT id) const { return id == 67; }
+bool CSlidePanelUI::IsClassID(UINT id) const { return id == UICLASSID_SLIDEPANEL; }
 
 const wchar_t* CSlidePanelUI::GetClass(int level) const {
   return level == 0 ? L"SlidePanel" : CPanelUI::GetClass(level - 1);

@@ -55,9 +55,9 @@ CSplitBarUI::~CSplitBarUI() {
   }
 }
 
-bool CSplitBarUI::IsClassID(UINT id) const { return id == 58; }
+bool CSplitBarUI::IsClassID(UINT id) const { return id == UICLASSID_SPLITBAR; }
 
-UINT CSplitBarUI::GetClassID() const { return 58; }
+UINT CSplitBarUI::GetClassID() const { return UICLASSID_SPLITBAR; }
 
 const wchar_t* CSplitBarUI::GetClass(int level) const {
   return level == 0 ? L"SplitBar" : level == 1 ? L"Control" : nullptr;

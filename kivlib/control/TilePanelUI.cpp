@@ -74,9 +74,9 @@ CTilePanelUI::CTilePanelUI()
   SetChildPadding(5);
 }
 
-UINT CTilePanelUI::GetClassID() const { return 6; }
+UINT CTilePanelUI::GetClassID() const { return UICLASSID_TILEPANEL; }
 
-bool CTilePanelUI::IsClassID(UINT id) const { return id == 6; }
+bool CTilePanelUI::IsClassID(UINT id) const { return id == UICLASSID_TILEPANEL; }
 
 const wchar_t* CTilePanelUI::GetClass(int level) const {
   return level == 0 ? L"TilePanel" : CPanelUI::GetClass(level - 1);

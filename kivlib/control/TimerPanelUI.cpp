@@ -39,9 +39,9 @@ CTimerPanelUI::~CTimerPanelUI() {
   if (m_pManager) m_pManager->KillTimer(this);
 }
 
-UINT CTimerPanelUI::GetClassID() const { return 70; }
+UINT CTimerPanelUI::GetClassID() const { return UICLASSID_TIMERPANEL; }
 
-bool CTimerPanelUI::IsClassID(UINT id) const { return id == 70; }
+bool CTimerPanelUI::IsClassID(UINT id) const { return id == UICLASSID_TIMERPANEL; }
 
 const wchar_t* CTimerPanelUI::GetClass(int level) const {
   return level == 0 ? L"TimerPanel" : CPanelUI::GetClass(level - 1);

@@ -40,9 +40,9 @@ CToolBarPanelUI::CToolBarPanelUI()
 
 CToolBarPanelUI::~CToolBarPanelUI() { delete m_pRates; }
 
-UINT CToolBarPanelUI::GetClassID() const { return 69; }
+UINT CToolBarPanelUI::GetClassID() const { return UICLASSID_TOOLBARPANEL; }
 
-bool CToolBarPanelUI::IsClassID(UINT id) const { return id == 69; }
+bool CToolBarPanelUI::IsClassID(UINT id) const { return id == UICLASSID_TOOLBARPANEL; }
 
 const wchar_t* CToolBarPanelUI::GetClass(int level) const {
   return level == 0 ? L"ToolBarPanel" : CPanelUI::GetClass(level - 1);

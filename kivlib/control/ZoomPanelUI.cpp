@@ -29,9 +29,9 @@ CZoomPanelUI::CZoomPanelUI()
   SetType(BYTE(2));
 }
 
-UINT CZoomPanelUI::GetClassID() const { return 66; }
+UINT CZoomPanelUI::GetClassID() const { return UICLASSID_ZOOMPANEL; }
 
-bool CZoomPanelUI::IsClassID(UINT id) const { return id == 66; }
+bool CZoomPanelUI::IsClassID(UINT id) const { return id == UICLASSID_ZOOMPANEL; }
 
 const wchar_t* CZoomPanelUI::GetClass(int level) const {
   return level == 0 ? L"ZoomPanel" : CPanelUI::GetClass(level - 1);

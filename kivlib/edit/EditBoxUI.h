@@ -18,8 +18,8 @@ class CEditBoxUI : public CTextEntryStandIn<CLabelUI> {
     EnableMouse(true);
   }
 
-  bool IsClassID(UINT id) const override { return id == 23; }
-  UINT GetClassID() const override { return 23; }
+  bool IsClassID(UINT id) const override { return id == UICLASSID_EDITBOX; }
+  UINT GetClassID() const override { return UICLASSID_EDITBOX; }
   const wchar_t* GetClass(int level = 0) const override {
     return level == 0 ? L"EditBox" : CLabelUI::GetClass(level - 1);
   }

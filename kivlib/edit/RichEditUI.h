@@ -16,8 +16,8 @@ class CRichEditUI : public CTextEntryStandIn<CPanelUI>, public IUIMessageFilter 
   LPVOID GetInterface(const wchar_t* name) override {
     return name && ::wcscmp(name, L"RichEdit") == 0 ? this : CPanelUI::GetInterface(name);
   }
-  UINT GetClassID() const override { return 24; }
-  bool IsClassID(UINT id) const override { return id == 24; }
+  UINT GetClassID() const override { return UICLASSID_RICHEDIT; }
+  bool IsClassID(UINT id) const override { return id == UICLASSID_RICHEDIT; }
   void InsertText(const wchar_t* text) { RecordInsert(text, -1); }
   LRESULT MessageHandler(UINT, WPARAM, LPARAM, bool& handled) override {
     handled = false;

@@ -13,8 +13,8 @@ class CTextEditUI : public CTextEntryStandIn<CPanelUI> {
   LPVOID GetInterface(const wchar_t* name) override {
     return name && ::wcscmp(name, L"TextEdit") == 0 ? this : CPanelUI::GetInterface(name);
   }
-  UINT GetClassID() const override { return 26; }
-  bool IsClassID(UINT id) const override { return id == 26; }
+  UINT GetClassID() const override { return UICLASSID_TEXTEDIT; }
+  bool IsClassID(UINT id) const override { return id == UICLASSID_TEXTEDIT; }
   void InsertLineText(int, int, const wchar_t* text) { RecordInsert(text, -1); }
 };
 
