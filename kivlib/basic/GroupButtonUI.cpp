@@ -215,7 +215,7 @@ bool CGroupButtonUI::UpdateBuddyControlAttributeValue() {
   if (!buddy) return false;
   const wchar_t* text = IsSelected() ? L"true" : L"false";
   tagUIXVALUE current;
-  if (buddy->GetControlAttributeValue(m_pstrBuddyAttribute, &current) && current.type != 0 &&
+  if (buddy->GetControlAttributeValue(m_pstrBuddyAttribute, &current) && current.type != XVALUE_NONE &&
       IsTextEqual(current.text.GetData(), text))
     return true;
   if (!buddy->SetAttribute(m_pstrBuddyAttribute, text)) return false;

@@ -139,7 +139,7 @@ void CListItemUI::DoEvent(tagUIEVENT& event) {
                event.lParam);
       break;
     case UIEVENT_BUTTONUP:
-    case 17:
+    case UIEVENT_ITEMSELECT:
       OnItemSelect();
       Notify(UINOTIFY_ITEMCLICK, WPARAM(m_nIndex), 0);
       Invalidate();

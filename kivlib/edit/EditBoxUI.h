@@ -26,7 +26,9 @@ class CEditBoxUI : public CTextEntryStandIn<CLabelUI> {
   LPVOID GetInterface(const wchar_t* name) override {
     return name && ::wcscmp(name, L"EditBox") == 0 ? this : CLabelUI::GetInterface(name);
   }
-  UINT GetFlags() const override { return IsEnabled() ? 0x13u : UINT(UIFLAG_BASE); }
+  UINT GetFlags() const override {
+    return IsEnabled() ? UINT(UIFLAG_TABSTOP | UIFLAG_SETCURSOR | UIFLAG_CARET) : UINT(UIFLAG_BASE);
+  }
   // The tooltip text is drawn inside the box instead while the inner tooltip is on.
   bool HasToolTip() const override { return !m_bInnerToolTip && CLabelUI::HasToolTip(); }
   bool SetAttribute(const wchar_t* name, const wchar_t* value) override {
