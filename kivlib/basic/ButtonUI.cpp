@@ -158,12 +158,7 @@ BYTE ClampedByte(const wchar_t* value) {
 
 bool CButtonUI::SetAttribute(const wchar_t* name, const wchar_t* value) {
   if (!name) return false;
-  using Setter = void (*)(CButtonUI&, const wchar_t*);
-  struct Row {
-    const wchar_t* name;
-    Setter apply;
-  };
-  static const Row kRows[] = {
+  static const tagATTRIBUTEROW<CButtonUI> kRows[] = {
       {L"normalimage", [](CButtonUI& c, const wchar_t* v) { c.SetNormalImage(v); }},
       {L"hotimage", [](CButtonUI& c, const wchar_t* v) { c.SetHotImage(v); }},
       {L"pushedimage", [](CButtonUI& c, const wchar_t* v) { c.SetPushedImage(v); }},

@@ -155,12 +155,7 @@ CControlUI* CCalendarUI::GetBuddyDateControl() const {
 
 bool CCalendarUI::SetAttribute(const wchar_t* name, const wchar_t* value) {
   if (!name) return false;
-  using Setter = void (*)(CCalendarUI&, const wchar_t*);
-  struct Row {
-    const wchar_t* name;
-    Setter apply;
-  };
-  static const Row kRows[] = {
+  static const tagATTRIBUTEROW<CCalendarUI> kRows[] = {
       {L"year",
        [](CCalendarUI& c, const wchar_t* v) { c.SetCalendarDate(CKivString::GetIntValue(v), -1, -1); }},
       {L"month",

@@ -177,12 +177,7 @@ void CCheckBoxUI::DoEvent(tagUIEVENT& event) {
 
 bool CCheckBoxUI::SetAttribute(const wchar_t* name, const wchar_t* value) {
   if (!name) return false;
-  using Setter = void (*)(CCheckBoxUI&, const wchar_t*);
-  struct Row {
-    const wchar_t* name;
-    Setter apply;
-  };
-  static const Row kRows[] = {
+  static const tagATTRIBUTEROW<CCheckBoxUI> kRows[] = {
       {L"selected",
        [](CCheckBoxUI& c, const wchar_t* v) { c.SetSelStatus(CKivString::GetBoolValue(v) ? 1 : 0); }},
       {L"autochange",

@@ -312,14 +312,9 @@ bool CGroupButtonUI::DoNotify(tagUINOTIFY& notify) {
 
 bool CGroupButtonUI::SetAttribute(const wchar_t* name, const wchar_t* value) {
   if (!name) return false;
-  using Setter = void (*)(CGroupButtonUI&, const wchar_t*);
-  struct Row {
-    const wchar_t* name;
-    Setter apply;
-  };
   auto rect = [](const wchar_t* v) { return CKivString::GetRectValue(v); };
   auto color = [](const wchar_t* v) { return DWORD(CKivString::GetColorValue(v)); };
-  static const Row kRows[] = {
+  static const tagATTRIBUTEROW<CGroupButtonUI> kRows[] = {
       {L"selected", [](CGroupButtonUI& c, const wchar_t* v) { c.SetSelected(CKivString::GetBoolValue(v)); }},
       {L"grouped", [](CGroupButtonUI& c, const wchar_t* v) { c.EnableGrouped(CKivString::GetBoolValue(v)); }},
       {L"clickunselect",

@@ -140,12 +140,7 @@ bool CLabelUI::SaveAttribute(const wchar_t* name, const wchar_t* value) {
 
 bool CLabelUI::SetAttribute(const wchar_t* name, const wchar_t* value) {
   if (!name) return false;
-  using Setter = void (*)(CLabelUI&, const wchar_t*);
-  struct Row {
-    const wchar_t* name;
-    Setter apply;
-  };
-  static const Row kRows[] = {
+  static const tagATTRIBUTEROW<CLabelUI> kRows[] = {
       {L"align", [](CLabelUI& c, const wchar_t* v) { c.SetTextAlign(v); }},
       {L"valign", [](CLabelUI& c, const wchar_t* v) { c.SetTextVAlign(v); }},
       {L"endellipsis",

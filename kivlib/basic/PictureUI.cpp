@@ -355,12 +355,7 @@ bool CPictureUI::LoadPicture(BYTE* data, DWORD size) {
 
 bool CPictureUI::SetAttribute(const wchar_t* name, const wchar_t* value) {
   if (!name) return false;
-  using Setter = void (*)(CPictureUI&, const wchar_t*);
-  struct Row {
-    const wchar_t* name;
-    Setter apply;
-  };
-  static const Row kRows[] = {
+  static const tagATTRIBUTEROW<CPictureUI> kRows[] = {
       {L"image", [](CPictureUI& c, const wchar_t* v) { c.SetImage(v); }},
       {L"alpha",
        [](CPictureUI& c, const wchar_t* v) {

@@ -147,12 +147,7 @@ void CTextUI::SetRect(const RECT& rect, SIZE& zoom, UINT& zoomStyle) {
 
 bool CTextUI::SetAttribute(const wchar_t* name, const wchar_t* value) {
   if (!name) return false;
-  using Setter = void (*)(CTextUI&, const wchar_t*);
-  struct Row {
-    const wchar_t* name;
-    Setter apply;
-  };
-  static const Row kRows[] = {
+  static const tagATTRIBUTEROW<CTextUI> kRows[] = {
       {L"multiline", [](CTextUI& c, const wchar_t* v) { c.SetMultiLine(CKivString::GetBoolValue(v)); }},
       {L"softnewline",
        [](CTextUI& c, const wchar_t* v) { c.EnableSoftNewLine(CKivString::GetBoolValue(v)); }},

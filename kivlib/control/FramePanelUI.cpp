@@ -169,12 +169,7 @@ void CFramePanelUI::EnableLocalPaint(bool enable) {
 
 bool CFramePanelUI::SetAttribute(const wchar_t* name, const wchar_t* value) {
   if (!name) return false;
-  using Setter = void (*)(CFramePanelUI&, const wchar_t*);
-  struct Row {
-    const wchar_t* name;
-    Setter apply;
-  };
-  static const Row kRows[] = {
+  static const tagATTRIBUTEROW<CFramePanelUI> kRows[] = {
       {L"src", [](CFramePanelUI& f, const wchar_t* v) { f.SetSourceFile(v); }},
       {L"loadsrcfilebyinit",
        [](CFramePanelUI& f, const wchar_t* v) { f.EnableLoadSourceFileByInit(CKivString::GetBoolValue(v)); }},

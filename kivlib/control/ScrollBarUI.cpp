@@ -534,12 +534,7 @@ void CScrollBarUI::OnMouseLeave(tagUIEVENT& event) {
 
 bool CScrollBarUI::SetAttribute(const wchar_t* name, const wchar_t* value) {
   if (!name) return false;
-  using Setter = void (*)(CScrollBarUI&, const wchar_t*);
-  struct Row {
-    const wchar_t* name;
-    Setter apply;
-  };
-  static const Row kRows[] = {
+  static const tagATTRIBUTEROW<CScrollBarUI> kRows[] = {
       {L"button1normalimage", [](CScrollBarUI& b, const wchar_t* v) { b.SetButton1NormalImage(v); }},
       {L"button1hotimage", [](CScrollBarUI& b, const wchar_t* v) { b.SetButton1HotImage(v); }},
       {L"button1pushedimage", [](CScrollBarUI& b, const wchar_t* v) { b.SetButton1PushedImage(v); }},
