@@ -3,6 +3,7 @@
 #include <cwchar>
 
 #include "kivlib/control/ScrollBarUI.h"
+#include "kivlib/core/AttributeRows.h"
 
 namespace KivLib {
 
@@ -41,9 +42,11 @@ LPVOID CHorizPanelUI::GetInterface(const wchar_t* name) {
 }
 
 bool CHorizPanelUI::SetAttribute(const wchar_t* name, const wchar_t* value) {
-  if (!IsTextEqual(name, L"itemaveragewidth")) return CPanelUI::SetAttribute(name, value);
-  EnabelItemAverageWidth(CKivString::GetBoolValue(value));
-  return true;
+  static const tagATTRIBUTEROW<CHorizPanelUI> kRows[] = {
+      {L"itemaveragewidth",
+       [](CHorizPanelUI& p, const wchar_t* v) { p.EnabelItemAverageWidth(CKivString::GetBoolValue(v)); }},
+  };
+  return ApplyAttributeRow(kRows, *this, name, value) || CPanelUI::SetAttribute(name, value);
 }
 
 SIZE CHorizPanelUI::EstimateSize(SIZE available) { return EstimateHorzLayoutSize(available); }
@@ -77,9 +80,11 @@ LPVOID CVertiPanelUI::GetInterface(const wchar_t* name) {
 }
 
 bool CVertiPanelUI::SetAttribute(const wchar_t* name, const wchar_t* value) {
-  if (!IsTextEqual(name, L"itemaverageheight")) return CPanelUI::SetAttribute(name, value);
-  EnabelItemAverageHeight(CKivString::GetBoolValue(value));
-  return true;
+  static const tagATTRIBUTEROW<CVertiPanelUI> kRows[] = {
+      {L"itemaverageheight",
+       [](CVertiPanelUI& p, const wchar_t* v) { p.EnabelItemAverageHeight(CKivString::GetBoolValue(v)); }},
+  };
+  return ApplyAttributeRow(kRows, *this, name, value) || CPanelUI::SetAttribute(name, value);
 }
 
 SIZE CVertiPanelUI::EstimateSize(SIZE available) { return EstimateVertLayoutSize(available); }
@@ -115,10 +120,14 @@ LPVOID CDynamicPanelUI::GetInterface(const wchar_t* name) {
 }
 
 bool CDynamicPanelUI::SetAttribute(const wchar_t* name, const wchar_t* value) {
-  if (!IsTextEqual(name, L"arrangetype")) return CPanelUI::SetAttribute(name, value);
-  // A number only: the names of the text form read as 0 here.
-  SetDynaPanelType(IsBufferEmpty(value) ? BYTE(0) : BYTE(::wcstoul(value, nullptr, 10)));
-  return true;
+  static const tagATTRIBUTEROW<CDynamicPanelUI> kRows[] = {
+      // A number only: the names of the text form read as 0 here.
+      {L"arrangetype",
+       [](CDynamicPanelUI& p, const wchar_t* v) {
+         p.SetDynaPanelType(IsBufferEmpty(v) ? BYTE(0) : BYTE(::wcstoul(v, nullptr, 10)));
+       }},
+  };
+  return ApplyAttributeRow(kRows, *this, name, value) || CPanelUI::SetAttribute(name, value);
 }
 
 void CDynamicPanelUI::SetDynaPanelType(const wchar_t* type) {

@@ -2,6 +2,8 @@
 
 #include <cwchar>
 
+#include "kivlib/core/AttributeRows.h"
+
 namespace KivLib {
 
 namespace {
@@ -59,20 +61,17 @@ LPVOID CSlidePanelUI::GetInterface(const wchar_t* name) {
 }
 
 bool CSlidePanelUI::SetAttribute(const wchar_t* name, const wchar_t* value) {
-  if (IsTextEqual(name, L"slidetype")) {
-    SetSlideType(value);
-  } else if (IsTextEqual(name, L"slidestep")) {
-    SetSlideSteps(CKivString::GetUintValue(value));
-  } else if (IsTextEqual(name, L"slidelapse")) {
-    SetSlideLapse(CKivString::GetUintValue(value));
-  } else if (IsTextEqual(name, L"handlesize")) {
-    SetSlideHandleSize(CKivString::GetRectValue(value));
-  } else if (IsTextEqual(name, L"hittesthandle")) {
-    SetHitTestHandleName(value);
-  } else {
-    return CPanelUI::SetAttribute(name, value);
-  }
-  return true;
+  static const tagATTRIBUTEROW<CSlidePanelUI> kRows[] = {
+      {L"slidetype", [](CSlidePanelUI& p, const wchar_t* v) { p.SetSlideType(v); }},
+      {L"slidestep",
+       [](CSlidePanelUI& p, const wchar_t* v) { p.SetSlideSteps(CKivString::GetUintValue(v)); }},
+      {L"slidelapse",
+       [](CSlidePanelUI& p, const wchar_t* v) { p.SetSlideLapse(CKivString::GetUintValue(v)); }},
+      {L"handlesize",
+       [](CSlidePanelUI& p, const wchar_t* v) { p.SetSlideHandleSize(CKivString::GetRectValue(v)); }},
+      {L"hittesthandle", [](CSlidePanelUI& p, const wchar_t* v) { p.SetHitTestHandleName(v); }},
+  };
+  return ApplyAttributeRow(kRows, *this, name, value) || CPanelUI::SetAttribute(name, value);
 }
 
 void CSlidePanelUI::SetSlideType(const wchar_t* type) {
