@@ -2,6 +2,7 @@
 
 #include <cwchar>
 
+#include "kivlib/core/AttributeRows.h"
 #include "kivlib/window/KivWnd.h"
 
 namespace KivLib {
@@ -137,19 +138,12 @@ void CExpandButtonUI::SetRect(const RECT& rect, SIZE& zoom, UINT& zoomStyle) {
 }
 
 bool CExpandButtonUI::SetAttribute(const wchar_t* name, const wchar_t* value) {
-  if (name && ::wcscmp(name, L"bind") == 0) {
-    BindExpandItem(value);
-    return true;
-  }
-  if (name && ::wcscmp(name, L"bindparent") == 0) {
-    SetExpandParent(value);
-    return true;
-  }
-  if (name && ::wcscmp(name, L"expandwindow") == 0) {
-    EnableExpandWindowSize(value);
-    return true;
-  }
-  return CGroupButtonUI::SetAttribute(name, value);
+  static const tagATTRIBUTEROW<CExpandButtonUI> kRows[] = {
+      {L"bind", [](CExpandButtonUI& b, const wchar_t* v) { b.BindExpandItem(v); }},
+      {L"bindparent", [](CExpandButtonUI& b, const wchar_t* v) { b.SetExpandParent(v); }},
+      {L"expandwindow", [](CExpandButtonUI& b, const wchar_t* v) { b.EnableExpandWindowSize(v); }},
+  };
+  return ApplyAttributeRow(kRows, *this, name, value) || CGroupButtonUI::SetAttribute(name, value);
 }
 
 bool CExpandButtonUI::GetAttributeValue(const wchar_t* name, tagUIXVALUE* value) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cwchar>
 
+#include "kivlib/core/AttributeRows.h"
 #include "kivlib/core/ResourceManager.h"
 #include "kivlib/window/MemDC.h"
 
@@ -117,14 +118,17 @@ void CRadioUI::DoInit() {
 // ---- attributes ----
 
 bool CRadioUI::SetAttribute(const wchar_t* name, const wchar_t* value) {
-  if (name && ::wcscmp(name, L"value") == 0) {
-    SetTextBuffer(&m_pstrValue, value);
-    if (IsInited()) ShowValueInEditBox();
-  } else if (name && ::wcscmp(name, L"buddyvalueeditbox") == 0) {
-    SetBuddyValueEditName(value);
-  } else if (name && ::wcscmp(name, L"buddyvalueparent") == 0) {
-    SetBuddyValueEditParentName(value);
-  }
+  static const tagATTRIBUTEROW<CRadioUI> kRows[] = {
+      {L"value",
+       [](CRadioUI& r, const wchar_t* v) {
+         r.SetTextBuffer(&r.m_pstrValue, v);
+         if (r.IsInited()) r.ShowValueInEditBox();
+       }},
+      {L"buddyvalueeditbox", [](CRadioUI& r, const wchar_t* v) { r.SetBuddyValueEditName(v); }},
+      {L"buddyvalueparent", [](CRadioUI& r, const wchar_t* v) { r.SetBuddyValueEditParentName(v); }},
+  };
+  // The radio's own names go on to the group button as well, and its answer is the radio's.
+  ApplyAttributeRow(kRows, *this, name, value);
   return CGroupButtonUI::SetAttribute(name, value);
 }
 

@@ -3,6 +3,7 @@
 #include <cwchar>
 
 #include "kivlib/control/PanelUI.h"
+#include "kivlib/core/AttributeRows.h"
 
 namespace KivLib {
 
@@ -83,19 +84,12 @@ void CSubmitButtonUI::SetSubmitParamList(const wchar_t* list) {
 }
 
 bool CSubmitButtonUI::SetAttribute(const wchar_t* name, const wchar_t* value) {
-  if (name && ::wcscmp(name, L"submiturl") == 0) {
-    SetSubmitUrl(value);
-    return true;
-  }
-  if (name && ::wcscmp(name, L"submitpanel") == 0) {
-    SetSubmitPanelName(value);
-    return true;
-  }
-  if (name && ::wcscmp(name, L"submitlist") == 0) {
-    SetSubmitParamList(value);
-    return true;
-  }
-  return CButtonUI::SetAttribute(name, value);
+  static const tagATTRIBUTEROW<CSubmitButtonUI> kRows[] = {
+      {L"submiturl", [](CSubmitButtonUI& b, const wchar_t* v) { b.SetSubmitUrl(v); }},
+      {L"submitpanel", [](CSubmitButtonUI& b, const wchar_t* v) { b.SetSubmitPanelName(v); }},
+      {L"submitlist", [](CSubmitButtonUI& b, const wchar_t* v) { b.SetSubmitParamList(v); }},
+  };
+  return ApplyAttributeRow(kRows, *this, name, value) || CButtonUI::SetAttribute(name, value);
 }
 
 bool CSubmitButtonUI::GetAttributeValue(const wchar_t* name, tagUIXVALUE* value) {

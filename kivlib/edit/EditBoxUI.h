@@ -7,6 +7,7 @@
 
 #include "kivlib/basic/LabelUI.h"
 #include "kivlib/control/TextEntryStandIn.h"
+#include "kivlib/core/AttributeRows.h"
 #include "kivlib/core/KivString.h"
 
 namespace KivLib {
@@ -32,16 +33,15 @@ class CEditBoxUI : public CTextEntryStandIn<CLabelUI> {
   // The tooltip text is drawn inside the box instead while the inner tooltip is on.
   bool HasToolTip() const override { return !m_bInnerToolTip && CLabelUI::HasToolTip(); }
   bool SetAttribute(const wchar_t* name, const wchar_t* value) override {
-    if (name && ::wcscmp(name, L"innertooltip") == 0) {
-      EnableInnerToolTip(CKivString::GetBoolValue(value));
-    } else if (name && ::wcscmp(name, L"innertiptextclear") == 0) {
-      EnableInnerTipFocusClear(CKivString::GetBoolValue(value));
-    } else if (name && ::wcscmp(name, L"innertiptextcolor") == 0) {
-      SetInnerTipTextColor(CKivString::GetColorValue(value));
-    } else {
-      return CLabelUI::SetAttribute(name, value);
-    }
-    return true;
+    static const tagATTRIBUTEROW<CEditBoxUI> kRows[] = {
+        {L"innertooltip",
+         [](CEditBoxUI& e, const wchar_t* v) { e.EnableInnerToolTip(CKivString::GetBoolValue(v)); }},
+        {L"innertiptextclear",
+         [](CEditBoxUI& e, const wchar_t* v) { e.EnableInnerTipFocusClear(CKivString::GetBoolValue(v)); }},
+        {L"innertiptextcolor",
+         [](CEditBoxUI& e, const wchar_t* v) { e.SetInnerTipTextColor(CKivString::GetColorValue(v)); }},
+    };
+    return ApplyAttributeRow(kRows, *this, name, value) || CLabelUI::SetAttribute(name, value);
   }
 
   virtual void EnableInnerToolTip(bool enable) { m_bInnerToolTip = enable; }
