@@ -127,7 +127,8 @@ bool CRadioUI::SetAttribute(const wchar_t* name, const wchar_t* value) {
       {L"buddyvalueeditbox", [](CRadioUI& r, const wchar_t* v) { r.SetBuddyValueEditName(v); }},
       {L"buddyvalueparent", [](CRadioUI& r, const wchar_t* v) { r.SetBuddyValueEditParentName(v); }},
   };
-  // The radio's own names go on to the group button as well, and its answer is the radio's.
+  // The radio's own names go on to the group button as well, and the group button's answer is
+  // returned.
   ApplyAttributeRow(kRows, *this, name, value);
   return CGroupButtonUI::SetAttribute(name, value);
 }
