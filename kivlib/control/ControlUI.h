@@ -51,16 +51,12 @@ enum UIFLOATMOVE : BYTE {
   UIFLOATMOVE_NONE = 0,
   UIFLOATMOVE_BOTH = 1,
   UIFLOATMOVE_HORIZONTAL = 2,
-  UIFLOATMOVE_VERTICAL = 3,
+  UIFLOATMOVE_VERTICAL = 3
 };
 
 // Where a dragged float control may go: anywhere, inside its parent's float area, or inside its
 // own custom rectangle.
-enum UIFLOATRECT : BYTE {
-  UIFLOATRECT_EVERYWHERE = 1,
-  UIFLOATRECT_VISIBLE = 2,
-  UIFLOATRECT_CUSTOM = 3,
-};
+enum UIFLOATRECT : BYTE { UIFLOATRECT_EVERYWHERE = 1, UIFLOATRECT_VISIBLE = 2, UIFLOATRECT_CUSTOM = 3 };
 
 // Zoom style bits handed down by a parent: which sizes its zoom scales.
 enum UIZOOM_STYLE : unsigned int {
