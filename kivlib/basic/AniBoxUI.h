@@ -10,8 +10,8 @@ class CAniBoxUI : public CControlUI, public IAniFrameUI {
  public:
   CAniBoxUI() : m_nFramesAdvanced(0) {}
 
-  UINT GetClassID() const override { return 12; }
-  bool IsClassID(UINT id) const override { return id == 12; }
+  UINT GetClassID() const override { return UICLASSID_ANIBOX; }
+  bool IsClassID(UINT id) const override { return id == UICLASSID_ANIBOX; }
   const wchar_t* GetClass(int level = 0) const override {
     return level == 0 ? L"AniBox" : CControlUI::GetClass(level - 1);
   }

@@ -14,16 +14,6 @@ namespace KivLib {
 
 namespace {
 
-// The attribute value kinds the entry operators read.
-enum XVALUE_KIND : unsigned char {
-  XVALUE_NONE = 0,
-  XVALUE_INT = 1,
-  XVALUE_BOOL = 2,
-  XVALUE_UINT = 3,
-  XVALUE_DWORD = 7,
-  XVALUE_TEXT = 10,
-};
-
 bool IsSignedKind(unsigned char kind) { return kind == XVALUE_INT || kind == XVALUE_TEXT; }
 bool IsUnsignedKind(unsigned char kind) { return kind == XVALUE_UINT || kind == XVALUE_DWORD; }
 

@@ -11,7 +11,6 @@ namespace KivLib {
 
 namespace {
 
-constexpr UINT kButtonClassId = 8;
 constexpr UINT kPressBits = UISTATE_FOCUSED | UISTATE_PUSHED | UISTATE_CAPTURED;
 constexpr UINT kPushBits = UISTATE_PUSHED | UISTATE_CAPTURED;
 
@@ -99,8 +98,8 @@ CButtonUI::~CButtonUI() {
   if (m_hPushedCursor) ::DestroyCursor(m_hPushedCursor);
 }
 
-bool CButtonUI::IsClassID(UINT id) const { return id == kButtonClassId; }
-UINT CButtonUI::GetClassID() const { return kButtonClassId; }
+bool CButtonUI::IsClassID(UINT id) const { return id == UICLASSID_BUTTON; }
+UINT CButtonUI::GetClassID() const { return UICLASSID_BUTTON; }
 
 const wchar_t* CButtonUI::GetClass(int level) const {
   return level == 0 ? L"Button" : level > 0 ? CLabelUI::GetClass(level - 1) : nullptr;
@@ -159,12 +158,7 @@ BYTE ClampedByte(const wchar_t* value) {
 
 bool CButtonUI::SetAttribute(const wchar_t* name, const wchar_t* value) {
   if (!name) return false;
-  using Setter = void (*)(CButtonUI&, const wchar_t*);
-  struct Row {
-    const wchar_t* name;
-    Setter apply;
-  };
-  static const Row kRows[] = {
+  static const tagATTRIBUTEROW<CButtonUI> kRows[] = {
       {L"normalimage", [](CButtonUI& c, const wchar_t* v) { c.SetNormalImage(v); }},
       {L"hotimage", [](CButtonUI& c, const wchar_t* v) { c.SetHotImage(v); }},
       {L"pushedimage", [](CButtonUI& c, const wchar_t* v) { c.SetPushedImage(v); }},

@@ -9,7 +9,6 @@ namespace KivLib {
 
 namespace {
 
-constexpr UINT kCalendarClassId = 57;
 constexpr BYTE kPopupWindowType = 3;
 // Below the control, left edges lined up.
 constexpr UINT kPopupAlignBelow = 9;
@@ -87,8 +86,8 @@ CCalendarUI::~CCalendarUI() {
   for (wchar_t** text : texts) ReleaseBuffer(text);
 }
 
-bool CCalendarUI::IsClassID(UINT id) const { return id == kCalendarClassId; }
-UINT CCalendarUI::GetClassID() const { return kCalendarClassId; }
+bool CCalendarUI::IsClassID(UINT id) const { return id == UICLASSID_CALENDAR; }
+UINT CCalendarUI::GetClassID() const { return UICLASSID_CALENDAR; }
 
 const wchar_t* CCalendarUI::GetClass(int level) const {
   return level == 0 ? L"Calendar" : level > 0 ? CGroupButtonUI::GetClass(level - 1) : nullptr;
@@ -156,12 +155,7 @@ CControlUI* CCalendarUI::GetBuddyDateControl() const {
 
 bool CCalendarUI::SetAttribute(const wchar_t* name, const wchar_t* value) {
   if (!name) return false;
-  using Setter = void (*)(CCalendarUI&, const wchar_t*);
-  struct Row {
-    const wchar_t* name;
-    Setter apply;
-  };
-  static const Row kRows[] = {
+  static const tagATTRIBUTEROW<CCalendarUI> kRows[] = {
       {L"year",
        [](CCalendarUI& c, const wchar_t* v) { c.SetCalendarDate(CKivString::GetIntValue(v), -1, -1); }},
       {L"month",

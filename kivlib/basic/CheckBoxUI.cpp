@@ -9,7 +9,6 @@ namespace KivLib {
 
 namespace {
 
-constexpr UINT kCheckBoxClassId = 11;
 enum SelLook { kNormal = 0, kHot = 1, kPushed = 2, kFocused = 3, kDisabled = 4 };
 enum AllSelLook { kAllNormal = 0, kAllHot = 1, kAllPushed = 2, kAllDisabled = 3 };
 constexpr UINT kPushBits = UISTATE_PUSHED | UISTATE_CAPTURED;
@@ -52,8 +51,8 @@ LPVOID CCheckBoxUI::GetInterface(const wchar_t* name) {
   return CButtonUI::GetInterface(name);
 }
 
-bool CCheckBoxUI::IsClassID(UINT id) const { return id == kCheckBoxClassId; }
-UINT CCheckBoxUI::GetClassID() const { return kCheckBoxClassId; }
+bool CCheckBoxUI::IsClassID(UINT id) const { return id == UICLASSID_CHECKBOX; }
+UINT CCheckBoxUI::GetClassID() const { return UICLASSID_CHECKBOX; }
 
 // A disabled box keeps its selected bits, so the selected and all-selected disabled looks show.
 void CCheckBoxUI::Enable(bool enable) {
@@ -178,12 +177,7 @@ void CCheckBoxUI::DoEvent(tagUIEVENT& event) {
 
 bool CCheckBoxUI::SetAttribute(const wchar_t* name, const wchar_t* value) {
   if (!name) return false;
-  using Setter = void (*)(CCheckBoxUI&, const wchar_t*);
-  struct Row {
-    const wchar_t* name;
-    Setter apply;
-  };
-  static const Row kRows[] = {
+  static const tagATTRIBUTEROW<CCheckBoxUI> kRows[] = {
       {L"selected",
        [](CCheckBoxUI& c, const wchar_t* v) { c.SetSelStatus(CKivString::GetBoolValue(v) ? 1 : 0); }},
       {L"autochange",

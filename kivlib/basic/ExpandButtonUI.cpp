@@ -2,13 +2,13 @@
 
 #include <cwchar>
 
+#include "kivlib/core/AttributeRows.h"
 #include "kivlib/window/KivWnd.h"
 
 namespace KivLib {
 
 namespace {
 
-constexpr UINT kExpandButtonClassId = 14;
 enum ExpandWindowSize : unsigned { kExpandNone = 0, kExpandWidth = 1, kExpandHeight = 2 };
 
 }  // namespace
@@ -35,8 +35,8 @@ LPVOID CExpandButtonUI::GetInterface(const wchar_t* name) {
   return CGroupButtonUI::GetInterface(name);
 }
 
-bool CExpandButtonUI::IsClassID(UINT id) const { return id == kExpandButtonClassId; }
-UINT CExpandButtonUI::GetClassID() const { return kExpandButtonClassId; }
+bool CExpandButtonUI::IsClassID(UINT id) const { return id == UICLASSID_EXPANDBUTTON; }
+UINT CExpandButtonUI::GetClassID() const { return UICLASSID_EXPANDBUTTON; }
 
 void CExpandButtonUI::EnableExpandWindowSize(const wchar_t* mode) {
   m_uExpandWindow = kExpandNone;
@@ -138,19 +138,12 @@ void CExpandButtonUI::SetRect(const RECT& rect, SIZE& zoom, UINT& zoomStyle) {
 }
 
 bool CExpandButtonUI::SetAttribute(const wchar_t* name, const wchar_t* value) {
-  if (name && ::wcscmp(name, L"bind") == 0) {
-    BindExpandItem(value);
-    return true;
-  }
-  if (name && ::wcscmp(name, L"bindparent") == 0) {
-    SetExpandParent(value);
-    return true;
-  }
-  if (name && ::wcscmp(name, L"expandwindow") == 0) {
-    EnableExpandWindowSize(value);
-    return true;
-  }
-  return CGroupButtonUI::SetAttribute(name, value);
+  static const tagATTRIBUTEROW<CExpandButtonUI> kRows[] = {
+      {L"bind", [](CExpandButtonUI& b, const wchar_t* v) { b.BindExpandItem(v); }},
+      {L"bindparent", [](CExpandButtonUI& b, const wchar_t* v) { b.SetExpandParent(v); }},
+      {L"expandwindow", [](CExpandButtonUI& b, const wchar_t* v) { b.EnableExpandWindowSize(v); }},
+  };
+  return ApplyAttributeRow(kRows, *this, name, value) || CGroupButtonUI::SetAttribute(name, value);
 }
 
 bool CExpandButtonUI::GetAttributeValue(const wchar_t* name, tagUIXVALUE* value) {

@@ -10,7 +10,6 @@ namespace KivLib {
 
 namespace {
 
-constexpr UINT kGroupButtonClassId = 9;
 enum SelLook { kNormal = 0, kHot = 1, kPushed = 2, kFocused = 3, kDisabled = 4 };
 
 bool AnyPositive(const RECT& size) {
@@ -61,8 +60,8 @@ CGroupButtonUI::~CGroupButtonUI() {
   }
 }
 
-bool CGroupButtonUI::IsClassID(UINT id) const { return id == kGroupButtonClassId; }
-UINT CGroupButtonUI::GetClassID() const { return kGroupButtonClassId; }
+bool CGroupButtonUI::IsClassID(UINT id) const { return id == UICLASSID_GROUPBUTTON; }
+UINT CGroupButtonUI::GetClassID() const { return UICLASSID_GROUPBUTTON; }
 
 const wchar_t* CGroupButtonUI::GetClass(int level) const {
   return level == 0 ? L"GroupButton" : level > 0 ? CButtonUI::GetClass(level - 1) : nullptr;
@@ -217,7 +216,7 @@ bool CGroupButtonUI::UpdateBuddyControlAttributeValue() {
   if (!buddy) return false;
   const wchar_t* text = IsSelected() ? L"true" : L"false";
   tagUIXVALUE current;
-  if (buddy->GetControlAttributeValue(m_pstrBuddyAttribute, &current) && current.type != 0 &&
+  if (buddy->GetControlAttributeValue(m_pstrBuddyAttribute, &current) && current.type != XVALUE_NONE &&
       IsTextEqual(current.text.GetData(), text))
     return true;
   if (!buddy->SetAttribute(m_pstrBuddyAttribute, text)) return false;
@@ -314,14 +313,9 @@ bool CGroupButtonUI::DoNotify(tagUINOTIFY& notify) {
 
 bool CGroupButtonUI::SetAttribute(const wchar_t* name, const wchar_t* value) {
   if (!name) return false;
-  using Setter = void (*)(CGroupButtonUI&, const wchar_t*);
-  struct Row {
-    const wchar_t* name;
-    Setter apply;
-  };
   auto rect = [](const wchar_t* v) { return CKivString::GetRectValue(v); };
   auto color = [](const wchar_t* v) { return DWORD(CKivString::GetColorValue(v)); };
-  static const Row kRows[] = {
+  static const tagATTRIBUTEROW<CGroupButtonUI> kRows[] = {
       {L"selected", [](CGroupButtonUI& c, const wchar_t* v) { c.SetSelected(CKivString::GetBoolValue(v)); }},
       {L"grouped", [](CGroupButtonUI& c, const wchar_t* v) { c.EnableGrouped(CKivString::GetBoolValue(v)); }},
       {L"clickunselect",

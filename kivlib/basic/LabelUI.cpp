@@ -12,7 +12,6 @@ namespace KivLib {
 
 namespace {
 
-constexpr UINT kLabelClassId = 7;
 constexpr unsigned kHorizontalAlign = DT_CENTER | DT_RIGHT;
 constexpr unsigned kVerticalAlign = DT_VCENTER | DT_BOTTOM;
 
@@ -26,8 +25,8 @@ CLabelUI::CLabelUI() : m_uTextStyle(DT_VCENTER | DT_SINGLELINE), m_rcTextPadding
 
 CLabelUI::~CLabelUI() {}
 
-bool CLabelUI::IsClassID(UINT id) const { return id == kLabelClassId; }
-UINT CLabelUI::GetClassID() const { return kLabelClassId; }
+bool CLabelUI::IsClassID(UINT id) const { return id == UICLASSID_LABEL; }
+UINT CLabelUI::GetClassID() const { return UICLASSID_LABEL; }
 
 const wchar_t* CLabelUI::GetClass(int level) const {
   return level == 0 ? L"Label" : level == 1 ? L"Control" : nullptr;
@@ -141,12 +140,7 @@ bool CLabelUI::SaveAttribute(const wchar_t* name, const wchar_t* value) {
 
 bool CLabelUI::SetAttribute(const wchar_t* name, const wchar_t* value) {
   if (!name) return false;
-  using Setter = void (*)(CLabelUI&, const wchar_t*);
-  struct Row {
-    const wchar_t* name;
-    Setter apply;
-  };
-  static const Row kRows[] = {
+  static const tagATTRIBUTEROW<CLabelUI> kRows[] = {
       {L"align", [](CLabelUI& c, const wchar_t* v) { c.SetTextAlign(v); }},
       {L"valign", [](CLabelUI& c, const wchar_t* v) { c.SetTextVAlign(v); }},
       {L"endellipsis",

@@ -5,6 +5,7 @@
 #include <cwchar>
 
 #include "kivlib/control/ControlUI.h"
+#include "kivlib/core/AttributeRows.h"
 
 namespace KivLib {
 
@@ -64,18 +65,6 @@ class CLabelUI : public CControlUI {
   unsigned m_uTextStyle;
   RECT m_rcTextPadding;
 };
-
-// Applies the row of an attribute table whose name equals name exactly; false when none does.
-template <class Control, class Row, size_t N>
-bool ApplyAttributeRow(const Row (&rows)[N], Control& control, const wchar_t* name, const wchar_t* value) {
-  for (const Row& row : rows) {
-    if (::wcscmp(row.name, name) == 0) {
-      row.apply(control, value);
-      return true;
-    }
-  }
-  return false;
-}
 
 // The rectangle with each side moved inward by the matching side of by.
 inline RECT ShrinkRect(const RECT& rect, const RECT& by) {

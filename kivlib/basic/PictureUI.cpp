@@ -14,8 +14,6 @@ namespace KivLib {
 
 namespace {
 
-constexpr UINT kPictureClassId = 27;
-
 struct Keyword {
   const wchar_t* name;
   DWORD value;
@@ -136,8 +134,8 @@ CPictureUI::~CPictureUI() {
   SetTextBuffer(&m_pstrMaskImage, nullptr);
 }
 
-bool CPictureUI::IsClassID(UINT id) const { return id == kPictureClassId; }
-UINT CPictureUI::GetClassID() const { return kPictureClassId; }
+bool CPictureUI::IsClassID(UINT id) const { return id == UICLASSID_PICTURE; }
+UINT CPictureUI::GetClassID() const { return UICLASSID_PICTURE; }
 
 const wchar_t* CPictureUI::GetClass(int level) const {
   return level == 0 ? L"Picture" : level == 1 ? L"Control" : nullptr;
@@ -357,12 +355,7 @@ bool CPictureUI::LoadPicture(BYTE* data, DWORD size) {
 
 bool CPictureUI::SetAttribute(const wchar_t* name, const wchar_t* value) {
   if (!name) return false;
-  using Setter = void (*)(CPictureUI&, const wchar_t*);
-  struct Row {
-    const wchar_t* name;
-    Setter apply;
-  };
-  static const Row kRows[] = {
+  static const tagATTRIBUTEROW<CPictureUI> kRows[] = {
       {L"image", [](CPictureUI& c, const wchar_t* v) { c.SetImage(v); }},
       {L"alpha",
        [](CPictureUI& c, const wchar_t* v) {

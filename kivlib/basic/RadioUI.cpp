@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cwchar>
 
+#include "kivlib/core/AttributeRows.h"
 #include "kivlib/core/ResourceManager.h"
 #include "kivlib/window/MemDC.h"
 
@@ -10,7 +11,6 @@ namespace KivLib {
 
 namespace {
 
-constexpr UINT kRadioClassId = 10;
 enum SelLook { kNormal = 0, kHot = 1, kPushed = 2, kFocused = 3, kDisabled = 4 };
 
 const wchar_t* TextOrEmpty(const wchar_t* text) { return text ? text : L""; }
@@ -37,8 +37,8 @@ LPVOID CRadioUI::GetInterface(const wchar_t* name) {
   return CGroupButtonUI::GetInterface(name);
 }
 
-bool CRadioUI::IsClassID(UINT id) const { return id == kRadioClassId; }
-UINT CRadioUI::GetClassID() const { return kRadioClassId; }
+bool CRadioUI::IsClassID(UINT id) const { return id == UICLASSID_RADIO; }
+UINT CRadioUI::GetClassID() const { return UICLASSID_RADIO; }
 
 // ---- value ----
 
@@ -118,14 +118,18 @@ void CRadioUI::DoInit() {
 // ---- attributes ----
 
 bool CRadioUI::SetAttribute(const wchar_t* name, const wchar_t* value) {
-  if (name && ::wcscmp(name, L"value") == 0) {
-    SetTextBuffer(&m_pstrValue, value);
-    if (IsInited()) ShowValueInEditBox();
-  } else if (name && ::wcscmp(name, L"buddyvalueeditbox") == 0) {
-    SetBuddyValueEditName(value);
-  } else if (name && ::wcscmp(name, L"buddyvalueparent") == 0) {
-    SetBuddyValueEditParentName(value);
-  }
+  static const tagATTRIBUTEROW<CRadioUI> kRows[] = {
+      {L"value",
+       [](CRadioUI& r, const wchar_t* v) {
+         r.SetTextBuffer(&r.m_pstrValue, v);
+         if (r.IsInited()) r.ShowValueInEditBox();
+       }},
+      {L"buddyvalueeditbox", [](CRadioUI& r, const wchar_t* v) { r.SetBuddyValueEditName(v); }},
+      {L"buddyvalueparent", [](CRadioUI& r, const wchar_t* v) { r.SetBuddyValueEditParentName(v); }},
+  };
+  // The radio's own names go on to the group button as well, and the group button's answer is
+  // returned.
+  ApplyAttributeRow(kRows, *this, name, value);
   return CGroupButtonUI::SetAttribute(name, value);
 }
 

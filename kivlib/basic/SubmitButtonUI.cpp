@@ -3,14 +3,9 @@
 #include <cwchar>
 
 #include "kivlib/control/PanelUI.h"
+#include "kivlib/core/AttributeRows.h"
 
 namespace KivLib {
-
-namespace {
-
-constexpr UINT kSubmitButtonClassId = 80;
-
-}  // namespace
 
 CSubmitButtonUI::CSubmitButtonUI() : m_pstrSubmitUrl(nullptr), m_pstrSubmitPanel(nullptr) {}
 
@@ -28,8 +23,8 @@ LPVOID CSubmitButtonUI::GetInterface(const wchar_t* name) {
   return CButtonUI::GetInterface(name);
 }
 
-bool CSubmitButtonUI::IsClassID(UINT id) const { return id == kSubmitButtonClassId; }
-UINT CSubmitButtonUI::GetClassID() const { return kSubmitButtonClassId; }
+bool CSubmitButtonUI::IsClassID(UINT id) const { return id == UICLASSID_SUBMITBUTTON; }
+UINT CSubmitButtonUI::GetClassID() const { return UICLASSID_SUBMITBUTTON; }
 
 CPanelUI* CSubmitButtonUI::GetSubmitPanel() const {
   if (IsBufferEmpty(m_pstrSubmitPanel)) return nullptr;
@@ -89,19 +84,12 @@ void CSubmitButtonUI::SetSubmitParamList(const wchar_t* list) {
 }
 
 bool CSubmitButtonUI::SetAttribute(const wchar_t* name, const wchar_t* value) {
-  if (name && ::wcscmp(name, L"submiturl") == 0) {
-    SetSubmitUrl(value);
-    return true;
-  }
-  if (name && ::wcscmp(name, L"submitpanel") == 0) {
-    SetSubmitPanelName(value);
-    return true;
-  }
-  if (name && ::wcscmp(name, L"submitlist") == 0) {
-    SetSubmitParamList(value);
-    return true;
-  }
-  return CButtonUI::SetAttribute(name, value);
+  static const tagATTRIBUTEROW<CSubmitButtonUI> kRows[] = {
+      {L"submiturl", [](CSubmitButtonUI& b, const wchar_t* v) { b.SetSubmitUrl(v); }},
+      {L"submitpanel", [](CSubmitButtonUI& b, const wchar_t* v) { b.SetSubmitPanelName(v); }},
+      {L"submitlist", [](CSubmitButtonUI& b, const wchar_t* v) { b.SetSubmitParamList(v); }},
+  };
+  return ApplyAttributeRow(kRows, *this, name, value) || CButtonUI::SetAttribute(name, value);
 }
 
 bool CSubmitButtonUI::GetAttributeValue(const wchar_t* name, tagUIXVALUE* value) {

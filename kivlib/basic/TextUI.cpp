@@ -13,7 +13,6 @@ namespace KivLib {
 
 namespace {
 
-constexpr UINT kTextClassId = 20;
 constexpr int kFirstLineCapacity = 11;
 constexpr int kNoMaximum = 99999;
 
@@ -90,8 +89,8 @@ CTextUI::~CTextUI() {
   SetTextBuffer(&m_pstrPaddingChars, nullptr);
 }
 
-bool CTextUI::IsClassID(UINT id) const { return id == kTextClassId; }
-UINT CTextUI::GetClassID() const { return kTextClassId; }
+bool CTextUI::IsClassID(UINT id) const { return id == UICLASSID_TEXT; }
+UINT CTextUI::GetClassID() const { return UICLASSID_TEXT; }
 
 const wchar_t* CTextUI::GetClass(int level) const {
   return level == 0 ? L"Text" : CLabelUI::GetClass(level - 1);
@@ -148,12 +147,7 @@ void CTextUI::SetRect(const RECT& rect, SIZE& zoom, UINT& zoomStyle) {
 
 bool CTextUI::SetAttribute(const wchar_t* name, const wchar_t* value) {
   if (!name) return false;
-  using Setter = void (*)(CTextUI&, const wchar_t*);
-  struct Row {
-    const wchar_t* name;
-    Setter apply;
-  };
-  static const Row kRows[] = {
+  static const tagATTRIBUTEROW<CTextUI> kRows[] = {
       {L"multiline", [](CTextUI& c, const wchar_t* v) { c.SetMultiLine(CKivString::GetBoolValue(v)); }},
       {L"softnewline",
        [](CTextUI& c, const wchar_t* v) { c.EnableSoftNewLine(CKivString::GetBoolValue(v)); }},

@@ -105,12 +105,7 @@ void CListBaseUI::SetItemTextAlign(const wchar_t* words) {
 
 bool CListBaseUI::SetAttribute(const wchar_t* name, const wchar_t* value) {
   if (!name) return false;
-  using Setter = void (*)(CListBaseUI&, const wchar_t*);
-  struct Row {
-    const wchar_t* name;
-    Setter apply;
-  };
-  static const Row kRows[] = {
+  static const tagATTRIBUTEROW<CListBaseUI> kRows[] = {
       {L"colsepcolor", [](CListBaseUI& l, const wchar_t* v) { l.SetColSepColor(Color(v)); }},
       {L"rowsepcolor", [](CListBaseUI& l, const wchar_t* v) { l.SetRowSepColor(Color(v)); }},
       {L"colsepwidth", [](CListBaseUI& l, const wchar_t* v) { l.SetColSepWidth(Count(v)); }},

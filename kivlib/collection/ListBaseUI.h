@@ -162,8 +162,8 @@ class CListBaseUI : public CVertiPanelUI {
   CListBaseUI();
   ~CListBaseUI() override;
 
-  bool IsClassID(UINT id) const override { return id == 81; }
-  UINT GetClassID() const override { return 81; }
+  bool IsClassID(UINT id) const override { return id == UICLASSID_LISTBASE; }
+  UINT GetClassID() const override { return UICLASSID_LISTBASE; }
   const wchar_t* GetClass(int level = 0) const override;
   LPVOID GetInterface(const wchar_t* name) override;
   UINT GetFlags() const override { return UIFLAG_TABSTOP; }

@@ -6,6 +6,7 @@
 #include <cwchar>
 
 #include "kivlib/control/ScrollBarUI.h"
+#include "kivlib/core/AttributeRows.h"
 #include "kivlib/core/ResourceManager.h"
 #include "kivlib/window/MemDC.h"
 #include "kivlib/window/RenderClip.h"
@@ -65,12 +66,11 @@ bool CListPanelItem::Select(bool selected) {
 void CListPanelItem::SetHotItem(bool hot) { ChangeHotItem(this, m_pListOwner, m_nIndex, hot, false); }
 
 bool CListPanelItem::SetAttribute(const wchar_t* name, const wchar_t* value) {
-  // The value is not read: the attribute's presence selects.
-  if (name && ::wcscmp(name, L"selected") == 0) {
-    Select(true);
-    return true;
-  }
-  return CHorizPanelUI::SetAttribute(name, value);
+  static const tagATTRIBUTEROW<CListPanelItem> kRows[] = {
+      // The value is not read: the attribute's presence selects.
+      {L"selected", [](CListPanelItem& item, const wchar_t*) { item.Select(true); }},
+  };
+  return ApplyAttributeRow(kRows, *this, name, value) || CHorizPanelUI::SetAttribute(name, value);
 }
 
 void CListPanelItem::LayoutChildren() {
@@ -204,7 +204,8 @@ void CListPanelItem::DrawItemBack(HDC dc, const RECT& item, const RECT& paint, b
   if (!dc || !m_pListOwner) return;
   tagUILISTINFO* info = m_pListOwner->GetListInfo();
   if (const DWORD color = ListItemBkColor(info, State())) CMemDC::DrawColor(dc, item, color);
-  DrawListItemImages(this, dc, info, &m_pstrBackImage, State(), item, paint, GetClassID() == 42);
+  DrawListItemImages(this, dc, info, &m_pstrBackImage, State(), item, paint,
+                     GetClassID() == UICLASSID_LISTROWITEM);
 }
 
 void CListPanelItem::DoPaint(CMemDC* dc, const RECT& paintRect, bool flag, const POINT* origin) {
@@ -305,11 +306,10 @@ bool CListComboItemUI::Add(CControlUI* control) { return CHorizPanelUI::Add(cont
 bool CListComboItemUI::AddAt(CControlUI* control, int index) { return CHorizPanelUI::AddAt(control, index); }
 
 bool CListComboItemUI::SetAttribute(const wchar_t* name, const wchar_t* value) {
-  if (name && ::wcscmp(name, L"bindtextname") == 0) {
-    SetBindTextControlName(value);
-    return true;
-  }
-  return CListPanelItem::SetAttribute(name, value);
+  static const tagATTRIBUTEROW<CListComboItemUI> kRows[] = {
+      {L"bindtextname", [](CListComboItemUI& item, const wchar_t* v) { item.SetBindTextControlName(v); }},
+  };
+  return ApplyAttributeRow(kRows, *this, name, value) || CListPanelItem::SetAttribute(name, value);
 }
 
 bool CListComboItemUI::SaveAttribute(const wchar_t* name, const wchar_t* value) {

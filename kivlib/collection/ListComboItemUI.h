@@ -50,8 +50,8 @@ class CListComboItemUI : public CListPanelItem {
   CListComboItemUI();
   ~CListComboItemUI() override;
 
-  bool IsClassID(UINT id) const override { return id == 41; }
-  UINT GetClassID() const override { return 41; }
+  bool IsClassID(UINT id) const override { return id == UICLASSID_LISTCOMBOITEM; }
+  UINT GetClassID() const override { return UICLASSID_LISTCOMBOITEM; }
   const wchar_t* GetClass(int level = 0) const override;
   LPVOID GetInterface(const wchar_t* name) override;
   bool Add(CControlUI* control) override;
@@ -85,8 +85,8 @@ class CListComboItemUI : public CListPanelItem {
 
 class CListRowItemUI : public CListPanelItem {
  public:
-  bool IsClassID(UINT id) const override { return id == 42; }
-  UINT GetClassID() const override { return 42; }
+  bool IsClassID(UINT id) const override { return id == UICLASSID_LISTROWITEM; }
+  UINT GetClassID() const override { return UICLASSID_LISTROWITEM; }
   const wchar_t* GetClass(int level = 0) const override;
   LPVOID GetInterface(const wchar_t* name) override;
   void DoPaint(HDC dc, const RECT& paintRect, bool flag, const POINT* origin) override;

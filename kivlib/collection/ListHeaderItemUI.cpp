@@ -77,12 +77,7 @@ void CListHeaderItemUI::SetListHeader(CListHeaderUI* header) {
 
 bool CListHeaderItemUI::SetAttribute(const wchar_t* name, const wchar_t* value) {
   if (!name) return false;
-  using Setter = void (*)(CListHeaderItemUI&, const wchar_t*);
-  struct Row {
-    const wchar_t* name;
-    Setter apply;
-  };
-  static const Row kRows[] = {
+  static const tagATTRIBUTEROW<CListHeaderItemUI> kRows[] = {
       {L"dragable",
        [](CListHeaderItemUI& h, const wchar_t* v) { h.EnableDragable(CKivString::GetBoolValue(v)); }},
       {L"align",

@@ -129,12 +129,7 @@ void CListHeaderUI::SetOwner(CControlUI* owner) {
 
 bool CListHeaderUI::SetAttribute(const wchar_t* name, const wchar_t* value) {
   if (!name) return false;
-  using Setter = void (*)(CListHeaderUI&, const wchar_t*);
-  struct Row {
-    const wchar_t* name;
-    Setter apply;
-  };
-  static const Row kRows[] = {
+  static const tagATTRIBUTEROW<CListHeaderUI> kRows[] = {
       {L"itemcolsepimage", [](CListHeaderUI& h, const wchar_t* v) { h.SetItemColSepImage(v); }},
       {L"itemrowsepimage", [](CListHeaderUI& h, const wchar_t* v) { h.SetItemRowSepImage(v); }},
       {L"itemsepwidth",

@@ -14,8 +14,8 @@ class CListHeaderUI : public CHorizPanelUI {
   CListHeaderUI();
   ~CListHeaderUI() override;
 
-  bool IsClassID(UINT id) const override { return id == 36; }
-  UINT GetClassID() const override { return 36; }
+  bool IsClassID(UINT id) const override { return id == UICLASSID_LISTHEADER; }
+  UINT GetClassID() const override { return UICLASSID_LISTHEADER; }
   const wchar_t* GetClass(int level = 0) const override;
   LPVOID GetInterface(const wchar_t* name) override;
   void SetOwner(CControlUI* owner) override;
@@ -104,8 +104,8 @@ class CListHeaderItemUI : public CHorizPanelUI {
   CListHeaderItemUI();
   ~CListHeaderItemUI() override;
 
-  bool IsClassID(UINT id) const override { return id == 37; }
-  UINT GetClassID() const override { return 37; }
+  bool IsClassID(UINT id) const override { return id == UICLASSID_LISTHEADERITEM; }
+  UINT GetClassID() const override { return UICLASSID_LISTHEADERITEM; }
   const wchar_t* GetClass(int level = 0) const override;
   LPVOID GetInterface(const wchar_t* name) override;
   UINT GetFlags() const override;

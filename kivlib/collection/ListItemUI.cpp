@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cwchar>
 
+#include "kivlib/core/AttributeRows.h"
 #include "kivlib/core/KivFont.h"
 #include "kivlib/core/ResourceManager.h"
 #include "kivlib/window/MemDC.h"
@@ -139,7 +140,7 @@ void CListItemUI::DoEvent(tagUIEVENT& event) {
                event.lParam);
       break;
     case UIEVENT_BUTTONUP:
-    case 17:
+    case UIEVENT_ITEMSELECT:
       OnItemSelect();
       Notify(UINOTIFY_ITEMCLICK, WPARAM(m_nIndex), 0);
       Invalidate();
@@ -150,12 +151,11 @@ void CListItemUI::DoEvent(tagUIEVENT& event) {
 }
 
 bool CListItemUI::SetAttribute(const wchar_t* name, const wchar_t* value) {
-  // The value is not read: the attribute's presence selects.
-  if (name && ::wcscmp(name, L"selected") == 0) {
-    Select(true);
-    return true;
-  }
-  return CControlUI::SetAttribute(name, value);
+  static const tagATTRIBUTEROW<CListItemUI> kRows[] = {
+      // The value is not read: the attribute's presence selects.
+      {L"selected", [](CListItemUI& item, const wchar_t*) { item.Select(true); }},
+  };
+  return ApplyAttributeRow(kRows, *this, name, value) || CControlUI::SetAttribute(name, value);
 }
 
 void CListItemUI::DrawItemBk(CMemDC* dc, const RECT& item, const RECT& paint, bool) {
@@ -368,14 +368,11 @@ void CListTextItemUI::SetTextList(const wchar_t* text) {
 
 bool CListTextItemUI::SetAttribute(const wchar_t* name, const wchar_t* value) {
   if (!name) return false;
-  if (::wcscmp(name, L"textlist") == 0) {
-    SetTextList(value);
-    return true;
-  }
-  if (::wcscmp(name, L"textdelimiter") == 0) {
-    SetTextDelimiter(value);
-    return true;
-  }
+  static const tagATTRIBUTEROW<CListTextItemUI> kRows[] = {
+      {L"textlist", [](CListTextItemUI& item, const wchar_t* v) { item.SetTextList(v); }},
+      {L"textdelimiter", [](CListTextItemUI& item, const wchar_t* v) { item.SetTextDelimiter(v); }},
+  };
+  if (ApplyAttributeRow(kRows, *this, name, value)) return true;
   // "@text:2" and the like; the length check keeps a short key from being read past its end.
   if (name[0] == L'@' && name[1] == L't' && ::wcslen(name) >= 6 && name[5] == L':') {
     const long column = ::wcstol(name + 6, nullptr, 10);

@@ -103,8 +103,8 @@ class CListEntryUI : public Base, public IListItemUI {
 
 class CListItemUI : public CListEntryUI<CControlUI> {
  public:
-  bool IsClassID(UINT id) const override { return id == 38; }
-  UINT GetClassID() const override { return 38; }
+  bool IsClassID(UINT id) const override { return id == UICLASSID_LISTITEM; }
+  UINT GetClassID() const override { return UICLASSID_LISTITEM; }
   const wchar_t* GetClass(int level = 0) const override;
   LPVOID GetInterface(const wchar_t* name) override;
   CKivFont* GetFont(const wchar_t* alias = nullptr) override;
@@ -124,8 +124,8 @@ class CListItemUI : public CListEntryUI<CControlUI> {
 
 class CListLabelItemUI : public CListItemUI {
  public:
-  bool IsClassID(UINT id) const override { return id == 39; }
-  UINT GetClassID() const override { return 39; }
+  bool IsClassID(UINT id) const override { return id == UICLASSID_LISTLABELITEM; }
+  UINT GetClassID() const override { return UICLASSID_LISTLABELITEM; }
   const wchar_t* GetClass(int level = 0) const override;
   LPVOID GetInterface(const wchar_t* name) override;
   SIZE EstimateSize(SIZE available) override;
@@ -150,8 +150,8 @@ class CListTextItemUI : public CListLabelItemUI {
   CListTextItemUI();
   ~CListTextItemUI() override;
 
-  bool IsClassID(UINT id) const override { return id == 40; }
-  UINT GetClassID() const override { return 40; }
+  bool IsClassID(UINT id) const override { return id == UICLASSID_LISTTEXTITEM; }
+  UINT GetClassID() const override { return UICLASSID_LISTTEXTITEM; }
   const wchar_t* GetClass(int level = 0) const override;
   LPVOID GetInterface(const wchar_t* name) override;
   SIZE EstimateSize(SIZE available) override;

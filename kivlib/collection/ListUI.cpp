@@ -51,12 +51,7 @@ LPVOID CListUI::GetInterface(const wchar_t* name) {
 
 bool CListUI::SetAttribute(const wchar_t* name, const wchar_t* value) {
   if (!name) return false;
-  using Setter = void (*)(CListUI&, const wchar_t*);
-  struct Row {
-    const wchar_t* name;
-    Setter apply;
-  };
-  static const Row kRows[] = {
+  static const tagATTRIBUTEROW<CListUI> kRows[] = {
       {L"header",
        [](CListUI& l, const wchar_t* v) {
          l.SetListHeaderVisible(!IsBufferEmpty(v) && CKivString::GetBoolValue(v));

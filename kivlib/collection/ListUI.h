@@ -13,8 +13,8 @@ class CListUI : public CListBaseUI, public IListUI, public IViewUI {
   CListUI();
 
   // The virtual list shares this identity.
-  bool IsClassID(UINT id) const override { return id == 35; }
-  UINT GetClassID() const override { return 35; }
+  bool IsClassID(UINT id) const override { return id == UICLASSID_LIST; }
+  UINT GetClassID() const override { return UICLASSID_LIST; }
   const wchar_t* GetClass(int level = 0) const override;
   LPVOID GetInterface(const wchar_t* name) override;
   bool GetAttributeValue(const wchar_t* name, tagUIXVALUE* value) override;

@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "kivlib/collection/MenuWndUI.h"
+#include "kivlib/core/AttributeRows.h"
 #include "kivlib/core/KivString.h"
 #include "kivlib/core/KivTemplate.h"
 #include "kivlib/core/MenuTemplate.h"
@@ -50,10 +51,17 @@ CMenuUI* CMenuItemUI::GetRootMenu() const { return m_pOwnerMenu ? m_pOwnerMenu->
 bool CMenuItemUI::SetControlAttribute(const wchar_t* name, const wchar_t* value) {
   if (IsBufferEmpty(name) || IsBufferEmpty(value)) return false;
   if (name[0] == L'@') return CListComboItemUI::SetControlAttribute(name, value);
-  if (std::wcscmp(name, L"text") == 0) return SetItemText(value);
-  if (std::wcscmp(name, L"icon") == 0) return SetItemIcon(value);
-  if (std::wcscmp(name, L"selicon") == 0) return SetItemSelIcon(value);
-  if (std::wcscmp(name, L"shortcuttext") == 0) return SetItemShortcutText(value);
+  // The item's own parts answer whether they took the value.
+  static const struct {
+    const wchar_t* name;
+    bool (CMenuItemUI::*set)(const wchar_t*);
+  } kRows[] = {
+      {L"text", &CMenuItemUI::SetItemText},
+      {L"icon", &CMenuItemUI::SetItemIcon},
+      {L"selicon", &CMenuItemUI::SetItemSelIcon},
+      {L"shortcuttext", &CMenuItemUI::SetItemShortcutText},
+  };
+  if (const auto* row = FindAttributeRow(kRows, name)) return (this->*row->set)(value);
   return SetAttribute(name, value);
 }
 

@@ -15,8 +15,8 @@ class CMenuItemUI : public CListComboItemUI {
   CMenuItemUI(CMenuUI* ownerMenu, CMenuItemTemplate* itemTemplate);
   ~CMenuItemUI() override;
 
-  bool IsClassID(UINT id) const override { return id == 54; }
-  UINT GetClassID() const override { return 54; }
+  bool IsClassID(UINT id) const override { return id == UICLASSID_MENUITEM; }
+  UINT GetClassID() const override { return UICLASSID_MENUITEM; }
   const wchar_t* GetClass(int level = 0) const override;
   LPVOID GetInterface(const wchar_t* name) override;
   void Enable(bool enable = true) override;

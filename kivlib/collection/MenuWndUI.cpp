@@ -7,6 +7,7 @@
 #include "kivlib/collection/ListUI.h"
 #include "kivlib/collection/MenuItemUI.h"
 #include "kivlib/control/FramePanelUI.h"
+#include "kivlib/control/KivPopupWnd.h"
 #include "kivlib/control/LinearPanelUI.h"
 #include "kivlib/control/PanelUI.h"
 #include "kivlib/core/KivTemplate.h"
@@ -94,7 +95,7 @@ void CMenuUI::InitMenu() {
   m_bAlign = false;
   m_bItemTargetLoad = false;
   m_uItemHeight = 0;
-  m_uAlignType = 0;
+  m_uAlignType = UIALIGN_CUSTOM;
   m_szMinSize = {120, 30};
   m_ptShowPoint = {0, 0};
   m_ptMenuOffset = {0, 0};
@@ -606,7 +607,7 @@ void CMenuWndUI::ShowMenu(POINT& screenPoint) {
 }
 
 POINT CMenuWndUI::GetMenuAlignPoint(POINT& point, RECT& workArea, long& cx, long& cy) {
-  if (m_uAlignType == 0) return GetMenuCustomAlignPoint(point);
+  if (m_uAlignType == UIALIGN_CUSTOM) return GetMenuCustomAlignPoint(point);
   RECT owner = {};
   if (m_pMenuOwnerControl)
     owner = m_pMenuOwnerControl->GetScreenRect();
@@ -616,24 +617,24 @@ POINT CMenuWndUI::GetMenuAlignPoint(POINT& point, RECT& workArea, long& cx, long
     return point;
   POINT at = point;
   switch (m_uAlignType) {
-    case 1:
-    case 2:
-      at.x = m_uAlignType == 1 ? owner.left : owner.right - cx;
+    case UIALIGN_LEFT2DOWN:
+    case UIALIGN_RIGHT2DOWN:
+      at.x = m_uAlignType == UIALIGN_LEFT2DOWN ? owner.left : owner.right - cx;
       at.y = owner.bottom + cy > workArea.bottom ? owner.top - cy : owner.bottom;
       break;
-    case 3:
-    case 4:
-      at.x = m_uAlignType == 3 ? owner.left : owner.right - cx;
+    case UIALIGN_TOPLEFT2UP:
+    case UIALIGN_TOPRIGHT2UP:
+      at.x = m_uAlignType == UIALIGN_TOPLEFT2UP ? owner.left : owner.right - cx;
       at.y = owner.top - cy;
       break;
-    case 9:
-    case 10:
-      at.x = m_uAlignType == 9 ? owner.left : owner.right - cx;
+    case UIALIGN_BOTTOMLEFT2DOWN:
+    case UIALIGN_BOTTOMRIGHT2DOWN:
+      at.x = m_uAlignType == UIALIGN_BOTTOMLEFT2DOWN ? owner.left : owner.right - cx;
       at.y = owner.bottom;
       break;
-    case 11:
-    case 12:
-      at.x = m_uAlignType == 11 ? owner.left : owner.right - cx;
+    case UIALIGN_LEFT2UP:
+    case UIALIGN_RIGHT2UP:
+      at.x = m_uAlignType == UIALIGN_LEFT2UP ? owner.left : owner.right - cx;
       at.y = owner.bottom - cy;
       break;
     default:

@@ -316,7 +316,7 @@ bool CDropBox::OnButtonUp(WPARAM keys, LPARAM lParam) {
   const POINT point = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
   CControlUI* control = m_PaintManager.FindControl(point);
   // Dragging or clicking a bar leaves the popup open.
-  if (control && control->IsClassID(19)) return false;
+  if (control && control->IsClassID(UICLASSID_SCROLLBAR)) return false;
   ::ReleaseCapture();
   if (control) {
     tagUIEVENT event = {};

@@ -265,7 +265,7 @@ bool CSelectUI::ReadTargetSource(tagUIXVALUE& value) {
 bool CSelectUI::OnUpdateTargetControlAttribute() {
   if (IsBufferEmpty(m_pstrTargetSource) || IsBufferEmpty(m_pstrTargetControl)) return false;
   tagUIXVALUE value;
-  if (!ReadTargetSource(value) || value.type == 0) return false;
+  if (!ReadTargetSource(value) || value.type == XVALUE_NONE) return false;
   const wchar_t* target = m_pstrTargetControl;
   if (target[0] != L'@') {
     const bool written = SetControlAttribute(target, value.text);

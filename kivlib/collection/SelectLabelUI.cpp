@@ -4,6 +4,8 @@
 
 #include <cwchar>
 
+#include "kivlib/core/AttributeRows.h"
+
 namespace KivLib {
 
 namespace {
@@ -43,15 +45,11 @@ LPVOID CSelectLabelUI::GetInterface(const wchar_t* name) {
 }
 
 bool CSelectLabelUI::SetAttribute(const wchar_t* name, const wchar_t* value) {
-  if (name && ::wcscmp(name, L"exchange") == 0) {
-    SetExchange(value);
-    return true;
-  }
-  if (name && ::wcscmp(name, L"eidtname") == 0) {
-    SetEditName(value);
-    return true;
-  }
-  return CHorizPanelUI::SetAttribute(name, value);
+  static const tagATTRIBUTEROW<CSelectLabelUI> kRows[] = {
+      {L"exchange", [](CSelectLabelUI& label, const wchar_t* v) { label.SetExchange(v); }},
+      {L"eidtname", [](CSelectLabelUI& label, const wchar_t* v) { label.SetEditName(v); }},
+  };
+  return ApplyAttributeRow(kRows, *this, name, value) || CHorizPanelUI::SetAttribute(name, value);
 }
 
 // ---- exchange list ----

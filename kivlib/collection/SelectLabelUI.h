@@ -26,8 +26,8 @@ class CSelectLabelUI : public CHorizPanelUI {
   CSelectLabelUI();
   ~CSelectLabelUI() override;
 
-  bool IsClassID(UINT id) const override { return id == 34; }
-  UINT GetClassID() const override { return 34; }
+  bool IsClassID(UINT id) const override { return id == UICLASSID_SELECTLABEL; }
+  UINT GetClassID() const override { return UICLASSID_SELECTLABEL; }
   const wchar_t* GetClass(int level = 0) const override;
   LPVOID GetInterface(const wchar_t* name) override;
   bool SetAttribute(const wchar_t* name, const wchar_t* value) override;

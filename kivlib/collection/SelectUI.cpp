@@ -56,12 +56,7 @@ bool Bool(const wchar_t* value) { return CKivString::GetBoolValue(value); }
 RECT Rect(const wchar_t* value) { return CKivString::GetRectValue(value); }
 SIZE Size(const wchar_t* value) { return CKivString::GetSizeValue(value); }
 
-struct tagSELECTATTRIBUTE {
-  const wchar_t* name;
-  void (*apply)(CSelectUI& select, const wchar_t* value);
-};
-
-const tagSELECTATTRIBUTE kAttributes[] = {
+const tagATTRIBUTEROW<CSelectUI> kAttributes[] = {
     {L"selectedindex",
      [](CSelectUI& s, const wchar_t* v) { s.SelectItem(CKivString::GetIntValue(v, 0), false, 0); }},
     {L"selectedid", [](CSelectUI& s, const wchar_t* v) { s.SelectItemWithID(v, false); }},
@@ -188,7 +183,7 @@ LPVOID CSelectUI::GetInterface(const wchar_t* name) {
 // ---- attributes ----
 
 bool CSelectUI::SetAttribute(const wchar_t* name, const wchar_t* value) {
-  if (name && ApplyAttributeRow(kAttributes, *this, name, value)) return true;
+  if (ApplyAttributeRow(kAttributes, *this, name, value)) return true;
   return CListBaseUI::SetAttribute(name, value);
 }
 

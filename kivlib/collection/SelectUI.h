@@ -38,8 +38,8 @@ class CSelectUI : public CListBaseUI, public IListOwnerUI, public IViewUI {
   CSelectUI();
   ~CSelectUI() override;
 
-  bool IsClassID(UINT id) const override { return id == 33; }
-  UINT GetClassID() const override { return 33; }
+  bool IsClassID(UINT id) const override { return id == UICLASSID_SELECT; }
+  UINT GetClassID() const override { return UICLASSID_SELECT; }
   const wchar_t* GetClass(int level = 0) const override;
   LPVOID GetInterface(const wchar_t* name) override;
   bool IsSurportScroll(bool needRange) const override;

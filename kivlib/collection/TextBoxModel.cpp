@@ -3,6 +3,7 @@
 
 #include "kivlib/collection/TextBoxUI.h"
 #include "kivlib/control/ScrollBarUI.h"
+#include "kivlib/core/AttributeRows.h"
 #include "kivlib/core/KivFont.h"
 #include "kivlib/core/ResourceManager.h"
 #include "kivlib/core/Utf16Bytes.h"
@@ -136,8 +137,8 @@ void CTextBoxUI::SetMeasurer(ITextBoxMeasurer* measurer) {
 
 // ---- identity and flags ----
 
-bool CTextBoxUI::IsClassID(UINT id) const { return id == 90; }
-UINT CTextBoxUI::GetClassID() const { return 90; }
+bool CTextBoxUI::IsClassID(UINT id) const { return id == UICLASSID_TEXTBOX; }
+UINT CTextBoxUI::GetClassID() const { return UICLASSID_TEXTBOX; }
 
 const wchar_t* CTextBoxUI::GetClass(int level) const {
   return level == 0 ? L"TextBox" : CPanelUI::GetClass(level - 1);
@@ -242,50 +243,35 @@ void CTextBoxUI::SetTextColor(DWORD color) {
 
 bool CTextBoxUI::SetAttribute(const wchar_t* name, const wchar_t* value) {
   if (!name) return false;
-  using Setter = void (*)(CTextBoxUI*, const wchar_t*);
-  struct Row {
-    const wchar_t* key;
-    Setter set;
-  };
-  static const Row rows[] = {
-      {L"readonly", [](CTextBoxUI* b, const wchar_t* v) { b->m_bReadOnly = CKivString::GetBoolValue(v); }},
-      {L"autowrap", [](CTextBoxUI* b, const wchar_t* v) { b->EnableAutoWrap(CKivString::GetBoolValue(v)); }},
-      {L"wanttab", [](CTextBoxUI* b, const wchar_t* v) { b->m_bWantTab = CKivString::GetBoolValue(v); }},
-      {L"wantreturn",
-       [](CTextBoxUI* b, const wchar_t* v) { b->m_bWantReturn = CKivString::GetBoolValue(v); }},
-      {L"margin", [](CTextBoxUI*, const wchar_t*) {}},
-      {L"plusdrawtext", [](CTextBoxUI*, const wchar_t*) {}},
-      {L"textselect",
-       [](CTextBoxUI* b, const wchar_t* v) { b->m_bTextSelect = CKivString::GetBoolValue(v); }},
-      {L"remotefile", [](CTextBoxUI* b, const wchar_t* v) { b->SetRemoteTextFile(v); }},
-      {L"fileencode", [](CTextBoxUI* b, const wchar_t* v) { b->m_nFileEncode = CKivString::GetIntValue(v); }},
-      {L"hideselect",
-       [](CTextBoxUI* b, const wchar_t* v) { b->m_bHideSelect = CKivString::GetBoolValue(v); }},
-      {L"maxchar", [](CTextBoxUI* b, const wchar_t* v) { b->m_uLimitText = v ? ::_wtoi(v) : 0; }},
-      {L"tabwidth", [](CTextBoxUI* b, const wchar_t* v) { b->SetTabWidth(v ? ::_wtoi(v) : 0); }},
+  static const tagATTRIBUTEROW<CTextBoxUI> kRows[] = {
+      {L"readonly", [](CTextBoxUI& b, const wchar_t* v) { b.m_bReadOnly = CKivString::GetBoolValue(v); }},
+      {L"autowrap", [](CTextBoxUI& b, const wchar_t* v) { b.EnableAutoWrap(CKivString::GetBoolValue(v)); }},
+      {L"wanttab", [](CTextBoxUI& b, const wchar_t* v) { b.m_bWantTab = CKivString::GetBoolValue(v); }},
+      {L"wantreturn", [](CTextBoxUI& b, const wchar_t* v) { b.m_bWantReturn = CKivString::GetBoolValue(v); }},
+      {L"margin", [](CTextBoxUI&, const wchar_t*) {}},
+      {L"plusdrawtext", [](CTextBoxUI&, const wchar_t*) {}},
+      {L"textselect", [](CTextBoxUI& b, const wchar_t* v) { b.m_bTextSelect = CKivString::GetBoolValue(v); }},
+      {L"remotefile", [](CTextBoxUI& b, const wchar_t* v) { b.SetRemoteTextFile(v); }},
+      {L"fileencode", [](CTextBoxUI& b, const wchar_t* v) { b.m_nFileEncode = CKivString::GetIntValue(v); }},
+      {L"hideselect", [](CTextBoxUI& b, const wchar_t* v) { b.m_bHideSelect = CKivString::GetBoolValue(v); }},
+      {L"maxchar", [](CTextBoxUI& b, const wchar_t* v) { b.m_uLimitText = v ? ::_wtoi(v) : 0; }},
+      {L"tabwidth", [](CTextBoxUI& b, const wchar_t* v) { b.SetTabWidth(v ? ::_wtoi(v) : 0); }},
       {L"tabtospace",
-       [](CTextBoxUI* b, const wchar_t* v) { b->EnableTabToSpace(CKivString::GetBoolValue(v)); }},
-      {L"fontalias", [](CTextBoxUI* b, const wchar_t* v) { b->SetFontAliasName(v); }},
-      {L"caretshow", [](CTextBoxUI* b, const wchar_t* v) { b->EnableCaret(CKivString::GetBoolValue(v)); }},
-      {L"textcolor", [](CTextBoxUI* b, const wchar_t* v) { b->SetTextColor(CKivString::GetColorValue(v)); }},
+       [](CTextBoxUI& b, const wchar_t* v) { b.EnableTabToSpace(CKivString::GetBoolValue(v)); }},
+      {L"fontalias", [](CTextBoxUI& b, const wchar_t* v) { b.SetFontAliasName(v); }},
+      {L"caretshow", [](CTextBoxUI& b, const wchar_t* v) { b.EnableCaret(CKivString::GetBoolValue(v)); }},
+      {L"textcolor", [](CTextBoxUI& b, const wchar_t* v) { b.SetTextColor(CKivString::GetColorValue(v)); }},
       {L"seltextcolor",
-       [](CTextBoxUI* b, const wchar_t* v) { b->m_dwSelTextColor = CKivString::GetColorValue(v); }},
+       [](CTextBoxUI& b, const wchar_t* v) { b.m_dwSelTextColor = CKivString::GetColorValue(v); }},
       {L"selbkcolor",
-       [](CTextBoxUI* b, const wchar_t* v) { b->m_dwSelBkColor = CKivString::GetColorValue(v); }},
-      {L"caretcolor",
-       [](CTextBoxUI* b, const wchar_t* v) { b->SetCaretColor(CKivString::GetColorValue(v)); }},
+       [](CTextBoxUI& b, const wchar_t* v) { b.m_dwSelBkColor = CKivString::GetColorValue(v); }},
+      {L"caretcolor", [](CTextBoxUI& b, const wchar_t* v) { b.SetCaretColor(CKivString::GetColorValue(v)); }},
       {L"linepadding",
-       [](CTextBoxUI* b, const wchar_t* v) { b->SetTextLinePadding(CKivString::GetIntValue(v)); }},
+       [](CTextBoxUI& b, const wchar_t* v) { b.SetTextLinePadding(CKivString::GetIntValue(v)); }},
       {L"textpadding",
-       [](CTextBoxUI* b, const wchar_t* v) { b->SetTextPadding(CKivString::GetRectValue(v)); }},
+       [](CTextBoxUI& b, const wchar_t* v) { b.SetTextPadding(CKivString::GetRectValue(v)); }},
   };
-  for (const Row& row : rows) {
-    if (::wcscmp(row.key, name) == 0) {
-      row.set(this, value);
-      return true;
-    }
-  }
-  return CPanelUI::SetAttribute(name, value);
+  return ApplyAttributeRow(kRows, *this, name, value) || CPanelUI::SetAttribute(name, value);
 }
 
 bool CTextBoxUI::SaveAttribute(const wchar_t* name, const wchar_t* value) {

@@ -26,12 +26,7 @@ int Percent(const wchar_t* value) {
 
 bool CControlUI::SetAttribute(const wchar_t* name, const wchar_t* value) {
   if (!name) return false;
-  using Setter = void (*)(CControlUI&, const wchar_t*);
-  struct Row {
-    const wchar_t* name;
-    Setter apply;
-  };
-  static const Row kRows[] = {
+  static const tagATTRIBUTEROW<CControlUI> kRows[] = {
       {L"id", [](CControlUI& c, const wchar_t* v) { c.SetID(v); }},
       {L"idhash", [](CControlUI& c, const wchar_t* v) { c.EnableIDHash(Bool(v)); }},
       {L"name", [](CControlUI& c, const wchar_t* v) { c.SetName(v); }},

@@ -21,7 +21,7 @@ LPARAM PackPoint(POINT point) { return MAKELPARAM(WORD(point.x), WORD(point.y));
 }  // namespace
 
 bool CControlUI::IsFloatDragging() const {
-  return IsStatus(UISTATE_CAPTURED) && m_bFloat && m_byFloatMoveType != 0;
+  return IsStatus(UISTATE_CAPTURED) && m_bFloat && m_byFloatMoveType != UIFLOATMOVE_NONE;
 }
 
 // Each kind handles what it can and returns true; false sends the event on to the parent.
@@ -86,7 +86,7 @@ bool CControlUI::OnContextMenuEvent(tagUIEVENT& event) {
 }
 
 bool CControlUI::OnButtonDownEvent(tagUIEVENT& event) {
-  if (m_bFloat && m_byFloatMoveType != 0) {
+  if (m_bFloat && m_byFloatMoveType != UIFLOATMOVE_NONE) {
     m_ptDrag = event.point;
     SetStatus(UISTATE_CAPTURED, 0);
     if (!Notify(UINOTIFY_FLOATDRAGBEGIN, 0, 0)) Invalidate();

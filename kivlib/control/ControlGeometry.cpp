@@ -627,12 +627,12 @@ bool CControlUI::CalcFloatControlRelativeRect(RECT& rect) {
 POINT CControlUI::GetFloatMovingOffset(POINT point) {
   POINT offset = {point.x - m_ptDrag.x, point.y - m_ptDrag.y};
   switch (m_byFloatMoveType) {
-    case 1:
+    case UIFLOATMOVE_BOTH:
       break;
-    case 2:
+    case UIFLOATMOVE_HORIZONTAL:
       offset.y = 0;
       break;
-    case 3:
+    case UIFLOATMOVE_VERTICAL:
       offset.x = 0;
       break;
     default:
@@ -640,9 +640,11 @@ POINT CControlUI::GetFloatMovingOffset(POINT point) {
       break;
   }
   m_ptDrag = point;
-  if ((offset.x == 0 && offset.y == 0) || m_byFloatRectType == 1 || !m_pParent) return offset;
-  if (m_byFloatRectType == 2) return LimitFloatMoveOffset(m_rcItem, offset, m_pParent->GetFloatClientRect());
-  if (m_byFloatRectType == 3) {
+  if ((offset.x == 0 && offset.y == 0) || m_byFloatRectType == UIFLOATRECT_EVERYWHERE || !m_pParent)
+    return offset;
+  if (m_byFloatRectType == UIFLOATRECT_VISIBLE)
+    return LimitFloatMoveOffset(m_rcItem, offset, m_pParent->GetFloatClientRect());
+  if (m_byFloatRectType == UIFLOATRECT_CUSTOM) {
     const RECT& custom = m_rcFloatCustomMove;
     const bool wellFormed =
         (custom.left || custom.right) && custom.right > custom.left && custom.bottom > custom.top;

@@ -1,5 +1,6 @@
 #include "kivlib/control/ControlUI.h"
 
+#include "kivlib/control/KivPopupWnd.h"
 #include "kivlib/control/PanelUI.h"
 #include "kivlib/core/KivFont.h"
 #include "kivlib/core/ResourceManager.h"
@@ -67,8 +68,8 @@ CControlUI::CControlUI()
       m_nPercentHeight(0),
       m_ptDrag(),
       m_byType(0),
-      m_byFloatMoveType(0),
-      m_byFloatRectType(1),
+      m_byFloatMoveType(UIFLOATMOVE_NONE),
+      m_byFloatRectType(UIFLOATRECT_EVERYWHERE),
       m_pstrFloatMoveUpdateParent(nullptr),
       m_pRelativeData(nullptr),
       m_uStatus(0),
@@ -195,9 +196,9 @@ CControlUI::~CControlUI() {
 
 // ---- identity ----
 
-bool CControlUI::IsClassID(UINT id) const { return id == 2; }
+bool CControlUI::IsClassID(UINT id) const { return id == UICLASSID_CONTROL; }
 
-UINT CControlUI::GetClassID() const { return 2; }
+UINT CControlUI::GetClassID() const { return UICLASSID_CONTROL; }
 
 const wchar_t* CControlUI::GetClass(int level) const { return level == 0 ? L"Control" : nullptr; }
 
@@ -550,13 +551,28 @@ BYTE LookUp(const Keyword (&table)[N], const wchar_t* text, bool ignoreCase, BYT
 const Keyword kToolTipPositions[] = {{L"custom", 0},    {L"left", 1},        {L"leftmiddle", 2},
                                      {L"right", 3},     {L"rightmiddle", 4}, {L"top", 5},
                                      {L"topcenter", 6}, {L"bottom", 7},      {L"bottomcenter", 8}};
-const Keyword kFloatMoveTypes[] = {{L"both", 1}, {L"horizontal", 2}, {L"vertical", 3}, {L"none", 0}};
-const Keyword kFloatRectTypes[] = {{L"everywhere", 1}, {L"visible", 2}, {L"custom", 3}};
-const Keyword kPopupAligns[] = {{L"custom", 0},          {L"left2down", 1},         {L"right2down", 2},
-                                {L"topleft2up", 3},      {L"topright2up", 4},       {L"topleft2down", 5},
-                                {L"topright2down", 6},   {L"bottomleft2up", 7},     {L"bottomright2up", 8},
-                                {L"bottomleft2down", 9}, {L"bottomright2down", 10}, {L"left2up", 11},
-                                {L"right2up", 12},       {L"screencenter", 21},     {L"parentcenter", 22}};
+const Keyword kFloatMoveTypes[] = {{L"both", UIFLOATMOVE_BOTH},
+                                   {L"horizontal", UIFLOATMOVE_HORIZONTAL},
+                                   {L"vertical", UIFLOATMOVE_VERTICAL},
+                                   {L"none", UIFLOATMOVE_NONE}};
+const Keyword kFloatRectTypes[] = {{L"everywhere", UIFLOATRECT_EVERYWHERE},
+                                   {L"visible", UIFLOATRECT_VISIBLE},
+                                   {L"custom", UIFLOATRECT_CUSTOM}};
+const Keyword kPopupAligns[] = {{L"custom", UIALIGN_CUSTOM},
+                                {L"left2down", UIALIGN_LEFT2DOWN},
+                                {L"right2down", UIALIGN_RIGHT2DOWN},
+                                {L"topleft2up", UIALIGN_TOPLEFT2UP},
+                                {L"topright2up", UIALIGN_TOPRIGHT2UP},
+                                {L"topleft2down", UIALIGN_TOPLEFT2DOWN},
+                                {L"topright2down", UIALIGN_TOPRIGHT2DOWN},
+                                {L"bottomleft2up", UIALIGN_BOTTOMLEFT2UP},
+                                {L"bottomright2up", UIALIGN_BOTTOMRIGHT2UP},
+                                {L"bottomleft2down", UIALIGN_BOTTOMLEFT2DOWN},
+                                {L"bottomright2down", UIALIGN_BOTTOMRIGHT2DOWN},
+                                {L"left2up", UIALIGN_LEFT2UP},
+                                {L"right2up", UIALIGN_RIGHT2UP},
+                                {L"screencenter", UIALIGN_SCREENCENTER},
+                                {L"parentcenter", UIALIGN_PARENTCENTER}};
 
 }  // namespace
 
@@ -567,11 +583,11 @@ void CControlUI::SetToolTipPos(const wchar_t* pos) {
 void CControlUI::SetFloatMoveType(const BYTE& type) { m_byFloatMoveType = type; }
 
 void CControlUI::SetFloatMoveType(const wchar_t* type) {
-  m_byFloatMoveType = LookUp(kFloatMoveTypes, type, false, 0);
+  m_byFloatMoveType = LookUp(kFloatMoveTypes, type, false, UIFLOATMOVE_NONE);
 }
 
 void CControlUI::SetFloatMoveRectType(const wchar_t* type) {
-  m_byFloatRectType = LookUp(kFloatRectTypes, type, false, 1);
+  m_byFloatRectType = LookUp(kFloatRectTypes, type, false, UIFLOATRECT_EVERYWHERE);
 }
 
 void CControlUI::SetPopupWindowAlign(const wchar_t* align) {

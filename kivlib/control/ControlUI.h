@@ -3,6 +3,7 @@
 // parser drive a control.
 #pragma once
 
+#include "kivlib/core/ControlClassIds.h"
 #include "kivlib/core/Delegate.h"
 #include "kivlib/core/KivArray.h"
 #include "kivlib/core/KivBaseClass.h"
@@ -44,6 +45,18 @@ enum UIFLAG : unsigned int {
   UIFLAG_CARET = 0x10,
   UIFLAG_RETURN = 0x20,
 };
+
+// How a float control may be dragged.
+enum UIFLOATMOVE : BYTE {
+  UIFLOATMOVE_NONE = 0,
+  UIFLOATMOVE_BOTH = 1,
+  UIFLOATMOVE_HORIZONTAL = 2,
+  UIFLOATMOVE_VERTICAL = 3
+};
+
+// Where a dragged float control may go: anywhere, inside its parent's float area, or inside its
+// own custom rectangle.
+enum UIFLOATRECT : BYTE { UIFLOATRECT_EVERYWHERE = 1, UIFLOATRECT_VISIBLE = 2, UIFLOATRECT_CUSTOM = 3 };
 
 // Zoom style bits handed down by a parent: which sizes its zoom scales.
 enum UIZOOM_STYLE : unsigned int {

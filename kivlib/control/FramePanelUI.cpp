@@ -54,9 +54,9 @@ CFramePanelUI::~CFramePanelUI() {
   ReleaseBuffer(&m_pstrSourceFile);
 }
 
-UINT CFramePanelUI::GetClassID() const { return 64; }
+UINT CFramePanelUI::GetClassID() const { return UICLASSID_FRAMEPANEL; }
 
-bool CFramePanelUI::IsClassID(UINT id) const { return id == 64; }
+bool CFramePanelUI::IsClassID(UINT id) const { return id == UICLASSID_FRAMEPANEL; }
 
 const wchar_t* CFramePanelUI::GetClass(int level) const { return ClassAtLevel(kFrameClasses, level); }
 
@@ -169,12 +169,7 @@ void CFramePanelUI::EnableLocalPaint(bool enable) {
 
 bool CFramePanelUI::SetAttribute(const wchar_t* name, const wchar_t* value) {
   if (!name) return false;
-  using Setter = void (*)(CFramePanelUI&, const wchar_t*);
-  struct Row {
-    const wchar_t* name;
-    Setter apply;
-  };
-  static const Row kRows[] = {
+  static const tagATTRIBUTEROW<CFramePanelUI> kRows[] = {
       {L"src", [](CFramePanelUI& f, const wchar_t* v) { f.SetSourceFile(v); }},
       {L"loadsrcfilebyinit",
        [](CFramePanelUI& f, const wchar_t* v) { f.EnableLoadSourceFileByInit(CKivString::GetBoolValue(v)); }},
@@ -219,9 +214,9 @@ CTracePanelUI::CTracePanelUI() {
   m_bHasBorder = true;
 }
 
-UINT CTracePanelUI::GetClassID() const { return 65; }
+UINT CTracePanelUI::GetClassID() const { return UICLASSID_TRACEPANEL; }
 
-bool CTracePanelUI::IsClassID(UINT id) const { return id == 65; }
+bool CTracePanelUI::IsClassID(UINT id) const { return id == UICLASSID_TRACEPANEL; }
 
 const wchar_t* CTracePanelUI::GetClass(int level) const { return ClassAtLevel(kTraceClasses, level); }
 

@@ -3,6 +3,7 @@
 #include <cwchar>
 
 #include "kivlib/control/ScrollBarUI.h"
+#include "kivlib/core/AttributeRows.h"
 
 namespace KivLib {
 
@@ -29,9 +30,9 @@ int ZoomedPadding(const CControlUI& panel, int padding, bool vertical) {
 
 // ---- side by side ----
 
-UINT CHorizPanelUI::GetClassID() const { return 4; }
+UINT CHorizPanelUI::GetClassID() const { return UICLASSID_HORIZPANEL; }
 
-bool CHorizPanelUI::IsClassID(UINT id) const { return id == 4; }
+bool CHorizPanelUI::IsClassID(UINT id) const { return id == UICLASSID_HORIZPANEL; }
 
 const wchar_t* CHorizPanelUI::GetClass(int level) const { return ClassAtLevel(level, L"HorizPanel"); }
 
@@ -41,9 +42,11 @@ LPVOID CHorizPanelUI::GetInterface(const wchar_t* name) {
 }
 
 bool CHorizPanelUI::SetAttribute(const wchar_t* name, const wchar_t* value) {
-  if (!IsTextEqual(name, L"itemaveragewidth")) return CPanelUI::SetAttribute(name, value);
-  EnabelItemAverageWidth(CKivString::GetBoolValue(value));
-  return true;
+  static const tagATTRIBUTEROW<CHorizPanelUI> kRows[] = {
+      {L"itemaveragewidth",
+       [](CHorizPanelUI& p, const wchar_t* v) { p.EnabelItemAverageWidth(CKivString::GetBoolValue(v)); }},
+  };
+  return ApplyAttributeRow(kRows, *this, name, value) || CPanelUI::SetAttribute(name, value);
 }
 
 SIZE CHorizPanelUI::EstimateSize(SIZE available) { return EstimateHorzLayoutSize(available); }
@@ -65,9 +68,9 @@ void CHorizPanelUI::LayoutChildren() {
 
 // ---- one under the other ----
 
-UINT CVertiPanelUI::GetClassID() const { return 5; }
+UINT CVertiPanelUI::GetClassID() const { return UICLASSID_VERTIPANEL; }
 
-bool CVertiPanelUI::IsClassID(UINT id) const { return id == 5; }
+bool CVertiPanelUI::IsClassID(UINT id) const { return id == UICLASSID_VERTIPANEL; }
 
 const wchar_t* CVertiPanelUI::GetClass(int level) const { return ClassAtLevel(level, L"VertiPanel"); }
 
@@ -77,9 +80,11 @@ LPVOID CVertiPanelUI::GetInterface(const wchar_t* name) {
 }
 
 bool CVertiPanelUI::SetAttribute(const wchar_t* name, const wchar_t* value) {
-  if (!IsTextEqual(name, L"itemaverageheight")) return CPanelUI::SetAttribute(name, value);
-  EnabelItemAverageHeight(CKivString::GetBoolValue(value));
-  return true;
+  static const tagATTRIBUTEROW<CVertiPanelUI> kRows[] = {
+      {L"itemaverageheight",
+       [](CVertiPanelUI& p, const wchar_t* v) { p.EnabelItemAverageHeight(CKivString::GetBoolValue(v)); }},
+  };
+  return ApplyAttributeRow(kRows, *this, name, value) || CPanelUI::SetAttribute(name, value);
 }
 
 SIZE CVertiPanelUI::EstimateSize(SIZE available) { return EstimateVertLayoutSize(available); }
@@ -103,9 +108,9 @@ void CVertiPanelUI::LayoutChildren() {
 
 CDynamicPanelUI::CDynamicPanelUI() : m_byArrangeType(UIDYNAPANEL_PLAIN) {}
 
-UINT CDynamicPanelUI::GetClassID() const { return 68; }
+UINT CDynamicPanelUI::GetClassID() const { return UICLASSID_DYNAMICPANEL; }
 
-bool CDynamicPanelUI::IsClassID(UINT id) const { return id == 68; }
+bool CDynamicPanelUI::IsClassID(UINT id) const { return id == UICLASSID_DYNAMICPANEL; }
 
 const wchar_t* CDynamicPanelUI::GetClass(int level) const { return ClassAtLevel(level, L"DynamicPanel"); }
 
@@ -115,10 +120,14 @@ LPVOID CDynamicPanelUI::GetInterface(const wchar_t* name) {
 }
 
 bool CDynamicPanelUI::SetAttribute(const wchar_t* name, const wchar_t* value) {
-  if (!IsTextEqual(name, L"arrangetype")) return CPanelUI::SetAttribute(name, value);
-  // A number only: the names of the text form read as 0 here.
-  SetDynaPanelType(IsBufferEmpty(value) ? BYTE(0) : BYTE(::wcstoul(value, nullptr, 10)));
-  return true;
+  static const tagATTRIBUTEROW<CDynamicPanelUI> kRows[] = {
+      // A number only: the names of the text form read as 0 here.
+      {L"arrangetype",
+       [](CDynamicPanelUI& p, const wchar_t* v) {
+         p.SetDynaPanelType(IsBufferEmpty(v) ? BYTE(0) : BYTE(::wcstoul(v, nullptr, 10)));
+       }},
+  };
+  return ApplyAttributeRow(kRows, *this, name, value) || CPanelUI::SetAttribute(name, value);
 }
 
 void CDynamicPanelUI::SetDynaPanelType(const wchar_t* type) {

@@ -34,12 +34,7 @@ void SplitChildName(const wchar_t* name, CKivString& child, CKivString& attribut
 
 bool CPanelUI::SetAttribute(const wchar_t* name, const wchar_t* value) {
   if (!name) return false;
-  using Setter = void (*)(CPanelUI&, const wchar_t*);
-  struct Row {
-    const wchar_t* name;
-    Setter apply;
-  };
-  static const Row kRows[] = {
+  static const tagATTRIBUTEROW<CPanelUI> kRows[] = {
       {L"margin", [](CPanelUI& p, const wchar_t* v) { p.SetMargin(CKivString::GetRectValue(v)); }},
       {L"childidhash", [](CPanelUI& p, const wchar_t* v) { p.EnableChildIDHash(Bool(v)); }},
       {L"childnamehash", [](CPanelUI& p, const wchar_t* v) { p.EnableChildNameHash(Bool(v)); }},

@@ -81,7 +81,7 @@ void CPanelUI::DoEvent(tagUIEVENT& event) {
       if (!enabled || !IsStatus(UISTATE_CAPTURED)) break;
       if (m_nActiveResizeHandle != 0) {
         OnResizeMove(event);
-      } else if (m_bFloat && m_byFloatMoveType != 0 && event.sender == this) {
+      } else if (m_bFloat && m_byFloatMoveType != UIFLOATMOVE_NONE && event.sender == this) {
         Notify(UINOTIFY_FLOATDRAGMOVING, 0, 0);
         OnFloatControlMoving(event.point);
         Notify(UINOTIFY_FLOATDRAGMOVED, 0, 0);

@@ -308,7 +308,7 @@ bool CPanelUI::DoUpdatePostPaint(CMemDC* dc, const RECT& rect, CControlUI* child
     RECT paint;
     const int index = m_items.Find(child);
     // Only the children of a plain panel overlap, so only there do later siblings cover the child.
-    if (IsClassID(3) && index >= 0 && Meets(rect, GetClientRect(), paint))
+    if (IsClassID(UICLASSID_PANEL) && index >= 0 && Meets(rect, GetClientRect(), paint))
       PaintInOrder(m_items, dc, paint, paint, true, nullptr, m_nLastPaintIndex, nullptr, index + 1);
     DoFloatControlPaint(dc, rect, true, nullptr);
   }

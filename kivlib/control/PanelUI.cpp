@@ -90,9 +90,9 @@ CPanelUI::~CPanelUI() {
 
 // ---- identity ----
 
-UINT CPanelUI::GetClassID() const { return 3; }
+UINT CPanelUI::GetClassID() const { return UICLASSID_PANEL; }
 
-bool CPanelUI::IsClassID(UINT id) const { return id == 3; }
+bool CPanelUI::IsClassID(UINT id) const { return id == UICLASSID_PANEL; }
 
 const wchar_t* CPanelUI::GetClass(int level) const {
   if (level == 0) return L"Panel";

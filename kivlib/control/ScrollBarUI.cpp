@@ -77,9 +77,9 @@ CScrollBarUI::~CScrollBarUI() {
 
 // ---- identity and owner ----
 
-bool CScrollBarUI::IsClassID(UINT id) const { return id == 19; }
+bool CScrollBarUI::IsClassID(UINT id) const { return id == UICLASSID_SCROLLBAR; }
 
-UINT CScrollBarUI::GetClassID() const { return 19; }
+UINT CScrollBarUI::GetClassID() const { return UICLASSID_SCROLLBAR; }
 
 const wchar_t* CScrollBarUI::GetClass(int level) const {
   if (level == 0) return L"ScrollBar";
@@ -426,7 +426,8 @@ void CScrollBarUI::OnButtonDown(tagUIEVENT& event) {
   }
   AfterScroll();
   if (m_bMouseStatusNotify)
-    Notify(event.type == UIEVENT_BUTTONDOWN ? 40u : 42u, reinterpret_cast<WPARAM>(&event.point), 0);
+    Notify(event.type == UIEVENT_BUTTONDOWN ? UINOTIFY_MOUSEDOWN : UINOTIFY_MOUSEDBLCLICK,
+           reinterpret_cast<WPARAM>(&event.point), 0);
   if (m_pManager) m_pManager->SetTimer(this, UISCROLLBAR_TIMER_ID, UISCROLLBAR_TIMER_ELAPSE);
 }
 
@@ -479,7 +480,7 @@ void CScrollBarUI::OnMouseMove(tagUIEVENT& event) {
       }
     }
   }
-  if (m_bMouseStatusNotify) Notify(45u, reinterpret_cast<WPARAM>(&event.point), 0);
+  if (m_bMouseStatusNotify) Notify(UINOTIFY_MOUSEMOVE, reinterpret_cast<WPARAM>(&event.point), 0);
 }
 
 void CScrollBarUI::OnTimer() {
@@ -515,7 +516,7 @@ void CScrollBarUI::OnMouseEnter(tagUIEVENT& event) {
     m_uStatus |= UISTATE_HOT;
     Invalidate();
   }
-  if (m_bMouseStatusNotify) Notify(43u, event.wParam, event.lParam);
+  if (m_bMouseStatusNotify) Notify(UINOTIFY_MOUSEENTER, event.wParam, event.lParam);
 }
 
 void CScrollBarUI::OnMouseLeave(tagUIEVENT& event) {
@@ -526,19 +527,14 @@ void CScrollBarUI::OnMouseLeave(tagUIEVENT& event) {
     m_uStatus &= ~UINT(UISTATE_HOT);
     Invalidate();
   }
-  if (m_bMouseStatusNotify) Notify(44u, event.wParam, event.lParam);
+  if (m_bMouseStatusNotify) Notify(UINOTIFY_MOUSELEAVE, event.wParam, event.lParam);
 }
 
 // ---- attributes ----
 
 bool CScrollBarUI::SetAttribute(const wchar_t* name, const wchar_t* value) {
   if (!name) return false;
-  using Setter = void (*)(CScrollBarUI&, const wchar_t*);
-  struct Row {
-    const wchar_t* name;
-    Setter apply;
-  };
-  static const Row kRows[] = {
+  static const tagATTRIBUTEROW<CScrollBarUI> kRows[] = {
       {L"button1normalimage", [](CScrollBarUI& b, const wchar_t* v) { b.SetButton1NormalImage(v); }},
       {L"button1hotimage", [](CScrollBarUI& b, const wchar_t* v) { b.SetButton1HotImage(v); }},
       {L"button1pushedimage", [](CScrollBarUI& b, const wchar_t* v) { b.SetButton1PushedImage(v); }},

@@ -2,6 +2,8 @@
 
 #include <cwchar>
 
+#include "kivlib/core/AttributeRows.h"
+
 namespace KivLib {
 
 namespace {
@@ -45,9 +47,9 @@ CSlidePanelUI::CSlidePanelUI()
 
 CSlidePanelUI::~CSlidePanelUI() { SetTextBuffer(&m_pstrHitTestHandleName, nullptr); }
 
-UINT CSlidePanelUI::GetClassID() const { return 67; }
+UINT CSlidePanelUI::GetClassID() const { return UICLASSID_SLIDEPANEL; }
 
-bool CSlidePanelUI::IsClassID(UINT id) const { return id == 67; }
+bool CSlidePanelUI::IsClassID(UINT id) const { return id == UICLASSID_SLIDEPANEL; }
 
 const wchar_t* CSlidePanelUI::GetClass(int level) const {
   return level == 0 ? L"SlidePanel" : CPanelUI::GetClass(level - 1);
@@ -59,20 +61,17 @@ LPVOID CSlidePanelUI::GetInterface(const wchar_t* name) {
 }
 
 bool CSlidePanelUI::SetAttribute(const wchar_t* name, const wchar_t* value) {
-  if (IsTextEqual(name, L"slidetype")) {
-    SetSlideType(value);
-  } else if (IsTextEqual(name, L"slidestep")) {
-    SetSlideSteps(CKivString::GetUintValue(value));
-  } else if (IsTextEqual(name, L"slidelapse")) {
-    SetSlideLapse(CKivString::GetUintValue(value));
-  } else if (IsTextEqual(name, L"handlesize")) {
-    SetSlideHandleSize(CKivString::GetRectValue(value));
-  } else if (IsTextEqual(name, L"hittesthandle")) {
-    SetHitTestHandleName(value);
-  } else {
-    return CPanelUI::SetAttribute(name, value);
-  }
-  return true;
+  static const tagATTRIBUTEROW<CSlidePanelUI> kRows[] = {
+      {L"slidetype", [](CSlidePanelUI& p, const wchar_t* v) { p.SetSlideType(v); }},
+      {L"slidestep",
+       [](CSlidePanelUI& p, const wchar_t* v) { p.SetSlideSteps(CKivString::GetUintValue(v)); }},
+      {L"slidelapse",
+       [](CSlidePanelUI& p, const wchar_t* v) { p.SetSlideLapse(CKivString::GetUintValue(v)); }},
+      {L"handlesize",
+       [](CSlidePanelUI& p, const wchar_t* v) { p.SetSlideHandleSize(CKivString::GetRectValue(v)); }},
+      {L"hittesthandle", [](CSlidePanelUI& p, const wchar_t* v) { p.SetHitTestHandleName(v); }},
+  };
+  return ApplyAttributeRow(kRows, *this, name, value) || CPanelUI::SetAttribute(name, value);
 }
 
 void CSlidePanelUI::SetSlideType(const wchar_t* type) {
@@ -104,9 +103,9 @@ void CSlidePanelUI::RemoveAll(bool destroy) {
 }
 
 bool CSlidePanelUI::IsPointInSlideHandleRect(POINT point) {
-  if (m_byFloatMoveType != 2 && m_byFloatMoveType != 3) return false;
+  if (m_byFloatMoveType != UIFLOATMOVE_HORIZONTAL && m_byFloatMoveType != UIFLOATMOVE_VERTICAL) return false;
   RECT strip = m_rcItem;
-  SlideAxis axis = AxisOf(strip, strip, m_rcHandleSize, m_byFloatMoveType == 3);
+  SlideAxis axis = AxisOf(strip, strip, m_rcHandleSize, m_byFloatMoveType == UIFLOATMOVE_VERTICAL);
   if (axis.leadHandle >= 1)
     axis.end = axis.start + axis.leadHandle;
   else if (axis.tailHandle > 0)
@@ -125,8 +124,10 @@ bool CSlidePanelUI::IsPointInControl(POINT point) {
 bool CSlidePanelUI::OnFloatControlMoving(POINT point) {
   const POINT previous = m_ptDrag;
   m_ptDrag = point;
-  if ((m_byFloatMoveType != 2 && m_byFloatMoveType != 3) || !m_pParent) return false;
-  const bool vertical = m_byFloatMoveType == 3;
+  if ((m_byFloatMoveType != UIFLOATMOVE_HORIZONTAL && m_byFloatMoveType != UIFLOATMOVE_VERTICAL) ||
+      !m_pParent)
+    return false;
+  const bool vertical = m_byFloatMoveType == UIFLOATMOVE_VERTICAL;
   RECT panel = m_rcItem;
   const RECT parent = m_pParent->GetRect();
   const SlideAxis axis = AxisOf(panel, parent, m_rcHandleSize, vertical);
@@ -160,8 +161,9 @@ bool CSlidePanelUI::UpdateFloatControlRect() {
   if (!m_pParent) return false;
   RECT rc = CalcFloatControlRect();
   const RECT parent = m_pParent->GetRect();
-  const bool vertical = m_byFloatMoveType == 3;
-  if (m_bySlideType == UISLIDE_AUTO && (m_byFloatMoveType == 2 || m_byFloatMoveType == 3)) {
+  const bool vertical = m_byFloatMoveType == UIFLOATMOVE_VERTICAL;
+  if (m_bySlideType == UISLIDE_AUTO &&
+      (m_byFloatMoveType == UIFLOATMOVE_HORIZONTAL || m_byFloatMoveType == UIFLOATMOVE_VERTICAL)) {
     const LONG current = vertical ? m_rcItem.top : m_rcItem.left;
     const SlideAxis axis = AxisOf(rc, parent, m_rcHandleSize, vertical);
     const LONG parentLength = axis.parentEnd - axis.parentStart;
@@ -175,9 +177,9 @@ bool CSlidePanelUI::UpdateFloatControlRect() {
       axis.end = axis.start + parentLength;
     }
   } else if (m_bySlideType == UISLIDE_FREE) {
-    if (m_rcFloat.right < 1 && m_byFloatMoveType == 2)
+    if (m_rcFloat.right < 1 && m_byFloatMoveType == UIFLOATMOVE_HORIZONTAL)
       rc.right = rc.left + (parent.right - parent.left) + m_rcFloat.right;
-    if (m_rcFloat.bottom < 1 && m_byFloatMoveType == 3)
+    if (m_rcFloat.bottom < 1 && m_byFloatMoveType == UIFLOATMOVE_VERTICAL)
       rc.bottom = rc.top + (parent.bottom - parent.top) + m_rcFloat.bottom;
   }
   if (m_rcFloat.right < 0) m_nFixedWidth = 0;
@@ -187,11 +189,11 @@ bool CSlidePanelUI::UpdateFloatControlRect() {
 }
 
 bool CSlidePanelUI::OnAutoSlidePanel() {
-  if (m_byFloatMoveType == 2 || m_byFloatMoveType == 3) {
+  if (m_byFloatMoveType == UIFLOATMOVE_HORIZONTAL || m_byFloatMoveType == UIFLOATMOVE_VERTICAL) {
     if (!m_pParent) return false;
     RECT panel = m_rcItem;
     const RECT parent = m_pParent->GetRect();
-    const SlideAxis axis = AxisOf(panel, parent, m_rcHandleSize, m_byFloatMoveType == 3);
+    const SlideAxis axis = AxisOf(panel, parent, m_rcHandleSize, m_byFloatMoveType == UIFLOATMOVE_VERTICAL);
     if (axis.leadHandle < 1 && axis.tailHandle < 1) return false;
     if (m_uSlideSteps == 0) m_uSlideSteps = 10;
     const int steps = int(m_uSlideSteps);
@@ -211,10 +213,11 @@ bool CSlidePanelUI::OnAutoSlidePanel() {
 
 bool CSlidePanelUI::AutoSlidePanel() {
   int move = 0;
-  if ((m_byFloatMoveType == 2 || m_byFloatMoveType == 3) && m_pParent) {
+  if ((m_byFloatMoveType == UIFLOATMOVE_HORIZONTAL || m_byFloatMoveType == UIFLOATMOVE_VERTICAL) &&
+      m_pParent) {
     RECT panel = m_rcItem;
     const RECT parent = m_pParent->GetRect();
-    const SlideAxis axis = AxisOf(panel, parent, m_rcHandleSize, m_byFloatMoveType == 3);
+    const SlideAxis axis = AxisOf(panel, parent, m_rcHandleSize, m_byFloatMoveType == UIFLOATMOVE_VERTICAL);
     if (axis.leadHandle < 1 && axis.tailHandle > 0) {
       const LONG target = axis.end - axis.tailHandle;
       if (target > axis.parentStart)
@@ -229,7 +232,7 @@ bool CSlidePanelUI::AutoSlidePanel() {
     KillTimer(UISLIDE_TIMERID);
     return true;
   }
-  if (m_byFloatMoveType == 3)
+  if (m_byFloatMoveType == UIFLOATMOVE_VERTICAL)
     MoveFloatControl(0, move);
   else
     MoveFloatControl(move, 0);

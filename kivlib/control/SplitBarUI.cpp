@@ -3,6 +3,7 @@
 #include <cwchar>
 
 #include "kivlib/control/PanelUI.h"
+#include "kivlib/core/AttributeRows.h"
 #include "kivlib/window/MemDC.h"
 
 namespace KivLib {
@@ -55,9 +56,9 @@ CSplitBarUI::~CSplitBarUI() {
   }
 }
 
-bool CSplitBarUI::IsClassID(UINT id) const { return id == 58; }
+bool CSplitBarUI::IsClassID(UINT id) const { return id == UICLASSID_SPLITBAR; }
 
-UINT CSplitBarUI::GetClassID() const { return 58; }
+UINT CSplitBarUI::GetClassID() const { return UICLASSID_SPLITBAR; }
 
 const wchar_t* CSplitBarUI::GetClass(int level) const {
   return level == 0 ? L"SplitBar" : level == 1 ? L"Control" : nullptr;
@@ -74,46 +75,46 @@ UINT CSplitBarUI::GetFlags() const { return IsEnabled() ? UINT(UIFLAG_SETCURSOR)
 
 bool CSplitBarUI::SetAttribute(const wchar_t* name, const wchar_t* value) {
   if (!name) return false;
-  if (IsTextEqual(name, L"dragable")) {
-    EnableDrag(CKivString::GetBoolValue(value, false));
-  } else if (IsTextEqual(name, L"buttonclick")) {
-    EnableButtonClick(CKivString::GetBoolValue(value, false));
-  } else if (IsTextEqual(name, L"iconwidth")) {
-    m_nIconWidth = CKivString::GetIntValue(value, 0);
-  } else if (IsTextEqual(name, L"iconheight")) {
-    m_nIconHeight = CKivString::GetIntValue(value, 0);
-  } else if (IsTextEqual(name, L"iconpadding")) {
-    SetIconPadding(CKivString::GetRectValue(value));
-  } else if (IsTextEqual(name, L"resizeflag")) {
-    SetResizeFlag(CKivString::GetByteValue(value, 0, 10));
-  } else {
-    // The image, colour and icon families: a look name between a prefix and a suffix. The sel
-    // images of the bar have no attribute.
-    int look = LookIndex(name, L"", L"image");
-    if (look >= 0) {
-      SetTextBuffer(&m_pstrImages[0][look], value);
-      return true;
-    }
-    struct Colors {
-      const wchar_t* prefix;
-      DWORD* set;
-    };
-    for (const Colors& family : {Colors{L"", m_dwColors}, Colors{L"button", m_dwButtonColors[0]},
-                                 Colors{L"buttonsel", m_dwButtonColors[1]}}) {
-      look = LookIndex(name, family.prefix, L"color");
-      if (look < 0) continue;
-      family.set[look] = CKivString::GetColorValue(value, 0);
-      return true;
-    }
-    for (int set = 0; set < 2; ++set) {
-      look = LookIndex(name, set == 0 ? L"" : L"sel", L"icon");
-      if (look < 0) continue;
-      SetTextBuffer(&m_pstrIcons[set][look], value);
-      return true;
-    }
-    return CControlUI::SetAttribute(name, value);
+  static const tagATTRIBUTEROW<CSplitBarUI> kRows[] = {
+      {L"dragable",
+       [](CSplitBarUI& b, const wchar_t* v) { b.EnableDrag(CKivString::GetBoolValue(v, false)); }},
+      {L"buttonclick",
+       [](CSplitBarUI& b, const wchar_t* v) { b.EnableButtonClick(CKivString::GetBoolValue(v, false)); }},
+      {L"iconwidth",
+       [](CSplitBarUI& b, const wchar_t* v) { b.m_nIconWidth = CKivString::GetIntValue(v, 0); }},
+      {L"iconheight",
+       [](CSplitBarUI& b, const wchar_t* v) { b.m_nIconHeight = CKivString::GetIntValue(v, 0); }},
+      {L"iconpadding",
+       [](CSplitBarUI& b, const wchar_t* v) { b.SetIconPadding(CKivString::GetRectValue(v)); }},
+      {L"resizeflag",
+       [](CSplitBarUI& b, const wchar_t* v) { b.SetResizeFlag(CKivString::GetByteValue(v, 0, 10)); }},
+  };
+  if (ApplyAttributeRow(kRows, *this, name, value)) return true;
+  // The image, colour and icon families: a look name between a prefix and a suffix. The sel images
+  // of the bar have no attribute.
+  int look = LookIndex(name, L"", L"image");
+  if (look >= 0) {
+    SetTextBuffer(&m_pstrImages[0][look], value);
+    return true;
   }
-  return true;
+  struct Colors {
+    const wchar_t* prefix;
+    DWORD* set;
+  };
+  for (const Colors& family : {Colors{L"", m_dwColors}, Colors{L"button", m_dwButtonColors[0]},
+                               Colors{L"buttonsel", m_dwButtonColors[1]}}) {
+    look = LookIndex(name, family.prefix, L"color");
+    if (look < 0) continue;
+    family.set[look] = CKivString::GetColorValue(value, 0);
+    return true;
+  }
+  for (int set = 0; set < 2; ++set) {
+    look = LookIndex(name, set == 0 ? L"" : L"sel", L"icon");
+    if (look < 0) continue;
+    SetTextBuffer(&m_pstrIcons[set][look], value);
+    return true;
+  }
+  return CControlUI::SetAttribute(name, value);
 }
 
 bool CSplitBarUI::GetAttributeValue(const wchar_t* name, tagUIXVALUE* value) {

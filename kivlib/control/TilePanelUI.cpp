@@ -3,6 +3,7 @@
 #include <cwchar>
 
 #include "kivlib/control/ScrollBarUI.h"
+#include "kivlib/core/AttributeRows.h"
 
 namespace KivLib {
 
@@ -74,9 +75,9 @@ CTilePanelUI::CTilePanelUI()
   SetChildPadding(5);
 }
 
-UINT CTilePanelUI::GetClassID() const { return 6; }
+UINT CTilePanelUI::GetClassID() const { return UICLASSID_TILEPANEL; }
 
-bool CTilePanelUI::IsClassID(UINT id) const { return id == 6; }
+bool CTilePanelUI::IsClassID(UINT id) const { return id == UICLASSID_TILEPANEL; }
 
 const wchar_t* CTilePanelUI::GetClass(int level) const {
   return level == 0 ? L"TilePanel" : CPanelUI::GetClass(level - 1);
@@ -113,22 +114,20 @@ void CTilePanelUI::SetItemSize(SIZE size) {
 }
 
 bool CTilePanelUI::SetAttribute(const wchar_t* name, const wchar_t* value) {
-  if (IsTextEqual(name, L"itemsize")) {
-    SetItemSize(CKivString::GetSizeValue(value));
-  } else if (IsTextEqual(name, L"arrange")) {
-    EnableHorzArrange(value != nullptr && ::wcscmp(value, L"horizontal") == 0);
-  } else if (IsTextEqual(name, L"columns")) {
-    SetColumns(CKivString::GetIntValue(value));
-  } else if (IsTextEqual(name, L"rows")) {
-    SetRows(CKivString::GetIntValue(value));
-  } else if (IsTextEqual(name, L"adaptercolwidth")) {
-    EnableAdapterColWidth(CKivString::GetBoolValue(value));
-  } else if (IsTextEqual(name, L"adapterrowheight")) {
-    EnableAdapterRowHeight(CKivString::GetBoolValue(value));
-  } else {
-    return CPanelUI::SetAttribute(name, value);
-  }
-  return true;
+  static const tagATTRIBUTEROW<CTilePanelUI> kRows[] = {
+      {L"itemsize", [](CTilePanelUI& p, const wchar_t* v) { p.SetItemSize(CKivString::GetSizeValue(v)); }},
+      {L"arrange",
+       [](CTilePanelUI& p, const wchar_t* v) {
+         p.EnableHorzArrange(v != nullptr && ::wcscmp(v, L"horizontal") == 0);
+       }},
+      {L"columns", [](CTilePanelUI& p, const wchar_t* v) { p.SetColumns(CKivString::GetIntValue(v)); }},
+      {L"rows", [](CTilePanelUI& p, const wchar_t* v) { p.SetRows(CKivString::GetIntValue(v)); }},
+      {L"adaptercolwidth",
+       [](CTilePanelUI& p, const wchar_t* v) { p.EnableAdapterColWidth(CKivString::GetBoolValue(v)); }},
+      {L"adapterrowheight",
+       [](CTilePanelUI& p, const wchar_t* v) { p.EnableAdapterRowHeight(CKivString::GetBoolValue(v)); }},
+  };
+  return ApplyAttributeRow(kRows, *this, name, value) || CPanelUI::SetAttribute(name, value);
 }
 
 void CTilePanelUI::LayoutChildren() {

@@ -5,6 +5,7 @@
 
 #include "kivlib/control/FamilyInterfaces.h"
 #include "kivlib/control/ScrollBarUI.h"
+#include "kivlib/core/AttributeRows.h"
 #include "kivlib/core/KivString.h"
 
 namespace KivLib {
@@ -39,9 +40,9 @@ CTimerPanelUI::~CTimerPanelUI() {
   if (m_pManager) m_pManager->KillTimer(this);
 }
 
-UINT CTimerPanelUI::GetClassID() const { return 70; }
+UINT CTimerPanelUI::GetClassID() const { return UICLASSID_TIMERPANEL; }
 
-bool CTimerPanelUI::IsClassID(UINT id) const { return id == 70; }
+bool CTimerPanelUI::IsClassID(UINT id) const { return id == UICLASSID_TIMERPANEL; }
 
 const wchar_t* CTimerPanelUI::GetClass(int level) const {
   return level == 0 ? L"TimerPanel" : CPanelUI::GetClass(level - 1);
@@ -53,24 +54,18 @@ LPVOID CTimerPanelUI::GetInterface(const wchar_t* name) {
 }
 
 bool CTimerPanelUI::SetAttribute(const wchar_t* name, const wchar_t* value) {
-  if (IsTextEqual(name, L"elapse")) {
-    SetTimerElapse(CKivString::GetUintValue(value));
-  } else if (IsTextEqual(name, L"loop")) {
-    SetTimerLoop(CKivString::GetUintValue(value));
-  } else if (IsTextEqual(name, L"actiontype")) {
-    SetTimerActionType(CKivString::GetByteValue(value, 0, 10));
-  } else if (IsTextEqual(name, L"propvaluetype")) {
-    SetPropValueType(CKivString::GetByteValue(value, 0, 10));
-  } else if (IsTextEqual(name, L"actionname")) {
-    SetAcionName(value);
-  } else if (IsTextEqual(name, L"propname")) {
-    SetActionPropName(value);
-  } else if (IsTextEqual(name, L"propvalue")) {
-    SetActionPropValue(value);
-  } else {
-    return CPanelUI::SetAttribute(name, value);
-  }
-  return true;
+  static const tagATTRIBUTEROW<CTimerPanelUI> kRows[] = {
+      {L"elapse", [](CTimerPanelUI& p, const wchar_t* v) { p.SetTimerElapse(CKivString::GetUintValue(v)); }},
+      {L"loop", [](CTimerPanelUI& p, const wchar_t* v) { p.SetTimerLoop(CKivString::GetUintValue(v)); }},
+      {L"actiontype",
+       [](CTimerPanelUI& p, const wchar_t* v) { p.SetTimerActionType(CKivString::GetByteValue(v, 0, 10)); }},
+      {L"propvaluetype",
+       [](CTimerPanelUI& p, const wchar_t* v) { p.SetPropValueType(CKivString::GetByteValue(v, 0, 10)); }},
+      {L"actionname", [](CTimerPanelUI& p, const wchar_t* v) { p.SetAcionName(v); }},
+      {L"propname", [](CTimerPanelUI& p, const wchar_t* v) { p.SetActionPropName(v); }},
+      {L"propvalue", [](CTimerPanelUI& p, const wchar_t* v) { p.SetActionPropValue(v); }},
+  };
+  return ApplyAttributeRow(kRows, *this, name, value) || CPanelUI::SetAttribute(name, value);
 }
 
 void CTimerPanelUI::SetTimerElapse(UINT elapse) {

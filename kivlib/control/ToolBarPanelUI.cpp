@@ -3,9 +3,16 @@
 #include <cmath>
 #include <cwchar>
 
+#include "kivlib/core/AttributeRows.h"
+
 namespace KivLib {
 
 namespace {
+
+// An empty distance or rate reads as the attribute's own default.
+float NumberOr(const wchar_t* value, float empty) {
+  return CKivBaseClass::IsBufferEmpty(value) ? empty : CKivString::GetFloatValue(value);
+}
 
 // Axis 0 runs across (x, width), axis 1 down (y, height).
 LONG& Lead(RECT& rc, bool vertical) { return vertical ? rc.top : rc.left; }
@@ -40,9 +47,9 @@ CToolBarPanelUI::CToolBarPanelUI()
 
 CToolBarPanelUI::~CToolBarPanelUI() { delete m_pRates; }
 
-UINT CToolBarPanelUI::GetClassID() const { return 69; }
+UINT CToolBarPanelUI::GetClassID() const { return UICLASSID_TOOLBARPANEL; }
 
-bool CToolBarPanelUI::IsClassID(UINT id) const { return id == 69; }
+bool CToolBarPanelUI::IsClassID(UINT id) const { return id == UICLASSID_TOOLBARPANEL; }
 
 const wchar_t* CToolBarPanelUI::GetClass(int level) const {
   return level == 0 ? L"ToolBarPanel" : CPanelUI::GetClass(level - 1);
@@ -59,31 +66,23 @@ bool CToolBarPanelUI::IsType(unsigned char type) {
 }
 
 bool CToolBarPanelUI::SetAttribute(const wchar_t* name, const wchar_t* value) {
-  auto number = [value](float empty) {
-    return IsBufferEmpty(value) ? empty : CKivString::GetFloatValue(value);
+  static const tagATTRIBUTEROW<CToolBarPanelUI> kRows[] = {
+      {L"itemsize", [](CToolBarPanelUI& p, const wchar_t* v) { p.SetItemSize(CKivString::GetSizeValue(v)); }},
+      {L"arrange",
+       [](CToolBarPanelUI& p, const wchar_t* v) {
+         p.EnableHorzArrange(v != nullptr && ::wcscmp(v, L"horizontal") == 0);
+       }},
+      {L"itemdock",
+       [](CToolBarPanelUI& p, const wchar_t* v) { p.EnableItemDock(CKivString::GetBoolValue(v)); }},
+      {L"resizedockbar",
+       [](CToolBarPanelUI& p, const wchar_t* v) { p.EnableResizeDockBar(CKivString::GetBoolValue(v)); }},
+      {L"maxdistance", [](CToolBarPanelUI& p, const wchar_t* v) { p.SetMaxDistance(NumberOr(v, 120.0f)); }},
+      {L"mindistance", [](CToolBarPanelUI& p, const wchar_t* v) { p.SetMinDistance(NumberOr(v, 40.0f)); }},
+      {L"maxrate", [](CToolBarPanelUI& p, const wchar_t* v) { p.SetMaxRate(NumberOr(v, 2.0f)); }},
+      {L"minrate", [](CToolBarPanelUI& p, const wchar_t* v) { p.SetMinRate(NumberOr(v, 1.0f)); }},
+      {L"initrate", [](CToolBarPanelUI& p, const wchar_t* v) { p.SetInitRate(NumberOr(v, 1.0f)); }},
   };
-  if (IsTextEqual(name, L"itemsize")) {
-    SetItemSize(CKivString::GetSizeValue(value));
-  } else if (IsTextEqual(name, L"arrange")) {
-    EnableHorzArrange(value != nullptr && ::wcscmp(value, L"horizontal") == 0);
-  } else if (IsTextEqual(name, L"itemdock")) {
-    EnableItemDock(CKivString::GetBoolValue(value));
-  } else if (IsTextEqual(name, L"resizedockbar")) {
-    EnableResizeDockBar(CKivString::GetBoolValue(value));
-  } else if (IsTextEqual(name, L"maxdistance")) {
-    SetMaxDistance(number(120.0f));
-  } else if (IsTextEqual(name, L"mindistance")) {
-    SetMinDistance(number(40.0f));
-  } else if (IsTextEqual(name, L"maxrate")) {
-    SetMaxRate(number(2.0f));
-  } else if (IsTextEqual(name, L"minrate")) {
-    SetMinRate(number(1.0f));
-  } else if (IsTextEqual(name, L"initrate")) {
-    SetInitRate(number(1.0f));
-  } else {
-    return CPanelUI::SetAttribute(name, value);
-  }
-  return true;
+  return ApplyAttributeRow(kRows, *this, name, value) || CPanelUI::SetAttribute(name, value);
 }
 
 void CToolBarPanelUI::SetItemSize(SIZE size) {

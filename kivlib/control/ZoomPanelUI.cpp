@@ -3,6 +3,7 @@
 #include <cwchar>
 
 #include "kivlib/control/ScrollBarUI.h"
+#include "kivlib/core/AttributeRows.h"
 
 namespace KivLib {
 
@@ -29,9 +30,9 @@ CZoomPanelUI::CZoomPanelUI()
   SetType(BYTE(2));
 }
 
-UINT CZoomPanelUI::GetClassID() const { return 66; }
+UINT CZoomPanelUI::GetClassID() const { return UICLASSID_ZOOMPANEL; }
 
-bool CZoomPanelUI::IsClassID(UINT id) const { return id == 66; }
+bool CZoomPanelUI::IsClassID(UINT id) const { return id == UICLASSID_ZOOMPANEL; }
 
 const wchar_t* CZoomPanelUI::GetClass(int level) const {
   return level == 0 ? L"ZoomPanel" : CPanelUI::GetClass(level - 1);
@@ -43,24 +44,22 @@ LPVOID CZoomPanelUI::GetInterface(const wchar_t* name) {
 }
 
 bool CZoomPanelUI::SetAttribute(const wchar_t* name, const wchar_t* value) {
-  if (IsTextEqual(name, L"zoom")) {
-    SetPanelZoom(CKivString::GetSizeValue(value), true);
-  } else if (IsTextEqual(name, L"zoomstep")) {
-    SetZoomStep(CKivString::GetUintValue(value), true);
-  } else if (IsTextEqual(name, L"maxzoom")) {
-    SetMaxZoom(CKivString::GetSizeValue(value), true);
-  } else if (IsTextEqual(name, L"minzoom")) {
-    SetMinZoom(CKivString::GetSizeValue(value), true);
-  } else if (IsTextEqual(name, L"baserate")) {
-    SetBaseRate(CKivString::GetUintValue(value, 0, 10), true);
-  } else if (IsTextEqual(name, L"zoomwidth")) {
-    SetZoomWidth(CKivString::GetUintValue(value, 0, 10), true);
-  } else if (IsTextEqual(name, L"zoomheight")) {
-    SetZoomHeight(CKivString::GetUintValue(value, 0, 10), true);
-  } else {
-    return CPanelUI::SetAttribute(name, value);
-  }
-  return true;
+  static const tagATTRIBUTEROW<CZoomPanelUI> kRows[] = {
+      {L"zoom", [](CZoomPanelUI& p, const wchar_t* v) { p.SetPanelZoom(CKivString::GetSizeValue(v), true); }},
+      {L"zoomstep",
+       [](CZoomPanelUI& p, const wchar_t* v) { p.SetZoomStep(CKivString::GetUintValue(v), true); }},
+      {L"maxzoom",
+       [](CZoomPanelUI& p, const wchar_t* v) { p.SetMaxZoom(CKivString::GetSizeValue(v), true); }},
+      {L"minzoom",
+       [](CZoomPanelUI& p, const wchar_t* v) { p.SetMinZoom(CKivString::GetSizeValue(v), true); }},
+      {L"baserate",
+       [](CZoomPanelUI& p, const wchar_t* v) { p.SetBaseRate(CKivString::GetUintValue(v, 0, 10), true); }},
+      {L"zoomwidth",
+       [](CZoomPanelUI& p, const wchar_t* v) { p.SetZoomWidth(CKivString::GetUintValue(v, 0, 10), true); }},
+      {L"zoomheight",
+       [](CZoomPanelUI& p, const wchar_t* v) { p.SetZoomHeight(CKivString::GetUintValue(v, 0, 10), true); }},
+  };
+  return ApplyAttributeRow(kRows, *this, name, value) || CPanelUI::SetAttribute(name, value);
 }
 
 // ---- settings ----

@@ -2,6 +2,7 @@
 // the class id the id form accepts and the function that constructs the class.
 #pragma once
 
+#include "kivlib/core/ControlClassIds.h"
 #include "kivlib/core/Platform.h"
 
 namespace KivLib {

@@ -83,26 +83,26 @@ CIniFile::CIniFile(const wchar_t* fileName, bool readOnly, int encoding, KivLib:
     : m_bLoaded(false),
       m_bReadOnly(readOnly),
       m_nEncoding(encoding),
-      m_nCommentType(1),
-      m_nDelimiterType(1),
-      m_nSectionType(1),
+      m_nCommentType(COMMENT_SLASH),
+      m_nDelimiterType(DELIMITER_EQUALS),
+      m_nSectionType(SECTION_BRACKETS),
       m_strFileName(fileName),
       m_pManager(manager) {}
 
 CIniFile::~CIniFile() { RemoveAllStringLine(); }
 
 unsigned char CIniFile::SetCommentLineHeaderCharType(unsigned char type) {
-  if (type >= 1 && type <= 3) m_nCommentType = type;
+  if (type >= COMMENT_SLASH && type <= COMMENT_SEMICOLON) m_nCommentType = type;
   return m_nCommentType;
 }
 
 unsigned char CIniFile::SetNameValueDelimiterType(unsigned char type) {
-  if (type == 1 || type == 2) m_nDelimiterType = type;
+  if (type == DELIMITER_EQUALS || type == DELIMITER_SPACE) m_nDelimiterType = type;
   return m_nDelimiterType;
 }
 
 unsigned char CIniFile::SetSectionHeaderCharType(unsigned char type) {
-  if (type == 1 || type == 2) m_nSectionType = type;
+  if (type == SECTION_BRACKETS || type == SECTION_TAGS) m_nSectionType = type;
   return m_nSectionType;
 }
 
@@ -118,10 +118,10 @@ const wchar_t* CIniFile::GetStringLineFromCache(int index) const { return LineAt
 
 wchar_t CIniFile::CommentChar() const {
   static const wchar_t kChars[] = {L'/', L'#', L';'};
-  return kChars[m_nCommentType - 1];
+  return kChars[m_nCommentType - COMMENT_SLASH];
 }
 
-const wchar_t* CIniFile::Delimiter() const { return m_nDelimiterType == 2 ? L" " : L"="; }
+const wchar_t* CIniFile::Delimiter() const { return m_nDelimiterType == DELIMITER_SPACE ? L" " : L"="; }
 
 int CIniFile::GetLineType(int index) const {
   const wchar_t* line = LineAt(index);
@@ -244,7 +244,7 @@ void CIniFile::AddLoadedLine(const wchar_t* text, int length) {
 
 int CIniFile::FindHeader(const wchar_t* section) const {
   const CKivString pattern =
-      m_nSectionType == 2 ? CKivString(L"<") + section : L"[" + CKivString(section) + L"]";
+      m_nSectionType == SECTION_TAGS ? CKivString(L"<") + section : L"[" + CKivString(section) + L"]";
   for (int i = 0; i < GetLineCount(); ++i) {
     const wchar_t* line = LineAt(i);
     if (line && StartsWith(SkipBlanks(line), pattern)) return i;
@@ -289,7 +289,8 @@ const wchar_t* CIniFile::GetStringLineFromCache(const wchar_t* section, const wc
   }
   const int header = FindHeader(section);
   if (header < 0) return nullptr;
-  const CKivString end = m_nSectionType == 2 ? L"</" + CKivString(section) + L">" : CKivString(L"[");
+  const CKivString end =
+      m_nSectionType == SECTION_TAGS ? L"</" + CKivString(section) + L">" : CKivString(L"[");
   index = header + 1;
   for (int i = header + 1; i < count; ++i) {
     const wchar_t* line = LineAt(i);
@@ -369,7 +370,7 @@ CKivString CIniFile::GetSectionName(int index) const {
   const wchar_t* line = LineAt(index);
   const wchar_t* open = nullptr;
   wchar_t closeChar = L']';
-  if (m_nSectionType == 2) {
+  if (m_nSectionType == SECTION_TAGS) {
     closeChar = L'>';
     for (const wchar_t* p = wcschr(line, L'<'); p && !open; p = wcschr(p + 1, L'<')) {
       if (p[1] != L'/') open = p;
@@ -468,7 +469,7 @@ bool CIniFile::GetSectionNextParam(int& position, CKivString& name, CKivString& 
 
 CKivString CIniFile::MakeParamLine(const wchar_t* name, const wchar_t* value) const {
   CKivString line(name);
-  if (m_nDelimiterType == 2) {
+  if (m_nDelimiterType == DELIMITER_SPACE) {
     if (!IsBufferEmpty(value)) line += CKivString(L" ") + value;
     return line;
   }
@@ -478,7 +479,7 @@ CKivString CIniFile::MakeParamLine(const wchar_t* name, const wchar_t* value) co
 }
 
 CKivString CIniFile::MakeSectionLine(const wchar_t* name, bool closing) const {
-  if (m_nSectionType == 2) return (closing ? L"</" : L"<") + CKivString(name) + L">";
+  if (m_nSectionType == SECTION_TAGS) return (closing ? L"</" : L"<") + CKivString(name) + L">";
   return closing ? CKivString() : L"[" + CKivString(name) + L"]";
 }
 
@@ -502,7 +503,7 @@ void CIniFile::SaveStringLineToCache(const wchar_t* section, const wchar_t* name
 int CIniFile::AddSectionAt(int index, const wchar_t* section, const wchar_t* param) {
   PutLine(index, MakeSectionLine(section, false), -1);
   PutLine(index + 1, param, -1);
-  if (m_nSectionType == 2) PutLine(index + 2, MakeSectionLine(section, true), -1);
+  if (m_nSectionType == SECTION_TAGS) PutLine(index + 2, MakeSectionLine(section, true), -1);
   return index + 1;
 }
 

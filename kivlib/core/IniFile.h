@@ -20,10 +20,17 @@ class CIniFile : public KivLib::CKivBaseClass {
   CIniFile& operator=(const CIniFile&) = delete;
   virtual ~CIniFile();
 
+  // The character that starts a comment line.
+  enum CommentType : unsigned char { COMMENT_SLASH = 1, COMMENT_HASH = 2, COMMENT_SEMICOLON = 3 };
+  // What stands between a name and its value: "=" or one space.
+  enum DelimiterType : unsigned char { DELIMITER_EQUALS = 1, DELIMITER_SPACE = 2 };
+  // How a section is marked: a "[name]" line, or a "<name>" line closed by "</name>".
+  enum SectionType : unsigned char { SECTION_BRACKETS = 1, SECTION_TAGS = 2 };
+
   // Each answers the type in force; a value out of range changes nothing.
-  unsigned char SetCommentLineHeaderCharType(unsigned char type);  // 1 '/', 2 '#', 3 ';'
-  unsigned char SetNameValueDelimiterType(unsigned char type);     // 1 "=", 2 " "
-  unsigned char SetSectionHeaderCharType(unsigned char type);      // 1 [name], 2 <name>...</name>
+  unsigned char SetCommentLineHeaderCharType(unsigned char type);
+  unsigned char SetNameValueDelimiterType(unsigned char type);
+  unsigned char SetSectionHeaderCharType(unsigned char type);
 
   bool IsIniFileLoaded() const;
   int GetLineCount() const;

@@ -7,19 +7,6 @@ namespace KivLib {
 
 namespace {
 
-enum : unsigned char {
-  kKindInt = 1,
-  kKindBool = 2,
-  kKindUint = 3,
-  kKindRect = 4,
-  kKindSize = 5,
-  kKindColor = 6,
-  kKindDword = 7,
-  kKindFloat = 8,
-  kKindPoint = 9,
-  kKindText = 10,
-};
-
 bool Fill(tagUIXVALUE* record, unsigned char kind, const CKivString& text) {
   if (!record) return false;
   record->type = kind;
@@ -69,40 +56,40 @@ void CKivBaseClass::ReleaseBuffer(wchar_t** slot) {
 }
 
 bool CKivBaseClass::GetXValue(tagUIXVALUE* record, int value) {
-  return Fill(record, kKindInt, CKivString::GetString(value));
+  return Fill(record, XVALUE_INT, CKivString::GetString(value));
 }
 
 bool CKivBaseClass::GetXValue(tagUIXVALUE* record, bool value) {
-  return Fill(record, kKindBool, CKivString::GetString(value));
+  return Fill(record, XVALUE_BOOL, CKivString::GetString(value));
 }
 
 bool CKivBaseClass::GetXValue(tagUIXVALUE* record, unsigned int value) {
-  return Fill(record, kKindUint, CKivString::GetString(value));
+  return Fill(record, XVALUE_UINT, CKivString::GetString(value));
 }
 
 bool CKivBaseClass::GetXValue(tagUIXVALUE* record, const RECT& value) {
-  return Fill(record, kKindRect, CKivString::GetString(value));
+  return Fill(record, XVALUE_RECT, CKivString::GetString(value));
 }
 
 bool CKivBaseClass::GetXValue(tagUIXVALUE* record, const SIZE& value) {
-  return Fill(record, kKindSize, CKivString::GetString(value));
+  return Fill(record, XVALUE_SIZE, CKivString::GetString(value));
 }
 
 bool CKivBaseClass::GetXValue(tagUIXVALUE* record, unsigned long value, bool isColor) {
-  if (isColor) return Fill(record, kKindColor, CKivString::GetColorString(value));
-  return Fill(record, kKindDword, CKivString::GetString(value));
+  if (isColor) return Fill(record, XVALUE_COLOR, CKivString::GetColorString(value));
+  return Fill(record, XVALUE_DWORD, CKivString::GetString(value));
 }
 
 bool CKivBaseClass::GetXValue(tagUIXVALUE* record, float value) {
-  return Fill(record, kKindFloat, CKivString::GetString(value));
+  return Fill(record, XVALUE_FLOAT, CKivString::GetString(value));
 }
 
 bool CKivBaseClass::GetXValue(tagUIXVALUE* record, const POINT& value) {
-  return Fill(record, kKindPoint, CKivString::GetString(value));
+  return Fill(record, XVALUE_POINT, CKivString::GetString(value));
 }
 
 bool CKivBaseClass::GetXValue(tagUIXVALUE* record, const wchar_t* value) {
-  return Fill(record, kKindText, CKivString(value));
+  return Fill(record, XVALUE_TEXT, CKivString(value));
 }
 
 void __Trace(const wchar_t* /*format*/, ...) {}

@@ -12,10 +12,24 @@ struct tagUINAMEVALUE {
   wchar_t* value = nullptr;
 };
 
-// A typed attribute value: the kind code (0 until a writer fills it; 1 int, 2 bool, 3 uint,
-// 4 rect, 5 size, 6 colour, 7 dword, 8 float, 9 point, 10 text) and the value as text.
+// The kind of a typed attribute value: which GetXValue wrote it, none until one does.
+enum XVALUE_KIND : unsigned char {
+  XVALUE_NONE = 0,
+  XVALUE_INT = 1,
+  XVALUE_BOOL = 2,
+  XVALUE_UINT = 3,
+  XVALUE_RECT = 4,
+  XVALUE_SIZE = 5,
+  XVALUE_COLOR = 6,
+  XVALUE_DWORD = 7,
+  XVALUE_FLOAT = 8,
+  XVALUE_POINT = 9,
+  XVALUE_TEXT = 10,
+};
+
+// A typed attribute value: its kind and the value as text.
 struct tagUIXVALUE {
-  tagUIXVALUE() : type(0), text(32) {}
+  tagUIXVALUE() : type(XVALUE_NONE), text(32) {}
 
   unsigned char type;
   CKivString text;

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <cwchar>
 
+#include "kivlib/core/AttributeRows.h"
 #include "kivlib/core/Markup.h"
 
 namespace KivLib {
@@ -311,32 +312,23 @@ bool CKivFont::CopyFont(const wchar_t* face, int size, bool bold, bool italic, b
 // ---- attributes and templates ----
 
 bool CKivFont::SetAttribute(const wchar_t* name, const wchar_t* value) {
-  if (!name) return false;
-  if (!value) value = L"";
-  if (wcscmp(name, L"name") == 0) {
-    SetAliasName(value);
-  } else if (wcscmp(name, L"font") == 0) {
-    SetFaceName(value);
-  } else if (wcscmp(name, L"size") == 0) {
-    SetFontSize(CKivString::GetIntValue(value, 12));
-  } else if (wcscmp(name, L"bold") == 0) {
-    SetFontBold(CKivString::GetBoolValue(value, false));
-  } else if (wcscmp(name, L"italic") == 0) {
-    SetFontItalic(CKivString::GetBoolValue(value, false));
-  } else if (wcscmp(name, L"underline") == 0) {
-    SetFontUnderline(CKivString::GetBoolValue(value, false));
-  } else if (wcscmp(name, L"strikeout") == 0) {
-    SetFontStrikeOut(CKivString::GetBoolValue(value, false));
-  } else if (wcscmp(name, L"quality") == 0) {
-    SetFontQuality(CKivString::GetByteValue(value, 0, 10));
-  } else if (wcscmp(name, L"weight") == 0) {
-    SetFontWeight(CKivString::GetLongValue(value, 0));
-  } else if (wcscmp(name, L"alphaantialias") == 0) {
-    EnableAlphaAnitAlias(CKivString::GetBoolValue(value, false));
-  } else {
-    return false;
-  }
-  return true;
+  static const tagATTRIBUTEROW<CKivFont> kRows[] = {
+      {L"name", [](CKivFont& f, const wchar_t* v) { f.SetAliasName(v); }},
+      {L"font", [](CKivFont& f, const wchar_t* v) { f.SetFaceName(v); }},
+      {L"size", [](CKivFont& f, const wchar_t* v) { f.SetFontSize(CKivString::GetIntValue(v, 12)); }},
+      {L"bold", [](CKivFont& f, const wchar_t* v) { f.SetFontBold(CKivString::GetBoolValue(v, false)); }},
+      {L"italic", [](CKivFont& f, const wchar_t* v) { f.SetFontItalic(CKivString::GetBoolValue(v, false)); }},
+      {L"underline",
+       [](CKivFont& f, const wchar_t* v) { f.SetFontUnderline(CKivString::GetBoolValue(v, false)); }},
+      {L"strikeout",
+       [](CKivFont& f, const wchar_t* v) { f.SetFontStrikeOut(CKivString::GetBoolValue(v, false)); }},
+      {L"quality",
+       [](CKivFont& f, const wchar_t* v) { f.SetFontQuality(CKivString::GetByteValue(v, 0, 10)); }},
+      {L"weight", [](CKivFont& f, const wchar_t* v) { f.SetFontWeight(CKivString::GetLongValue(v, 0)); }},
+      {L"alphaantialias",
+       [](CKivFont& f, const wchar_t* v) { f.EnableAlphaAnitAlias(CKivString::GetBoolValue(v, false)); }},
+  };
+  return ApplyAttributeRow(kRows, *this, name, value ? value : L"");
 }
 
 int CKivFont::ApplyAttributes(const wchar_t* list) {

@@ -8,6 +8,7 @@
 #include "kivlib/basic/LabelUI.h"
 #include "kivlib/control/FamilyInterfaces.h"
 #include "kivlib/control/TextEntryStandIn.h"
+#include "kivlib/core/AttributeRows.h"
 #include "kivlib/core/KivString.h"
 
 namespace KivLib {
@@ -19,8 +20,8 @@ class CEditBoxUI : public CTextEntryStandIn<CLabelUI>, public ITextEntryUI, publ
     EnableMouse(true);
   }
 
-  bool IsClassID(UINT id) const override { return id == 23; }
-  UINT GetClassID() const override { return 23; }
+  bool IsClassID(UINT id) const override { return id == UICLASSID_EDITBOX; }
+  UINT GetClassID() const override { return UICLASSID_EDITBOX; }
   const wchar_t* GetClass(int level = 0) const override {
     return level == 0 ? L"EditBox" : CLabelUI::GetClass(level - 1);
   }
@@ -29,20 +30,21 @@ class CEditBoxUI : public CTextEntryStandIn<CLabelUI>, public ITextEntryUI, publ
     if (name && ::wcscmp(name, L"IEditBox") == 0) return static_cast<IEditBoxUI*>(this);
     return name && ::wcscmp(name, L"EditBox") == 0 ? this : CLabelUI::GetInterface(name);
   }
-  UINT GetFlags() const override { return IsEnabled() ? 0x13u : UINT(UIFLAG_BASE); }
+  UINT GetFlags() const override {
+    return IsEnabled() ? UINT(UIFLAG_TABSTOP | UIFLAG_SETCURSOR | UIFLAG_CARET) : UINT(UIFLAG_BASE);
+  }
   // The tooltip text is drawn inside the box instead while the inner tooltip is on.
   bool HasToolTip() const override { return !m_bInnerToolTip && CLabelUI::HasToolTip(); }
   bool SetAttribute(const wchar_t* name, const wchar_t* value) override {
-    if (name && ::wcscmp(name, L"innertooltip") == 0) {
-      EnableInnerToolTip(CKivString::GetBoolValue(value));
-    } else if (name && ::wcscmp(name, L"innertiptextclear") == 0) {
-      EnableInnerTipFocusClear(CKivString::GetBoolValue(value));
-    } else if (name && ::wcscmp(name, L"innertiptextcolor") == 0) {
-      SetInnerTipTextColor(CKivString::GetColorValue(value));
-    } else {
-      return CLabelUI::SetAttribute(name, value);
-    }
-    return true;
+    static const tagATTRIBUTEROW<CEditBoxUI> kRows[] = {
+        {L"innertooltip",
+         [](CEditBoxUI& e, const wchar_t* v) { e.EnableInnerToolTip(CKivString::GetBoolValue(v)); }},
+        {L"innertiptextclear",
+         [](CEditBoxUI& e, const wchar_t* v) { e.EnableInnerTipFocusClear(CKivString::GetBoolValue(v)); }},
+        {L"innertiptextcolor",
+         [](CEditBoxUI& e, const wchar_t* v) { e.SetInnerTipTextColor(CKivString::GetColorValue(v)); }},
+    };
+    return ApplyAttributeRow(kRows, *this, name, value) || CLabelUI::SetAttribute(name, value);
   }
 
   void EnableInnerToolTip(bool enable) override { m_bInnerToolTip = enable; }

@@ -18,8 +18,8 @@ class CRichEditUI : public CTextEntryStandIn<CPanelUI>, public IUIMessageFilter,
     if (name && ::wcscmp(name, L"ITextEntry") == 0) return static_cast<ITextEntryUI*>(this);
     return name && ::wcscmp(name, L"RichEdit") == 0 ? this : CPanelUI::GetInterface(name);
   }
-  UINT GetClassID() const override { return 24; }
-  bool IsClassID(UINT id) const override { return id == 24; }
+  UINT GetClassID() const override { return UICLASSID_RICHEDIT; }
+  bool IsClassID(UINT id) const override { return id == UICLASSID_RICHEDIT; }
   void InsertText(const wchar_t* text) { RecordInsert(text, -1); }
   // The rich edit keeps Tab when asked to; composed text and text files reach it another way.
   bool IsTabKept() const override { return IsWantTab(); }

@@ -15,8 +15,8 @@ class CTextEditUI : public CTextEntryStandIn<CPanelUI>, public ITextEntryUI {
     if (name && ::wcscmp(name, L"ITextEntry") == 0) return static_cast<ITextEntryUI*>(this);
     return name && ::wcscmp(name, L"TextEdit") == 0 ? this : CPanelUI::GetInterface(name);
   }
-  UINT GetClassID() const override { return 26; }
-  bool IsClassID(UINT id) const override { return id == 26; }
+  UINT GetClassID() const override { return UICLASSID_TEXTEDIT; }
+  bool IsClassID(UINT id) const override { return id == UICLASSID_TEXTEDIT; }
   void InsertLineText(int, int, const wchar_t* text) { RecordInsert(text, -1); }
   bool IsTabKept() const override { return IsWantTab(); }
   bool InsertInputText(const wchar_t* text) override {

@@ -21,6 +21,8 @@ enum UIEVENT_TYPE : int {
   UIEVENT_BUTTONDOWN = 14,
   UIEVENT_BUTTONUP = 15,
   UIEVENT_RBUTTONDOWN = 16,
+  // Sent by nothing in the library itself; a list item takes it as it takes a button release.
+  UIEVENT_ITEMSELECT = 17,
   UIEVENT_DBLCLICK = 18,
   UIEVENT_CONTEXTMENU = 19,
   UIEVENT_SCROLLWHEEL = 20,

@@ -205,6 +205,22 @@ TEST(ControlFactory, StartUpFillsTheRowsOfEveryBuiltClassOnce) {
   EXPECT_FALSE(KivLib::SetControlMaker(L"NoSuchControl", nullptr));
 }
 
+// Each class reads its own attributes from a table and hands every other name to its base, so a
+// name only the control base knows still lands, and a missing name is refused on the way down.
+TEST(ControlFactory, EveryBuiltClassPassesOtherAttributesToItsBase) {
+  CResourceManager manager;
+  for (const tagUICONTROLCLASS& row : Table()) {
+    if (!row.make) continue;
+    SCOPED_TRACE(testing::Message() << std::string(row.name, row.name + wcslen(row.name)));
+    CControlUI* control = manager.CreateControlUI(row.name);
+    ASSERT_NE(control, nullptr);
+    EXPECT_TRUE(control->SetAttribute(L"name", L"probe"));
+    EXPECT_STREQ(control->GetName(), L"probe");
+    EXPECT_FALSE(control->SetAttribute(nullptr, L"1"));
+    EXPECT_TRUE(control->ReleaseControlUI());
+  }
+}
+
 // "Tab" and "TabPanel" are one class, so both rows and id 30 share one maker.
 TEST(ControlFactory, TabNamesShareOneClass) {
   const std::vector<tagUICONTROLCLASS> table = Table();

@@ -1,0 +1,85 @@
+// The class ids of the control classes: the number each class answers from GetClassID and the
+// only one its IsClassID accepts. The factory table pairs most of them with element names; the
+// classes made by name only (calendar, colour picker, print frame and page) and the bases the
+// factory never makes still answer theirs.
+#pragma once
+
+#include "kivlib/core/Platform.h"
+
+namespace KivLib {
+
+constexpr UINT UICLASSID_CONTROL = 2;
+constexpr UINT UICLASSID_PANEL = 3;
+constexpr UINT UICLASSID_HORIZPANEL = 4;
+constexpr UINT UICLASSID_VERTIPANEL = 5;
+constexpr UINT UICLASSID_TILEPANEL = 6;
+constexpr UINT UICLASSID_LABEL = 7;
+constexpr UINT UICLASSID_BUTTON = 8;
+constexpr UINT UICLASSID_GROUPBUTTON = 9;
+constexpr UINT UICLASSID_RADIO = 10;
+constexpr UINT UICLASSID_CHECKBOX = 11;
+constexpr UINT UICLASSID_ANIBOX = 12;
+constexpr UINT UICLASSID_ANIBUTTON = 13;
+constexpr UINT UICLASSID_EXPANDBUTTON = 14;
+constexpr UINT UICLASSID_SPINBUTTON = 15;
+constexpr UINT UICLASSID_SPLITBUTTON = 16;
+constexpr UINT UICLASSID_PROGRESS = 17;
+constexpr UINT UICLASSID_SLIDER = 18;
+constexpr UINT UICLASSID_SCROLLBAR = 19;
+constexpr UINT UICLASSID_TEXT = 20;
+constexpr UINT UICLASSID_HTMLTEXT = 21;
+constexpr UINT UICLASSID_EDITBOX = 23;
+constexpr UINT UICLASSID_RICHEDIT = 24;
+constexpr UINT UICLASSID_RICHEDITEX = 25;
+constexpr UINT UICLASSID_TEXTEDIT = 26;
+constexpr UINT UICLASSID_PICTURE = 27;
+constexpr UINT UICLASSID_ACTIVEX = 28;
+constexpr UINT UICLASSID_FILE = 29;
+// Made for both "Tab" and "TabPanel".
+constexpr UINT UICLASSID_TABPANEL = 30;
+constexpr UINT UICLASSID_TABVIEW = 31;
+constexpr UINT UICLASSID_TABHEADER = 32;
+constexpr UINT UICLASSID_SELECT = 33;
+constexpr UINT UICLASSID_SELECTLABEL = 34;
+constexpr UINT UICLASSID_LIST = 35;
+constexpr UINT UICLASSID_LISTHEADER = 36;
+constexpr UINT UICLASSID_LISTHEADERITEM = 37;
+constexpr UINT UICLASSID_LISTITEM = 38;
+constexpr UINT UICLASSID_LISTLABELITEM = 39;
+constexpr UINT UICLASSID_LISTTEXTITEM = 40;
+constexpr UINT UICLASSID_LISTCOMBOITEM = 41;
+constexpr UINT UICLASSID_LISTROWITEM = 42;
+constexpr UINT UICLASSID_VALUEITEMVIEW = 43;
+constexpr UINT UICLASSID_VALUEITEMPANEL = 44;
+constexpr UINT UICLASSID_VALUEITEM = 45;
+constexpr UINT UICLASSID_TEXTVALUEITEM = 46;
+constexpr UINT UICLASSID_SELECTVALUEITEM = 47;
+constexpr UINT UICLASSID_COMBOVALUEITEM = 48;
+constexpr UINT UICLASSID_COLORVALUEITEM = 49;
+constexpr UINT UICLASSID_RECTVALUEITEM = 50;
+constexpr UINT UICLASSID_TREE = 51;
+constexpr UINT UICLASSID_TREEITEM = 52;
+constexpr UINT UICLASSID_MENUITEM = 54;
+constexpr UINT UICLASSID_COLORPICKER = 56;
+constexpr UINT UICLASSID_CALENDAR = 57;
+constexpr UINT UICLASSID_SPLITBAR = 58;
+constexpr UINT UICLASSID_FRAMEPANEL = 64;
+constexpr UINT UICLASSID_TRACEPANEL = 65;
+constexpr UINT UICLASSID_ZOOMPANEL = 66;
+constexpr UINT UICLASSID_SLIDEPANEL = 67;
+constexpr UINT UICLASSID_DYNAMICPANEL = 68;
+constexpr UINT UICLASSID_TOOLBARPANEL = 69;
+constexpr UINT UICLASSID_TIMERPANEL = 70;
+constexpr UINT UICLASSID_FLASH = 75;
+constexpr UINT UICLASSID_HTMLVIEW = 76;
+constexpr UINT UICLASSID_SUBMITBUTTON = 80;
+constexpr UINT UICLASSID_LISTBASE = 81;
+constexpr UINT UICLASSID_VIRTUALLIST = 83;
+constexpr UINT UICLASSID_VIRTUALLISTITEM = 84;
+constexpr UINT UICLASSID_PRINTFRAME = 86;
+constexpr UINT UICLASSID_PRINTPAGE = 87;
+constexpr UINT UICLASSID_TEXTBOX = 90;
+constexpr UINT UICLASSID_GLOSSYTEXT = 91;
+constexpr UINT UICLASSID_PIXELBOX = 92;
+
+}  // namespace KivLib
