@@ -107,14 +107,14 @@ RECT ZoomRect(const RECT& rc, SIZE zoom) {
 
 }  // namespace
 
-RECT CControlUI::GetMargin() const {
-  return (GetControlZoomStyle() & UIZOOM_MARGIN) ? ZoomRect(m_rcMargin, GetControlZoom()) : m_rcMargin;
+SIZE CControlUI::ParentZoom(UINT bit) const {
+  if (!m_pParent || (m_pParent->GetControlZoomStyle() & bit) == 0) return {0, 0};
+  return m_pParent->GetControlZoom();
 }
 
-RECT CControlUI::GetFloatMargin() const {
-  return (GetControlZoomStyle() & UIZOOM_FLOATMARGIN) ? ZoomRect(m_rcFloatMargin, GetControlZoom())
-                                                      : m_rcFloatMargin;
-}
+RECT CControlUI::GetMargin() const { return ZoomRect(m_rcMargin, ParentZoom(UIZOOM_MARGIN)); }
+
+RECT CControlUI::GetFloatMargin() const { return ZoomRect(m_rcFloatMargin, ParentZoom(UIZOOM_FLOATMARGIN)); }
 
 UINT CControlUI::GetControlZoomStyle() const { return m_uZoomStyle; }
 
@@ -128,8 +128,7 @@ int CControlUI::GetFixedHeight() const { return GetFixedSize().cy; }
 
 SIZE CControlUI::GetFixedSize() const {
   SIZE size = {m_nFixedWidth, m_nFixedHeight};
-  if ((GetControlZoomStyle() & UIZOOM_SIZE) == 0) return size;
-  const SIZE zoom = GetControlZoom();
+  const SIZE zoom = ParentZoom(UIZOOM_SIZE);
   if (size.cx > 0 && zoom.cx > 0) size.cx = ScaleByZoom(size.cx, zoom.cx);
   if (size.cy > 0 && zoom.cy > 0) size.cy = ScaleByZoom(size.cy, zoom.cy);
   return size;

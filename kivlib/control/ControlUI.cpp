@@ -501,8 +501,7 @@ void CControlUI::SetPushedBorderSize(const RECT& size) {
 }
 
 RECT CControlUI::GetBorderSize() const {
-  if ((GetControlZoomStyle() & UIZOOM_BORDER) == 0) return m_rcBorderSize;
-  const SIZE zoom = GetControlZoom();
+  const SIZE zoom = ParentZoom(UIZOOM_BORDER);
   return {Zoom(m_rcBorderSize.left, zoom.cx), Zoom(m_rcBorderSize.top, zoom.cy),
           Zoom(m_rcBorderSize.right, zoom.cx), Zoom(m_rcBorderSize.bottom, zoom.cy)};
 }

@@ -498,6 +498,10 @@ class CControlUI : public CKivBaseClass {
  protected:
   // Scales a value by a zoom percentage; 0 and 100 leave it.
   static int Zoom(int value, int percent);
+  // What the zoomed getters scale by: the parent's zoom when its zoom style has `bit`, else none
+  // (0, 0). The parent is asked, not the copy it handed down, so that a child measured before it
+  // is placed already answers zoomed sizes; a control without a parent is unzoomed.
+  SIZE ParentZoom(UINT bit) const;
   bool LoadHitMaskData();
   void ReleaseHitMaskData();
   // The cached image of the hit mask, added and loaded when needed; null when there is none.

@@ -132,15 +132,12 @@ void CZoomPanelUI::SetRect(const RECT& rect, SIZE& zoom, UINT& zoomStyle) {
   LayOutAt(rect, CombinedZoom(zoom));
 }
 
-// Children take the zoom when they are placed, so a pass that changes it is followed by one that
-// measures them with it.
+// The children measure themselves by this panel's answers, so one pass places them at a new zoom;
+// the stored copy is what the panel hands them as it places them.
 void CZoomPanelUI::LayOutAt(const RECT& rect, SIZE zoom) {
-  const UINT style = GetControlZoomStyle();
-  const bool changed = zoom.cx != m_szZoom.cx || zoom.cy != m_szZoom.cy || style != m_uZoomStyle;
   m_szZoom = zoom;
-  m_uZoomStyle = style;
+  m_uZoomStyle = GetControlZoomStyle();
   CPanelUI::SetRect(rect);
-  if (changed) CPanelUI::SetRect(rect);
 }
 
 // The panel keeps its rectangle: only what it hands its children changes. Scaling the rectangle

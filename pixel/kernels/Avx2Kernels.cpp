@@ -302,14 +302,23 @@ KIV_AVX2_STEP __m256i MixLanes(const __m256i (&upper)[2], const __m256i (&lower)
 // Eight pixels at a time, the last ones by the SSE2 form. The positions of the eight are worked
 // out in one register; registers hold pixels k and k + 4 in their two lanes, so that the final
 // packs leave the eight in order.
-template <bool Affine>
-KIV_AVX2_STEP void BilinearAvx2(uint32_t* out, int32_t count, XBILINEARWALK<Affine> walk, uint32_t opaque) {
+template <typename Walk>
+KIV_AVX2_STEP void BilinearAvx2(uint32_t* out, int32_t count, Walk walk, uint32_t opaque) {
+  constexpr bool kAffine = Walk::kAffine;
   const __m256i or_bits = _mm256_set1_epi32(static_cast<int>(opaque));
-  __m256i u = Positions8(walk.u, walk.du), v = Positions8(walk.v, walk.dv);
+  __m256i u = Positions8(walk.u, walk.du);
   const __m256i du = _mm256_set1_epi32(static_cast<int>(8u * static_cast<uint32_t>(walk.du)));
-  const __m256i dv = _mm256_set1_epi32(static_cast<int>(8u * static_cast<uint32_t>(walk.dv)));
-  __m256i takes = _mm256_set1_epi16(static_cast<short>(walk.fy));
-  const __m256i keeps = _mm256_set1_epi16(static_cast<short>(256 - walk.fy));
+  // An affine line's positions down the source and its row weights, which it works out per
+  // pixel; a scale line's one row weight.
+  __m256i v = _mm256_setzero_si256(), dv = _mm256_setzero_si256(), takes = _mm256_setzero_si256(),
+          keeps = _mm256_setzero_si256();
+  if constexpr (kAffine) {
+    v = Positions8(walk.v, walk.dv);
+    dv = _mm256_set1_epi32(static_cast<int>(8u * static_cast<uint32_t>(walk.dv)));
+  } else {
+    takes = _mm256_set1_epi16(static_cast<short>(walk.fy));
+    keeps = _mm256_set1_epi16(static_cast<short>(256 - walk.fy));
+  }
   alignas(32) uint32_t offsets[8], lines[8];
   int32_t i = 0;
   for (; i + 8 <= count; i += 8) {
@@ -318,7 +327,7 @@ KIV_AVX2_STEP void BilinearAvx2(uint32_t* out, int32_t count, XBILINEARWALK<Affi
     const __m256i weights =
         _mm256_add_epi32(_mm256_sub_epi32(_mm256_slli_epi32(fx, 16), fx), _mm256_set1_epi32(256));
     u = _mm256_add_epi32(u, du);
-    if constexpr (Affine) {
+    if constexpr (kAffine) {
       _mm256_store_si256(reinterpret_cast<__m256i*>(lines), _mm256_srli_epi32(v, 16));
       const __m256i fy = Fractions8(v);
       takes = _mm256_or_si256(fy, _mm256_slli_epi32(fy, 16));
@@ -329,7 +338,7 @@ KIV_AVX2_STEP void BilinearAvx2(uint32_t* out, int32_t count, XBILINEARWALK<Affi
     asm volatile("" ::: "memory");
     const uint8_t* up[8];
     const uint8_t* low[8];
-    if constexpr (Affine) {
+    if constexpr (kAffine) {
       for (int32_t k = 0; k < 8; ++k) {
         up[k] = walk.rows[lines[k]] + offsets[k];
         low[k] = walk.rows[lines[k] + 1] + offsets[k];
@@ -345,16 +354,16 @@ KIV_AVX2_STEP void BilinearAvx2(uint32_t* out, int32_t count, XBILINEARWALK<Affi
                               PairLanes(low[2], low[3], low[6], low[7])};
     // The channels less 128 pack as signed bytes; flipping their top bits adds the 128 back.
     const __m256i packed =
-        _mm256_packs_epi16(_mm256_packs_epi32(MixLanes<0, Affine>(upper, lower, takes, keeps, weights),
-                                              MixLanes<1, Affine>(upper, lower, takes, keeps, weights)),
-                           _mm256_packs_epi32(MixLanes<2, Affine>(upper, lower, takes, keeps, weights),
-                                              MixLanes<3, Affine>(upper, lower, takes, keeps, weights)));
+        _mm256_packs_epi16(_mm256_packs_epi32(MixLanes<0, kAffine>(upper, lower, takes, keeps, weights),
+                                              MixLanes<1, kAffine>(upper, lower, takes, keeps, weights)),
+                           _mm256_packs_epi32(MixLanes<2, kAffine>(upper, lower, takes, keeps, weights),
+                                              MixLanes<3, kAffine>(upper, lower, takes, keeps, weights)));
     Store8(out + i, _mm256_or_si256(
                         _mm256_xor_si256(packed, _mm256_set1_epi32(static_cast<int>(0x80808080u))), or_bits));
   }
   if (i == count) return;
   walk = walk.After(i);
-  if constexpr (Affine)
+  if constexpr (kAffine)
     IPIX_BILINEAR_AFFINE_SSE2(out + i, count - i, walk.rows, walk.u, walk.v, walk.du, walk.dv, opaque);
   else
     IPIX_BILINEAR_SCALE_SSE2(out + i, count - i, walk.upper, walk.lower, walk.fy, walk.u, walk.du, opaque);
@@ -363,12 +372,12 @@ KIV_AVX2_STEP void BilinearAvx2(uint32_t* out, int32_t count, XBILINEARWALK<Affi
 KIV_AVX2_ENTRY void BilinearScaleAvx2(uint32_t* out, int32_t count, const uint8_t* upper,
                                       const uint8_t* lower, uint32_t fy, uint32_t u, int32_t du,
                                       uint32_t opaque) {
-  BilinearAvx2(out, count, ScaleWalk(upper, lower, fy, u, du), opaque);
+  BilinearAvx2(out, count, XSCALEWALK{upper, lower, u, fy, du}, opaque);
 }
 
 KIV_AVX2_ENTRY void BilinearAffineAvx2(uint32_t* out, int32_t count, const uint8_t* const* rows, uint32_t u,
                                        uint32_t v, int32_t du, int32_t dv, uint32_t opaque) {
-  BilinearAvx2(out, count, AffineWalk(rows, u, v, du, dv), opaque);
+  BilinearAvx2(out, count, XAFFINEWALK{rows, u, v, du, dv}, opaque);
 }
 
 }  // namespace

@@ -62,45 +62,50 @@ struct XBILINEARTAPS {
   uint32_t fx, fy;
 };
 
-// A line of a scale (Affine false: rows and fy fixed) or of an affine map, pixel by pixel.
-template <bool Affine>
-struct XBILINEARWALK {
-  const uint8_t* const* rows;
+// A position p advanced by n steps d, wrapping as the walks' own additions do.
+KIV_PIXEL_STEP uint32_t Advanced(uint32_t p, int32_t d, int32_t n) {
+  return p + static_cast<uint32_t>(d) * static_cast<uint32_t>(n);
+}
+
+// The two lines a kernel walks pixel by pixel, each a type of its own so that a kernel is compiled
+// once for each with no test per pixel. Each forms tap pointers only from the row pointers it
+// holds: the affine line has no fixed rows at all.
+
+// A line of an axis-aligned scale: both rows and the row fraction are fixed.
+struct XSCALEWALK {
+  static constexpr bool kAffine = false;
   const uint8_t* upper;
   const uint8_t* lower;
-  uint32_t u, v, fy;
-  int32_t du, dv;
+  uint32_t u, fy;
+  int32_t du;
 
   KIV_PIXEL_STEP XBILINEARTAPS Next() {
     const size_t x = static_cast<size_t>(u >> 16) * 4;
-    XBILINEARTAPS taps{upper + x, lower + x, (u >> 8) & 255u, fy};
-    if constexpr (Affine) {
-      const uint32_t y0 = v >> 16;
-      taps.upper = rows[y0] + x;
-      taps.lower = rows[y0 + 1] + x;
-      taps.fy = (v >> 8) & 255u;
-      v += static_cast<uint32_t>(dv);
-    }
+    const XBILINEARTAPS taps{upper + x, lower + x, (u >> 8) & 255u, fy};
     u += static_cast<uint32_t>(du);
     return taps;
   }
   // The same line from `n` pixels further on.
-  XBILINEARWALK After(int32_t n) const {
-    XBILINEARWALK rest = *this;
-    rest.u += static_cast<uint32_t>(du) * static_cast<uint32_t>(n);
-    rest.v += static_cast<uint32_t>(dv) * static_cast<uint32_t>(n);
-    return rest;
-  }
+  XSCALEWALK After(int32_t n) const { return {upper, lower, Advanced(u, du, n), fy, du}; }
 };
 
-inline XBILINEARWALK<false> ScaleWalk(const uint8_t* upper, const uint8_t* lower, uint32_t fy, uint32_t u,
-                                      int32_t du) {
-  return {nullptr, upper, lower, u, 0, fy, du, 0};
-}
-inline XBILINEARWALK<true> AffineWalk(const uint8_t* const* rows, uint32_t u, uint32_t v, int32_t du,
-                                      int32_t dv) {
-  return {rows, nullptr, nullptr, u, v, 0, du, dv};
-}
+// A line of an affine map: the two rows of each pixel come from the row table.
+struct XAFFINEWALK {
+  static constexpr bool kAffine = true;
+  const uint8_t* const* rows;
+  uint32_t u, v;
+  int32_t du, dv;
+
+  KIV_PIXEL_STEP XBILINEARTAPS Next() {
+    const size_t x = static_cast<size_t>(u >> 16) * 4;
+    const uint32_t y0 = v >> 16;
+    const XBILINEARTAPS taps{rows[y0] + x, rows[y0 + 1] + x, (u >> 8) & 255u, (v >> 8) & 255u};
+    u += static_cast<uint32_t>(du);
+    v += static_cast<uint32_t>(dv);
+    return taps;
+  }
+  XAFFINEWALK After(int32_t n) const { return {rows, Advanced(u, du, n), Advanced(v, dv, n), du, dv}; }
+};
 
 KIV_PIXEL_STEP uint32_t TapWord(const uint8_t* p) {
   uint32_t value;
@@ -108,8 +113,8 @@ KIV_PIXEL_STEP uint32_t TapWord(const uint8_t* p) {
   return value;
 }
 
-template <bool Affine>
-void BilinearPortable(uint32_t* out, int32_t count, XBILINEARWALK<Affine> walk, uint32_t opaque) {
+template <typename Walk>
+void BilinearPortable(uint32_t* out, int32_t count, Walk walk, uint32_t opaque) {
   for (int32_t i = 0; i < count; ++i) {
     const XBILINEARTAPS t = walk.Next();
     out[i] =
@@ -121,11 +126,11 @@ void BilinearPortable(uint32_t* out, int32_t count, XBILINEARWALK<Affine> walk, 
 // The portable versions of the two kernels.
 inline void BilinearScalePortable(uint32_t* out, int32_t count, const uint8_t* upper, const uint8_t* lower,
                                   uint32_t fy, uint32_t u, int32_t du, uint32_t opaque) {
-  BilinearPortable(out, count, ScaleWalk(upper, lower, fy, u, du), opaque);
+  BilinearPortable(out, count, XSCALEWALK{upper, lower, u, fy, du}, opaque);
 }
 inline void BilinearAffinePortable(uint32_t* out, int32_t count, const uint8_t* const* rows, uint32_t u,
                                    uint32_t v, int32_t du, int32_t dv, uint32_t opaque) {
-  BilinearPortable(out, count, AffineWalk(rows, u, v, du, dv), opaque);
+  BilinearPortable(out, count, XAFFINEWALK{rows, u, v, du, dv}, opaque);
 }
 
 }  // namespace PixelKernels

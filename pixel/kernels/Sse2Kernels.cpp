@@ -347,10 +347,11 @@ KIV_SSE2_STEP __m128i MixTapColumns(__m128i left, __m128i right, __m128i rows, _
 }
 
 // Four pixels at a time, the last ones by the portable version.
-template <bool Affine>
-KIV_SSE2_STEP void BilinearSse2(uint32_t* out, int32_t count, XBILINEARWALK<Affine> walk, uint32_t opaque) {
+template <typename Walk>
+KIV_SSE2_STEP void BilinearSse2(uint32_t* out, int32_t count, Walk walk, uint32_t opaque) {
   const __m128i or_bits = Splat(opaque);
-  const __m128i fixed_rows = WeightPairs(walk.fy);
+  __m128i fixed_rows = _mm_setzero_si128();
+  if constexpr (!Walk::kAffine) fixed_rows = WeightPairs(walk.fy);
   int32_t i = 0;
   for (; i + 4 <= count; i += 4) {
     __m128i mixed[4];
@@ -358,7 +359,7 @@ KIV_SSE2_STEP void BilinearSse2(uint32_t* out, int32_t count, XBILINEARWALK<Affi
       const XBILINEARTAPS t = walk.Next();
       __m128i left, right;
       TapColumns(t.upper, t.lower, left, right);
-      pixel = MixTapColumns(left, right, Affine ? WeightPairs(t.fy) : fixed_rows, WeightPairs(t.fx));
+      pixel = MixTapColumns(left, right, Walk::kAffine ? WeightPairs(t.fy) : fixed_rows, WeightPairs(t.fx));
     }
     // The channels less 128 pack as signed bytes; flipping their top bits adds the 128 back.
     const __m128i packed =
@@ -445,12 +446,12 @@ KIV_SSE2_ENTRY void BilinearScaleSse2(uint32_t* out, int32_t count, const uint8_
   if (du >= -kColumnStepLimit && du <= kColumnStepLimit)
     ScaleByColumnsSse2(out, count, upper, lower, fy, u, du, opaque);
   else
-    BilinearSse2(out, count, ScaleWalk(upper, lower, fy, u, du), opaque);
+    BilinearSse2(out, count, XSCALEWALK{upper, lower, u, fy, du}, opaque);
 }
 
 KIV_SSE2_ENTRY void BilinearAffineSse2(uint32_t* out, int32_t count, const uint8_t* const* rows, uint32_t u,
                                        uint32_t v, int32_t du, int32_t dv, uint32_t opaque) {
-  BilinearSse2(out, count, AffineWalk(rows, u, v, du, dv), opaque);
+  BilinearSse2(out, count, XAFFINEWALK{rows, u, v, du, dv}, opaque);
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "ControlTestSupport.h"
 #include "core/ResourceTestSupport.h"
 #include "kivlib/control/FloatPlacement.h"
+#include "kivlib/control/LinearPanelUI.h"
 #include "kivlib/core/ResourceManager.h"
 #include "kivlib/window/MemDC.h"
 #include "window-cores/ImageFixtures.h"
@@ -12,6 +15,13 @@ using kivtest::RecordingControl;
 using kivtest::TestContainer;
 
 namespace {
+
+void ExpectRect(const RECT& rc, const RECT& expected, const std::string& what) {
+  EXPECT_EQ(rc.left, expected.left) << what;
+  EXPECT_EQ(rc.top, expected.top) << what;
+  EXPECT_EQ(rc.right, expected.right) << what;
+  EXPECT_EQ(rc.bottom, expected.bottom) << what;
+}
 
 void ExpectRect(const RECT& rc, LONG left, LONG top, LONG right, LONG bottom) {
   EXPECT_EQ(rc.left, left);
@@ -151,25 +161,79 @@ TEST(ControlHitMask, ACachedMaskImageFollowsItsReloadedPixels) {
   EXPECT_FALSE(control.IsPointInControl({1, 0}));
 }
 
+// A row panel placed once with a zoom: its child reads the zoom from the panel, so it is measured
+// and laid out zoomed by that one call, and each style bit scales only the values it names.
 TEST(ControlGeometry, TheParentsZoomScalesOnlyWhatItsStyleNames) {
-  RecordingControl control;
-  control.SetFixedWidth(100);
-  control.SetBorderSize(10);
   struct Case {
+    SIZE zoom;
     UINT style;
-    int width;
-    LONG border;
+    RECT rect;
+    RECT margin;
+    RECT floatMargin;
+    RECT border;
   };
-  const Case cases[] = {{0, 100, 10}, {UIZOOM_SIZE, 150, 10}, {UIZOOM_BORDER, 100, 15}};
+  const RECT ten = {10, 10, 10, 10}, fifteen = {15, 15, 15, 15}, halfHigh = {10, 5, 10, 5};
+  const Case cases[] = {
+      {{150, 150}, UIZOOM_SIZE, {0, 0, 150, 30}, ten, ten, ten},
+      {{100, 50}, UIZOOM_SIZE, {0, 0, 100, 10}, ten, ten, ten},
+      {{150, 150}, 0, {0, 0, 100, 20}, ten, ten, ten},
+      {{100, 50}, 0, {0, 0, 100, 20}, ten, ten, ten},
+      {{150, 150}, UIZOOM_MARGIN, {0, 0, 100, 20}, fifteen, ten, ten},
+      {{150, 150}, UIZOOM_FLOATMARGIN, {0, 0, 100, 20}, ten, fifteen, ten},
+      {{150, 150}, UIZOOM_BORDER, {0, 0, 100, 20}, ten, ten, fifteen},
+      {{100, 50},
+       UIZOOM_MARGIN | UIZOOM_FLOATMARGIN | UIZOOM_BORDER,
+       {0, 0, 100, 20},
+       halfHigh,
+       halfHigh,
+       halfHigh},
+      {{0, 0},
+       UIZOOM_SIZE | UIZOOM_MARGIN | UIZOOM_FLOATMARGIN | UIZOOM_BORDER,
+       {0, 0, 100, 20},
+       ten,
+       ten,
+       ten},
+  };
   for (const Case& c : cases) {
-    SIZE zoom = {150, 150};
+    const std::string name =
+        std::to_string(c.zoom.cx) + "/" + std::to_string(c.zoom.cy) + " style " + std::to_string(c.style);
+    CHorizPanelUI panel;
+    panel.SetMargin(ten);
+    auto* child = new RecordingControl;
+    child->SetFixedWidth(100);
+    child->SetFixedHeight(20);
+    child->SetMargin(ten);
+    child->SetFloatMargin(ten);
+    child->SetBorderSize(10);
+    panel.Add(child);
+    SIZE zoom = c.zoom;
     UINT style = c.style;
-    control.SetRect({0, 0, 10, 10}, zoom, style);
-    EXPECT_EQ(control.GetFixedWidth(), c.width) << c.style;
-    EXPECT_EQ(control.GetBorderSize().left, c.border) << c.style;
+    panel.SetRect({-10, -10, 310, 110}, zoom, style);
+    ExpectRect(child->GetRect(), c.rect, name);
+    EXPECT_EQ(child->GetFixedWidth(), c.rect.right) << name;
+    EXPECT_EQ(child->GetFixedHeight(), c.rect.bottom) << name;
+    ExpectRect(child->GetMargin(), c.margin, name);
+    ExpectRect(child->GetFloatMargin(), c.floatMargin, name);
+    ExpectRect(child->GetBorderSize(), c.border, name);
+    // The panel has no parent of its own: it answers its own values unzoomed, and the zoom it was
+    // handed as its own.
+    ExpectRect(panel.GetMargin(), ten, name);
+    EXPECT_EQ(panel.GetControlZoom().cx, c.zoom.cx) << name;
+    EXPECT_EQ(panel.GetControlZoomStyle(), c.style) << name;
   }
-  control.SetFixedWidth(-3);
-  EXPECT_EQ(control.GetFixedWidth(), 100);
+  // Without a parent nothing is zoomed, whatever zoom the control was handed; it still answers that
+  // zoom as its own.
+  RecordingControl alone;
+  alone.SetFixedWidth(100);
+  alone.SetBorderSize(10);
+  SIZE zoom = {150, 150};
+  UINT style = UIZOOM_SIZE | UIZOOM_BORDER;
+  alone.SetRect({0, 0, 10, 10}, zoom, style);
+  EXPECT_EQ(alone.GetFixedWidth(), 100);
+  EXPECT_EQ(alone.GetBorderSize().left, 10);
+  EXPECT_EQ(alone.GetControlZoom().cx, 150);
+  alone.SetFixedWidth(-3);
+  EXPECT_EQ(alone.GetFixedWidth(), 100);
 }
 
 TEST(ControlGeometry, DraggingFollowsTheMoveTypeAndStopsAtTheFloatArea) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "ControlTestSupport.h"
 #include "kivlib/control/ScrollBarUI.h"
 #include "kivlib/control/ZoomPanelUI.h"
@@ -16,6 +18,35 @@ tagUIEVENT Event(int type, POINT point, WPARAM wParam = 0, unsigned short keySta
   event.keyState = keyState;
   return event;
 }
+
+// A child that keeps the width of every rectangle its parent places it at.
+class PlacementLog : public CControlUI {
+ public:
+  void SetRect(const RECT& rect, SIZE& zoom, UINT& zoomStyle) override {
+    widths.push_back(rect.right - rect.left);
+    CControlUI::SetRect(rect, zoom, zoomStyle);
+  }
+  using CControlUI::SetRect;
+  std::vector<LONG> widths;
+};
+
+// A zoom panel laid out 400 x 400 inside an inited parent with a paint manager, holding one child
+// 100 x 20, so that a zoom change lays the child out again.
+struct ZoomedChild {
+  ZoomedChild() {
+    parent.Add(panel);
+    child->SetFixedWidth(100);
+    child->SetFixedHeight(20);
+    panel->Add(child);
+    parent.SetManager(&manager, nullptr);
+    parent.Init();
+    parent.SetRect({0, 0, 400, 400});
+  }
+  CPaintManager manager;
+  CPanelUI parent;
+  CZoomPanelUI* panel = new CZoomPanelUI;
+  PlacementLog* child = new PlacementLog;
+};
 
 // An inited zoom panel whose bars have the given ranges.
 void InitWithRanges(CZoomPanelUI& panel, int horz, int vert) {
@@ -70,16 +101,9 @@ TEST(ZoomPanel, PercentagesHandedToTheChildren) {
 }
 
 TEST(ZoomPanel, UpdateZoomPosZoomsTheChildrenOnce) {
-  CPaintManager manager;
-  CPanelUI parent;
-  CZoomPanelUI* panel = new CZoomPanelUI;
-  parent.Add(panel);
-  CControlUI* child = new CControlUI;
-  child->SetFixedWidth(100);
-  panel->Add(child);
-  parent.SetManager(&manager, nullptr);
-  parent.Init();
-  parent.SetRect({0, 0, 400, 400});
+  ZoomedChild zoomed;
+  CZoomPanelUI* panel = zoomed.panel;
+  PlacementLog* child = zoomed.child;
   EXPECT_EQ(child->GetFixedWidth(), 100);
   panel->SetPanelZoom({150, 150}, true);
   EXPECT_EQ(child->GetFixedWidth(), 150);
@@ -87,6 +111,33 @@ TEST(ZoomPanel, UpdateZoomPosZoomsTheChildrenOnce) {
   EXPECT_EQ(panel->GetWidth(), 400);
   panel->SetPanelZoom({150, 150}, true);
   EXPECT_EQ(child->GetWidth(), 150);
+}
+
+// Each zoom step is one layout pass that places the child at its new size straight away.
+TEST(ZoomPanel, AZoomStepPlacesTheChildrenOnceAtTheirNewSize) {
+  ZoomedChild zoomed;
+  zoomed.panel->SetMinZoom({50, 50}, false);
+  zoomed.panel->SetMaxZoom({200, 200}, false);
+  const struct {
+    const char* step;
+    void (*run)(CZoomPanelUI&);
+    LONG width;
+  } kSteps[] = {
+      {"out", [](CZoomPanelUI& p) { p.ZoomOut(); }, 125},
+      {"out again", [](CZoomPanelUI& p) { p.ZoomOut(); }, 150},
+      {"in", [](CZoomPanelUI& p) { p.ZoomIn(); }, 125},
+      {"set",
+       [](CZoomPanelUI& p) {
+         p.SetPanelZoom({60, 60}, true);
+       },
+       60},
+  };
+  for (const auto& s : kSteps) {
+    zoomed.child->widths.clear();
+    s.run(*zoomed.panel);
+    EXPECT_EQ(zoomed.child->widths, std::vector<LONG>{s.width}) << s.step;
+    EXPECT_EQ(zoomed.child->GetWidth(), s.width) << s.step;
+  }
 }
 
 TEST(ZoomPanel, CtrlAndTheWheelZoomWithinTheLimits) {

@@ -11,6 +11,7 @@
 #include "pixel/core/BitmapFormat.h"
 #include "pixel/kernels/PixelFormat.h"
 #include "pixel/core/PixelStartup.h"
+#include "pixel/kernels/CpuFeatures.h"
 
 namespace kivfuzz {
 
@@ -44,16 +45,18 @@ inline KivLib::XRECT InsideRect(FuzzInput& in, const KivLib::XBITMAP* bitmap) {
   return {left, top, in.Range(left, bitmap->width), in.Range(top, bitmap->height)};
 }
 
-// The kernels the engine picks for this CPU, or the portable ones; the engine starts again only
-// when the choice changes, since building its tables costs more than most runs.
+// The kernels the engine picks for this CPU, the SSE2 forms without AVX2, or the portable ones;
+// the engine starts again only when the choice changes, since building its tables costs more than
+// most runs.
 inline void ChooseRoutines(FuzzInput& in) {
-  static const uint32_t kPortable = 0;
+  static const uint32_t kFeatures[] = {0,
+                                       KivLib::IPIX_CPU_MMX | KivLib::IPIX_CPU_SSE | KivLib::IPIX_CPU_SSE2};
   static int chosen = -1;
-  const int portable = in.Byte() % 2;
-  if (portable == chosen) return;
-  chosen = portable;
+  const int choice = in.Byte() % 3;
+  if (choice == chosen) return;
+  chosen = choice;
   KivLib::ResetPixelStartup();
-  KivLib::ForceCpuFeature(portable ? &kPortable : nullptr);
+  KivLib::ForceCpuFeature(choice < 2 ? &kFeatures[choice] : nullptr);
   KivLib::SelectRoutines();
   KivLib::InitPixelEngine();
 }

@@ -8,9 +8,11 @@
 #include "SamplerTestSupport.h"
 #include "pixel/core/BitmapFormat.h"
 #include "pixel/core/KernelLookup.h"
+#include "pixel/core/PixelStartup.h"
 #include "pixel/core/Rasterizer.h"
 #include "pixel/core/SamplerTable.h"
 #include "pixel/core/TransformDraw.h"
+#include "pixel/kernels/CpuFeatures.h"
 #include "pixel/kernels/PixelTables.h"
 
 namespace {
@@ -141,6 +143,66 @@ TEST(RotateScaleBitmap, NinetyDegreesPutsTheTopEdgeOnTheLeft) {
     for (int32_t x = 9; x < 12; ++x) EXPECT_EQ(PixelAt(dest.get(), x, y), 0xFF0000FFu) << x << "," << y;
   }
   EXPECT_EQ(PixelAt(dest.get(), 7, 9), kBlack);
+}
+
+// The sampling kernels a drawing runs through: the portable ones, the SSE2 forms, or the AVX2
+// forms where this processor has them. Holds the processor probe to that choice for its lifetime.
+enum class KernelForm { kPortable, kSse2, kAvx2 };
+
+class HeldForm {
+ public:
+  explicit HeldForm(KernelForm form) {
+    static const uint32_t kNone = 0, kSse2 = IPIX_CPU_MMX | IPIX_CPU_SSE | IPIX_CPU_SSE2;
+    // A forced feature word never answers AVX2, so the AVX2 forms run on the processor's own.
+    ForceCpuFeature(form == KernelForm::kPortable ? &kNone : form == KernelForm::kSse2 ? &kSse2 : nullptr);
+    ResetPixelStartup();
+  }
+  ~HeldForm() {
+    ForceCpuFeature(nullptr);
+    ResetPixelStartup();
+  }
+  HeldForm(const HeldForm&) = delete;
+  HeldForm& operator=(const HeldForm&) = delete;
+};
+
+// Smooth turns of small 32-bit pictures, also enlarged four times so that the inside runs reach the
+// AVX2 form's eight pixels: every form of the sampling kernels draws the portable version's bytes.
+// The sanitizer build stops on any report, so a tap pointer formed from a null row fails here.
+TEST(RotateScaleBitmap, SmoothTurnsOfSmall32BitPicturesAgreeInEveryForm) {
+  const struct {
+    KernelForm form;
+    const char* name;
+    bool (*available)();
+  } kForms[] = {{KernelForm::kPortable, "portable", [] { return true; }},
+                {KernelForm::kSse2, "SSE2", [] { return CpuHasSse2(); }},
+                {KernelForm::kAvx2, "AVX2", [] { return CpuHasAvx2(); }}};
+  std::mt19937 rng(59);
+  for (int32_t format : {IPIX_FMT_A8R8G8B8, IPIX_FMT_X8R8G8B8}) {
+    for (int32_t side : {1, 8}) {
+      BitmapPtr source = PixelTest::MakeSource(format, side, side, rng);
+      ASSERT_EQ(GetFilter(source.get()), IPIX_FILTER_BILINEAR);
+      for (double scale : {1.0, 4.0}) {
+        for (double angle : {30.0, 90.0}) {
+          std::vector<uint32_t> portable;
+          for (const auto& f : kForms) {
+            SCOPED_TRACE(testing::Message() << f.name << " format " << format << " side " << side << " scale "
+                                            << scale << " angle " << angle);
+            const HeldForm held(f.form);
+            if (!f.available()) continue;
+            BitmapPtr dest = MakeSolid(48, 48, 0xFF203040);
+            ASSERT_EQ(RotateScaleBitmap(dest.get(), source.get(), 24, 24, side / 2.0, side / 2.0, scale,
+                                        scale, angle),
+                      0);
+            ASSERT_NE(PixelAt(dest.get(), 24, 24), 0xFF203040u) << "the picture covers its centre";
+            if (f.form == KernelForm::kPortable)
+              portable = Pixels(dest.get());
+            else
+              EXPECT_EQ(Pixels(dest.get()), portable);
+          }
+        }
+      }
+    }
+  }
 }
 
 TEST(FlipBitmap, ShadesByHowFarThePictureFacesAway) {
