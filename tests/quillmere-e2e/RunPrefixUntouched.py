@@ -115,7 +115,11 @@ def test_run_prefix_untouched():
         check(not changed, "the program folder and the user's settings are byte for byte unchanged"
               + (f" (changed: {', '.join(os.path.relpath(p, STAND_IN) for p in changed[:5])})" if changed else ""))
         check(run_value(env) == value_before, "the Run value is unchanged")
-        check(get(port, "/system?cmd=exit", "127.0.0.1") == HEAD, "the user's Quillmere answers its exit")
+        try:
+            answered = get(port, "/system?cmd=exit", "127.0.0.1")
+        except OSError:
+            answered = None
+        check(answered == HEAD, "the user's Quillmere answers its exit")
         check(stop(users, 15) == 0, "and ends with code 0")
     finally:
         if users.poll() is None:
