@@ -1,5 +1,5 @@
-"""What the end-to-end scripts of Quillmere share: the Wine environment of the project's prefix, the
-program folder, starting and stopping the program, the window probe, and plain HTTP exchanges on
+"""What the end-to-end scripts of Quillmere share: the Wine environment of the tests' own prefix (never
+the one tools/run uses), the program folder, starting and stopping the program, the window probe, and plain HTTP exchanges on
 127.0.0.1.
 
 A script imports everything from here, defines its test functions and hands them to run(); it is
@@ -75,11 +75,13 @@ def check(condition, what):
     return condition
 
 
-def wine(*args, timeout=60):
+def wine(*args, timeout=60, env=None):
+    """Runs a program in the tests' prefix, or in the environment env."""
     # Output goes through a file: a wineserver or service that this call happens to start keeps
     # its inherited handles open, and a pipe would then never reach its end.
     with tempfile.TemporaryFile() as out:
-        result = subprocess.run([WINE64, *args], env=ENV, stdout=out, stderr=subprocess.DEVNULL, timeout=timeout)
+        result = subprocess.run([WINE64, *args], env=env or ENV, stdout=out, stderr=subprocess.DEVNULL,
+                                timeout=timeout)
         out.seek(0)
         result.stdout = out.read()
     return result
@@ -181,8 +183,8 @@ def listen_lines(port):
     return [line.split()[3] for line in out.splitlines() if line.strip()]
 
 
-def run_value():
-    result = wine("reg", "query", RUN_KEY, "/v", "Quillmere")
+def run_value(env=None):
+    result = wine("reg", "query", RUN_KEY, "/v", "Quillmere", env=env)
     return result.stdout.decode("utf-8", "replace") if result.returncode == 0 else None
 
 

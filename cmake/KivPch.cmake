@@ -1,0 +1,50 @@
+# kiv_precompile_platform_header(): kivlib/core/Platform.h, which brings in windows.h and the shell
+# and socket headers, precompiled once per build and used by every C++ source of this tree's Windows
+# targets. Parsing it took most of each file's compile time; one copy of it is over 100 MB.
+#
+# The copy is compiled with the flags and definitions every target shares. GCC checks each use: a
+# macro the header reads (the Windows version macros above all) that a target defines otherwise, or
+# another option that matters, makes it refuse the copy, and -Winvalid-pch turns that refusal into
+# a failed build instead of a silent parse with other declarations. Definitions the header never
+# reads (CURL_STATICLIB, a program's own switches) leave it valid. The pixel engine's own targets
+# keep without it: they never include the platform header, and their Windows build must not see
+# its macros.
+function(kiv_precompile_platform_header)
+  set(pending ${PROJECT_SOURCE_DIR})
+  set(targets)
+  while(pending)
+    list(POP_FRONT pending dir)
+    get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+    get_property(found DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    list(APPEND pending ${subdirs})
+    list(APPEND targets ${found})
+  endwhile()
+
+  set(empty ${CMAKE_BINARY_DIR}/kiv_platform_pch.cpp)
+  file(CONFIGURE OUTPUT ${empty} CONTENT "// The precompiled platform header's own translation unit.\n")
+  add_library(kiv_platform_pch OBJECT ${empty})
+  target_precompile_headers(kiv_platform_pch PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:${PROJECT_SOURCE_DIR}/kivlib/core/Platform.h>")
+  target_compile_options(kiv_platform_pch PRIVATE -Winvalid-pch)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    get_target_property(source_dir ${target} SOURCE_DIR)
+    if(NOT type MATCHES "^(OBJECT_LIBRARY|STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|EXECUTABLE)$"
+       OR NOT source_dir MATCHES "^${PROJECT_SOURCE_DIR}(/|$)"
+       OR source_dir MATCHES "^${PROJECT_SOURCE_DIR}/pixel(/|$)" OR target MATCHES "^test_pixel_")
+      continue()
+    endif()
+    # C sources have no copy to use.
+    get_target_property(sources ${target} SOURCES)
+    set(c_sources ${sources})
+    list(FILTER c_sources INCLUDE REGEX "\\.c$")
+    list(FILTER sources INCLUDE REGEX "\\.(cpp|cc|cxx)$")
+    if(NOT sources)
+      continue()
+    endif()
+    if(c_sources)
+      set_source_files_properties(${c_sources} TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+    endif()
+    set_target_properties(${target} PROPERTIES PRECOMPILE_HEADERS_REUSE_FROM kiv_platform_pch)
+    target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Winvalid-pch>)
+  endforeach()
+endfunction()
