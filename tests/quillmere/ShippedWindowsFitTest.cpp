@@ -1,7 +1,7 @@
 // Every window Quillmere can show, built from the shipped layouts at its own size: the calendar in
 // both layouts and every skin, its two pop-ups, every menu, the dialogs, the message boxes and the
-// main frame. A visible control whose rectangle leaves the client area, or a one-line label or
-// button whose text is wider than the control showing it, is what a user would see cut off.
+// main frame. A visible control whose rectangle leaves its panel or the client area, or a one-line
+// label or button whose text is wider than the control showing it, is what a user would see cut off.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -58,17 +58,17 @@ std::wstring Describe(CControlUI* control) {
 }
 
 // Walks the visible tree and lists every control that a user would see cut: a rectangle outside
-// the client area, or a one-line text wider than its control less the text padding.
-void CollectCuts(CControlUI* control, const RECT& client, std::vector<std::string>& cuts) {
+// what its ancestors show (each panel clips its children, the window its root), or a one-line text
+// wider than its control less the text padding.
+void CollectCuts(CControlUI* control, const RECT& area, std::vector<std::string>& cuts) {
   if (!control || !control->IsVisible()) return;
   const RECT r = control->GetRect();
   const bool sized = r.right > r.left && r.bottom > r.top;
-  if (sized &&
-      (r.left < client.left || r.top < client.top || r.right > client.right || r.bottom > client.bottom)) {
+  if (sized && (r.left < area.left || r.top < area.top || r.right > area.right || r.bottom > area.bottom)) {
     cuts.push_back(Narrow(Describe(control)) + " at " + std::to_string(r.left) + "," + std::to_string(r.top) +
                    "," + std::to_string(r.right) + "," + std::to_string(r.bottom) +
-                   " leaves the client area " + std::to_string(client.right) + "x" +
-                   std::to_string(client.bottom));
+                   " leaves the shown area " + std::to_string(area.left) + "," + std::to_string(area.top) +
+                   "," + std::to_string(area.right) + "," + std::to_string(area.bottom));
   }
   auto* label = static_cast<KivLib::CLabelUI*>(control->GetInterface(L"Label"));
   auto* text = static_cast<KivLib::CTextUI*>(control->GetInterface(L"Text"));
@@ -82,8 +82,10 @@ void CollectCuts(CControlUI* control, const RECT& client, std::vector<std::strin
                      std::to_string(room));
   }
   if (auto* panel = static_cast<IPanelUI*>(control->GetInterface(L"IPanel"))) {
+    RECT inner = {};
+    ::IntersectRect(&inner, &area, &r);
     for (int i = 0; i < panel->GetControlCount(); ++i)
-      CollectCuts(panel->GetControlAt(i, false), client, cuts);
+      CollectCuts(panel->GetControlAt(i, false), inner, cuts);
   }
 }
 
