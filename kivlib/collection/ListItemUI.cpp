@@ -185,8 +185,13 @@ void CListItemUI::DrawListText(CMemDC* dc, HDC hdc, const RECT& item, const RECT
   const DWORD color = ListItemTextColor(info, State());
   CKivFont* font = GetFont();
   if (dc) {
+    // A paint clip left from where the item was last painted does not cover the rectangle it is
+    // drawn in now (the select box draws its selected item in its own box): the item rectangle
+    // bounds the text then.
+    RECT bound = {};
+    if (!::IntersectRect(&bound, &clip, &item)) bound = item;
     if (alpha)
-      dc->DrawAlphaText(rc, clip, text, -1, color, font, format);
+      dc->DrawAlphaText(rc, bound, text, -1, color, font, format);
     else
       dc->DrawNormalText(rc, text, color, font, format);
     return;

@@ -163,9 +163,10 @@ CMenuUI* CMenuItemUI::BuildSubMenu(CControlUI* control, CKivWnd* window, CUIPars
                   : new CMenuWndUI(window, m_pOwnerMenu, parser);
   } else {
     sub = control ? new CMenuWndUI(control, m_pOwnerMenu) : new CMenuWndUI(window, m_pOwnerMenu);
-    sub->LoadMenuLayoutTemplate(windowTemplate);
   }
   m_pSubMenu = sub;
+  // The colours go in before the layout: loading it finds the hook list, which takes the menu's
+  // colours once, when it is found; colours set later would leave the sub-menu's texts uncoloured.
   sub->SetItemTextColor(m_pOwnerMenu->GetItemTextColor());
   sub->SetItemHotTextColor(m_pOwnerMenu->GetItemHotTextColor());
   sub->SetItemSelTextColor(m_pOwnerMenu->GetItemSelTextColor());
@@ -173,6 +174,7 @@ CMenuUI* CMenuItemUI::BuildSubMenu(CControlUI* control, CKivWnd* window, CUIPars
     sub->SetMenuItemTemplateName(m_pItemTemplate->GetSubMenuItemTemplName());
   else if (m_pOwnerMenu->GetMenuItemTemplateName())
     sub->SetMenuItemTemplateName(m_pOwnerMenu->GetMenuItemTemplateName());
+  if (!parser || windowTemplate) sub->LoadMenuLayoutTemplate(windowTemplate);
   for (int i = 0; i < m_pItemTemplate->GetSubItemCount(); ++i)
     sub->AddMenuItem(m_pItemTemplate->GetSubMenuItem(i));
   return sub;

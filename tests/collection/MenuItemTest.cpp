@@ -102,6 +102,25 @@ TEST_F(MenuItem, ADisabledItemNeitherTurnsHotNorOpensNorChooses) {
   menu->CloseMenu(true);
 }
 
+// A menu with an item height hands it to the sub-menu, whose hook list is then found while its
+// layout loads: the item colours must be the sub-menu's by then, or its texts lose them.
+TEST_F(MenuItem, SubMenuListTakesTheOwnerMenusItemColours) {
+  CMenuWndUI* menu = LoadBufferMenu(
+      L"<Menu name=\"coloured\" itemheight=\"24\" itemtextcolor=\"#FF102030\" itemhottextcolor=\"#FF405060\" "
+      L"itemseltextcolor=\"#FF708090\"><MenuItem name=\"c\" text=\"丙\"><MenuItem name=\"c1\" text=\"丁\"/>"
+      L"</MenuItem></Menu>");
+  ASSERT_NE(menu, nullptr);
+  POINT at = {50, 50};
+  menu->ShowMenu(at);
+  CMenuWndUI* sub = HoverOpener(menu, 0);
+  ASSERT_NE(sub, nullptr);
+  const KivLib::tagUILISTINFO* info = sub->GetMenuHookList()->GetListInfo();
+  EXPECT_EQ(info->textColor, 0xFF102030u);
+  EXPECT_EQ(info->hotTextColor, 0xFF405060u);
+  EXPECT_EQ(info->selTextColor, 0xFF708090u);
+  menu->CloseMenu(true);
+}
+
 TEST_F(MenuItem, HoveringAnOpenerShowsItsSubMenuAtOnceAndANeighbourClosesIt) {
   CMenuWndUI* menu = LoadBufferMenu(
       L"<Menu name=\"offset\" submenuoffset=\"3,4\"><MenuItem name=\"a\" text=\"甲\"/>"

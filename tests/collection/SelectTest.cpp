@@ -596,4 +596,23 @@ TEST_F(SelectPainting, EmptySelectShowsTheNullTextOrTheInnerTip) {
   EXPECT_FALSE(Tinted(null, 8, 16));
 }
 
+// The closed box shows the selected item's text in the select's text colour, also for an item the
+// drop list has never painted, as a select filled and preselected before it is first shown.
+TEST_F(SelectPainting, SelectedItemShowsItsTextInTheBox) {
+  select->SetIconWidth(1);
+  AddItems({L"west", L"east"});
+  select->SetTextColor(0xFFFF0000);
+  ASSERT_TRUE(select->SelectItemWithUserData(L"east"));
+  kivtest::TextSurface shown(200, 30);
+  select->Paint(&shown, {0, 0, 200, 30}, true, nullptr);
+  const RECT ink = shown.Ink();
+  ASSERT_GT(ink.right, ink.left);
+  EXPECT_LT(ink.right, 170);
+  EXPECT_TRUE(Tinted(shown, 16, 8));
+  EXPECT_FALSE(Tinted(shown, 8, 16));
+  kivtest::TextSurface plain(200, 30);
+  select->Paint(&plain, {0, 0, 200, 30}, false, nullptr);
+  EXPECT_GT(plain.Ink().right, plain.Ink().left);
+}
+
 }  // namespace
