@@ -43,25 +43,32 @@ QueueWorkFn FindQueueWork() {
 }
 
 // Hosts seen in requests and what they stand for. Request text fills it, so it is capped; hosts
-// past the cap are still looked up, just not kept.
+// past the cap are still looked up, just not kept. A critical section guards it: XP has no SRW
+// locks, and lookups are too short for readers to gain from sharing.
 class CHostCache {
  public:
+  // The cache lives until the process ends, so the section is never deleted: a request still
+  // being served while the program exits must not find it gone.
+  CHostCache() { ::InitializeCriticalSection(&m_lock); }
+  CHostCache(const CHostCache&) = delete;
+  CHostCache& operator=(const CHostCache&) = delete;
+
   bool Find(const std::string& host, std::string& value) {
-    ::AcquireSRWLockShared(&m_lock);
+    ::EnterCriticalSection(&m_lock);
     auto found = m_map.find(host);
     const bool hit = found != m_map.end();
     if (hit) value = found->second;
-    ::ReleaseSRWLockShared(&m_lock);
+    ::LeaveCriticalSection(&m_lock);
     return hit;
   }
   void Add(const std::string& host, const std::string& value) {
-    ::AcquireSRWLockExclusive(&m_lock);
+    ::EnterCriticalSection(&m_lock);
     if (m_map.size() < kHostCacheEntries) m_map.emplace(host, value);
-    ::ReleaseSRWLockExclusive(&m_lock);
+    ::LeaveCriticalSection(&m_lock);
   }
 
  private:
-  SRWLOCK m_lock = SRWLOCK_INIT;
+  CRITICAL_SECTION m_lock;
   std::map<std::string, std::string> m_map;
 };
 

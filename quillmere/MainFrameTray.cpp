@@ -45,7 +45,8 @@ bool CMainFrame::AddTrayIcon() {
   m_nid.hIcon = static_cast<HICON>(
       ::LoadImageW(KivLib::CResourceManager::m_hInstance, MAKEINTRESOURCEW(kTrayIconResource), IMAGE_ICON,
                    ::GetSystemMetrics(SM_CXSMICON), ::GetSystemMetrics(SM_CYSMICON), 0));
-  wcsncpy_s(m_nid.szTip, _countof(m_nid.szTip), kTrayTip, _TRUNCATE);
+  // XP's msvcrt has none of the bounded _s copies; lstrcpyn truncates and terminates the same way.
+  ::lstrcpynW(m_nid.szTip, kTrayTip, _countof(m_nid.szTip));
   m_nid.dwInfoFlags = kTrayInfoFlags;
   const bool added = FrameSeams().notifyIcon(NIM_ADD, &m_nid) != FALSE;
   if (m_nid.hIcon) ::DestroyIcon(m_nid.hIcon);

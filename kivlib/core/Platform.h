@@ -42,6 +42,57 @@ typedef void(WINAPI* RTLGETNTVERSIONNUMBERS)(DWORD*, DWORD*, DWORD*);
 typedef HRESULT(WINAPI* DWMISCOMPOSITIONENABLED)(BOOL*);
 typedef HRESULT(WINAPI* DWMENABLEBLURBEHINDWINDOW)(HWND, const DWM_BLURBEHIND*);
 
+// The shipped 32-bit build targets XP, so the headers hide what Vista and 7 added: the desktop
+// window manager's composition notice and the touch gesture records. The library reaches those
+// systems' calls by name only and declares their records and numbers itself, as documented, so
+// that both builds read the same code.
+#if _WIN32_WINNT < 0x0601
+#ifndef WM_DWMCOMPOSITIONCHANGED
+#define WM_DWMCOMPOSITIONCHANGED 0x031E
+#endif
+#define WM_GESTURE 0x0119
+#define WM_GESTURENOTIFY 0x011A
+#define GID_BEGIN 1
+#define GID_END 2
+#define GID_ZOOM 3
+#define GID_PAN 4
+#define GF_BEGIN 0x1
+#define GF_INERTIA 0x2
+#define GF_END 0x4
+#define GC_PAN_WITH_SINGLE_FINGER_VERTICALLY 0x2
+#define GC_PAN_WITH_SINGLE_FINGER_HORIZONTALLY 0x4
+#define GC_PAN_WITH_GUTTER 0x8
+#define GC_PAN_WITH_INERTIA 0x10
+DECLARE_HANDLE(HGESTUREINFO);
+struct GESTURECONFIG {
+  DWORD dwID;
+  DWORD dwWant;
+  DWORD dwBlock;
+};
+typedef GESTURECONFIG* PGESTURECONFIG;
+struct GESTUREINFO {
+  UINT cbSize;
+  DWORD dwFlags;
+  DWORD dwID;
+  HWND hwndTarget;
+  POINTS ptsLocation;
+  DWORD dwInstanceID;
+  DWORD dwSequenceID;
+  ULONGLONG ullArguments;
+  UINT cbExtraArgs;
+};
+typedef GESTUREINFO* PGESTUREINFO;
+// GetGestureInfo refuses a record of any other size.
+static_assert(sizeof(GESTUREINFO) == (sizeof(void*) == 8 ? 56 : 48), "GESTUREINFO has the system's layout");
+#endif
+
+// Before Vista the tray icon record ends after its V3 fields, and the header's V3 size then names
+// a field the record lacks.
+#if NTDDI_VERSION < 0x06000000
+#undef NOTIFYICONDATAW_V3_SIZE
+#define NOTIFYICONDATAW_V3_SIZE sizeof(NOTIFYICONDATAW)
+#endif
+
 // Gesture and panning-feedback calls newer than XP, looked up by name at run time. mingw-w64
 // declares the gesture records but none of the panning-feedback functions.
 typedef BOOL(WINAPI* PFN_SETGESTURECONFIG)(HWND, DWORD, UINT, PGESTURECONFIG, UINT);

@@ -4,6 +4,7 @@
 
 #include "kivlib/core/RegKey.h"
 #include "tests/support/FakeProcessor.h"
+#include "tests/support/TestRegistry.h"
 
 namespace {
 
@@ -18,8 +19,7 @@ class RegKeyTest : public testing::Test {
   }
   void TearDown() override {
     CRegKey::SetNativeSystemInfoLookup(nullptr);
-    ::RegDeleteTreeW(HKEY_CURRENT_USER, kTestRoot);
-    ::RegDeleteKeyW(HKEY_CURRENT_USER, kTestRoot);
+    kivtest::DeleteKeyTree(HKEY_CURRENT_USER, kTestRoot);
   }
 
   static void Store(HKEY key, const std::wstring& value, bool terminated) {

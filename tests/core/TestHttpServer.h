@@ -161,8 +161,8 @@ class TestHttpServer {
   }
 
   void AcceptLoop() {
-    const ULONGLONG deadline = GetTickCount64() + kLifetimeMs;
-    while (!stop_ && GetTickCount64() < deadline) {
+    const DWORD start = GetTickCount();
+    while (!stop_ && GetTickCount() - start < kLifetimeMs) {
       if (!WaitReadable(listener_, 50)) continue;
       SOCKET client = accept(listener_, nullptr, nullptr);
       if (client == INVALID_SOCKET) continue;
@@ -174,8 +174,8 @@ class TestHttpServer {
 
   // Sleeps in short slices so that a stopping server never waits out a long pause.
   void Pause(DWORD ms) const {
-    const ULONGLONG end = GetTickCount64() + ms;
-    while (!stop_ && GetTickCount64() < end) Sleep(10);
+    const DWORD start = GetTickCount();
+    while (!stop_ && GetTickCount() - start < ms) Sleep(10);
   }
 
   static bool ReadRequest(SOCKET client, HttpRequest& request) {
@@ -248,8 +248,8 @@ class TestHttpServer {
     }
     // A graceful end, so that the client reads everything that was sent before it sees the close.
     shutdown(client, SD_SEND);
-    const ULONGLONG end = GetTickCount64() + kSocketTimeoutMs;
-    while (!stop_ && GetTickCount64() < end) {
+    const DWORD start = GetTickCount();
+    while (!stop_ && GetTickCount() - start < kSocketTimeoutMs) {
       if (!WaitReadable(client, 20)) continue;
       char drain[256];
       if (recv(client, drain, sizeof(drain), 0) <= 0) break;

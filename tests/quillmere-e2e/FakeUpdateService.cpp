@@ -45,8 +45,8 @@ int wmain(int argc, wchar_t** argv) {
   if (!WriteFile(argv[1], std::to_string(server.Port()), L"wb")) return 1;
 
   size_t logged = 0;
-  const ULONGLONG end = ::GetTickCount64() + seconds * 1000ull;
-  while (::GetTickCount64() < end) {
+  const DWORD start = ::GetTickCount();
+  while (::GetTickCount() - start < static_cast<DWORD>(seconds) * 1000u) {
     const std::vector<kivtest::HttpRequest> requests = server.Requests();
     for (; logged < requests.size(); ++logged) {
       if (!WriteFile(argv[2], requests[logged].method + " " + requests[logged].target + "\n", L"ab")) return 1;

@@ -7,6 +7,7 @@
 
 #include "kivlib/core/Platform.h"
 #include "quillmere/Settings.h"
+#include "tests/support/TestRegistry.h"
 
 namespace {
 
@@ -25,8 +26,7 @@ class SettingsTest : public testing::Test {
     ::DeleteFileW(config_.c_str());
     ::RemoveDirectoryW((folder_ + L"data").c_str());
     ::RemoveDirectoryW(folder_.c_str());
-    ::RegDeleteTreeW(HKEY_CURRENT_USER, kTestRunKey);
-    ::RegDeleteKeyW(HKEY_CURRENT_USER, kTestRunKey);
+    kivtest::DeleteKeyTree(HKEY_CURRENT_USER, kTestRunKey);
   }
 
   void WriteConfig(const std::string& bytes) {

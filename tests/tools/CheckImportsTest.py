@@ -1,0 +1,139 @@
+"""tools/check-imports on small 32-bit programs linked here with the i686 toolchain: a build whose
+imports are all on the list passes; an unlisted import, a later-than-XP function someone listed, a
+missing program and a program asking for a later subsystem each fail with a message naming it."""
+
+import importlib.machinery
+import importlib.util
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+TOOLS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools")
+SCRIPT = os.path.join(TOOLS, "check-imports")
+GCC = "i686-w64-mingw32-gcc-posix"
+
+# What each test program calls, by DLL import library: (library, C declaration, call).
+SLEEP = ("kernel32", "void __stdcall Sleep(unsigned long);", "Sleep(1);")
+TICKS = ("kernel32", "unsigned long __stdcall GetTickCount(void);", "GetTickCount();")
+TICKS64 = ("kernel32", "unsigned long long __stdcall GetTickCount64(void);", "GetTickCount64();")
+HTONS = ("ws2_32", "unsigned short __stdcall htons(unsigned short);", "htons(1);")
+INET_PTON = ("ws2_32", "int __stdcall inet_pton(int, const char*, void*);", "inet_pton(2, \"1.2.3.4\", 0);")
+
+PROGRAMS = {
+    "quillmere/Quillmere.exe": [SLEEP, HTONS],
+    "quillmere/ruzedor.dll": [TICKS],
+}
+
+LIST = """# a list of the test
+[KERNEL32.dll]
+Sleep
+GetTickCount   # a comment after a name
+[ws2_32.dll]
+htons
+"""
+
+
+def load_script():
+    loader = importlib.machinery.SourceFileLoader("check_imports", SCRIPT)
+    spec = importlib.util.spec_from_loader("check_imports", loader)
+    module = importlib.util.module_from_spec(spec)
+    loader.exec_module(module)
+    return module
+
+
+def link(path, calls, extra=()):
+    """Links a program that imports each call, without any runtime around it."""
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    source = path + ".c"
+    with open(source, "w", encoding="utf-8") as out:
+        out.writelines(declaration + "\n" for _, declaration, _ in calls)
+        out.write("int start(void) {\n")
+        out.writelines("  " + call + "\n" for _, _, call in calls)
+        out.write("  return 0;\n}\n")
+    kind = ["-shared"] if path.endswith(".dll") else []
+    libraries = sorted({"-l" + library for library, _, _ in calls})
+    subprocess.run(
+        [GCC, "-nostdlib", "-Wl,-e,_start", *kind, *extra, "-o", path, source, *libraries],
+        check=True,
+        capture_output=True,
+    )
+
+
+@unittest.skipUnless(shutil.which(GCC), "needs the i686 mingw-w64 toolchain")
+class CheckImports(unittest.TestCase):
+    def run_check(self, programs, listed=LIST, extra=None):
+        with tempfile.TemporaryDirectory() as root:
+            for relative, calls in programs.items():
+                link(os.path.join(root, "build", relative), calls, (extra or {}).get(relative, ()))
+            list_path = os.path.join(root, "imports.txt")
+            with open(list_path, "w", encoding="utf-8") as out:
+                out.write(listed)
+            return subprocess.run(
+                [sys.executable, SCRIPT, os.path.join(root, "build"), list_path], capture_output=True, text=True
+            )
+
+    def test_a_build_whose_imports_are_listed_passes(self):
+        result = self.run_check(PROGRAMS)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertIn("all 3 on the XP SP3 list", result.stdout)
+
+    def test_each_fault_fails_and_is_named(self):
+        # (why, programs, list, extra link options per program, the text the failure must show)
+        cases = [
+            (
+                "an import nobody reviewed",
+                {**PROGRAMS, "quillmere/ruzedor.dll": [TICKS, TICKS64]},
+                LIST,
+                {},
+                "ruzedor.dll: KERNEL32.dll!GetTickCount64 is not on the list",
+            ),
+            (
+                "a later function listed by mistake is refused all the same",
+                {**PROGRAMS, "quillmere/Quillmere.exe": [SLEEP, HTONS, INET_PTON]},
+                LIST + "inet_pton\n",
+                {},
+                "ws2_32.dll!inet_pton is listed, but XP does not have it",
+            ),
+            (
+                "the installer is checked once it is built",
+                {**PROGRAMS, "setup/setup.exe": [SLEEP, TICKS64]},
+                LIST,
+                {},
+                "setup.exe: KERNEL32.dll!GetTickCount64 is not on the list",
+            ),
+            (
+                "a program the build did not make",
+                {"quillmere/Quillmere.exe": PROGRAMS["quillmere/Quillmere.exe"]},
+                LIST,
+                {},
+                "ruzedor.dll is missing",
+            ),
+            (
+                "a program that asks for Vista's subsystem",
+                PROGRAMS,
+                LIST,
+                {"quillmere/Quillmere.exe": ["-Wl,--major-subsystem-version,6,--minor-subsystem-version,0"]},
+                "Quillmere.exe: asks for subsystem version (6, 0)",
+            ),
+        ]
+        for why, programs, listed, extra, message in cases:
+            with self.subTest(why):
+                result = self.run_check(programs, listed, extra)
+                self.assertEqual(result.returncode, 1, result.stdout)
+                self.assertIn(message, result.stderr)
+
+
+class ImportList(unittest.TestCase):
+    def test_the_list_in_the_tree_names_no_later_function(self):
+        script = load_script()
+        listed = script.read_list(os.path.join(TOOLS, "imports-xp.txt"))
+        self.assertIn("kernel32.dll", listed)
+        for dll, later in script.LATER_THAN_XP.items():
+            self.assertFalse(listed.get(dll, set()) & later, dll)
+
+
+if __name__ == "__main__":
+    unittest.main()
