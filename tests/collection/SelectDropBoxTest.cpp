@@ -250,12 +250,19 @@ TEST_F(SelectWindow, ScrollBarReleaseKeepsThePopupOpen) {
   ASSERT_GT(place.right, place.left);
   ::SendMessageW(popup->GetHWND(), WM_LBUTTONUP, 0,
                  MAKELPARAM((place.left + place.right) / 2, place.top + 20));
-  for (int i = 0; i < 10; ++i) {
-    kivtest::PumpMessages();
-    ::Sleep(5);
-  }
-  EXPECT_TRUE(popup->IsWindow());
+  // Whatever the release posted has run once the queue is drained; a click on an item after it
+  // must then be the one thing that chooses and closes.
+  kivtest::PumpMessages();
+  ASSERT_TRUE(popup->IsWindow());
   EXPECT_EQ(select->GetDropBox(), popup);
+  EXPECT_TRUE(Selections().empty());
+  const HWND hwnd = popup->GetHWND();
+  const RECT item = popup->GetItemPanel()->GetControlAt(1, false)->GetRect();
+  ::SendMessageW(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(item.left + 5, item.top + 5));
+  PumpUntilClosed(hwnd);
+  EXPECT_FALSE(::IsWindow(hwnd));
+  EXPECT_EQ(select->GetCurSel(), 1);
+  EXPECT_EQ(Selections(), (std::vector<Note>{Selected(1, -1)}));
 }
 
 TEST_F(SelectWindow, DownOpensAndF4Opens) {

@@ -303,24 +303,14 @@ TEST_F(SelectItems, AlignWordsSetTheTextStyle) {
   }
 }
 
-TEST_F(SelectItems, TimeZoneFillFindsEast8) {
+TEST_F(SelectItems, UserDataMatchesWholeTextsOfAListMadeAnew) {
   AddItems({L"old"});
   select->RemoveItemAll(true, true);
-  for (int n = -12; n <= 12; ++n) {
-    CKivString text, data;
-    if (n < 0)
-      text.Format(L"西%d时区", -n);
-    else if (n == 0)
-      text = L"标准时间(格林尼治)";
-    else
-      text.Format(L"东%d时区", n);
-    data.Format(L"%d", n);
-    ASSERT_NE(select->AddItem(text, data), nullptr);
-  }
+  for (const wchar_t* data : {L"-8", L"18", L"8", L"80"}) ASSERT_NE(select->AddItem(data, data), nullptr);
   EXPECT_TRUE(select->SelectItemWithUserData(L"8"));
-  EXPECT_EQ(select->GetCurSel(), 20);
-  EXPECT_EQ(Text(select->GetCurSelText()), L"东8时区");
+  EXPECT_EQ(select->GetCurSel(), 2);
   EXPECT_EQ(Text(select->GetCurSelUserData()), L"8");
+  EXPECT_FALSE(select->SelectItemWithUserData(L"old"));
 }
 
 // ---- the wheel and the scroll rules ----

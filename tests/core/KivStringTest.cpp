@@ -7,7 +7,9 @@
 
 namespace KivLib {
 
-// Looks at where a string keeps its text, which the storage rules are about.
+// Looks at where a string keeps its text. The capacities and block sizes checked with it are the
+// string's documented storage rules (a fixed buffer of 32, growth by whole steps, separate blocks
+// of exactly the text's length), which callers rely on to keep short texts off the heap.
 struct KivStringInspector {
   static int Capacity(const CKivString& s) { return s.m_nCapacity; }
   static int GrowStep(const CKivString& s) { return s.m_nGrowStep; }

@@ -14,12 +14,26 @@ STAND_INS = os.path.join(ROOT, "tests", "quillmere", "calendar")
 CALENDAR_INI = os.path.join(PROGRAM_DIR, "data", "calendar.ini")
 CONFIG_INI = os.path.join(PROGRAM_DIR, "data", "config.ini")
 EXSTYLE_TRANSPARENT, EXSTYLE_TOPMOST, EXSTYLE_TOOLWINDOW, EXSTYLE_LAYERED = 0x20, 0x8, 0x80, 0x80000
+# A control port of its own: without a network namespace another checkout's program may hold the
+# default one, and a request meant for this run would reach it.
+PORT = free_port()
 
 
 def config(**keys):
-    lines = [b"[app]", b"autorun=false", b"[quillmere]"]
+    lines = [b"[port]", b"main=%d" % PORT, b"[app]", b"autorun=false", b"[quillmere]"]
     lines += [f"{key}={value}".encode() for key, value in keys.items()]
     return b"\r\n".join(lines) + b"\r\n"
+
+
+def section_lines(text, name):
+    """The key lines of one section of an INI text, in their order."""
+    lines, inside = [], False
+    for line in text.split("\r\n"):
+        if line.startswith("["):
+            inside = line == f"[{name}]"
+        elif inside and "=" in line:
+            lines.append(line)
+    return lines
 
 
 def lay_out_calendar(config_bytes, calendar_ini=None, version="win7"):
@@ -75,9 +89,9 @@ def work_area():
 
 
 def exit_program(process):
-    wait_listening(2014)
+    wait_listening(PORT)
     begin = time.time()
-    get(2014, "/system?cmd=exit", "127.0.0.1")
+    get(PORT, "/system?cmd=exit", "127.0.0.1")
     code = stop(process, 30)
     print(f"     (ended after {time.time() - begin:.1f} s)")
     return code
@@ -105,11 +119,12 @@ def test_modes_and_config():
         check(rect(window) == [right - 480, bottom - 420, 480, 420],
               f"480 x 420 against the work area's corner ({window['rect']})")
     check(exit_program(process) == 0, "the program ends with code 0")
-    written = read(CONFIG_INI).decode("utf-8-sig").split("\r\n")
+    written = read(CONFIG_INI).decode("utf-8-sig")
     expected = [f"{k}={v}" for k, v in shipped_order]
     expected[5] = "win10_aero_color=#000000AB"
-    check([line for line in written if "=" in line][1:] == expected,
+    check(section_lines(written, "quillmere") == expected,
           "config.ini keeps the keys in their order, the colour in upper-case hex")
+    check(section_lines(written, "port") == [f"main={PORT}"], "config.ini keeps the control port")
 
     for zorder, topmost, saved in ((1, True, 1), (7, False, 7), (-1, False, 0)):
         process, window = start_calendar(config(zorder=zorder))
@@ -174,11 +189,13 @@ def test_window_gone_without_the_frame():
     print("== a calendar window that goes without the frame asking")
     lay_out_calendar(config(zorder=0, layout="missing.kiv"), b"[window]\r\npos=10,20\r\n")
     process = start()
-    check(wait_listening(2014), "the program runs")
-    time.sleep(2)
-    check(windows() == [], "a missing layout leaves no calendar window")
+    check(wait_listening(PORT), "the program runs")
+    # The first window closes itself before the port listens; the second start's request to show
+    # a calendar comes after that close in the program's queue, so once the second start has ended
+    # both attempts have run their course.
     second = start()
     check(stop(second, 10) == 0, "a second start then ends with code 0")
+    check(windows() == [], "a missing layout leaves no calendar window, at start or on a second start")
     check(stop(process, 30) == 0, "and so does the first")
     check(read(CALENDAR_INI) == b"[window]\r\npos=10,20\r\n", "calendar.ini is left as it was")
 

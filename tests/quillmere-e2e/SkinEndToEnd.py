@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Quillmere's skins on screen under Xvfb: the program started with calendar.ini naming the
-default, green and white skins draws a different clock header each time, and the green skin's
-seconds move between two shots 1.2 s apart. The shots are X screenshots of the root window cut to
-the calendar window's rectangle; they stay in the build folder's tests/skin-shots."""
+default, green and white skins draws its clock header in that skin's own digit colour each time,
+and the green skin's seconds move between two shots 1.2 s apart. The shots are X screenshots of the
+root window cut to the calendar window's rectangle; they stay in the build folder's tests/skin-shots."""
 import os
 import sys
 
@@ -46,22 +46,19 @@ def exit_program(process):
     return stop(process, 10)
 
 
-def test_skins_draw_different_clocks():
+def test_each_skin_draws_its_own_clock():
     print("== default, green and white from calendar.ini")
-    shots = {}
-    for skin in ("default", "green", "white"):
+    for skin in SKINS:
         process, window = start_skin(skin)
         if check(window is not None, f"{skin}: the calendar window is shown"):
-            shots[skin] = clock_pixels(shot(window, skin, "skin-shots"))
-            check(len(shots[skin]) == 480 * 96 * 4, f"{skin}: the clock region lies inside the shot")
+            clock = clock_pixels(shot(window, skin, "skin-shots"))
+            check(len(clock) == 480 * 96 * 4, f"{skin}: the clock region lies inside the shot")
+            check_skin_shown(clock, skin, skin)
             if skin == "green":
                 time.sleep(1.2)
                 later = clock_pixels(shot(window, "green-later", "skin-shots"))
-                check(later != shots[skin], "green: the clock changes between two shots 1.2 s apart")
+                check(later != clock, "green: the clock changes between two shots 1.2 s apart")
         check(exit_program(process) == 0, f"{skin}: the program ends with code 0")
-    if len(shots) == 3:
-        for a, b in (("default", "green"), ("default", "white"), ("green", "white")):
-            check(shots[a] != shots[b], f"the clock regions of {a} and {b} differ")
 
 
-run([test_skins_draw_different_clocks])
+run([test_each_skin_draws_its_own_clock])

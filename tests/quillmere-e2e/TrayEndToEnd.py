@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Quillmere's tray icon, tray menu, companion checks and control commands end to end under
 64-bit Wine: tray clicks and menus through message 1025, the menu router through 1137, the stop of
-a fake companion over its loopback port, a skin switch seen on screen, a calendar re-created inside
+a fake companion over its loopback port, a skin switch seen on screen in the skin's own colours, a calendar re-created inside
 the fake shell's list view, and a burst of mixed control commands. Screenshots stay in the build
 folder's tests/tray-shots."""
 import os
@@ -120,11 +120,15 @@ def test_tray_clicks_and_menu():
                   f"menu {round_} paints more than one flat colour")
         probe("send", "MenuWnd", str(WM_KEYDOWN), str(VK_ESCAPE))
         check(probe("vanish", "MenuWnd", "5000")[0] == 0, f"Escape closes menu {round_}")
-    for icon, mouse, what in ((108, 513, "a left click on another icon"), (107, 513, "a left click without a calendar"),
-                              (108, 516, "a right click on another icon")):
-        probe("post", "QuillmereWnd", str(WM_TRAYNOTIFY), str(icon), str(mouse))
-        time.sleep(0.5)
-        check(not windows("MenuWnd") and not windows(CALENDAR_CLASS), f"{what} changes nothing")
+    # The right click posted after it runs after it, so once its menu is there the left click has
+    # had its turn: it must have made no calendar.
+    probe("post", "QuillmereWnd", str(WM_TRAYNOTIFY), "107", "513")
+    probe("post", "QuillmereWnd", str(WM_TRAYNOTIFY), "107", "516")
+    if check(probe("appear", "MenuWnd", "5000")[0] == 0, "a right click after a left click opens a MenuWnd"):
+        check(len(windows("MenuWnd")) == 1 and not windows(CALENDAR_CLASS),
+              "the left click without a calendar changed nothing before it")
+        probe("send", "MenuWnd", str(WM_KEYDOWN), str(VK_ESCAPE))
+        check(probe("vanish", "MenuWnd", "5000")[0] == 0, "Escape closes that menu")
     check(process.poll() is None, "the program still runs")
     probe("post", "QuillmereWnd", str(WM_MENUCOMMAND), "11000")
     check(stop(process, 8) == 0, "menu command 11000 ends the program with code 0")
@@ -143,10 +147,23 @@ def test_calendar_commands():
     for target, shown in (("/system?cmd=hide", False), ("/SYSTEM?CMD=Show", True)):
         check(get(port, target, "127.0.0.1") == HEAD, f"{target} is answered with the bare head")
         calendar_when(lambda w: visible(w) == shown, f"{target} {'shows' if shown else 'hides'} it")
-    for target in ("/calendar?cmd=show", "/system?cmd=restart"):
+    # Commands reach the window's thread in order: once the hide after them has taken effect on the
+    # first window, they had their turn, and neither may have made another window.
+    for target in ("/calendar?cmd=show", "/system?cmd=restart", "/system?cmd=hide"):
         get(port, target, "127.0.0.1")
-    time.sleep(1)
-    calendar_when(lambda w: w["hwnd"] == first["hwnd"] and visible(w), "calendar show and a restart without modal do nothing")
+    calendar_when(lambda w: w["hwnd"] == first["hwnd"] and not visible(w),
+                  "calendar show and a restart without modal do nothing; the hide after them hides the first window")
+    get(port, "/system?cmd=show", "127.0.0.1")
+    calendar_when(lambda w: w["hwnd"] == first["hwnd"] and visible(w), "show shows it again")
+    # Clicks on another icon come before a click on this one; only that last one may act.
+    for mouse in (513, 516):
+        probe("post", "QuillmereWnd", str(WM_TRAYNOTIFY), "108", str(mouse))
+    probe("post", "QuillmereWnd", str(WM_TRAYNOTIFY), "107", "513")
+    calendar_when(lambda w: w["hwnd"] == first["hwnd"] and not visible(w),
+                  "after clicks on another icon, a left click on the icon hides the calendar")
+    check(not windows("MenuWnd"), "the right click on another icon opened no menu")
+    probe("post", "QuillmereWnd", str(WM_TRAYNOTIFY), "107", "513")
+    calendar_when(lambda w: w["hwnd"] == first["hwnd"] and visible(w), "a second left click shows it again")
 
     def switch(send, want_topmost, caption, what):
         before = windows(CALENDAR_CLASS)
@@ -178,21 +195,28 @@ def test_calendar_commands():
     wine("reg", "delete", APP_DEFAULTS, "/v", "Version", "/f")
 
 
+def clock_showing(window, skin, timeout=10.0):
+    """The clock region of a shot once it shows the skin's digit colour, or the last shot taken
+    when it never does within the timeout."""
+    colour, end = digit_colour(skin), time.time() + timeout
+    while True:
+        clock = clock_pixels(shot(window, skin, "tray-shots"))
+        if colour_count(clock, colour) >= 40 or time.time() > end:
+            return clock
+        time.sleep(0.5)
+
+
 def test_skin_command():
     print("== a skin command redraws the clock")
     process, port = start_program(ENABLED, calendar_ini=b"[window]\r\nmouse=0\r\npos=100,100\r\nskin=default\r\n")
     window = calendar_when(visible, "the calendar window is shown")
     if window:
-        # The first paint of the skin's images and the clock's first tick.
-        time.sleep(1.5)
-        before = clock_pixels(shot(window, "default", "tray-shots"))
+        before = clock_showing(window, "default")
+        check_skin_shown(before, "default", "before the command")
         check(get(port, "/system?cmd=skin&name=green", "127.0.0.1") == HEAD, "skin green is answered")
-        time.sleep(1.5)
         window = calendar_when(visible, "the calendar window is still shown")
         if window:
-            after = clock_pixels(shot(window, "green", "tray-shots"))
-            check(len(before) == len(after) == 480 * 96 * 4 and before != after,
-                  "the clock region differs after skin green")
+            check_skin_shown(clock_showing(window, "green"), "green", "after skin green")
     check(get(port, "/system?cmd=exit", "127.0.0.1") == HEAD, "exit is answered")
     check(stop(process, 30) == 0, "the program ends with code 0")
 
@@ -271,10 +295,13 @@ def test_stop_companion():
           "without a calendar the clock window hears handle 0")
     # The next tick finds the port closed and ends the stopping.
     time.sleep(2.5)
-    again = start_fake_companion(port, log_again, answer=1, exits=0, life_ms=12000)
-    time.sleep(10)
-    check(not log_lines(log_again, "GET "), "no request reaches a fake started again on the port within 10 s")
-    stop(again, 10)
+    # A fresh stop against a fake started again: had the first stopping gone on, its requests
+    # would come in among the fresh ones.
+    again = start_fake_companion(port, log_again, answer=1, exits=2, life_ms=30000)
+    check(get(main, "/system?cmd=restart&modal=trayclock", "127.0.0.1") == HEAD, "a second restart is answered")
+    check(stop(again, 15) == 0, "the fake started again stops after two exit requests")
+    check([text for _, text in log_lines(log_again, "GET ")] == expected,
+          f"it hears only the second stop's requests: {[t for _, t in log_lines(log_again, 'GET ')]}")
     for path in (log, log_again):
         os.remove(path)
     if not check(process.poll() is None, f"the program still runs ({process.poll()})"):

@@ -4,7 +4,6 @@ Quillmere is pointed at a fake update service on 127.0.0.1 through QUILLMERE_UPD
 silent check is started over the control port, the about box through the frame's menu message,
 and the time-zone dialog from the clock panel's menu with X input under Xvfb."""
 import os
-import re
 import sys
 import tempfile
 
@@ -97,6 +96,17 @@ def start_with_fake(version):
     return fake, start_pointed_at(fake.port)
 
 
+def client_uid():
+    """The uid part of an update request, worked out from the address the probe reads for this
+    machine's name: "&uid=01" and its four parts in reverse order in upper-case hex, or nothing
+    when the name has no IPv4 address."""
+    code, text = probe("hostaddress")
+    parts = text.strip().split(".")
+    if not check(code == 0, f"the probe reads the machine's address ({text.strip() or 'none'})") or len(parts) != 4:
+        return ""
+    return "&uid=01" + "".join(f"{int(part):02X}" for part in reversed(parts))
+
+
 def end_program(process):
     check(get(PORT, "/system?cmd=exit", "127.0.0.1") == HEAD, "exit is answered")
     check(stop(process, 8) == 0, "the program ends with code 0")
@@ -119,9 +129,9 @@ def test_silent_check_with_an_update():
     check(5 <= took <= 9, f"between 5 and 9 s after it opened ({took:.1f} s)")
     asked = fake.requests()
     if check(len(asked) == 2, f"two requests reach the service ({len(asked)})"):
-        pattern = r"GET /update\.php\?app=%s&ver=%s(&uid=01[0-9A-F]{8})?"
-        check(re.fullmatch(pattern % ("quillmere", "2017061901"), asked[0]) is not None, asked[0])
-        check(re.fullmatch(pattern % ("horvik", "2011051501"), asked[1]) is not None, asked[1])
+        uid = client_uid()
+        check(asked[0] == "GET /update.php?app=quillmere&ver=2017061901" + uid, asked[0])
+        check(asked[1] == "GET /update.php?app=horvik&ver=2011051501" + uid, asked[1])
     end_program(process)
     fake.stop()
 

@@ -1,8 +1,8 @@
 // The end-to-end tests' eyes on the desktop: lists the windows of one class, top-level or not,
 // waits for a class to appear or vanish, posts or sends a message to a window of a class, prints
-// the work area or the cursor position, holds a named semaphore for a given time, and reads the
-// footprint of a window's process. One line per window, fields separated by tabs; exit code 0 on
-// success, 1 on a time-out or when no window matched, 2 on bad arguments.
+// the work area, the cursor position or the machine's IPv4 address, holds a named semaphore for a given time,
+// and reads the footprint of a window's process. One line per window, fields separated by tabs; exit code 0
+// on success, 1 on a time-out or when no window matched, 2 on bad arguments.
 #include <stdio.h>
 #include <stdlib.h>
 #include <wchar.h>
@@ -110,6 +110,21 @@ int wmain(int argc, wchar_t** argv) {
     RECT area = {};
     ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
     printf("%ld,%ld,%ld,%ld\n", area.left, area.top, area.right, area.bottom);
+    return 0;
+  }
+  if (argc >= 2 && wcscmp(argv[1], L"hostaddress") == 0) {
+    // The first IPv4 address of this machine's name, dotted, or an empty line when it has none.
+    WSADATA data;
+    if (::WSAStartup(MAKEWORD(2, 2), &data) != 0) return 1;
+    char name[256] = {};
+    const hostent* host = ::gethostname(name, sizeof(name)) == 0 ? ::gethostbyname(name) : nullptr;
+    if (host && host->h_addrtype == AF_INET && host->h_addr_list && host->h_addr_list[0]) {
+      const auto* b = reinterpret_cast<const unsigned char*>(host->h_addr_list[0]);
+      printf("%u.%u.%u.%u\n", b[0], b[1], b[2], b[3]);
+    } else {
+      printf("\n");
+    }
+    ::WSACleanup();
     return 0;
   }
   if (argc >= 2 && wcscmp(argv[1], L"cursor") == 0) {

@@ -265,6 +265,42 @@ def pixels(path):
     return subprocess.run([CONVERT, path, "rgba:-"], capture_output=True, check=True, timeout=60).stdout
 
 
+SKINS = ("default", "green", "white")
+# The labels of every clock header ("年", "农历" ...) are drawn in the layout's white text colour,
+# so a skin whose digits are white is told apart by the others' colours being absent.
+LABEL_COLOUR = b"\xff\xff\xff"
+
+
+def digit_colour(skin):
+    """The colour of a skin's digits: the commonest fully opaque colour of num_digital.png in the
+    built program's calendar\\clock\\<skin> folder, as three bytes R, G, B."""
+    data = pixels(os.path.join(BUILD, "quillmere", "calendar", "clock", skin, "num_digital.png"))
+    counts = {}
+    for i in range(0, len(data), 4):
+        if data[i + 3] == 255:
+            counts[data[i:i + 3]] = counts.get(data[i:i + 3], 0) + 1
+    return max(counts, key=counts.get) if counts else None
+
+
+def colour_count(rgba, colour, tolerance=12):
+    """How many pixels of raw RGBA bytes lie within tolerance of the colour in every channel."""
+    return sum(1 for i in range(0, len(rgba), 4)
+               if all(abs(rgba[i + c] - colour[c]) <= tolerance for c in range(3)))
+
+
+def check_skin_shown(clock, skin, what):
+    """Checks that the clock region shows the skin's own digit colour and no other skin's."""
+    own = digit_colour(skin)
+    found = colour_count(clock, own) if own else 0
+    check(found >= 40, f"{what}: the clock shows {skin}'s digit colour #{own.hex() if own else '?'} ({found} pixels)")
+    for other in SKINS:
+        colour = digit_colour(other)
+        if other == skin or colour in (own, LABEL_COLOUR, None):
+            continue
+        stray = colour_count(clock, colour)
+        check(stray < 10, f"{what}: the clock shows no {other} digit colour #{colour.hex()} ({stray} pixels)")
+
+
 def run(tests):
     """Runs the test functions in order, then stops whatever they started and clears the program
     folder and the Run value; exits with 1 when any check failed."""

@@ -8,6 +8,7 @@
 
 #include "kivlib/core/ResourceManager.h"
 #include "quillmere/FrameTestSupport.h"
+#include "support/ScopedRestore.h"
 
 namespace {
 
@@ -83,6 +84,7 @@ UINT_PTR WINAPI BottomTaskbar(DWORD, APPBARDATA* data) {
 
 TEST_F(ControlCommands, CalendarCommandsActOnTheCalendarWindowOnTheMainThread) {
   CDesktopCalendar::SetTaskbarQuery(BottomTaskbar);
+  const kivtest::ScopedRestore restore([] { CDesktopCalendar::SetTaskbarQuery(nullptr); });
   CDesktopCalendar* calendar = Open();
   ASSERT_NE(nullptr, calendar);
   ASSERT_TRUE(calendar->IsVisible());

@@ -17,6 +17,7 @@
 #include "quillmere/MessagePump.h"
 #include "quillmere/PlatformProbes.h"
 #include "window/KivWndTestSupport.h"
+#include "support/ScopedRestore.h"
 
 using KivLib::CMenuItemUI;
 using KivLib::CMenuWndUI;
@@ -491,6 +492,11 @@ TEST_F(DesktopCalendarTest, TranslucencyTakesTheAeroLayoutAndAccentOnlyOnWindows
   KivLib::CKivWnd::SetVersionFunction(Windows10Version);
   const KivLib::CKivWnd::tagGLASSFUNCTIONS glass = {RecordAccent, nullptr, nullptr};
   KivLib::CKivWnd::SetGlassFunctions(&glass);
+  const kivtest::ScopedRestore restore([] {
+    KivLib::CKivWnd::SetGlassFunctions(nullptr);
+    KivLib::CKivWnd::SetVersionFunction(nullptr);
+    SetNtVersionNumbersSource(nullptr);
+  });
   frame_.m_settings.dwAeroColor = 0x80112233;
   for (DWORD major : {6u, 10u}) {
     g_ntMajor = major;
@@ -533,9 +539,6 @@ TEST_F(DesktopCalendarTest, TranslucencyTakesTheAeroLayoutAndAccentOnlyOnWindows
     EXPECT_EQ(toggle.aeroAfter, frame_.m_pCalendar->GetControlByName(L"WIN10_LAYOUT") != nullptr);
   }
   Pump(200);
-  KivLib::CKivWnd::SetGlassFunctions(nullptr);
-  KivLib::CKivWnd::SetVersionFunction(nullptr);
-  SetNtVersionNumbersSource(nullptr);
 }
 
 // Refuses every window this thread tries to make, before the window gets its first message.

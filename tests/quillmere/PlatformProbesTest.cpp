@@ -9,6 +9,7 @@
 #include "kivlib/core/ResourceManager.h"
 #include "quillmere/PlatformProbes.h"
 #include "tests/support/FakeProcessor.h"
+#include "support/ScopedRestore.h"
 
 namespace {
 
@@ -201,9 +202,9 @@ TEST(PlatformFacts, SystemVersionComesFromItsSource) {
   EXPECT_GE(info.dwMajorVersion, 5u);
   EXPECT_LT(info.dwMajorVersion, 99u);
   SetSystemVersionSource(FakeServerVersion);
+  const kivtest::ScopedRestore restore([] { SetSystemVersionSource(nullptr); });
   ASSERT_TRUE(GetSystemVersion(info)) << "the record's size is set before the source reads it";
   EXPECT_EQ(static_cast<BYTE>(VER_NT_SERVER), info.wProductType);
-  SetSystemVersionSource(nullptr);
 }
 
 TEST(PlatformFacts, CalendarIniLiesInTheLowerCasedProgramFolder) {

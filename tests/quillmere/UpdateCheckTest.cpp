@@ -6,6 +6,7 @@
 #include "kivlib/core/Clipboard.h"
 #include "kivlib/core/Platform.h"
 #include "quillmere/UpdateCheck.h"
+#include "support/ScopedRestore.h"
 
 namespace {
 
@@ -99,6 +100,7 @@ HINSTANCE WINAPI RecordShellExecute(HWND, const wchar_t* verb, const wchar_t* fi
 
 TEST(UpdateCheck, OnlyWebLinksAreOpened) {
   SetShellExecuteFunction(RecordShellExecute);
+  const kivtest::ScopedRestore restore([] { SetShellExecuteFunction(nullptr); });
   const struct {
     const wchar_t* link;
     bool opened;
@@ -124,7 +126,6 @@ TEST(UpdateCheck, OnlyWebLinksAreOpened) {
     EXPECT_FALSE(g_shellCalls[0].folder);
     EXPECT_EQ(SW_SHOWNORMAL, g_shellCalls[0].show);
   }
-  SetShellExecuteFunction(nullptr);
 }
 
 // Every block handed out and given back, and the clipboard's closes, while a test runs.
@@ -158,6 +159,7 @@ BOOL WINAPI LedgerClose() {
 TEST(UpdateCheck, ClipboardCopyChecksEveryStepAndLeaksNothing) {
   const KivLib::tagCLIPBOARDWRITE ledger = {LedgerAlloc, LedgerLock, LedgerSet, LedgerFree, LedgerClose};
   KivLib::SetClipboardWriteFunctions(&ledger);
+  kivtest::ScopedRestore restore([] { KivLib::SetClipboardWriteFunctions(nullptr); });
   ASSERT_TRUE(CopyTextToClipboard(nullptr, L"http://127.0.0.1/a"));
   EXPECT_STREQ(L"http://127.0.0.1/a", KivLib::GetClipboardText(nullptr));
 

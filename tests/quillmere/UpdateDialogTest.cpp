@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "quillmere/MainFrame.h"
 #include "quillmere/MessagePump.h"
 #include "quillmere/UpdateCheck.h"
+#include "support/ScopedRestore.h"
 
 namespace {
 
@@ -103,10 +105,23 @@ std::wstring Attribute(CControlUI* control, const wchar_t* name) {
   return std::wstring(value.text.GetData());
 }
 
-std::string Narrow(const wchar_t* text) {
-  std::string out;
-  for (; text && *text; ++text) out += static_cast<char>(*text);
-  return out;
+// This machine's client id, worked out here: "01" and the four parts of the first IPv4 address of
+// the machine's name in reverse order, two upper-case hexadecimal digits each; empty when the name
+// has no IPv4 address, and then the requests carry no uid at all.
+std::string MachineClientUid() {
+  WSADATA data;
+  if (::WSAStartup(MAKEWORD(2, 2), &data) != 0) return "";
+  std::string uid;
+  char name[256] = {};
+  const hostent* host = ::gethostname(name, sizeof(name)) == 0 ? ::gethostbyname(name) : nullptr;
+  if (host && host->h_addrtype == AF_INET && host->h_addr_list && host->h_addr_list[0]) {
+    const auto* b = reinterpret_cast<const unsigned char*>(host->h_addr_list[0]);
+    char text[16];
+    std::snprintf(text, sizeof(text), "01%02X%02X%02X%02X", b[3], b[2], b[1], b[0]);
+    uid = text;
+  }
+  ::WSACleanup();
+  return uid;
 }
 
 class UpdateDialogTest : public testing::Test {
@@ -122,9 +137,10 @@ class UpdateDialogTest : public testing::Test {
     UseService(server_.Port());
     g_boxes.clear();
     previousHook_ = CKivWnd::SetMessageBoxHook(RecordBox);
-    const KivLib::CKivString uid = MakeClientUid(GetLocalIPv4());
-    update_ = Narrow(MakeUpdateUrl(L"", kUpdateApp, kBuildVersion, uid));
-    clock_ = Narrow(MakeUpdateUrl(L"", kCompanionApp, kCompanionVersion, uid));
+    const std::string uid = MachineClientUid();
+    const std::string tail = uid.empty() ? "" : "&uid=" + uid;
+    update_ = "/update.php?app=quillmere&ver=2017061901" + tail;
+    clock_ = "/update.php?app=horvik&ver=2011051501" + tail;
   }
   void TearDown() override {
     CKivWnd::SetMessageBoxHook(previousHook_);
@@ -213,14 +229,6 @@ TEST_F(UpdateDialogTest, NewerVersionFillsTheDialog) {
   EXPECT_EQ(update_, requests[0].target);
   EXPECT_EQ(clock_, requests[1].target);
   EXPECT_EQ("GET", requests[0].method);
-  EXPECT_EQ(0u, update_.find("/update.php?app=quillmere&ver=2017061901"));
-  const size_t uid = update_.find("&uid=");
-  if (uid != std::string::npos) {
-    const std::string id = update_.substr(uid + 5);
-    EXPECT_EQ(10u, id.size());
-    EXPECT_EQ(0u, id.find("01"));
-    EXPECT_EQ(std::string::npos, id.find_first_not_of("0123456789ABCDEF"));
-  }
 }
 
 TEST_F(UpdateDialogTest, KindsNameTheButtonsAndAFailedCompanionQueryKeepsTheLayoutLink) {
@@ -330,6 +338,7 @@ HINSTANCE WINAPI RecordOpen(HWND, const wchar_t* verb, const wchar_t* file, cons
 
 TEST_F(UpdateDialogTest, DownloadButtonMenuCopiesOrOpensItsLink) {
   SetShellExecuteFunction(RecordOpen);
+  const kivtest::ScopedRestore restore([] { SetShellExecuteFunction(nullptr); });
   KivLib::CButtonUI button;
   button.OnUINotify += KivLib::CDelegate<CMainFrame, CMainFrame>(&frame_, &CMainFrame::OnDownloadButton);
 
@@ -359,7 +368,6 @@ TEST_F(UpdateDialogTest, DownloadButtonMenuCopiesOrOpensItsLink) {
   KivLib::tagUINOTIFY click = {KivLib::UINOTIFY_CLICK, &button, 0, {}, 0, 1002, nullptr};
   EXPECT_FALSE(frame_.OnDownloadButton(&click));
   EXPECT_TRUE(g_opened.empty());
-  SetShellExecuteFunction(nullptr);
 }
 
 TEST_F(UpdateDialogTest, AboutBoxIsTopmostAndShowsTheVersion) {

@@ -1,9 +1,11 @@
 // A whole window built in code, without a layout file, painted and presented through every layer
-// (control painting, the manager's passes, the window's presentation) and read back as pixels.
+// (control painting, the manager's passes, the window's presentation) and read back as pixels from
+// the screen, so that a picture painted right but never presented fails.
 #include <gtest/gtest.h>
 
 #include "kivlib/control/ControlUI.h"
 #include "kivlib/control/LinearPanelUI.h"
+#include "kivlib/window/GdiSelection.h"
 #include "kivlib/window/KivBitmap.h"
 #include "kivlib/window/KivWnd.h"
 #include "kivlib/window/MemDC.h"
@@ -43,7 +45,74 @@ struct Expected {
   DWORD pixel;
 };
 
+// Where the test windows stand: away from the corner where other programs' windows on the same
+// display open, and above them.
+constexpr int kLeft = 613, kTop = 347;
+
+// The window's rectangle as the screen shows it, one 0x00RRGGBB word per pixel (the screen keeps
+// no alpha).
+std::vector<DWORD> ScreenPixels(HWND window) {
+  RECT place = {};
+  ::GetWindowRect(window, &place);
+  const int width = place.right - place.left, height = place.bottom - place.top;
+  std::vector<DWORD> pixels;
+  if (width <= 0 || height <= 0) return pixels;
+  const BITMAPINFO info = CKivBitmap::TopDownDibInfo(width, height);
+  void* bits = nullptr;
+  HDC screen = ::GetDC(nullptr);
+  HDC memory = ::CreateCompatibleDC(screen);
+  HBITMAP shot = ::CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (memory && shot && bits) {
+    CGdiSelection selected(memory, shot);
+    if (::BitBlt(memory, 0, 0, width, height, screen, place.left, place.top, SRCCOPY | CAPTUREBLT)) {
+      const DWORD* words = static_cast<const DWORD*>(bits);
+      pixels.assign(words, words + static_cast<size_t>(width) * height);
+      for (DWORD& p : pixels) p &= 0xFFFFFFu;
+    }
+  }
+  if (shot) ::DeleteObject(shot);
+  if (memory) ::DeleteDC(memory);
+  ::ReleaseDC(nullptr, screen);
+  return pixels;
+}
+
+void PumpMessages() {
+  MSG msg;
+  while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    ::TranslateMessage(&msg);
+    ::DispatchMessageW(&msg);
+  }
+}
+
+// Checks the expected pixels on the screen. The display shows a presented picture a little
+// later, so the screen is read again, for at most two seconds, until every pixel is there.
+void ExpectOnScreen(HWND window, int width, int height, const std::vector<Expected>& expected) {
+  std::vector<DWORD> pixels;
+  const auto matches = [&] {
+    for (const Expected& e : expected)
+      if (pixels[static_cast<size_t>(e.y) * width + e.x] != (e.pixel & 0xFFFFFFu)) return false;
+    return true;
+  };
+  const DWORD start = ::GetTickCount();
+  do {
+    PumpMessages();
+    pixels = ScreenPixels(window);
+    ASSERT_EQ(pixels.size(), static_cast<size_t>(width) * height) << "the window's rectangle on the screen";
+    if (matches()) break;
+    ::Sleep(20);
+  } while (::GetTickCount() - start < 2000);
+  for (const Expected& e : expected)
+    EXPECT_EQ(pixels[static_cast<size_t>(e.y) * width + e.x], e.pixel & 0xFFFFFFu)
+        << "at (" << e.x << ", " << e.y << ")";
+}
+
 void ExpectPixels(PlainWindow& window, const std::vector<Expected>& expected) {
+  ExpectOnScreen(window.GetHWND(), 200, 120, expected);
+}
+
+// The library's own picture of the window, for what must be painted whether or not the screen
+// already shows it.
+void ExpectPainted(PlainWindow& window, const std::vector<Expected>& expected) {
   CKivBitmap picture;
   ASSERT_TRUE(window.GetWindowBitmap(&picture, false));
   ASSERT_EQ(picture.GetWidth(), 200);
@@ -56,7 +125,7 @@ void ExpectPixels(PlainWindow& window, const std::vector<Expected>& expected) {
 TEST(WindowEndToEnd, PaintsPresentsAndRepaintsALayeredWindow) {
   PlainWindow window;
   window.GetPaintManager()->SetBackColor(0xFF102030);
-  ASSERT_TRUE(window.Create(nullptr, L"e2e", WS_POPUP, 0, 0, 0, 200, 120));
+  ASSERT_TRUE(window.Create(nullptr, L"e2e", WS_POPUP, WS_EX_TOPMOST, kLeft, kTop, 200, 120));
   window.ShowWindow(true, true, true);
   EXPECT_TRUE(::GetWindowLongPtrW(window.GetHWND(), GWL_EXSTYLE) & WS_EX_LAYERED);
   const std::vector<Expected> first = {
@@ -72,17 +141,20 @@ TEST(WindowEndToEnd, PaintsPresentsAndRepaintsALayeredWindow) {
   EXPECT_FALSE(::GetWindowLongPtrW(window.GetHWND(), GWL_EXSTYLE) & WS_EX_LAYERED);
   window.GetPaintManager()->GetAlphaDC()->ClearBitmap();
   window.Invalidate();
-  ExpectPixels(window,
-               {{0, 0, 0xFFFF0000}, {199, 119, 0xFFFF0000}, {10, 10, 0xFF102030}, {100, 60, 0xFF00FF00}});
+  const std::vector<Expected> repainted = {
+      {0, 0, 0xFFFF0000}, {199, 119, 0xFFFF0000}, {10, 10, 0xFF102030}, {100, 60, 0xFF00FF00}};
+  ExpectPixels(window, repainted);
+  ExpectPainted(window, repainted);
 }
 
 // Menus and pop-ups are created without a size and sized when they are shown.
 TEST(WindowEndToEnd, AWindowCreatedWithoutASizePaintsOnceSized) {
   PlainWindow window;
   window.GetPaintManager()->SetBackColor(0xFF102030);
-  ASSERT_TRUE(window.Create(nullptr, L"e2e", WS_POPUP, 0, 0, 0, 0, 0));
+  ASSERT_TRUE(window.Create(nullptr, L"e2e", WS_POPUP, WS_EX_TOPMOST, kLeft, kTop, 0, 0));
   ASSERT_NE(nullptr, window.GetPaintManager()->GetAlphaDC());
-  ::SetWindowPos(window.GetHWND(), nullptr, 0, 0, 200, 120, SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+  ::SetWindowPos(window.GetHWND(), nullptr, kLeft, kTop, 200, 120,
+                 SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
   ExpectPixels(window,
                {{0, 0, 0xFFFF0000}, {199, 119, 0xFFFF0000}, {10, 10, 0xFF102030}, {100, 60, 0xFF2060A0}});
 }
@@ -118,20 +190,14 @@ class RowWindow : public CKivWnd {
 TEST(WindowEndToEnd, PaintsARowOfPanelChildrenWithTheirPadding) {
   RowWindow window;
   window.GetPaintManager()->SetBackColor(0xFF102030);
-  ASSERT_TRUE(window.Create(nullptr, L"row", WS_POPUP, 0, 0, 0, 300, 100));
+  ASSERT_TRUE(window.Create(nullptr, L"row", WS_POPUP, WS_EX_TOPMOST, kLeft, kTop, 300, 100));
   window.ShowWindow(true, true, true);
-  CKivBitmap picture;
-  ASSERT_TRUE(window.GetWindowBitmap(&picture, false));
-  ASSERT_EQ(picture.GetWidth(), 300);
-  ASSERT_EQ(picture.GetHeight(), 100);
-  const DWORD* pixels = reinterpret_cast<const DWORD*>(picture.GetBits());
-  const Expected expected[] = {{25, 50, 0xFFFF0000},
-                               {55, 50, 0xFF102030},
-                               {100, 50, 0xFF00FF00},
-                               {215, 50, 0xFF102030},
-                               {250, 50, 0xFF0000FF}};
-  for (const Expected& e : expected)
-    EXPECT_EQ(pixels[e.y * 300 + e.x], e.pixel) << "at (" << e.x << ", " << e.y << ")";
+  ExpectOnScreen(window.GetHWND(), 300, 100,
+                 {{25, 50, 0xFFFF0000},
+                  {55, 50, 0xFF102030},
+                  {100, 50, 0xFF00FF00},
+                  {215, 50, 0xFF102030},
+                  {250, 50, 0xFF0000FF}});
 }
 
 }  // namespace

@@ -96,11 +96,13 @@ TEST_F(PaintManagerInput, ADragFollowsThePressedControlByItsCaptureBit) {
     std::vector<std::pair<UINT, CControlUI*>> toA;
     std::vector<std::pair<UINT, CControlUI*>> toB;
   };
+  // The leave names the old hover, the enter the new one; without the capture bit the moves sent
+  // to the pressed control name the hover control, with it the pressed control itself.
   const Case cases[] = {
       {false,
-       {{UIEVENT_MOUSELEAVE, nullptr}, {UIEVENT_MOUSEMOVE, nullptr}, {UIEVENT_BUTTONUP, nullptr}},
-       {{UIEVENT_MOUSEENTER, nullptr}}},
-      {true, {{UIEVENT_MOUSEMOVE, nullptr}, {UIEVENT_BUTTONUP, nullptr}}, {}},
+       {{UIEVENT_MOUSELEAVE, a}, {UIEVENT_MOUSEMOVE, b}, {UIEVENT_BUTTONUP, a}},
+       {{UIEVENT_MOUSEENTER, b}}},
+      {true, {{UIEVENT_MOUSEMOVE, a}, {UIEVENT_BUTTONUP, a}}, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.captured);
@@ -111,19 +113,8 @@ TEST_F(PaintManagerInput, ADragFollowsThePressedControlByItsCaptureBit) {
     log.clear();
     Send(WM_MOUSEMOVE, MK_LBUTTON, At(70, 10));
     Send(WM_LBUTTONUP, 0, At(70, 10));
-
-    auto kinds = [](const std::vector<std::pair<UINT, CControlUI*>>& events) {
-      std::vector<UINT> only;
-      for (const auto& event : events) only.push_back(event.first);
-      return only;
-    };
-    const auto toA = EventsOf(a);
-    EXPECT_EQ(kinds(toA), kinds(c.toA));
-    EXPECT_EQ(kinds(EventsOf(b)), kinds(c.toB));
-    for (const auto& event : toA)
-      if (event.first == UIEVENT_MOUSEMOVE) {
-        EXPECT_EQ(event.second, c.captured ? a : b);
-      }
+    EXPECT_EQ(EventsOf(a), c.toA);
+    EXPECT_EQ(EventsOf(b), c.toB);
     EXPECT_EQ(manager->GetPressed(), nullptr);
     EXPECT_FALSE(manager->IsCaptured());
     a->SetStatus(0, UISTATE_CAPTURED);

@@ -3,6 +3,7 @@
 #include "KivWndTestSupport.h"
 #include "kivlib/basic/ToolTipWndUI.h"
 #include "kivlib/core/ResourceManager.h"
+#include "support/ScopedRestore.h"
 
 using namespace KivLib;
 using kivtest::FakeTimers;
@@ -227,9 +228,11 @@ void FailOnDeadCall(const char* member) { ADD_FAILURE() << "call on a deleted to
 
 TEST(PaintManagerToolTip, SurvivesTheMainWindowClosingIt) {
   CToolTipWndUI::SetDeadCallHook(FailOnDeadCall);
+  const kivtest::ScopedRestore restoreHook([] { CToolTipWndUI::SetDeadCallHook(nullptr); });
   TestWindow main;
   ASSERT_TRUE(main.Open());
   CResourceManager::SetMainWindow(&main);
+  const kivtest::ScopedRestore restoreMain([] { CResourceManager::SetMainWindow(nullptr); });
   {
     auto* control = new RecordingControl(L"tipped");
     TestWindow holder(control);
@@ -254,6 +257,4 @@ TEST(PaintManagerToolTip, SurvivesTheMainWindowClosingIt) {
   }
   PumpMessages();
   EXPECT_EQ(CToolTipWndUI::GetLiveCount(), 0);
-  CResourceManager::SetMainWindow(nullptr);
-  CToolTipWndUI::SetDeadCallHook(nullptr);
 }

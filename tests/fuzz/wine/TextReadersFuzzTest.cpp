@@ -117,13 +117,42 @@ TEST(TextReadersFuzz, MarkupSurvivesAnyDocument) {
   EXPECT_GT(documents, budget.round() / 50);
 }
 
+// What a reload has to give back of a file: each line's kind, section and parameter name.
+std::vector<std::wstring> SectionsAndKeys(const CIniFile& ini) {
+  std::vector<std::wstring> lines;
+  for (int i = 0; i < ini.GetLineCount(); ++i)
+    lines.push_back(std::to_wstring(ini.GetLineType(i)) + L"|" + ini.GetSectionName(i).GetData() + L"|" +
+                    ini.GetParamName(i).GetData());
+  return lines;
+}
+
+// The bytes of a file, with the two spare bytes the INI reader may overwrite.
+std::vector<BYTE> ReadWithSpare(const std::wstring& path) {
+  std::vector<BYTE> bytes;
+  HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return bytes;
+  bytes.resize(::GetFileSize(file, nullptr));
+  DWORD read = 0;
+  if (!bytes.empty() && !::ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr))
+    read = 0;
+  ::CloseHandle(file);
+  bytes.resize(read);
+  bytes.resize(bytes.size() + 2, 0);
+  return bytes;
+}
+
 TEST(TextReadersFuzz, IniFileSurvivesAnyFileAndEdits) {
   const std::vector<std::string> seeds = InAllEncodings(
       {L"; 注释\r\n[Main]\r\nSkin=绿色\r\nPos=10,20\r\nRect=1,2,3,4\r\nSize=300,200\r\nAlpha=200\r\n\r\n"
        L"[Clock]\r\nShow=1\r\nColor=0xFF00FF00\r\n",
        L"<Main>\nname value\n</Main>\n# comment\n<Empty></Empty>\n"},
       {"[\xC9\xE8\xD6\xC3]\nkey=\xD6\xB5\n"});
+  wchar_t folder[MAX_PATH] = {};
+  ASSERT_GT(::GetTempPathW(MAX_PATH, folder), 0u);
+  const std::wstring saved =
+      std::wstring(folder) + L"kivfuzz-" + std::to_wstring(::GetCurrentProcessId()) + L".ini";
   FuzzBudget budget("CIniFile");
+  int savedRounds = 0;
   while (budget.NextRound()) {
     Mutator mutator(budget.seed(), budget.round(),
                     {"[",
@@ -150,10 +179,14 @@ TEST(TextReadersFuzz, IniFileSurvivesAnyFileAndEdits) {
     // The reader may write two bytes past the data.
     std::vector<BYTE> data(input.begin(), input.end());
     data.resize(data.size() + 2, 0xEE);
-    CIniFile ini(L"fuzz.ini", true, 3);
-    ini.SetCommentLineHeaderCharType(static_cast<unsigned char>(mutator.Below(5)));
-    ini.SetNameValueDelimiterType(static_cast<unsigned char>(mutator.Below(4)));
-    ini.SetSectionHeaderCharType(static_cast<unsigned char>(mutator.Below(4)));
+    const bool readOnly = !mutator.Chance(4);
+    const auto comment = static_cast<unsigned char>(mutator.Below(5));
+    const auto delimiter = static_cast<unsigned char>(mutator.Below(4));
+    const auto header = static_cast<unsigned char>(mutator.Below(4));
+    CIniFile ini(L"fuzz.ini", readOnly, 3);
+    ini.SetCommentLineHeaderCharType(comment);
+    ini.SetNameValueDelimiterType(delimiter);
+    ini.SetSectionHeaderCharType(header);
     const int encoding = static_cast<int>(mutator.Below(5)) - 1;
     ini.LoadIniFileFromBuffer(data.data(), static_cast<DWORD>(input.size()), encoding);
 
@@ -190,12 +223,22 @@ TEST(TextReadersFuzz, IniFileSurvivesAnyFileAndEdits) {
     CKivString key, value;
     for (int steps = 0; steps < 64 && ini.GetSectionNextParam(position, key, value); ++steps) {
     }
+    // A value set under a named section and key is the one read back.
+    const bool named = section && section[0] && name && name[0];
     switch (mutator.Below(4)) {
       case 0:
         ini.SetParamValue(section, name, L"新值");
+        if (named) {
+          EXPECT_STREQ(ini.GetParamValue(section, name, L"default").GetData(), L"新值") << budget.round();
+        }
         break;
       case 1:
         ini.SetParamValue(section, name, RECT{-1, -2, 3, 4});
+        if (named) {
+          const RECT read = ini.GetParamValue(section, name, RECT{});
+          EXPECT_TRUE(read.left == -1 && read.top == -2 && read.right == 3 && read.bottom == 4)
+              << budget.round();
+        }
         break;
       case 2:
         ini.RemoveSection(section);
@@ -205,7 +248,22 @@ TEST(TextReadersFuzz, IniFileSurvivesAnyFileAndEdits) {
         break;
     }
     for (int i = 0; i < ini.GetLineCount(); ++i) ini.GetLineType(i);
+
+    // A saved file loads back with the same lines, sections and keys. Saving costs a file write,
+    // so only some of the writable rounds save.
+    if (readOnly || !mutator.Chance(8)) continue;
+    ++savedRounds;
+    ASSERT_TRUE(ini.SaveIniFile(saved.c_str(), 1)) << budget.round();
+    std::vector<BYTE> bytes = ReadWithSpare(saved);
+    CIniFile again(L"again.ini", false, 1);
+    again.SetCommentLineHeaderCharType(comment);
+    again.SetNameValueDelimiterType(delimiter);
+    again.SetSectionHeaderCharType(header);
+    ASSERT_TRUE(again.LoadIniFileFromBuffer(bytes.data(), static_cast<DWORD>(bytes.size() - 2), 1));
+    ASSERT_EQ(SectionsAndKeys(again), SectionsAndKeys(ini)) << budget.round();
   }
+  ::DeleteFileW(saved.c_str());
+  EXPECT_GT(savedRounds, budget.round() / 100);
 }
 
 // Copies a converted text into a buffer guarded past its end.
@@ -215,6 +273,57 @@ void GuardedConvert(int capacity, Convert convert) {
   convert(out.data(), capacity);
   for (size_t i = static_cast<size_t>(capacity); i < out.size(); ++i)
     ASSERT_EQ(out[i], static_cast<Char>(0x5A));
+}
+
+// True when every surrogate of the text stands in a pair, so UTF-8 can carry it.
+bool IsWellFormedUtf16(const wchar_t* text) {
+  for (; *text; ++text) {
+    if (*text >= 0xDC00 && *text <= 0xDFFF) return false;
+    if (*text >= 0xD800 && *text <= 0xDBFF && !(text[1] >= 0xDC00 && text[1] <= 0xDFFF)) return false;
+    if (*text >= 0xD800 && *text <= 0xDBFF) ++text;
+  }
+  return true;
+}
+
+// A well-formed text goes to UTF-8 and back unchanged.
+void ExpectUtf8RoundTrip(const wchar_t* text) {
+  if (!IsWellFormedUtf16(text)) return;
+  char* utf8 = CKivString::WtoU8(text, -1);
+  ASSERT_NE(utf8, nullptr);
+  wchar_t* back = CKivString::U8toW(utf8, -1);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(std::wstring(back), std::wstring(text));
+  CKivString::DeleteBuffer(back);
+  CKivString::DeleteBuffer(utf8);
+}
+
+// Base64 and URL encoding of a text, each decoded again, give the text back; the URL form passes
+// through UTF-8, so it returns the text as the ANSI code page reads and writes it.
+void ExpectEncodingRoundTrips(const char* text) {
+  const int length = static_cast<int>(std::strlen(text));
+  char* base64 = CKivString::AtoB64(text, length);
+  ASSERT_NE(base64, nullptr);
+  EXPECT_EQ(std::strlen(base64), static_cast<size_t>((length + 2) / 3 * 4));
+  char* plain = CKivString::B64toA(base64, -1);
+  ASSERT_NE(plain, nullptr);
+  EXPECT_EQ(std::string(plain), std::string(text));
+  CKivString::FreeBuffer(plain);
+  CKivString::FreeBuffer(base64);
+
+  wchar_t* wide = CKivString::AtoW(text, -1);
+  char* ansi = wide ? CKivString::WtoA(wide, -1) : nullptr;
+  const std::string expected = ansi ? ansi : "";
+  CKivString::DeleteBuffer(ansi);
+  CKivString::DeleteBuffer(wide);
+  const size_t encodedSize = 9 * static_cast<size_t>(length) + 1, decodedSize = expected.size() + 1;
+  std::vector<char> encoded(encodedSize + 4, 0x5A), decoded(decodedSize + 4, 0x5A);
+  ASSERT_EQ(CKivString::UrlEncode(text, encoded.data(), static_cast<int>(encodedSize)), 1);
+  ASSERT_EQ(CKivString::UrlDecode(encoded.data(), decoded.data(), static_cast<int>(decodedSize)), 1);
+  EXPECT_EQ(std::string(decoded.data()), expected) << encoded.data();
+  for (size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(encoded[encodedSize + i], 0x5A);
+    EXPECT_EQ(decoded[decodedSize + i], 0x5A);
+  }
 }
 
 TEST(TextReadersFuzz, StringDecodersSurviveAnyText) {
@@ -286,6 +395,13 @@ TEST(TextReadersFuzz, StringDecodersSurviveAnyText) {
     decoded.Base64ToText(chars);
     decoded.TextToBase64();
     decoded.Base64ToText();
+
+    SCOPED_TRACE(testing::Message() << "round " << budget.round());
+    ASSERT_NO_FATAL_FAILURE(ExpectEncodingRoundTrips(bytes));
+    ASSERT_NO_FATAL_FAILURE(ExpectUtf8RoundTrip(text.c_str()));
+    if (wide) {
+      ASSERT_NO_FATAL_FAILURE(ExpectUtf8RoundTrip(wide));
+    }
     CKivString::DeleteBuffer(wide);
   }
 }

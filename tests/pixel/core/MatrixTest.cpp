@@ -129,14 +129,20 @@ TEST(MatrixBuilders, AnyQuadOntoItselfIsAWholePixelTranslation) {
   // Truncation may leave 65535 on the diagonal; the tests' tolerance absorbs it.
   std::mt19937 rng(5);
   std::uniform_int_distribution<int32_t> coordinate(-300 * kOne, 300 * kOne);
-  for (int32_t round = 0; round < 500; ++round) {
+  constexpr int32_t kRounds = 500;
+  int32_t built = 0;
+  for (int32_t round = 0; round < kRounds; ++round) {
     XPOINT quad[4];
     for (XPOINT& p : quad) p = {coordinate(rng), coordinate(rng)};
     XMATRIX m;
+    // A random quad is rarely degenerate; the builder may refuse those few.
     if (PerspectiveTransformFromQuad(&m, quad, quad) != 0) continue;
+    ++built;
     EXPECT_EQ(IsWholePixelTranslate(&m), 1) << round;
     EXPECT_EQ(IsScaledIdentity(&m), 1) << round;
   }
+  // A builder that refused quads it can build would otherwise pass with nothing checked.
+  EXPECT_GE(built, kRounds * 9 / 10);
 }
 
 TEST(MatrixBuilders, LargeElementsAreScaledByEighths) {

@@ -591,7 +591,9 @@ TEST(PolygonFill, RandomPolygonsStayInsideTheDocumentedRoom) {
   std::mt19937 rng(2024);
   std::uniform_int_distribution<int32_t> coordinate(-16 * kOne, 80 * kOne);
   constexpr int32_t kSize = 64;
-  for (int32_t round = 0; round < 400; ++round) {
+  constexpr int32_t kRounds = 400;
+  int32_t drawn = 0;
+  for (int32_t round = 0; round < kRounds; ++round) {
     const int32_t n = 3 + static_cast<int32_t>(rng() % 10);
     std::vector<XPOINT> points(n);
     for (XPOINT& p : points) p = {coordinate(rng), coordinate(rng)};
@@ -606,6 +608,7 @@ TEST(PolygonFill, RandomPolygonsStayInsideTheDocumentedRoom) {
     const XRECT area = {std::max(bounds.left, 0), std::max(bounds.top, 0), std::min(bounds.right, kSize),
                         std::min(bounds.bottom, kSize)};
     if (area.left >= area.right || area.top >= area.bottom) continue;
+    ++drawn;
     const int32_t rows = area.bottom - area.top;
     const int32_t mode = static_cast<int32_t>(rng() % 3);
     std::unique_ptr<XSPAN[]> spans(new XSPAN[2 * rows]);
@@ -634,6 +637,8 @@ TEST(PolygonFill, RandomPolygonsStayInsideTheDocumentedRoom) {
       }
     }
   }
+  // Most polygons reach into the 64 x 64 square; a conversion that lost them would check nothing.
+  EXPECT_GE(drawn, kRounds * 3 / 4);
 }
 
 }  // namespace

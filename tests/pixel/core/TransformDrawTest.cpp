@@ -14,6 +14,7 @@
 #include "pixel/core/TransformDraw.h"
 #include "pixel/kernels/CpuFeatures.h"
 #include "pixel/kernels/PixelTables.h"
+#include "support/BilinearReference.h"
 
 namespace {
 
@@ -60,10 +61,31 @@ TEST(DrawTransformedBitmap, WholePixelQuadIsABlitAndHalfPixelIsSampled) {
   BitmapPtr shifted = MakeSolid(12, 10, kBlack);
   Rectangle(3.5, 2, 8.5, 6, quad);
   ASSERT_EQ(DrawTransformedBitmap(shifted.get(), quad, source.get(), nullptr, 0xFFFFFFFF, 0), 0);
-  EXPECT_EQ(PixelAt(shifted.get(), 4, 3),
-            SamplerDetail::MixTaps(PixelAt(source.get(), 0, 1), PixelAt(source.get(), 1, 1), 0, 0, 128, 0));
-  EXPECT_NE(PixelAt(shifted.get(), 3, 3), kBlack) << "the half-covered edge pixel is blended";
-  EXPECT_NE(PixelAt(shifted.get(), 3, 3), PixelAt(source.get(), 0, 1));
+  // Pixel (4, 3) samples source (1, 1.5): halfway between columns 0 and 1 of row 1.
+  const uint32_t p01 = PixelAt(source.get(), 0, 1), p11 = PixelAt(source.get(), 1, 1);
+  EXPECT_EQ(PixelAt(shifted.get(), 4, 3), kivtest::BilinearReference(p01, p11, 0, 0, 128, 0));
+  // Pixel (3, 3) is half covered and samples source (0, 1.5): halfway between the border word 0
+  // left of the source and column 0, which halves every channel, alpha included. That sample goes
+  // over black with the column's coverage, which the same quad gives an opaque white source
+  // clamped at its edges. The perspective matrix may place the sample a 1/65536 pixel off the
+  // exact half, one step of the fraction, so each channel may differ by one.
+  const uint32_t halved = (p01 >> 1) & 0x7F7F7F7Fu;
+  EXPECT_EQ(halved, kivtest::BilinearReference(0, p01, 0, 0, 128, 0));
+  BitmapPtr white = MakeSolid(5, 4, kWhite);
+  PixelTest::SetSampling(white.get(), IPIX_WRAP_CLAMP, 0);
+  BitmapPtr covered = MakeSolid(12, 10, kBlack);
+  ASSERT_EQ(DrawTransformedBitmap(covered.get(), quad, white.get(), nullptr, 0xFFFFFFFF, 0), 0);
+  const uint8_t coverage = static_cast<uint8_t>(PixelAt(covered.get(), 3, 3) & 0xFF);
+  EXPECT_GT(coverage, 96);
+  EXPECT_LT(coverage, 160);
+  uint32_t edge = kBlack;
+  LookupBlend(IPIX_FMT_A8R8G8B8, IPIX_OP_OVER)(reinterpret_cast<uint8_t*>(&edge), 0, 1, &halved, &coverage,
+                                               nullptr);
+  const uint32_t drawn = PixelAt(shifted.get(), 3, 3);
+  for (int shift = 0; shift < 32; shift += 8)
+    EXPECT_NEAR(static_cast<int>(drawn >> shift & 0xFF), static_cast<int>(edge >> shift & 0xFF), 1)
+        << "the half-covered edge pixel " << std::hex << drawn << " against " << edge << ", channel at "
+        << shift;
 }
 
 // The whole-pixel path composites by the flags as the destination's compositors do, or stores.

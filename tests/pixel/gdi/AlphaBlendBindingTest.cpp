@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "GdiTestSupport.h"
 #include "pixel/core/BitmapGdi.h"
 
@@ -7,6 +9,18 @@ namespace {
 
 using namespace KivLib;
 using GdiTest::CTargetDib;
+
+// The ctest run made for the checks below sets this; there msimg32 being loaded already is a
+// fault, while in the full run an earlier test may well have loaded it.
+bool RunMeantForUnloadedMsimg32() { return std::getenv("KIV_MSIMG32_UNLOADED") != nullptr; }
+
+#define SKIP_UNLESS_MSIMG32_UNLOADED()                                                 \
+  do {                                                                                 \
+    if (GetModuleHandleW(L"msimg32.dll") != nullptr) {                                 \
+      if (RunMeantForUnloadedMsimg32()) FAIL() << "msimg32 is loaded before any test"; \
+      GTEST_SKIP() << "msimg32 is already loaded";                                     \
+    }                                                                                  \
+  } while (0)
 
 void DrawOpaqueSquare(const CTargetDib& target) {
   CDibSurface surface(target.dc(), 4, 4);
@@ -18,7 +32,7 @@ void DrawOpaqueSquare(const CTargetDib& target) {
 
 // Before the test below loads msimg32: the other lookups keep no miss either.
 TEST(AlphaBlendBinding, OtherFunctionsAreNullUntilMsimg32IsLoaded) {
-  if (GetModuleHandleW(L"msimg32.dll") != nullptr) GTEST_SKIP() << "msimg32 is already loaded";
+  SKIP_UNLESS_MSIMG32_UNLOADED();
   EXPECT_EQ(BindTransparentBlt(), nullptr);
   EXPECT_EQ(BindGradientFill(), nullptr);
 }
@@ -26,7 +40,7 @@ TEST(AlphaBlendBinding, OtherFunctionsAreNullUntilMsimg32IsLoaded) {
 // The engine only looks msimg32 up. This runs first in a ctest run of its own; in the full run an
 // earlier test may already have loaded the module, and the check is left to that run.
 TEST(AlphaBlendBinding, DrawsNothingUntilMsimg32IsLoaded) {
-  if (GetModuleHandleW(L"msimg32.dll") != nullptr) GTEST_SKIP() << "msimg32 is already loaded";
+  SKIP_UNLESS_MSIMG32_UNLOADED();
   EXPECT_EQ(BindAlphaBlend(), nullptr);
   CTargetDib target(8, 8);
   DrawOpaqueSquare(target);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "pixel/kernels/SampleKernels.h"
+#include "support/BilinearReference.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ class BilinearKernels : public testing::Test {
   }
   uint32_t At(uint32_t x, uint32_t y) const { return pixels_[static_cast<size_t>(y) * kSide + x]; }
 
-  // MixTaps at each position u + i du, v + i dv, worked out here on its own.
+  // The bilinear mean at each position u + i du, v + i dv, from the weights' definition.
   std::vector<uint32_t> Expected(int32_t count, uint32_t u, uint32_t v, int32_t du, int32_t dv,
                                  uint32_t opaque) const {
     std::vector<uint32_t> words;
@@ -61,8 +62,8 @@ class BilinearKernels : public testing::Test {
       const uint32_t pu = u + static_cast<uint32_t>(du) * static_cast<uint32_t>(i);
       const uint32_t pv = v + static_cast<uint32_t>(dv) * static_cast<uint32_t>(i);
       const uint32_t x = pu >> 16, y = pv >> 16;
-      words.push_back(PixelKernels::MixTaps(At(x, y), At(x + 1, y), At(x, y + 1), At(x + 1, y + 1),
-                                            (pu >> 8) & 255, (pv >> 8) & 255) |
+      words.push_back(kivtest::BilinearReference(At(x, y), At(x + 1, y), At(x, y + 1), At(x + 1, y + 1),
+                                                 (pu >> 8) & 255, (pv >> 8) & 255) |
                       opaque);
     }
     return words;
@@ -86,9 +87,9 @@ class BilinearKernels : public testing::Test {
 };
 
 // Every form, every output offset, lengths 0-67 and long runs, fractions 0, 255 and random, every
-// alpha mix, with and without the opaque bits: each pixel is MixTaps of its four taps, and the
-// words around the span stay as they were.
-TEST_F(BilinearKernels, EveryFormWritesMixTapsOfEachPixel) {
+// alpha mix, with and without the opaque bits: each pixel is the bilinear mean of its four taps,
+// and the words around the span stay as they were.
+TEST_F(BilinearKernels, EveryFormWritesTheBilinearMeanOfEachPixel) {
   std::vector<int32_t> lengths;
   for (int32_t count = 0; count <= 67; ++count) lengths.push_back(count);
   lengths.insert(lengths.end(), {1000, 1921});
@@ -128,7 +129,7 @@ TEST_F(BilinearKernels, EveryFormWritesMixTapsOfEachPixel) {
   }
 }
 
-// The vector forms' 16-bit steps against MixTaps on every pair of fractions, with taps at the
+// The vector forms' 16-bit steps against the reference on every pair of fractions, with taps at the
 // extremes (0 and 255 in every channel) and random ones: column fraction f at pixel f, a step of
 // 1/256 pixel from column 0, through the scale kernel (which mixes each column once on such short
 // steps) and the affine one (which mixes per pixel).
