@@ -24,19 +24,22 @@ void ExpectRect(const RECT& rc, const RECT& expected, const char* what) {
       << what << ": " << rc.left << "," << rc.top << "," << rc.right << "," << rc.bottom;
 }
 
-// A 200 x 100 window whose root is a plain panel with a float margin of 10, holding one float
-// child of 100 x 40 at float position 20, 10.
+// A 200 x 100 window whose root is a plain panel filled by a panel with a float margin of 10,
+// holding one float child of 100 x 40 at float position 20, 10. The root hands the zoom down, so
+// that the float parent's zoomed margin reads it as its parent's.
 class FloatWiring : public testing::Test {
  protected:
   void SetUp() override {
     root = new CPanelUI;
-    root->SetAttribute(L"floatmargin", L"10,10,10,10");
+    CPanelUI* holder = new CPanelUI;
+    holder->SetAttribute(L"floatmargin", L"10,10,10,10");
+    root->Add(holder);
     child = new CControlUI;
     child->SetAttribute(L"float", L"true");
     child->SetAttribute(L"floatpos", L"20,10,0,0");
     child->SetAttribute(L"width", L"100");
     child->SetAttribute(L"height", L"40");
-    root->Add(child);
+    holder->Add(child);
     window = std::make_unique<TestWindow>(root);
     ASSERT_TRUE(window->Open());
     window->GetPaintManager()->AddNotifier(window.get());
