@@ -109,6 +109,29 @@ class Shot:
         return tuple(self.data[i:i + 3])
 
 
+def painted_shot(window, name, folder, painted, timeout=8.0):
+    """A shot of the window once painted(Shot) holds: a window that has just been shown may still
+    show what lies beneath it until its first paint, which takes longer on a busy machine."""
+    end = time.time() + timeout
+    while True:
+        picture = Shot(shot(window, name, folder))
+        if painted(picture) or time.time() > end:
+            return picture
+        time.sleep(0.3)
+
+
+def framed(colour):
+    """A test for a shot whose top-left pixel is the window's frame colour."""
+    return lambda picture: close(picture.at(0, 0), colour, 12)
+
+
+def varied(picture):
+    return len(set(picture.data[i:i + 4] for i in range(0, len(picture.data), 4 * 97))) > 8
+
+
+MENU_FRAME, DIALOG_FRAME = (0x5A, 0x6F, 0x88), (0x8A, 0x9A, 0xAC)
+
+
 def check_mark_image():
     """The check-mark image's visible pixels: offset from its top-left corner, colour and alpha."""
     path = os.path.join(BUILD, "quillmere", "calendar", "menu_check.png")
@@ -151,8 +174,7 @@ def any_mark_colour(shot, top):
 
 def check_menu(window, rows, wanted, what, folder):
     """Saves the menu, checks its height against its rows and the marks against the wanted ids."""
-    path = shot(window, what, folder)
-    picture = Shot(path)
+    picture = painted_shot(window, what, folder, framed(MENU_FRAME))
     tops, height = row_tops(rows)
     check(picture.height == height, f"{folder} {what}: {picture.height} pixels high, rows give {height}")
     for (text, item_id, item), top in zip(rows, tops):
@@ -200,7 +222,7 @@ def check_popups(window, folder):
         check((w, h) == size, f"{folder}: the {name} is {w}x{h}, its layout's size {size}")
         check(area[0] <= x and area[1] <= y and x + w <= area[2] and y + h <= area[3],
               f"{folder}: the {name} at {x},{y} {w}x{h} lies on the work area {area}")
-        picture = Shot(shot(popups[0], name, folder))
+        picture = painted_shot(popups[0], name, folder, varied)
         # The pop-up's own dark background reaches its right and bottom edges: no cell is cut there.
         check(picture.width == w and picture.height == h, f"{folder}: the {name} shot is the whole window")
         probe("send", "PopupWnd", str(WM_KEYDOWN), str(VK_ESCAPE))
@@ -217,6 +239,8 @@ def hour_pixels(path):
 def check_timezone_dialog(clock_rows, folder):
     tops, _ = row_tops(clock_rows)
     index = [i for i, row in enumerate(clock_rows) if row[1] == "11401"][0]
+    calendar = appear(CALENDAR)[0]
+    before = hour_pixels(painted_shot(calendar, "clock-before-zone", folder, varied).path)
     click(CALENDAR, CLOCK_POINT, WM_RBUTTONDOWN, WM_RBUTTONUP)
     menus = appear("MenuWnd")
     if not check(len(menus) == 1, f"{folder}: the clock menu opens again"):
@@ -227,7 +251,7 @@ def check_timezone_dialog(clock_rows, folder):
         return
     x, y, w, h = rect(dialogs[0])
     check((w, h) == (320, 130), f"{folder}: the dialog is 320x130 ({w}x{h})")
-    picture = Shot(shot(dialogs[0], "timezone-dialog", folder))
+    picture = painted_shot(dialogs[0], "timezone-dialog", folder, framed(DIALOG_FRAME))
     # The select box: left of it the prompt, inside it the zone's text in dark pixels on white.
     inside = [picture.at(px, py) for py in range(44, 66) for px in range(124, 280)]
     dark = sum(1 for c in inside if max(c) < 128)
@@ -237,17 +261,16 @@ def check_timezone_dialog(clock_rows, folder):
         face = [picture.at(px, py) for py in range(94, 118) for px in range(left + 2, left + 70)]
         check(sum(1 for c in face if max(c) < 100) > 10 and sum(1 for c in face if min(c) > 180) > 200,
               f"{folder}: the {name} button shows dark text on a light face")
-    before = hour_pixels(shot(appear(CALENDAR)[0], "clock-before-zone", folder))
     # One zone further east, confirmed: the clock's hour moves on by one. The wheel over the
     # select moves its selection.
     probe("post", "KivDialog", str(WM_MOUSEMOVE), "0", lparam(200, 55))
     probe("post", "KivDialog", str(WM_MOUSEWHEEL), str(0xFF880000), lparam(x + 200, y + 55))
     time.sleep(0.5)
-    shot(dialogs[0], "timezone-dialog-next-zone", folder)
+    painted_shot(dialogs[0], "timezone-dialog-next-zone", folder, framed(DIALOG_FRAME))
     click("KivDialog", (320 - 1 - 12 - 72 - 8 - 36, 108))
     check(vanish("KivDialog"), f"{folder}: OK closes the dialog")
     time.sleep(0.8)
-    after = hour_pixels(shot(appear(CALENDAR)[0], "clock-after-zone", folder))
+    after = hour_pixels(painted_shot(calendar, "clock-after-zone", folder, varied).path)
     check(before != after, f"{folder}: the clock's hour digits show the zone chosen")
 
 
