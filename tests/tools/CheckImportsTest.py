@@ -38,8 +38,8 @@ htons
 
 def load_script():
     loader = importlib.machinery.SourceFileLoader("check_imports", SCRIPT)
-    spec = importlib.util.spec_from_loader("check_imports", loader)
-    module = importlib.util.module_from_spec(spec)
+    module_description = importlib.util.spec_from_loader("check_imports", loader)
+    module = importlib.util.module_from_spec(module_description)
     loader.exec_module(module)
     return module
 
