@@ -16,8 +16,7 @@ from e2e_support import *  # noqa: E402,F403
 
 CALENDAR = "zAdidivaDediravaDaz"
 PORT = free_port()
-CONFIG = (b"[app]\r\nautorun=false\r\n[port]\r\nmain=%d\r\n[quillmere]\r\nenable=true\r\nzorder=0\r\n"
-          b"layout=calendar.kiv\r\nlayout_win10_aero=calendar_win10.kiv\r\nwin10_aero=false\r\n" % PORT)
+CONFIG = normal_calendar_config(PORT, b"enable=true\r\n")
 ENV["TZ"] = "Asia/Shanghai"
 WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP, WM_RBUTTONDOWN, WM_RBUTTONUP = 0x200, 0x201, 0x202, 0x204, 0x205
 WM_KEYDOWN, VK_ESCAPE, WM_MOUSEWHEEL = 0x100, 0x1B, 0x20A

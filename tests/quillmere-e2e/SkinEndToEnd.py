@@ -12,8 +12,7 @@ from e2e_support import *  # noqa: E402,F403
 CALENDAR = "zAdidivaDediravaDaz"
 # A control port of its own, so that another program on 2014 cannot keep this one from ending.
 PORT = free_port()
-CONFIG = (b"[app]\r\nautorun=false\r\n[port]\r\nmain=%d\r\n[quillmere]\r\nzorder=0\r\nlayout=calendar.kiv\r\n"
-          b"layout_win10_aero=calendar_win10.kiv\r\nwin10_aero=false\r\n" % PORT)
+CONFIG = normal_calendar_config(PORT)
 ENV["TZ"] = "Asia/Shanghai"
 
 

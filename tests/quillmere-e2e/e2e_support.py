@@ -194,6 +194,14 @@ def free_port():
         return s.getsockname()[1]
 
 
+def normal_calendar_config(port, quillmere_lines=b""):
+    """config.ini for a calendar in normal mode on the classic layout, steered on port; the lines
+    given are added to its [quillmere] section first."""
+    return (b"[app]\r\nautorun=false\r\n[port]\r\nmain=%d\r\n[quillmere]\r\n%szorder=0\r\n"
+            b"layout=calendar.kiv\r\nlayout_win10_aero=calendar_win10.kiv\r\nwin10_aero=false\r\n"
+            % (port, quillmere_lines))
+
+
 FAKE_SHELL = os.path.join(BUILD, "tests", "quillmere_fakeshell.exe")
 SHELL_CLASSES = {"progman": "Progman", "workerw": "WorkerW", "clock": "TrayClockWClass"}
 
