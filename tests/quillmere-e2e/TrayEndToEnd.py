@@ -288,8 +288,12 @@ def test_stop_companion():
     expected = ["GET /query?cmd=version&modal=app", "GET /system?cmd=exit"] * 2
     check([text for _, text in requests] == expected, f"probe and exit twice, in order: {[t for _, t in requests]}")
     if len(requests) == 4:
+        # Each probe comes from a tick of one periodic one-second timer, which keeps its own
+        # schedule: on a loaded machine the first tick's probe can arrive a few hundred
+        # milliseconds late and so shorten the gap seen here. No wait at all would show a few
+        # milliseconds.
         gap = requests[2][0] - requests[0][0]
-        check(700 <= gap <= 2500, f"the second probe comes about a second after the first ({gap} ms)")
+        check(400 <= gap <= 2500, f"the second probe comes about a second after the first ({gap} ms)")
     # The companion check that follows the failed probe asks the clock window while it exists.
     check(not log_lines(log, "1539 wParam=") or all(t.endswith("=0") for _, t in log_lines(log, "1539")),
           "without a calendar the clock window hears handle 0")
