@@ -9,6 +9,15 @@
 # reads (CURL_STATICLIB, a program's own switches) leave it valid. The pixel engine's own targets
 # keep without it: they never include the platform header, and their Windows build must not see
 # its macros.
+#
+# The test programs (test_*, but not the pixel engine's, and their support libraries) use a second
+# copy that adds GoogleTest's header, and compile unoptimised: at -O3 a test file spent most of its
+# eight to ten seconds optimising the code GoogleTest's macros expand to, and parsing that header
+# took most of the rest; now it takes about four. The library they link keeps its own optimised
+# build, so what the tests exercise is what ships. -O0 must be the same on the copy and its users
+# (GCC refuses a copy made at another level, and -Winvalid-pch fails the build). GCC 12 also loses
+# the standard library's own warning pragmas when they come from a precompiled header, which at
+# -O3 raised false -Warray-bounds errors in its string code; unoptimised, that analysis never runs.
 function(kiv_precompile_platform_header)
   set(pending ${PROJECT_SOURCE_DIR})
   set(targets)
@@ -25,6 +34,17 @@ function(kiv_precompile_platform_header)
   add_library(kiv_platform_pch OBJECT ${empty})
   target_precompile_headers(kiv_platform_pch PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:${PROJECT_SOURCE_DIR}/kivlib/core/Platform.h>")
   target_compile_options(kiv_platform_pch PRIVATE -Winvalid-pch)
+  if(TARGET gtest)
+    set(empty ${CMAKE_BINARY_DIR}/kiv_test_pch.cpp)
+    file(CONFIGURE OUTPUT ${empty} CONTENT "// The tests' precompiled header's own translation unit.\n")
+    add_library(kiv_test_pch OBJECT ${empty})
+    # gtest gives the include folders and definitions its users compile with.
+    target_link_libraries(kiv_test_pch PRIVATE gtest)
+    target_precompile_headers(kiv_test_pch PRIVATE
+      "$<$<COMPILE_LANGUAGE:CXX>:${PROJECT_SOURCE_DIR}/kivlib/core/Platform.h>"
+      "$<$<COMPILE_LANGUAGE:CXX>:<gtest/gtest.h$<ANGLE-R>>")
+    target_compile_options(kiv_test_pch PRIVATE -Winvalid-pch -O0)
+  endif()
   foreach(target IN LISTS targets)
     get_target_property(type ${target} TYPE)
     get_target_property(source_dir ${target} SOURCE_DIR)
@@ -44,7 +64,12 @@ function(kiv_precompile_platform_header)
     if(c_sources)
       set_source_files_properties(${c_sources} TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
     endif()
-    set_target_properties(${target} PROPERTIES PRECOMPILE_HEADERS_REUSE_FROM kiv_platform_pch)
+    set(copy kiv_platform_pch)
+    if(TARGET kiv_test_pch AND target MATCHES "^(test_|kivtest_support)")
+      set(copy kiv_test_pch)
+      target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-O0>)
+    endif()
+    set_target_properties(${target} PROPERTIES PRECOMPILE_HEADERS_REUSE_FROM ${copy})
     target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Winvalid-pch>)
   endforeach()
 endfunction()
