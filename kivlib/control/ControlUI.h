@@ -8,6 +8,7 @@
 #include "kivlib/core/KivArray.h"
 #include "kivlib/core/KivBaseClass.h"
 #include "kivlib/core/UICreater.h"
+#include "kivlib/core/UpperClasses.h"
 #include "kivlib/window/PaintManager.h"
 #include "kivlib/window/UiEvents.h"
 
@@ -93,7 +94,7 @@ struct tagRELATIVEDATA {
   BYTE bottomType;
 };
 
-class CControlUI : public CKivBaseClass {
+class CControlUI : public CKivBaseClass, public IStyledControl {
  public:
   CControlUI();
   CControlUI(const CControlUI&) = delete;

@@ -12,27 +12,12 @@
 #include "kivlib/control/ToolBarPanelUI.h"
 #include "kivlib/control/ZoomPanelUI.h"
 #include "kivlib/core/ControlFactory.h"
-#include "kivlib/core/UpperFloorCalls.h"
+#include "kivlib/core/UpperClasses.h"
 #include "kivlib/window/KivWnd.h"
 
 namespace KivLib {
 
 namespace {
-
-const tagOWNERWINDOWCALLS kOwnerWindowCalls = {
-    [](const CKivWnd* window) { return window->GetHWND(); },
-    [](CKivWnd* window) { return window->GetUICreaterCount(); },
-    [](CKivWnd* window, int index) { return window->GetUICreater(index); },
-};
-
-const tagSTYLEDCONTROLCALLS kStyledControlCalls = {
-    [](const CControlUI* control, int level) { return control->GetClass(level); },
-    [](CControlUI* control, const wchar_t* name, const wchar_t* value) {
-      return control->SaveAttribute(name, value);
-    },
-    [](CControlUI* control, IUICreater* creater) { control->SetCreater(creater); },
-    [](CControlUI* control) { delete control; },
-};
 
 const tagUICONTROLMAKER kControlMakers[] = {
     {L"Control", MakeControl<CControlUI>},           {L"Panel", MakeControl<CPanelUI>},
@@ -47,8 +32,8 @@ const tagUICONTROLMAKER kControlMakers[] = {
 }  // namespace
 
 void RegisterHostFloor() {
-  SetOwnerWindowCalls(&kOwnerWindowCalls);
-  SetStyledControlCalls(&kStyledControlCalls);
+  RegisterUpperClass<CKivWnd, IResourceOwner>();
+  RegisterUpperClass<CControlUI, IStyledControl>();
   SetControlMakers(kControlMakers);
 }
 

@@ -7,7 +7,7 @@
 
 #include "kivlib/core/KivTemplate.h"
 #include "kivlib/core/ResourceManager.h"
-#include "kivlib/core/UpperFloorCalls.h"
+#include "kivlib/core/UpperClasses.h"
 
 namespace KivLib {
 
@@ -123,21 +123,19 @@ bool SetControlMaker(const wchar_t* name, CControlUI* (*make)()) {
 
 template <typename Key>
 CControlUI* CResourceManager::CreateFromBuiltInOrChain(Key key) {
-  const tagSTYLEDCONTROLCALLS* controls = GetStyledControlCalls();
   const tagUICONTROLCLASS* row = FindBuiltIn(key);
-  if (row && row->make && controls) {
+  if (row && row->make) {
     CControlUI* control = row->make();
-    controls->setCreater(control, this);
+    if (IStyledControl* made = StyledControlTurn::Of(control)) made->SetCreater(this);
     return control;
   }
-  const tagOWNERWINDOWCALLS* owner = GetOwnerWindowCalls();
-  if (m_pOwner && owner) {
+  if (IResourceOwner* owner = OwnerWindowTurn::Of(m_pOwner)) {
     // A creater may add further creaters while it answers, so the count is read every time.
-    for (int index = 0; index < owner->createrCount(m_pOwner); ++index) {
-      IUICreater* creater = owner->creater(m_pOwner, index);
+    for (int index = 0; index < owner->GetUICreaterCount(); ++index) {
+      IUICreater* creater = owner->GetUICreater(index);
       if (!creater) continue;
       if (CControlUI* control = creater->CreateControlUI(key)) {
-        if (controls) controls->setCreater(control, creater);
+        if (IStyledControl* made = StyledControlTurn::Of(control)) made->SetCreater(creater);
         return control;
       }
     }
@@ -156,9 +154,9 @@ CControlUI* CResourceManager::CreateControlUI(unsigned int classId) {
 }
 
 bool CResourceManager::DeleteControlUI(CControlUI* control) {
-  const tagSTYLEDCONTROLCALLS* controls = GetStyledControlCalls();
-  if (!control || !controls) return false;
-  controls->destroy(control);
+  IStyledControl* styled = StyledControlTurn::Of(control);
+  if (!styled) return false;
+  delete styled;
   return true;
 }
 

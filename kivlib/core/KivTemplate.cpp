@@ -3,6 +3,7 @@
 #include <cwchar>
 #include <new>
 
+#include "kivlib/core/AttributeRows.h"
 #include "kivlib/core/NameValuePairs.h"
 #include "kivlib/core/TemplateTree.h"
 
@@ -143,32 +144,29 @@ CKivTemplate::~CKivTemplate() {
 }
 
 bool CKivTemplate::SetProperty(const wchar_t* name, const wchar_t* value) {
-  static const struct {
-    const wchar_t* text;
-    unsigned long type;
-  } kTypes[] = {{L"control", 1}, {L"dialog", 2}, {L"menu", 3}, {L"window", 5}};
-
+  using Row = tagATTRIBUTEROW<CKivTemplate>;
+  static const Row kRows[] = {
+      {L"name", [](CKivTemplate& t, const wchar_t* v) { t.SetName(v); }},
+      {L"file", [](CKivTemplate& t, const wchar_t* v) { SetTextBuffer(&t.m_pstrFile, v); }},
+      {L"hook", [](CKivTemplate& t, const wchar_t* v) { SetTextBuffer(&t.m_pstrHook, v); }},
+      {L"skin", [](CKivTemplate& t, const wchar_t* v) { t.m_bSkin = IsTextEqual(v, L"true"); }},
+      {L"lazyload", [](CKivTemplate& t, const wchar_t* v) { t.m_bLazyLoad = IsTextEqual(v, L"true"); }},
+      {L"type",
+       [](CKivTemplate& t, const wchar_t* v) {
+         static const struct {
+           const wchar_t* text;
+           unsigned long type;
+         } kTypes[] = {{L"control", 1}, {L"dialog", 2}, {L"menu", 3}, {L"window", 5}};
+         t.m_dwType = 0;
+         for (const auto& type : kTypes) {
+           if (IsTextEqual(v, type.text)) t.m_dwType = type.type;
+         }
+       }},
+  };
   if (IsBufferEmpty(name)) return false;
-  if (wcscmp(name, L"name") == 0) {
-    SetName(value);
-  } else if (wcscmp(name, L"file") == 0) {
-    SetTextBuffer(&m_pstrFile, value);
-  } else if (wcscmp(name, L"hook") == 0) {
-    SetTextBuffer(&m_pstrHook, value);
-  } else if (wcscmp(name, L"skin") == 0) {
-    m_bSkin = IsTextEqual(value, L"true");
-  } else if (wcscmp(name, L"lazyload") == 0) {
-    m_bLazyLoad = IsTextEqual(value, L"true");
-  } else if (wcscmp(name, L"type") == 0) {
-    m_dwType = 0;
-    for (const auto& type : kTypes) {
-      if (IsTextEqual(value, type.text)) m_dwType = type.type;
-    }
-    return m_dwType != 0;
-  } else {
-    return AppendNameValue(m_aProperties, name, value);
-  }
-  return true;
+  if (!ApplyAttributeRow(kRows, *this, name, value)) return AppendNameValue(m_aProperties, name, value);
+  // A type no template knows leaves the template without one, and is refused.
+  return wcscmp(name, L"type") != 0 || m_dwType != 0;
 }
 
 int CKivTemplate::GetPropertyCount() const { return m_aProperties.GetSize(); }

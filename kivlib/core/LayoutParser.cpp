@@ -87,25 +87,9 @@ bool CUIParser::LoadXmlFromFile(const wchar_t* file) {
   if (!m_pResourceManager || CKivBaseClass::IsBufferEmpty(file)) return false;
   m_xml.Release();
   m_strDocumentKey = FileKey(file);
-  CKivWnd* mainWindow = CResourceManager::m_pMainWnd;
-  CResourceManager* mainResources = mainWindow ? mainWindow->GetResourceManager() : nullptr;
-  const bool mainArchive = mainResources && mainResources->IsCachedResourceZip();
-
   LoadedBytes bytes;
-  bool found = false;
-  if (m_pResourceManager->IsCachedResourceZip()) {
-    const bool read = m_pResourceManager->LoadFileFromZip(file, bytes.data, bytes.size);
-    found = bytes.Got(read);
-    // A failed read falls back on the main window's archive and nowhere else.
-    if (!read && mainArchive) {
-      if (!bytes.Got(mainResources->LoadFileFromZip(file, bytes.data, bytes.size))) return false;
-      found = true;
-    }
-  }
-  if (!found && !bytes.Got(m_pResourceManager->LoadFileFromDir(file, bytes.data, bytes.size))) {
-    if (!mainArchive || !bytes.Got(mainResources->LoadFileFromZip(file, bytes.data, bytes.size)))
-      return false;
-  }
+  if (!m_pResourceManager->LoadResourceBytes(file, CResourceManager::ByteOrder::Layout, bytes.data, bytes.size))
+    return false;
   return m_xml.LoadFromMemBuffer(bytes.data, bytes.size, 0);
 }
 

@@ -9,7 +9,7 @@
 #include "kivlib/core/ResourceManager.h"
 #include "kivlib/core/Style.h"
 #include "kivlib/core/TextTable.h"
-#include "kivlib/window/KivBitmap.h"
+#include "kivlib/core/UpperClasses.h"
 
 namespace KivLib {
 
@@ -108,13 +108,14 @@ bool CUIParser::ParseImages(CMarkupNode* group) {
     if (!member.IsName(L"Image") || !member.HasAttributes() || !TakesMember(member)) continue;
     const wchar_t* name = member.GetAttributeValue(L"name");
     if (CKivBaseClass::IsBufferEmpty(name)) continue;
-    auto* image = new (std::nothrow) CKivBitmap;
-    if (!image) continue;
-    if (!image->LoadBitmapFromTemplate(&member) || !m_pResourceManager->AddImage(image, name)) {
-      delete image;
+    CKivBitmap* image = ResourceImageTurn::Make();
+    IResourceImage* made = ResourceImageTurn::Of(image);
+    if (!made) continue;
+    if (!made->LoadBitmapFromTemplate(&member) || !m_pResourceManager->AddImage(image, name)) {
+      delete made;
       continue;
     }
-    if (!image->IsLoaded()) m_pResourceManager->AddImageToLoadArray(image);
+    if (!made->IsLoaded()) m_pResourceManager->AddImageToLoadArray(image);
   }
   if (m_pResourceManager->HasImagesInLoadArray()) m_pResourceManager->LoadImagesFromArray();
   return true;

@@ -3,6 +3,7 @@
 #include <cwchar>
 #include <new>
 
+#include "kivlib/core/AttributeRows.h"
 #include "kivlib/core/NameValuePairs.h"
 #include "kivlib/core/TemplateTree.h"
 
@@ -244,6 +245,30 @@ const CMenuTemplate::TextField* CMenuTemplate::FindTextField(const wchar_t* attr
   return nullptr;
 }
 
+const CMenuTemplate::ValueField CMenuTemplate::kValueFields[] = {
+    {L"minsize", [](CMenuTemplate& m, const wchar_t* v) { m.m_szMinSize = CKivString::GetSizeValue(v); },
+     [](CMenuTemplate& m) { m.m_szMinSize = SIZE{0, 0}; }},
+    {L"skin", [](CMenuTemplate& m, const wchar_t* v) { m.m_bSkin = CKivString::GetBoolValue(v, true); },
+     [](CMenuTemplate& m) { m.m_bSkin = false; }},
+    {L"itemheight", [](CMenuTemplate& m, const wchar_t* v) { m.m_iItemHeight = CKivString::GetIntValue(v); },
+     [](CMenuTemplate& m) { m.m_iItemHeight = kDefaultItemHeight; }},
+    {L"itemtextcolor",
+     [](CMenuTemplate& m, const wchar_t* v) { m.m_dwItemTextColor = CKivString::GetColorValue(v); },
+     [](CMenuTemplate& m) { m.m_dwItemTextColor = kDefaultItemTextColor; }},
+    {L"itemhottextcolor",
+     [](CMenuTemplate& m, const wchar_t* v) { m.m_dwItemHotTextColor = CKivString::GetColorValue(v); },
+     [](CMenuTemplate& m) { m.m_dwItemHotTextColor = 0; }},
+    {L"itemseltextcolor",
+     [](CMenuTemplate& m, const wchar_t* v) { m.m_dwItemSelTextColor = CKivString::GetColorValue(v); },
+     [](CMenuTemplate& m) { m.m_dwItemSelTextColor = 0; }},
+    {L"itemtargetload",
+     [](CMenuTemplate& m, const wchar_t* v) { m.m_bItemTargetLoad = CKivString::GetBoolValue(v, false); },
+     [](CMenuTemplate& m) { m.m_bItemTargetLoad = false; }},
+    {L"submenuoffset",
+     [](CMenuTemplate& m, const wchar_t* v) { m.m_ptSubMenuOffset = CKivString::GetPointValue(v); },
+     [](CMenuTemplate& m) { m.m_ptSubMenuOffset = POINT{0, 0}; }},
+};
+
 CMenuTemplate::CMenuTemplate()
     : m_pstrName(nullptr),
       m_pstrHookName(nullptr),
@@ -278,26 +303,9 @@ bool CMenuTemplate::SetProperty(const wchar_t* name, const wchar_t* value) {
     } else {
       SetTextBuffer(&(this->*text->field), value);
     }
-  } else if (wcscmp(name, L"minsize") == 0) {
-    m_szMinSize = CKivString::GetSizeValue(value);
-  } else if (wcscmp(name, L"skin") == 0) {
-    m_bSkin = CKivString::GetBoolValue(value, true);
-  } else if (wcscmp(name, L"itemheight") == 0) {
-    m_iItemHeight = CKivString::GetIntValue(value);
-  } else if (wcscmp(name, L"itemtextcolor") == 0) {
-    m_dwItemTextColor = CKivString::GetColorValue(value);
-  } else if (wcscmp(name, L"itemhottextcolor") == 0) {
-    m_dwItemHotTextColor = CKivString::GetColorValue(value);
-  } else if (wcscmp(name, L"itemseltextcolor") == 0) {
-    m_dwItemSelTextColor = CKivString::GetColorValue(value);
-  } else if (wcscmp(name, L"itemtargetload") == 0) {
-    m_bItemTargetLoad = CKivString::GetBoolValue(value, false);
-  } else if (wcscmp(name, L"submenuoffset") == 0) {
-    m_ptSubMenuOffset = CKivString::GetPointValue(value);
-  } else {
-    return false;
+    return true;
   }
-  return true;
+  return ApplyAttributeRow(kValueFields, *this, name, value);
 }
 
 bool CMenuTemplate::RemoveProperty(const wchar_t* name) {
@@ -305,33 +313,16 @@ bool CMenuTemplate::RemoveProperty(const wchar_t* name) {
   if (const TextField* text = FindTextField(name)) {
     if (text->reset == Reset::Never) return false;
     ReleaseBuffer(&(this->*text->field));
-  } else if (wcscmp(name, L"minsize") == 0) {
-    m_szMinSize = SIZE{0, 0};
-  } else if (wcscmp(name, L"skin") == 0) {
-    m_bSkin = false;
-  } else if (wcscmp(name, L"itemheight") == 0) {
-    m_iItemHeight = kDefaultItemHeight;
-  } else if (wcscmp(name, L"itemtextcolor") == 0) {
-    m_dwItemTextColor = kDefaultItemTextColor;
-  } else if (wcscmp(name, L"itemhottextcolor") == 0) {
-    m_dwItemHotTextColor = 0;
-  } else if (wcscmp(name, L"itemseltextcolor") == 0) {
-    m_dwItemSelTextColor = 0;
-  } else if (wcscmp(name, L"itemtargetload") == 0) {
-    m_bItemTargetLoad = false;
-  } else if (wcscmp(name, L"submenuoffset") == 0) {
-    m_ptSubMenuOffset = POINT{0, 0};
-  } else {
-    return false;
+    return true;
   }
+  const ValueField* field = FindAttributeRow(kValueFields, name);
+  if (!field) return false;
+  field->reset(*this);
   return true;
 }
 
 void CMenuTemplate::RemovePropertyAll() {
-  static const wchar_t* const kValueAttributes[] = {
-      L"minsize",          L"skin",           L"itemheight",   L"itemtextcolor", L"itemhottextcolor",
-      L"itemseltextcolor", L"itemtargetload", L"submenuoffset"};
-  for (const wchar_t* attribute : kValueAttributes) RemoveProperty(attribute);
+  for (const ValueField& field : kValueFields) field.reset(*this);
   for (const TextField& text : kTextFields) {
     if (text.reset == Reset::All) ReleaseBuffer(&(this->*text.field));
   }

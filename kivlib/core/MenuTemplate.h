@@ -168,6 +168,13 @@ class CMenuTemplate : public CKivBaseClass {
   };
   static const TextField kTextFields[];
   static const TextField* FindTextField(const wchar_t* attribute);
+  // The attributes held as values, each with how it is read and how it returns to its default.
+  struct ValueField {
+    const wchar_t* name;
+    void (*apply)(CMenuTemplate& menu, const wchar_t* value);
+    void (*reset)(CMenuTemplate& menu);
+  };
+  static const ValueField kValueFields[];
 
   wchar_t* m_pstrName;
   wchar_t* m_pstrHookName;

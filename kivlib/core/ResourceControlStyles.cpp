@@ -1,26 +1,26 @@
 // The resource manager's style lookups by control class. The manager sees the control class by
-// declaration only, so it asks a control's class names and hands it attributes through the calls
-// the control floor registers.
+// declaration only, so it asks a control's class names and hands it attributes through the
+// interface the control implements (UpperClasses.h).
 #include "kivlib/core/ResourceManager.h"
 #include "kivlib/core/Style.h"
-#include "kivlib/core/UpperFloorCalls.h"
+#include "kivlib/core/UpperClasses.h"
 
 namespace KivLib {
 
 CStyle* CResourceManager::GetStyle(CControlUI* control, const wchar_t* styleName, bool inherit) const {
-  const tagSTYLEDCONTROLCALLS* calls = GetStyledControlCalls();
-  if (!control || !calls) return nullptr;
+  const IStyledControl* styled = StyledControlTurn::Of(control);
+  if (!styled) return nullptr;
   for (int level = 0;; ++level) {
-    const wchar_t* className = calls->className(control, level);
+    const wchar_t* className = styled->GetClass(level);
     if (!className) return nullptr;
     if (CStyle* style = GetStyle(className, styleName, inherit)) return style;
   }
 }
 
 int CResourceManager::SetControlDefaultStyle(CControlUI* control) const {
-  const tagSTYLEDCONTROLCALLS* calls = GetStyledControlCalls();
-  if (!control || !calls) return -1;
-  const wchar_t* className = calls->className(control, 0);
+  IStyledControl* styled = StyledControlTurn::Of(control);
+  if (!styled) return -1;
+  const wchar_t* className = styled->GetClass(0);
   if (IsBufferEmpty(className)) return -1;
   CStyleTable* table = GetStyleTable(className, false);
   if (!table && m_bParentResource && m_pParentManager)
@@ -29,7 +29,7 @@ int CResourceManager::SetControlDefaultStyle(CControlUI* control) const {
   if (!style) return -1;
   for (int i = 0; i < style->GetItemCount(); ++i) {
     const tagUINAMEVALUE* pair = style->GetItem(i);
-    calls->saveAttribute(control, pair->name, pair->value);
+    styled->SaveAttribute(pair->name, pair->value);
   }
   return style->GetItemCount();
 }

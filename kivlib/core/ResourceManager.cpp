@@ -5,7 +5,7 @@
 
 #include "kivlib/core/FileBytes.h"
 #include "kivlib/core/KivFont.h"
-#include "kivlib/core/UpperFloorCalls.h"
+#include "kivlib/core/UpperClasses.h"
 #include "kivlib/core/WebAddress.h"
 
 namespace KivLib {
@@ -27,6 +27,20 @@ void StoreFolder(wchar_t** slot, const wchar_t* path) {
   CKivString text(path);
   if (!IsSeparator(text.GetLast())) text += L'/';
   CKivBaseClass::SetTextBuffer(slot, text);
+}
+
+// Every manager that has an owner window, so that the main window's manager is found by its
+// owner alone, without asking the window class.
+CKivPtrArray& OwnedManagers() {
+  static CKivPtrArray managers;
+  return managers;
+}
+
+void ForgetOwnedManager(const CResourceManager* manager) {
+  CKivPtrArray& managers = OwnedManagers();
+  for (int i = managers.GetSize() - 1; i >= 0; --i) {
+    if (managers.GetAt(i) == manager) managers.Remove(i);
+  }
 }
 
 }  // namespace
@@ -61,6 +75,7 @@ CResourceManager::CResourceManager()
       m_pParentManager(nullptr) {}
 
 CResourceManager::~CResourceManager() {
+  ForgetOwnedManager(this);
   ReleaseBuffer(&m_pstrResourcePath);
   ReleaseResources();
   RemoveAllTextTable();
@@ -137,12 +152,26 @@ CKivString CResourceManager::ApplicationRoot() {
 
 // ---- links between managers ----
 
-void CResourceManager::SetOwner(CKivWnd* owner) { m_pOwner = owner; }
+void CResourceManager::SetOwner(CKivWnd* owner) {
+  ForgetOwnedManager(this);
+  m_pOwner = owner;
+  if (owner) OwnedManagers().Add(this);
+}
 
-// The owner is seen by declaration only; its handle comes through the window floor's calls.
+CResourceManager* CResourceManager::MainWindowManager() {
+  if (!m_pMainWnd) return nullptr;
+  CKivPtrArray& managers = OwnedManagers();
+  for (int i = 0; i < managers.GetSize(); ++i) {
+    auto* manager = static_cast<CResourceManager*>(managers.GetAt(i));
+    if (manager->m_pOwner == m_pMainWnd && !manager->IsLocalManager()) return manager;
+  }
+  return nullptr;
+}
+
+// The owner is seen by declaration only; its handle comes through the interface it implements.
 HWND CResourceManager::GetOwnerHWND() const {
-  const tagOWNERWINDOWCALLS* calls = GetOwnerWindowCalls();
-  return m_pOwner && calls ? calls->handle(m_pOwner) : nullptr;
+  const IResourceOwner* owner = OwnerWindowTurn::Of(m_pOwner);
+  return owner ? owner->GetHWND() : nullptr;
 }
 
 void CResourceManager::SetParentManager(CResourceManager* parent) {

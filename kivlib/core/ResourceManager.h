@@ -150,6 +150,23 @@ class CResourceManager : public CKivBaseClass, public IUICreater {
   bool LoadFileFromDLL(const wchar_t* name, const wchar_t* type, BYTE*& data, DWORD& size);
   bool LoadFileFromZip(const wchar_t* name, BYTE*& data, DWORD& size);
   bool LoadFileFromImageZip(const wchar_t* name, BYTE*& data, DWORD& size);
+  // ---- the one byte source: the loaders above tried in the named order of a kind of resource ----
+  enum class ByteOrder : BYTE {
+    // A bitmap's file: the resource DLL (type "RT_BITMAP"), the images archive for a name
+    // beginning "zip:" (read without it), the images archive and the resource archive when each is
+    // kept open, the folder, then the archives the main window keeps open, images first, so that
+    // every window finds the program's shared images.
+    Image,
+    // The same with the folder tried once more before the archives: a bitmap of folder type.
+    FolderImage,
+    // A layout document: the resource archive when it is kept open, where a failed read falls back
+    // on the main window's open resource archive and nowhere else, then the folder, then that
+    // archive of the main window.
+    Layout,
+  };
+  // Bytes found are not empty. The folder steps of the image orders put the resource path before
+  // a name without a drive; the layout order hands the name on as it is.
+  bool LoadResourceBytes(const wchar_t* name, ByteOrder order, BYTE*& data, DWORD& size);
   // ---- web transfers: only status 200 yields a body; every call blocks until it ends ----
   void EnableWebCookie(bool enable);
   void SetWebCookieFile(const wchar_t* file);
@@ -370,6 +387,8 @@ class CResourceManager : public CKivBaseClass, public IUICreater {
   void SetZip(ZipSlot slot, const void* data, DWORD size);
   static void CloseSlot(ZipSlot slot);
   static CKivString ApplicationRoot();
+  // The manager whose owner is the main window, found without asking the window.
+  static CResourceManager* MainWindowManager();
   static CKivString ResolveParentSteps(const CKivString& path);
   // Lower-cases a full path into local; true, with the address to fetch, for an http:// path.
   static bool SplitWebPath(const CKivString& path, CKivString& local, CKivString& url);

@@ -4,11 +4,13 @@
 #include "kivlib/collection/CollectionRegistration.h"
 #include "kivlib/control/HostRegistration.h"
 #include "kivlib/edit/EditRegistration.h"
+#include "kivlib/window/DrawingRegistration.h"
 
 namespace KivLib {
 
 // Each registration only sets pointers, so calling them again leaves everything as it was.
 void StartKivLib() {
+  RegisterDrawingFloor();
   RegisterHostFloor();
   RegisterBasicFamily();
   RegisterCollectionFamily();

@@ -10,7 +10,6 @@
 #include "kivlib/core/ResourceManager.h"
 #include "kivlib/window/GdiSelection.h"
 #include "kivlib/window/ImageDecode.h"
-#include "kivlib/window/KivWnd.h"
 #include "kivlib/window/MemDC.h"
 #include "kivlib/window/StbImage.h"
 #include "pixel/core/BitmapFormat.h"
@@ -289,36 +288,11 @@ bool CKivBitmap::LoadBitmapFromResource(CResourceManager* manager) {
   m_dwDataSize = 0;
   CKivString path = m_pstrFile ? m_pstrFile : L"";
   if (m_bSkin) path = manager->GetSkinPath(false) + path;
-  auto withFolder = [manager](const CKivString& name) {
-    return name.Find(L':') >= 0 ? name : manager->GetResourcePath() + name;
-  };
-
+  const auto order = m_byResourceType == BMPRESOURCE_FOLDER ? CResourceManager::ByteOrder::FolderImage
+                                                            : CResourceManager::ByteOrder::Image;
   BYTE* data = nullptr;
   DWORD size = 0;
-  auto got = [&data, &size](bool loaded) {
-    if (loaded && data && size) return true;
-    delete[] data;
-    data = nullptr;
-    size = 0;
-    return false;
-  };
-  bool found = manager->GetResourceDll() && got(manager->LoadFileFromDLL(path, L"RT_BITMAP", data, size));
-  if (!found && path.IsStartWith(L"zip:"))
-    found = got(manager->LoadFileFromImageZip(path.Mid(4), data, size));
-  if (!found && m_byResourceType == BMPRESOURCE_FOLDER)
-    found = got(manager->LoadFileFromDir(withFolder(path), data, size));
-  if (!found && manager->IsCachedImagesZip()) found = got(manager->LoadFileFromImageZip(path, data, size));
-  if (!found && manager->IsCachedResourceZip()) found = got(manager->LoadFileFromZip(path, data, size));
-  if (!found) found = got(manager->LoadFileFromDir(withFolder(path), data, size));
-  // Last, the archives that the main window keeps open, so that any window finds the program's
-  // shared images.
-  CKivWnd* main = CResourceManager::m_pMainWnd;
-  CResourceManager* shared = main ? main->GetResourceManager() : nullptr;
-  if (!found && shared && shared->IsCachedImagesZip())
-    found = got(shared->LoadFileFromImageZip(path, data, size));
-  if (!found && shared && shared->IsCachedResourceZip())
-    found = got(shared->LoadFileFromZip(path, data, size));
-  if (!found) return false;
+  if (!manager->LoadResourceBytes(path, order, data, size)) return false;
 
   m_dwDataSize = size;
   const bool decoded = DecodeSourceBytes(data, size);

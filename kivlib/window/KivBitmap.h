@@ -7,6 +7,7 @@
 #include "kivlib/core/KivArray.h"
 #include "kivlib/core/KivBaseClass.h"
 #include "kivlib/core/KivStringPtrMap.h"
+#include "kivlib/core/UpperClasses.h"
 #include "pixel/core/Bitmap.h"
 #include "pixel/core/PixelStartup.h"
 
@@ -80,7 +81,7 @@ enum : DWORD {
   CPUFEATURE_SSE = 0x2,
 };
 
-class CKivBitmap : public CKivBaseClass {
+class CKivBitmap : public CKivBaseClass, public IResourceImage {
  public:
   CKivBitmap();
   CKivBitmap(const CKivBitmap&) = delete;
@@ -156,6 +157,7 @@ class CKivBitmap : public CKivBaseClass {
   int GetSubPaintDataCount() const { return m_aPaintData.GetSize(); }
   tagBMPPAINT* GetPaintData(int index) const;
   tagBMPPAINT* GetPaintData(const wchar_t* name) const;
+  bool GetPaintSourceRect(const wchar_t* name, RECT& source) const;
 
   // ---- drawing ----
   bool DrawBitmap(HDC dc, const RECT& dest, const RECT& clip, const wchar_t* name, BYTE alpha);

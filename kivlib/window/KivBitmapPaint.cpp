@@ -272,6 +272,13 @@ tagBMPPAINT* CKivBitmap::GetPaintData(const wchar_t* name) const {
   return static_cast<tagBMPPAINT*>(m_mPaintData.Find(name));
 }
 
+bool CKivBitmap::GetPaintSourceRect(const wchar_t* name, RECT& source) const {
+  const tagBMPPAINT* paint = GetPaintData(name);
+  if (!paint) return false;
+  source = paint->rcSource;
+  return true;
+}
+
 // ---- drawing ----
 
 bool CKivBitmap::DrawBitmap(HDC dc, const RECT& dest, const RECT& clip, const wchar_t* name, BYTE alpha) {

@@ -7,6 +7,7 @@
 #include "kivlib/core/KivBaseClass.h"
 #include "kivlib/core/ResourceManager.h"
 #include "kivlib/core/UICreater.h"
+#include "kivlib/core/UpperClasses.h"
 #include "kivlib/window/PaintManager.h"
 #include "kivlib/window/UiEvents.h"
 
@@ -38,7 +39,7 @@ struct tagPLUGIN {
   wchar_t* pstrName;
 };
 
-class CKivWnd : public IUINOTIFY, public CKivBaseClass {
+class CKivWnd : public IUINOTIFY, public CKivBaseClass, public IResourceOwner {
  public:
   explicit CKivWnd(const wchar_t* layoutFile = nullptr);
   CKivWnd(const CKivWnd&) = delete;

@@ -24,7 +24,9 @@ CLEAN_TREE = {
         '"kivlib/window/KivWnd.h"',
         '"kivlib/window/PaintManager.h"',
     ],
+    "kivlib/core/LayoutParserResources.cpp": ['"kivlib/core/Resources.h"'],
     "kivlib/window/MemDC.h": ['"kivlib/core/Resources.h"'],
+    "kivlib/window/KivBitmap.cpp": ['"kivlib/window/MemDC.h"', '"kivlib/core/Resources.h"'],
     "kivlib/window/MemDC.cpp": ['"kivlib/window/MemDC.h"'],
     "kivlib/window/PaintManager.h": ['"kivlib/window/MemDC.h"'],
     "kivlib/window/KivWnd.h": ['"kivlib/window/PaintManager.h"'],
@@ -66,6 +68,9 @@ WRONG_INCLUDES = [
     # The window's drawing files stay below the floor of the host and the control base.
     ("a drawing file reaches the control base", "kivlib/window/MemDC.cpp", '"kivlib/control/ControlUI.h"'),
     ("a drawing header reaches a panel", "kivlib/window/MemDC.h", '"kivlib/control/PanelUI.h"'),
+    ("the layout's image group reaches the bitmap", "kivlib/core/LayoutParserResources.cpp",
+     '"kivlib/window/KivBitmap.h"'),
+    ("a bitmap reaches the main window", "kivlib/window/KivBitmap.cpp", '"kivlib/window/KivWnd.h"'),
     ("a drawing file reaches a family", "kivlib/window/MemDC.cpp", '"kivlib/basic/ToolTipWndUI.h"'),
     # Nothing of the control floor reaches the families, which reach each other through it alone.
     ("the host reaches a family", "kivlib/window/PaintManagerPaint.cpp", '"kivlib/basic/ToolTipWndUI.h"'),
