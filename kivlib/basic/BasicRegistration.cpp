@@ -9,6 +9,7 @@
 #include "kivlib/basic/MessageDialog.h"
 #include "kivlib/basic/PictureUI.h"
 #include "kivlib/basic/RadioUI.h"
+#include "kivlib/basic/SpinButtonUI.h"
 #include "kivlib/basic/SubmitButtonUI.h"
 #include "kivlib/basic/TextUI.h"
 #include "kivlib/basic/ToolTipWndUI.h"
@@ -30,6 +31,7 @@ const tagUICONTROLMAKER kBasicMakers[] = {
     {L"GroupButton", MakeControl<CGroupButtonUI>},
     {L"ExpandButton", MakeControl<CExpandButtonUI>},
     {L"SubmitButton", MakeControl<CSubmitButtonUI>},
+    {L"SpinButton", MakeControl<CSpinButtonUI>},
 };
 
 }  // namespace
