@@ -10,6 +10,7 @@
 #include "kivlib/basic/PictureUI.h"
 #include "kivlib/basic/RadioUI.h"
 #include "kivlib/basic/SpinButtonUI.h"
+#include "kivlib/basic/SplitButtonUI.h"
 #include "kivlib/basic/SubmitButtonUI.h"
 #include "kivlib/basic/TextUI.h"
 #include "kivlib/basic/ToolTipWndUI.h"
@@ -32,6 +33,8 @@ const tagUICONTROLMAKER kBasicMakers[] = {
     {L"ExpandButton", MakeControl<CExpandButtonUI>},
     {L"SubmitButton", MakeControl<CSubmitButtonUI>},
     {L"SpinButton", MakeControl<CSpinButtonUI>},
+    {L"SpinButton", MakeControl<CSpinButtonUI>},
+    {L"SplitButton", MakeControl<CSplitButtonUI>},
 };
 
 }  // namespace
