@@ -1,5 +1,7 @@
 #include "kivlib/basic/BasicRegistration.h"
 
+#include "kivlib/basic/AniBoxUI.h"
+#include "kivlib/basic/AniButtonUI.h"
 #include "kivlib/basic/ButtonUI.h"
 #include "kivlib/basic/CalendarUI.h"
 #include "kivlib/basic/CheckBoxUI.h"
@@ -33,8 +35,9 @@ const tagUICONTROLMAKER kBasicMakers[] = {
     {L"ExpandButton", MakeControl<CExpandButtonUI>},
     {L"SubmitButton", MakeControl<CSubmitButtonUI>},
     {L"SpinButton", MakeControl<CSpinButtonUI>},
-    {L"SpinButton", MakeControl<CSpinButtonUI>},
     {L"SplitButton", MakeControl<CSplitButtonUI>},
+    {L"AniBox", MakeControl<CAniBoxUI>},
+    {L"AniButton", MakeControl<CAniButtonUI>},
 };
 
 }  // namespace
