@@ -10,6 +10,7 @@
 #include "kivlib/basic/LabelUI.h"
 #include "kivlib/basic/MessageDialog.h"
 #include "kivlib/basic/PictureUI.h"
+#include "kivlib/basic/PixelBoxUI.h"
 #include "kivlib/basic/RadioUI.h"
 #include "kivlib/basic/SpinButtonUI.h"
 #include "kivlib/basic/SplitButtonUI.h"
@@ -38,6 +39,7 @@ const tagUICONTROLMAKER kBasicMakers[] = {
     {L"SplitButton", MakeControl<CSplitButtonUI>},
     {L"AniBox", MakeControl<CAniBoxUI>},
     {L"AniButton", MakeControl<CAniButtonUI>},
+    {L"PixelBox", MakeControl<CPixelBoxUI>},
 };
 
 }  // namespace

@@ -207,7 +207,7 @@ TEST(ControlFactory, StartUpFillsTheRowsOfEveryBuiltClassOnce) {
       L"SlidePanel",   L"TracePanel",    L"HorizPanel",    L"VertiPanel",    L"TimerPanel",   L"ListHeader",
       L"GroupButton",  L"SelectLabel",   L"ListRowItem",   L"DynamicPanel",  L"ToolBarPanel", L"ExpandButton",
       L"SubmitButton", L"ListTextItem",  L"SpinButton",    L"SplitButton",   L"AniBox",       L"AniButton",
-          L"ListLabelItem", L"ListComboItem", L"ListHeaderItem"};
+      L"PixelBox",     L"ListLabelItem", L"ListComboItem", L"ListHeaderItem"};
   const std::vector<tagUICONTROLCLASS> before = Table();
   for (const tagUICONTROLCLASS& row : before) {
     EXPECT_EQ(row.make != nullptr, built.count(row.name) == 1)
