@@ -225,4 +225,15 @@ TEST_F(PixelBox, TheResizeOnlySizeDoesNotDependOnWhereTheBoxStands) {
   EXPECT_EQ(sizes[1].cy, sizes[0].cy);
 }
 
+// The coverage tint colours what the white shape covered, keeping its coverage as the alpha.
+TEST_F(PixelBox, TheCoverageTintPaintsTheLineColour) {
+  CPixelBoxUI* disc =
+      Make({{L"boxtype", L"1"}, {L"linewidth", L"0"}, {L"antialias", L"4"}, {L"linecolor", L"#FFFF0000"}},
+           RECT{10, 10, 50, 50});
+  const DWORD centre = Painted(disc)->At(30, 30);
+  EXPECT_EQ(centre >> 24, 0xFFu);
+  EXPECT_GE((centre >> 16) & 0xFF, 0xFDu);
+  EXPECT_EQ(centre & 0xFFFF, 0u);
+}
+
 }  // namespace
