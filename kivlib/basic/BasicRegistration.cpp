@@ -1,5 +1,7 @@
 #include "kivlib/basic/BasicRegistration.h"
 
+#include "kivlib/basic/AniBoxUI.h"
+#include "kivlib/basic/AniButtonUI.h"
 #include "kivlib/basic/ButtonUI.h"
 #include "kivlib/basic/CalendarUI.h"
 #include "kivlib/basic/CheckBoxUI.h"
@@ -8,7 +10,10 @@
 #include "kivlib/basic/LabelUI.h"
 #include "kivlib/basic/MessageDialog.h"
 #include "kivlib/basic/PictureUI.h"
+#include "kivlib/basic/PixelBoxUI.h"
 #include "kivlib/basic/RadioUI.h"
+#include "kivlib/basic/SpinButtonUI.h"
+#include "kivlib/basic/SplitButtonUI.h"
 #include "kivlib/basic/SubmitButtonUI.h"
 #include "kivlib/basic/TextUI.h"
 #include "kivlib/basic/ToolTipWndUI.h"
@@ -30,6 +35,11 @@ const tagUICONTROLMAKER kBasicMakers[] = {
     {L"GroupButton", MakeControl<CGroupButtonUI>},
     {L"ExpandButton", MakeControl<CExpandButtonUI>},
     {L"SubmitButton", MakeControl<CSubmitButtonUI>},
+    {L"SpinButton", MakeControl<CSpinButtonUI>},
+    {L"SplitButton", MakeControl<CSplitButtonUI>},
+    {L"AniBox", MakeControl<CAniBoxUI>},
+    {L"AniButton", MakeControl<CAniButtonUI>},
+    {L"PixelBox", MakeControl<CPixelBoxUI>},
 };
 
 }  // namespace

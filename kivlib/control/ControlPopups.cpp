@@ -58,7 +58,9 @@ bool CControlUI::CreatePopupWindow(const wchar_t* layoutFile, const wchar_t* tem
   return false;
 }
 
-bool CControlUI::OnShowPopupWindow(POINT point) {
+bool CControlUI::OnShowPopupWindow(POINT point) { return OpenPopupWindow(nullptr, nullptr, point); }
+
+bool CControlUI::OpenPopupWindow(const wchar_t* layoutFile, const wchar_t* templateName, POINT point) {
   if (m_pPopupWindow && !m_pPopupWindow->IsWindow()) ForgetPopupWindow();
   if (CKivWnd* open = m_pPopupWindow) {
     const bool owned = open->GetOwnerControl() == this;
@@ -70,7 +72,7 @@ bool CControlUI::OnShowPopupWindow(POINT point) {
     ForgetPopupWindow();
     open->Close(UICLOSE_SELF);
   }
-  if (!CreatePopupWindow(nullptr, nullptr)) return false;
+  if (!CreatePopupWindow(layoutFile, templateName)) return false;
   CKivWnd* window = m_pPopupWindow;
   CKivDialog* dialog = dynamic_cast<CKivDialog*>(window);
   CKivPopupWnd* popup = dynamic_cast<CKivPopupWnd*>(window);

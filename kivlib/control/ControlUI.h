@@ -512,6 +512,10 @@ class CControlUI : public CKivBaseClass, public IStyledControl {
   DWORD PaintedBkColor() const;
   CControlUI* FindRelativeControl(const wchar_t* name) const;
   void DestroyPopupWindow();
+  // Opens the popup window from the layout file or template (null: the stored ones) at point, or
+  // raises or replaces the one open: a modal dialog of this control stays as it is, a modeless
+  // one is brought to the top, any other is closed first.
+  bool OpenPopupWindow(const wchar_t* layoutFile, const wchar_t* templateName, POINT point);
   // Drops the popup window pointer and the window's link back to this control.
   void ForgetPopupWindow();
   // The delegate form of OnPopupWindowNotify that the popup's notification list calls.

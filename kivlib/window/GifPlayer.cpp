@@ -66,6 +66,13 @@ void CGifPlayer::Stop() {
   ::WaitForSingleObject(m_hStoppedEvent, INFINITE);
 }
 
+bool CGifPlayer::IsPlaying() const { return m_byState == kPlaying; }
+
+bool CGifPlayer::IsAtLastFrame() {
+  SurfaceLock lock(m_csSurface);
+  return m_decoder.m_bAtEnd;
+}
+
 bool CGifPlayer::LoadFromFile(const wchar_t* file) {
   Stop();
   m_decoder.Release();

@@ -30,6 +30,15 @@ class CGifPlayer {
   bool PaintFrame(CMemDC* dc, int x, int y, int cx, int cy, bool wait, bool request);
   bool PaintStaticFrame(HDC dc, int x, int y, int cx, int cy);
   void SetTickSource(TickSource source) { m_pTickSource = source ? source : ::GetTickCount; }
+  // Asks the playback thread to stop and returns once it has left its loop; nothing while the
+  // player is not playing.
+  void Stop();
+  bool IsPlaying() const;
+  // Whether the frame decoded last was the animation's final one. The thread writes it, so it is
+  // read under the surface lock.
+  bool IsAtLastFrame();
+  int GetScreenWidth() const { return m_decoder.ScreenWidth(); }
+  int GetScreenHeight() const { return m_decoder.ScreenHeight(); }
 
   // Owner settings, written directly after loading: paint transparent pixels and cleared areas
   // with the fill colour, and leave pixels of the key colour unchanged.
@@ -47,7 +56,6 @@ class CGifPlayer {
 
   static DWORD WINAPI ThreadProc(LPVOID parameter);
   void PlayLoop();
-  void Stop();
   bool DecodeNextFrame(CMemDC* surface);
   void SaveBackground(CMemDC* surface);
   void ApplyDisposal();

@@ -100,11 +100,12 @@ class ControlWindowTest : public testing::Test {
     Send(control, KivLib::UIEVENT_BUTTONDOWN, point, 0, KivLib::UIKEY_LBUTTON);
     Send(control, KivLib::UIEVENT_BUTTONUP, point);
   }
-  void Tick(KivLib::CControlUI* control, int times = 1) {
+  // Timer events of the given paint-manager timer id (the hover fade's by default).
+  void Tick(KivLib::CControlUI* control, int times = 1, UINT timerId = KivLib::UITIMER_BUTTONFADE) {
     for (int i = 0; i < times; ++i) {
       KivLib::tagUIEVENT tick = MakeInput(KivLib::UIEVENT_TIMER);
       tick.sender = control;
-      tick.wParam = KivLib::UITIMER_BUTTONFADE;
+      tick.wParam = timerId;
       control->Event(tick);
     }
   }

@@ -154,6 +154,18 @@ TEST(ControlFactory, TableHoldsEveryNameAndIdInComparisonOrder) {
   EXPECT_EQ(ids.size(), 65u);
 }
 
+// The id a made class answers: its row's, except for the classes made under an id of their own
+// that keep their base's.
+unsigned int ClassIdAnswered(const tagUICONTROLCLASS& row) {
+  const struct {
+    const wchar_t* name;
+    unsigned int answered;
+  } kKeepsBaseId[] = {{L"AniButton", 8}};
+  for (const auto& keeps : kKeepsBaseId)
+    if (wcscmp(row.name, keeps.name) == 0) return keeps.answered;
+  return row.classId;
+}
+
 // Every row whose class is built is made by name and by id, with the asking manager as creater;
 // rows still without a class answer like names nobody knows.
 TEST(ControlFactory, EveryRowMakesItsClassByNameAndId) {
@@ -171,10 +183,12 @@ TEST(ControlFactory, EveryRowMakesItsClassByNameAndId) {
     ASSERT_NE(byName, nullptr);
     EXPECT_EQ(byName->GetCreater(), static_cast<IUICreater*>(&manager));
     if (row.classId) {
-      EXPECT_EQ(byName->GetClassID(), row.classId);
+      const unsigned int answered = ClassIdAnswered(row);
+      EXPECT_EQ(byName->GetClassID(), answered);
       CControlUI* byId = manager.CreateControlUI(row.classId);
       ASSERT_NE(byId, nullptr);
-      EXPECT_EQ(byId->GetClassID(), row.classId);
+      EXPECT_EQ(byId->GetClassID(), answered);
+      EXPECT_STREQ(byId->GetClass(0), row.name);
       EXPECT_EQ(byId->GetCreater(), static_cast<IUICreater*>(&manager));
       EXPECT_TRUE(manager.DeleteControlUI(byId));
     } else {
@@ -187,12 +201,13 @@ TEST(ControlFactory, EveryRowMakesItsClassByNameAndId) {
 // The families fill in the rows of every class the library builds, and the start-up may run again.
 TEST(ControlFactory, StartUpFillsTheRowsOfEveryBuiltClassOnce) {
   const std::set<std::wstring> built = {
-      L"Text",         L"List",         L"Label",         L"Panel",         L"Radio",         L"Button",
-      L"Select",       L"Control",      L"EditBox",       L"TextBox",       L"Picture",       L"CheckBox",
-      L"SplitBar",     L"Calendar",     L"ScrollBar",     L"TilePanel",     L"ZoomPanel",     L"FramePanel",
-      L"SlidePanel",   L"TracePanel",   L"HorizPanel",    L"VertiPanel",    L"TimerPanel",    L"ListHeader",
-      L"GroupButton",  L"SelectLabel",  L"ListRowItem",   L"DynamicPanel",  L"ToolBarPanel",  L"ExpandButton",
-      L"SubmitButton", L"ListTextItem", L"ListLabelItem", L"ListComboItem", L"ListHeaderItem"};
+      L"Text",         L"List",          L"Label",         L"Panel",         L"Radio",        L"Button",
+      L"Select",       L"Control",       L"EditBox",       L"TextBox",       L"Picture",      L"CheckBox",
+      L"SplitBar",     L"Calendar",      L"ScrollBar",     L"TilePanel",     L"ZoomPanel",    L"FramePanel",
+      L"SlidePanel",   L"TracePanel",    L"HorizPanel",    L"VertiPanel",    L"TimerPanel",   L"ListHeader",
+      L"GroupButton",  L"SelectLabel",   L"ListRowItem",   L"DynamicPanel",  L"ToolBarPanel", L"ExpandButton",
+      L"SubmitButton", L"ListTextItem",  L"SpinButton",    L"SplitButton",   L"AniBox",       L"AniButton",
+      L"PixelBox",     L"ListLabelItem", L"ListComboItem", L"ListHeaderItem"};
   const std::vector<tagUICONTROLCLASS> before = Table();
   for (const tagUICONTROLCLASS& row : before) {
     EXPECT_EQ(row.make != nullptr, built.count(row.name) == 1)

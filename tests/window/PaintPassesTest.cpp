@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "KivWndTestSupport.h"
 #include "WindowTestSupport.h"
 #include "kivlib/basic/AniBoxUI.h"
 #include "kivlib/core/ResourceManager.h"
+#include "kivlib/window/KivBitmap.h"
 
 using namespace KivLib;
 using kivtest::FakeTimers;
@@ -147,24 +150,34 @@ TEST_F(PaintPasses, BackRoundWinsOnTheBackLayerAndWindowRoundShapesTheFore) {
 
 TEST_F(PaintPasses, AnimationTicksAdvanceEveryVisibleAnimatedBox) {
   FakeTimers timers;
+  // Three frames stacked in one image, one paint data entry each.
+  CKivBitmap* frames = new CKivBitmap;
+  ASSERT_TRUE(frames->CreateMemBitmap(nullptr, 8, 24, true, 255));
+  for (int i = 0; i < 3; ++i) {
+    tagBMPPAINT* frame = frames->AddPaintData(std::to_wstring(i).c_str());
+    ASSERT_NE(frame, nullptr);
+    frame->rcSource = RECT{0, 8 * i, 8, 8 * i + 8};
+  }
+  ASSERT_TRUE(window->GetResourceManager()->AddImage(frames, L"frames"));
   CAniBoxUI* box = root->Add(new CAniBoxUI);
   manager->InitControls(box, root);
   ASSERT_TRUE(manager->Invalidate());
   box->SetRect({10, 10, 30, 30});
+  box->SetAniFile(L"@frames");
   RECT changed = {};
   EXPECT_FALSE(manager->OnAniUpdatePaint(manager->GetAlphaDC(), changed, true));
 
-  ASSERT_TRUE(manager->SetAniTimer(box, 100));
-  for (int tick = 1; tick <= 2; ++tick) {
+  ASSERT_TRUE(box->StartAni());
+  for (UINT tick = 1; tick <= 2; ++tick) {
     EXPECT_TRUE(manager->OnAniUpdatePaint(manager->GetAlphaDC(), changed, true));
-    EXPECT_EQ(box->GetFramesAdvanced(), tick);
+    EXPECT_EQ(box->GetFrameIndex(), tick);
   }
   EXPECT_EQ(changed.left, 10);
   EXPECT_EQ(changed.bottom, 30);
 
   box->SetVisible(false);
   EXPECT_FALSE(manager->OnAniUpdatePaint(manager->GetAlphaDC(), changed, true));
-  EXPECT_EQ(box->GetFramesAdvanced(), 2);
+  EXPECT_EQ(box->GetFrameIndex(), 2u);
 }
 
 TEST_F(PaintPasses, ThePostPaintListHoldsEachControlOnce) {
