@@ -4,11 +4,15 @@
 #include "kivlib/basic/CalendarUI.h"
 #include "kivlib/basic/CheckBoxUI.h"
 #include "kivlib/basic/ExpandButtonUI.h"
+#include "kivlib/basic/GlossyTextUI.h"
 #include "kivlib/basic/GroupButtonUI.h"
+#include "kivlib/basic/HtmlTextUI.h"
 #include "kivlib/basic/LabelUI.h"
 #include "kivlib/basic/MessageDialog.h"
 #include "kivlib/basic/PictureUI.h"
+#include "kivlib/basic/ProgressUI.h"
 #include "kivlib/basic/RadioUI.h"
+#include "kivlib/basic/SliderUI.h"
 #include "kivlib/basic/SubmitButtonUI.h"
 #include "kivlib/basic/TextUI.h"
 #include "kivlib/basic/ToolTipWndUI.h"
@@ -30,6 +34,10 @@ const tagUICONTROLMAKER kBasicMakers[] = {
     {L"GroupButton", MakeControl<CGroupButtonUI>},
     {L"ExpandButton", MakeControl<CExpandButtonUI>},
     {L"SubmitButton", MakeControl<CSubmitButtonUI>},
+    {L"HtmlText", MakeControl<CHtmlTextUI>},
+    {L"Progress", MakeControl<CProgressUI>},
+    {L"Slider", MakeControl<CSliderUI>},
+    {L"GlossyText", MakeControl<CGlossyTextUI>},
 };
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cwchar>
 
 #include "kivlib/basic/CalendarWndUI.h"
+#include "kivlib/basic/IntegerFormat.h"
 #include "kivlib/window/KivWnd.h"
 
 namespace KivLib {
@@ -16,24 +17,6 @@ constexpr const wchar_t* kDefaultDateFormat = L"%d-%02d-%02d";
 constexpr int kMaxDateConversions = 3;
 
 CCalendarUI::TODAYFUNC g_today = nullptr;
-
-// True for a format that asks only for up to three integers: the formatter is handed exactly
-// three, so any other conversion would read or write memory it was not given.
-bool IsIntegerDateFormat(const wchar_t* format) {
-  int conversions = 0;
-  for (const wchar_t* at = format; *at; ++at) {
-    if (*at != L'%') continue;
-    if (*++at == L'%') continue;
-    while (*at && ::wcschr(L"-+ #0", *at)) ++at;
-    while (*at >= L'0' && *at <= L'9') ++at;
-    if (*at == L'.') {
-      ++at;
-      while (*at >= L'0' && *at <= L'9') ++at;
-    }
-    if (!*at || !::wcschr(L"diuxX", *at) || ++conversions > kMaxDateConversions) return false;
-  }
-  return true;
-}
 
 // A part of a date setter: above 0 stored, 0 today's part, below 0 the current value kept.
 WORD DatePart(int value, WORD current, WORD today) {
@@ -55,7 +38,7 @@ SYSTEMTIME CCalendarUI::GetToday() { return g_today ? g_today() : GetCurrentZone
 
 CKivString CCalendarUI::FormatDate(const wchar_t* format, int year, int month, int day) {
   CKivString text;
-  if (!IsBufferEmpty(format) && IsIntegerDateFormat(format) &&
+  if (!IsBufferEmpty(format) && IsIntegerFormat(format, kMaxDateConversions) &&
       text.SmallFormat(format, year, month, day) >= 0)
     return text;
   text.SmallFormat(kDefaultDateFormat, year, month, day);
@@ -239,7 +222,7 @@ bool CCalendarUI::DoNotify(tagUINOTIFY& notify) {
       notify.wParam == reinterpret_cast<WPARAM>(popup)) {
     popup->GetCurSelDate(m_Date.year, m_Date.month, m_Date.day);
     OnCalendarDateChanged();
-    Notify(UINOTIFY_CALENDARDATECHANGED, 0, 0);
+    Notify(UINOTIFY_VALUECHANGED, 0, 0);
     Invalidate();
     return true;
   }
