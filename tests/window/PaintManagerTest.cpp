@@ -244,7 +244,7 @@ TEST(PaintManagerToolTip, SurvivesTheMainWindowClosingIt) {
     EXPECT_EQ(control->Count('N', UINOTIFY_TOOLTIPSHOWING), 1);
     EXPECT_EQ(control->Count('N', UINOTIFY_TOOLTIPPLACED), 1);
     EXPECT_EQ(control->Log()[0].wParam,
-              reinterpret_cast<WPARAM>(static_cast<CKivWnd*>(manager->GetToolTip())));
+              reinterpret_cast<WPARAM>(static_cast<CToolTipUI*>(manager->GetToolTip())));
     EXPECT_EQ(manager->GetToolTip()->GetDelayTime(0), 400u);
 
     main.Close(1);
