@@ -164,6 +164,10 @@ CPanelUI* CToolTipUI::CreateDefaultLayout(CPaintManager*, CResourceManager*) {
   auto* label = new CTextUI;
   label->SetName(kDefaultLabelName);
   label->SetText(kDefaultText);
+  // The tip is sized by measuring its layout: a panel that does not estimate its children would
+  // leave it as small as its margins.
+  panel->SetAttribute(L"estimatechildwidth", L"true");
+  panel->SetAttribute(L"estimatechildheight", L"true");
   panel->Add(label);
   return panel;
 }
@@ -294,6 +298,18 @@ void CToolTipWndUI::ShowToolTip(CControlUI* owner) {
     m_szShow = SIZE{0, 0};
     AdoptParentResources(m_ResourceManager, owner->GetResourceManager());
   }
+  // The layout's controls measure only once they know their window: a tip not yet shown has
+  // its layout set up first. A window made without a size has no surface to measure text on
+  // until it is sized; until then the owner's measuring DC stands in.
+  if (!m_PaintManager.IsLayoutInited()) m_PaintManager.InitLayout();
+  const HDC ownMeasureDC = m_ResourceManager.GetTextMeasureDC();
+  const bool borrowDC = !ownMeasureDC && !m_PaintManager.GetPaintDC();
+  if (borrowDC) m_ResourceManager.SetTextMeasureDC(owner->GetMeasureTextDC());
+  ShowSized(owner);
+  if (borrowDC && IsAlive("ShowToolTip")) m_ResourceManager.SetTextMeasureDC(ownMeasureDC);
+}
+
+void CToolTipWndUI::ShowSized(CControlUI* owner) {
   ApplyMaxWidth(owner);
   SetToolTipText(owner->GetToolTipText());
   // The tooltip goes by pointer: the handler may change its text, size or settings.

@@ -144,6 +144,8 @@ class CToolTipWndUI : public CToolTipUI, public CKivAniWnd, public IToolTipWindo
   HWND PlacementWindow() const;
   // The owner's maximum width: wrapped to it, or one line without limit.
   void ApplyMaxWidth(CControlUI* owner);
+  // The text, the size, the place and the show, once the owner is settled.
+  void ShowSized(CControlUI* owner);
 };
 
 class CToolTipViewUI : public CToolTipUI {

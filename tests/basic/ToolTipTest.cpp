@@ -135,7 +135,9 @@ TEST_F(ToolTipTest, HoverShowsTheOwnersTextInAToolTipWindow) {
   EXPECT_TRUE(::IsWindowVisible(hwnd));
   RECT placed = {};
   ::GetWindowRect(hwnd, &placed);
-  EXPECT_GE(placed.right - placed.left, 3);
+  // Measured around the text, and never under 3 x 11.
+  EXPECT_GT(placed.right - placed.left,
+            kivtest::MeasureWithGdi(*kivtest::PinnedFont(), L"提示文字", 0).cx / 2);
   EXPECT_GE(placed.bottom - placed.top, 11);
   ASSERT_NE(tip->GetToolTipLabel(), nullptr);
   EXPECT_EQ(Text(tip->GetToolTipLabel()->GetText()), L"提示文字");
