@@ -6,12 +6,16 @@
 #include "kivlib/basic/CalendarUI.h"
 #include "kivlib/basic/CheckBoxUI.h"
 #include "kivlib/basic/ExpandButtonUI.h"
+#include "kivlib/basic/GlossyTextUI.h"
 #include "kivlib/basic/GroupButtonUI.h"
+#include "kivlib/basic/HtmlTextUI.h"
 #include "kivlib/basic/LabelUI.h"
 #include "kivlib/basic/MessageDialog.h"
 #include "kivlib/basic/PictureUI.h"
 #include "kivlib/basic/PixelBoxUI.h"
+#include "kivlib/basic/ProgressUI.h"
 #include "kivlib/basic/RadioUI.h"
+#include "kivlib/basic/SliderUI.h"
 #include "kivlib/basic/SpinButtonUI.h"
 #include "kivlib/basic/SplitButtonUI.h"
 #include "kivlib/basic/SubmitButtonUI.h"
@@ -40,6 +44,10 @@ const tagUICONTROLMAKER kBasicMakers[] = {
     {L"AniBox", MakeControl<CAniBoxUI>},
     {L"AniButton", MakeControl<CAniButtonUI>},
     {L"PixelBox", MakeControl<CPixelBoxUI>},
+    {L"HtmlText", MakeControl<CHtmlTextUI>},
+    {L"Progress", MakeControl<CProgressUI>},
+    {L"Slider", MakeControl<CSliderUI>},
+    {L"GlossyText", MakeControl<CGlossyTextUI>},
 };
 
 }  // namespace

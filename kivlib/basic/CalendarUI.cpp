@@ -222,7 +222,7 @@ bool CCalendarUI::DoNotify(tagUINOTIFY& notify) {
       notify.wParam == reinterpret_cast<WPARAM>(popup)) {
     popup->GetCurSelDate(m_Date.year, m_Date.month, m_Date.day);
     OnCalendarDateChanged();
-    Notify(UINOTIFY_CALENDARDATECHANGED, 0, 0);
+    Notify(UINOTIFY_VALUECHANGED, 0, 0);
     Invalidate();
     return true;
   }

@@ -1,6 +1,7 @@
 // The date-picker button and the date engine it carries. The button is a group button whose text
 // is the chosen date; a click opens the date-picker popup, and a date picked there comes back to
-// the button, to an optional buddy control and, as UINOTIFY_CALENDARDATECHANGED, to the owner.
+// the button, to an optional buddy control and, as UINOTIFY_VALUECHANGED (wParam and lParam 0),
+// to the owner.
 // The engine's operations need no instance: they are static members here, defined with the lunar
 // tables in LunarCalendar.cpp, and callers such as the calendar program's month view use them
 // without any control.
@@ -12,9 +13,6 @@
 #include "kivlib/core/Platform.h"
 
 namespace KivLib {
-
-// Sent by the calendar control after it took a date from its popup (wParam and lParam 0).
-constexpr UINT UINOTIFY_CALENDARDATECHANGED = 612;
 
 class CCalendarUI : public CGroupButtonUI {
  public:

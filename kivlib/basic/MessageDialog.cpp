@@ -2,6 +2,7 @@
 
 #include <cwchar>
 
+#include "kivlib/basic/HtmlTextUI.h"
 #include "kivlib/basic/TextUI.h"
 #include "kivlib/control/ControlUI.h"
 #include "kivlib/control/WindowLayout.h"
@@ -137,8 +138,13 @@ void CMessageDialog::OnResizeDialogSize() {
   const int height = message->GetHeight();
   int needed = 0;
   int extraWidth = 0;
+  auto* markup = static_cast<CHtmlTextUI*>(message->GetInterface(L"HtmlText"));
   auto* text = static_cast<CTextUI*>(message->GetInterface(L"Text"));
-  if (text && text->IsMultiLine()) {
+  if (markup && markup->IsMultiLine()) {
+    const int lines = markup->GetLineCount();
+    for (int i = 0; i < lines; ++i) needed += markup->GetLineHeight(i);
+    if (lines) needed += (lines - 1) * markup->GetLinePadding();
+  } else if (text && text->IsMultiLine()) {
     const int lines = text->GetLineCount();
     const int lineHeight = text->GetLineHeight();
     if (lines && lineHeight) needed = lineHeight * lines + (lines - 1) * text->GetLinePadding();

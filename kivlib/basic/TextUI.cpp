@@ -398,12 +398,12 @@ void CTextUI::PaintMultilineText(CMemDC* dc, RECT rect, bool) {
 
 // ---- text files ----
 
-bool CTextUI::LoadFromTextFile(const wchar_t* file, int encoding) {
-  ReleaseMultilineData();
-  if (!file || !m_pResourceManager) return false;
+bool ReadMarkedTextFile(CResourceManager* resources, const wchar_t* file, int encoding, wchar_t*& text) {
+  text = nullptr;
+  if (!file || !resources) return false;
   BYTE* data = nullptr;
   DWORD size = 0;
-  if (!m_pResourceManager->LoadFileFromDir(file, data, size) || !data) return false;
+  if (!resources->LoadFileFromDir(file, data, size) || !data) return false;
   const BYTE* bytes = data;
   int picked = encoding;
   bool bigEndian = false;
@@ -416,7 +416,6 @@ bool CTextUI::LoadFromTextFile(const wchar_t* file, int encoding) {
     bytes += 2;
     size -= 2;
   }
-  wchar_t* text = nullptr;
   bool known = true;
   switch (picked) {
     case kEncodingUtf8:
@@ -438,7 +437,13 @@ bool CTextUI::LoadFromTextFile(const wchar_t* file, int encoding) {
       break;
   }
   delete[] data;
-  if (!known) return false;
+  return known;
+}
+
+bool CTextUI::LoadFromTextFile(const wchar_t* file, int encoding) {
+  ReleaseMultilineData();
+  wchar_t* text = nullptr;
+  if (!ReadMarkedTextFile(m_pResourceManager, file, encoding, text)) return false;
   SetText(text ? text : L"");
   CKivString::DeleteBuffer(text);
   return true;

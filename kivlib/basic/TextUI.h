@@ -15,6 +15,14 @@ struct tagTEXTUILINE {
   bool paragraph;
 };
 
+class CResourceManager;
+
+// The text of a file among the resources, decoded by its byte-order mark or else by encoding (0
+// UTF-8, 1 UTF-16 little-endian, 2 and 3 the ANSI code page). False for a file that cannot be read
+// or an unknown encoding; text, which may stay null for an empty file, is freed with
+// CKivString::DeleteBuffer.
+bool ReadMarkedTextFile(CResourceManager* resources, const wchar_t* file, int encoding, wchar_t*& text);
+
 class CTextUI : public CLabelUI {
  public:
   CTextUI();

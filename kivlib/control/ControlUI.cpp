@@ -104,7 +104,7 @@ CControlUI::CControlUI()
       m_bMouseEnabled(true),
       m_bToolTipEnabled(true),
       m_bToolTipHoverCheck(true),
-      m_byToolTipPos(7),
+      m_byToolTipPos(UITOOLTIPPOS_BOTTOM),
       m_uToolTipMaxWidth(0),
       m_pstrToolTipTemplate(nullptr),
       m_pstrToolTipText(nullptr),
@@ -547,9 +547,15 @@ BYTE LookUp(const Keyword (&table)[N], const wchar_t* text, bool ignoreCase, BYT
   return fallback;
 }
 
-const Keyword kToolTipPositions[] = {{L"custom", 0},    {L"left", 1},        {L"leftmiddle", 2},
-                                     {L"right", 3},     {L"rightmiddle", 4}, {L"top", 5},
-                                     {L"topcenter", 6}, {L"bottom", 7},      {L"bottomcenter", 8}};
+const Keyword kToolTipPositions[] = {{L"custom", UITOOLTIPPOS_CUSTOM},
+                                     {L"left", UITOOLTIPPOS_LEFT},
+                                     {L"leftmiddle", UITOOLTIPPOS_LEFTMIDDLE},
+                                     {L"right", UITOOLTIPPOS_RIGHT},
+                                     {L"rightmiddle", UITOOLTIPPOS_RIGHTMIDDLE},
+                                     {L"top", UITOOLTIPPOS_TOP},
+                                     {L"topcenter", UITOOLTIPPOS_TOPCENTER},
+                                     {L"bottom", UITOOLTIPPOS_BOTTOM},
+                                     {L"bottomcenter", UITOOLTIPPOS_BOTTOMCENTER}};
 const Keyword kFloatMoveTypes[] = {{L"both", UIFLOATMOVE_BOTH},
                                    {L"horizontal", UIFLOATMOVE_HORIZONTAL},
                                    {L"vertical", UIFLOATMOVE_VERTICAL},
@@ -576,7 +582,7 @@ const Keyword kPopupAligns[] = {{L"custom", UIALIGN_CUSTOM},
 }  // namespace
 
 void CControlUI::SetToolTipPos(const wchar_t* pos) {
-  m_byToolTipPos = LookUp(kToolTipPositions, pos, true, 7);
+  m_byToolTipPos = LookUp(kToolTipPositions, pos, true, UITOOLTIPPOS_BOTTOM);
 }
 
 void CControlUI::SetFloatMoveType(const BYTE& type) { m_byFloatMoveType = type; }

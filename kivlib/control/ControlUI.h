@@ -48,6 +48,19 @@ enum UIFLAG : unsigned int {
 };
 
 // How a float control may be dragged.
+// Where a tooltip shows beside the cursor: the "tooltippos" keywords.
+enum UITOOLTIPPOS : BYTE {
+  UITOOLTIPPOS_CUSTOM = 0,
+  UITOOLTIPPOS_LEFT = 1,
+  UITOOLTIPPOS_LEFTMIDDLE = 2,
+  UITOOLTIPPOS_RIGHT = 3,
+  UITOOLTIPPOS_RIGHTMIDDLE = 4,
+  UITOOLTIPPOS_TOP = 5,
+  UITOOLTIPPOS_TOPCENTER = 6,
+  UITOOLTIPPOS_BOTTOM = 7,
+  UITOOLTIPPOS_BOTTOMCENTER = 8,
+};
+
 enum UIFLOATMOVE : BYTE {
   UIFLOATMOVE_NONE = 0,
   UIFLOATMOVE_BOTH = 1,

@@ -81,6 +81,8 @@ enum UINOTIFY_CODE : unsigned int {
   UINOTIFY_MENUSHOWITEM = 504,
   UINOTIFY_MENUSUBITEMHOVER = 505,
   UINOTIFY_MENUCLOSED = 507,
+  // A value the user changed: a slider (the new value), a calendar (0), a colour picker.
+  UINOTIFY_VALUECHANGED = 612,
   // The text of a text box, an edit box or a select label changed.
   UINOTIFY_TEXTCHANGED = 614,
 };

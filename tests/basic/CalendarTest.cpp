@@ -451,7 +451,7 @@ TEST_F(Calendar, CloseOnSelectCommitsAGreyDayWithItsOwnMonth) {
   WORD year = 0, month = 0, day = 0;
   calendar->GetCalendarDate(year, month, day);
   EXPECT_EQ(Date(year, month, day), L"2024-04-06");
-  EXPECT_EQ(notifier.Codes(), std::vector<UINT>{UINOTIFY_CALENDARDATECHANGED});
+  EXPECT_EQ(notifier.Codes(), std::vector<UINT>{UINOTIFY_VALUECHANGED});
   const Heard* closed = calendar->Find(UINOTIFY_WINDOWCLOSED);
   ASSERT_NE(closed, nullptr);
   EXPECT_EQ(closed->lParam, LPARAM(UICLOSE_SELF));

@@ -162,9 +162,11 @@ TEST(BasicFactory, MakesTheBasicControlsByNameAndId) {
     const wchar_t* base;
   };
   const Case cases[] = {
-      {L"Label", 7, L"Control"},        {L"Button", 8, L"Label"},     {L"GroupButton", 9, L"Button"},
-      {L"Radio", 10, L"GroupButton"},   {L"CheckBox", 11, L"Button"}, {L"ExpandButton", 14, L"GroupButton"},
-      {L"SubmitButton", 80, L"Button"}, {L"Text", 20, L"Label"},      {L"Picture", 27, L"Control"}};
+      {L"Label", 7, L"Control"},        {L"Button", 8, L"Label"},      {L"GroupButton", 9, L"Button"},
+      {L"Radio", 10, L"GroupButton"},   {L"CheckBox", 11, L"Button"},  {L"ExpandButton", 14, L"GroupButton"},
+      {L"SubmitButton", 80, L"Button"}, {L"Text", 20, L"Label"},       {L"Picture", 27, L"Control"},
+      {L"HtmlText", 21, L"Label"},      {L"GlossyText", 91, L"Label"}, {L"Progress", 17, L"Label"},
+      {L"Slider", 18, L"Progress"}};
   CResourceManager manager;
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.id);

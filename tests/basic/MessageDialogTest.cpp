@@ -6,6 +6,7 @@
 
 #include "control/ControlTestSupport.h"
 #include "window/KivWndTestSupport.h"
+#include "kivlib/basic/HtmlTextUI.h"
 #include "kivlib/basic/MessageDialog.h"
 #include "kivlib/basic/TextUI.h"
 #include "kivlib/core/SystemMessageBox.h"
@@ -232,6 +233,12 @@ void CALLBACK InspectAndAnswer(HWND, UINT, UINT_PTR id, DWORD) {
     seen.messageHeight = text->GetHeight();
     seen.neededHeight = lines * text->GetLineHeight() + (lines - 1) * text->GetLinePadding();
   }
+  if (auto* markup = message ? static_cast<CHtmlTextUI*>(message->GetInterface(L"HtmlText")) : nullptr) {
+    const int lines = markup->GetLineCount();
+    seen.messageHeight = markup->GetHeight();
+    seen.neededHeight = (lines - 1) * markup->GetLinePadding();
+    for (int i = 0; i < lines; ++i) seen.neededHeight += markup->GetLineHeight(i);
+  }
   tagUINOTIFY click = {UINOTIFY_CLICK, cancel ? cancel : ok, 0, {}, 0, 0, nullptr};
   if (click.sender) box->HandleNotify(click);
 }
@@ -307,24 +314,32 @@ TEST_F(ShippedMessageBox, ASetMessageBoxFileIsUsedWithItsNumberedTemplate) {
 }
 
 TEST_F(ShippedMessageBox, ATallMessageGrowsTheBoxAndCentresIt) {
-  const char* layout =
-      "<Resources><Templates><Templ name=\"msgdlg_2\" type=\"window\"><Window size=\"300,150\">"
-      "<VertiPanel><Text name=\"dlgmessage\" multiline=\"true\" width=\"120\" height=\"20\"/>"
-      "<Button name=\"dlgok\"/></VertiPanel>"
-      "</Window></Templ></Templates></Resources>";
-  const std::wstring file = UseMessageBoxFile(L"kiv-tall-msgbox.kiv", layout);
-  ASSERT_FALSE(file.empty());
-  // Late enough for the first paint, which lays the box out and fits it to the message.
-  ::SetTimer(nullptr, 0, 500, InspectAndAnswer);
-  CKivWnd::MessageBoxUI(L"日历", L"提醒",
-                        L"这是一条很长的提醒消息，它一行放不下，需要折成好几行才能显示完整。", 2, &owner);
-  ::DeleteFileW(file.c_str());
-  ASSERT_TRUE(Seen().seen);
-  EXPECT_EQ(Seen().messageHeight, 20);
-  ASSERT_GT(Seen().neededHeight, 20);
-  const RECT& window = Seen().window;
-  EXPECT_EQ(window.bottom - window.top, 150 + Seen().neededHeight - 20 + 10);
-  RECT work = {};
-  ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-  EXPECT_NEAR((window.top + window.bottom) / 2, (work.top + work.bottom) / 2, 2);
+  // The plain multi-line text and the markup text measure their lines each their own way.
+  for (const char* element : {"Text", "HtmlText"}) {
+    SCOPED_TRACE(element);
+    Seen() = OpenBox();
+    const std::string layout =
+        std::string(
+            "<Resources><Templates><Templ name=\"msgdlg_2\" type=\"window\"><Window size=\"300,150\">"
+            "<VertiPanel><") +
+        element +
+        " name=\"dlgmessage\" multiline=\"true\" width=\"120\" height=\"20\"/>"
+        "<Button name=\"dlgok\"/></VertiPanel>"
+        "</Window></Templ></Templates></Resources>";
+    const std::wstring file = UseMessageBoxFile(L"kiv-tall-msgbox.kiv", layout.c_str());
+    ASSERT_FALSE(file.empty());
+    // Late enough for the first paint, which lays the box out and fits it to the message.
+    ::SetTimer(nullptr, 0, 500, InspectAndAnswer);
+    CKivWnd::MessageBoxUI(L"日历", L"提醒",
+                          L"这是一条很长的提醒消息，它一行放不下，需要折成好几行才能显示完整。", 2, &owner);
+    ::DeleteFileW(file.c_str());
+    ASSERT_TRUE(Seen().seen);
+    EXPECT_EQ(Seen().messageHeight, 20);
+    ASSERT_GT(Seen().neededHeight, 20);
+    const RECT& window = Seen().window;
+    EXPECT_EQ(window.bottom - window.top, 150 + Seen().neededHeight - 20 + 10);
+    RECT work = {};
+    ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    EXPECT_NEAR((window.top + window.bottom) / 2, (work.top + work.bottom) / 2, 2);
+  }
 }

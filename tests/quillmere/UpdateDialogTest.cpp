@@ -8,6 +8,7 @@
 #include "core/LayoutTestSupport.h"
 #include "core/TestHttpServer.h"
 #include "kivlib/basic/ButtonUI.h"
+#include "kivlib/basic/ToolTipWndUI.h"
 #include "kivlib/control/ControlUI.h"
 #include "kivlib/core/Clipboard.h"
 #include "kivlib/core/Platform.h"
@@ -374,12 +375,24 @@ TEST_F(UpdateDialogTest, AboutBoxIsTopmostAndShowsTheVersion) {
   Reply(clock_, "{\"url2\":\"http://127.0.0.1/clock\",\"url2_type\":\"2\"}");
   DialogVisit visit;
   visit.owner = frame_.GetHWND();
-  std::wstring version, clock;
+  std::wstring version, clock, tipClass, tipText;
   bool topmost = false;
   visit.look = [&](CKivWnd* dialog, HWND window) {
     topmost = (::GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
     version = Attribute(dialog->GetControlByName(L"TXT_VERSION_APP"), L"text");
-    clock = Attribute(dialog->GetControlByName(L"BTN_DOWNLOAD_CLOCK"), L"userdata");
+    CControlUI* download = dialog->GetControlByName(L"BTN_DOWNLOAD_CLOCK");
+    clock = Attribute(download, L"userdata");
+    // Resting the mouse on the link shows its address in the window's tooltip.
+    if (!download) return;
+    const RECT box = download->GetRect();
+    ::SendMessageW(window, WM_MOUSEHOVER, 0,
+                   MAKELPARAM(WORD((box.left + box.right) / 2), WORD((box.top + box.bottom) / 2)));
+    KivLib::CToolTipWndUI* tip = dialog->GetPaintManager()->GetToolTip();
+    if (!tip) return;
+    wchar_t name[32] = {};
+    ::GetClassNameW(tip->GetHWND(), name, 32);
+    tipClass = name;
+    tipText = Attribute(tip->GetToolTipLabel(), L"text");
   };
   StartVisit(visit);
   frame_.ShowAboutDialog();
@@ -388,6 +401,8 @@ TEST_F(UpdateDialogTest, AboutBoxIsTopmostAndShowsTheVersion) {
   EXPECT_TRUE(topmost);
   EXPECT_EQ(L"2017061901(1.0.0)", version);
   EXPECT_EQ(L"http://127.0.0.1/clock", clock);
+  EXPECT_EQ(L"ToolTipWnd", tipClass);
+  EXPECT_EQ(L"http://127.0.0.1/clock", tipText);
   ASSERT_EQ(1u, server_.Requests().size());
   EXPECT_EQ(clock_, server_.Requests()[0].target);
 }

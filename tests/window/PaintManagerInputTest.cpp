@@ -294,17 +294,25 @@ TEST_F(PaintManagerInput, ClosingLeavesReleasesAndDropsTheFocus) {
 }
 
 TEST_F(PaintManagerInput, HoverShowsTheTooltipOnceWhenCheckedAndAPressPausesIt) {
+  // A visible tip is never shown again for its owner; a hidden one is, unless the owner checks.
   struct Case {
     bool check;
+    bool hideBetween;
     int shows;
   };
-  const Case cases[] = {{true, 1}, {false, 2}};
+  const Case cases[] = {{true, false, 1}, {false, false, 1}, {true, true, 1}, {false, true, 2}};
   a->SetToolTipText(L"提示");
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.check);
+    SCOPED_TRACE(testing::Message() << c.check << c.hideBetween);
     a->EnableToolTipHoverChangedCheck(c.check);
+    manager->CloseToolTip();
+    kivtest::PumpMessages();
     log.clear();
     Send(WM_MOUSEHOVER, 0, At(10, 10));
+    // The tip fades in on its window's animation timer; its ticks make it visible.
+    if (CToolTipWndUI* shown = manager->GetToolTip())
+      for (int tick = 0; tick < 12; ++tick) ::SendMessageW(shown->GetHWND(), WM_TIMER, 1, 0);
+    if (c.hideBetween) manager->HideToolTip();
     Send(WM_MOUSEHOVER, 0, At(10, 10));
     EXPECT_EQ(a->Count('N', UINOTIFY_TOOLTIPSHOWING), c.shows);
     EXPECT_EQ(manager->GetHover(), a);

@@ -244,10 +244,14 @@ TEST(PaintManagerToolTip, SurvivesTheMainWindowClosingIt) {
     EXPECT_EQ(control->Count('N', UINOTIFY_TOOLTIPSHOWING), 1);
     EXPECT_EQ(control->Count('N', UINOTIFY_TOOLTIPPLACED), 1);
     EXPECT_EQ(control->Log()[0].wParam,
-              reinterpret_cast<WPARAM>(static_cast<CKivWnd*>(manager->GetToolTip())));
+              reinterpret_cast<WPARAM>(static_cast<CToolTipUI*>(manager->GetToolTip())));
     EXPECT_EQ(manager->GetToolTip()->GetDelayTime(0), 400u);
+    const HWND tipWindow = manager->GetToolTip()->GetHWND();
 
     main.Close(1);
+    PumpMessages();
+    // The tip fades out on its window's animation timer before the window goes: its ticks.
+    for (int tick = 0; tick < 12 && ::IsWindow(tipWindow); ++tick) ::SendMessageW(tipWindow, WM_TIMER, 1, 0);
     PumpMessages();
     EXPECT_EQ(CToolTipWndUI::GetLiveCount(), 0);
     EXPECT_EQ(manager->GetToolTip(), nullptr);
