@@ -1,5 +1,7 @@
 #include "quillmere/BaseFrameManager.h"
 
+#include <cwchar>
+
 #include "kivlib/basic/CalendarUI.h"
 #include "kivlib/control/FramePanelUI.h"
 #include "kivlib/core/Delegate.h"
@@ -14,7 +16,8 @@ typedef CDelegate<CBaseFrameManager, CBaseFrameManager> CFrameDelegate;
 
 }  // namespace
 
-CBaseFrameManager::CBaseFrameManager(CDesktopCalendar* owner) : m_pOwner(owner), m_pFramePanel(nullptr) {}
+CBaseFrameManager::CBaseFrameManager(CDesktopCalendar* owner)
+    : m_pOwner(owner), m_pFramePanel(nullptr), m_rcChanged() {}
 
 CBaseFrameManager::~CBaseFrameManager() {
   if (m_pFramePanel)
@@ -89,14 +92,37 @@ CKivString CBaseFrameManager::MakeImagePart(const wchar_t* list, int part) {
 }
 
 void CBaseFrameManager::SetImagePart(CControlUI* control, const wchar_t* list, int part) {
-  if (control) control->SetBkImage(MakeImagePart(list, part));
+  if (control) SetBkImageTracked(control, MakeImagePart(list, part));
 }
 
 void CBaseFrameManager::SetImagePart(CControlUI* control, const wchar_t* list, const wchar_t* part) {
   if (!control) return;
   CKivString reference;
   reference.Format(L"@%s:%s", list ? list : L"", part);
+  SetBkImageTracked(control, reference);
+}
+
+void CBaseFrameManager::SetBkImageTracked(CControlUI* control, const wchar_t* reference) {
+  const wchar_t* current = control->GetBkImage();
+  const bool same =
+      IsBufferEmpty(current) ? IsBufferEmpty(reference) : reference && wcscmp(current, reference) == 0;
+  if (same) return;
   control->SetBkImage(reference);
+  MarkChanged(control);
+}
+
+void CBaseFrameManager::MarkChanged(CControlUI* control) {
+  if (!control) return;
+  const RECT rect = control->GetRect();
+  RECT both;
+  ::UnionRect(&both, &m_rcChanged, &rect);
+  m_rcChanged = both;
+}
+
+RECT CBaseFrameManager::TakeChangedArea() {
+  const RECT changed = m_rcChanged;
+  m_rcChanged = RECT();
+  return changed;
 }
 
 void CBaseFrameManager::SetDigitImages(CControlUI* const* digits, int count, const wchar_t* list,

@@ -51,13 +51,21 @@ class CBaseFrameManager : public CHttpPost, public KivLib::CKivBaseClass {
 
   // "@list:part", an image part chosen by number.
   static KivLib::CKivString MakeImagePart(const wchar_t* list, int part);
-  // The background image "@list:part" of the control, when there is one; no repaint.
-  static void SetImagePart(KivLib::CControlUI* control, const wchar_t* list, int part);
-  static void SetImagePart(KivLib::CControlUI* control, const wchar_t* list, const wchar_t* part);
+  // The background image "@list:part" of the control, when there is one; no repaint. A control
+  // whose image changes adds its rectangle to the changed area.
+  void SetImagePart(KivLib::CControlUI* control, const wchar_t* list, int part);
+  void SetImagePart(KivLib::CControlUI* control, const wchar_t* list, const wchar_t* part);
   // The value in decimal with leading zeros to count digits; digits[0] is the units control,
   // and each control that exists gets the image part of its digit.
-  static void SetDigitImages(KivLib::CControlUI* const* digits, int count, const wchar_t* list,
-                             unsigned value);
+  void SetDigitImages(KivLib::CControlUI* const* digits, int count, const wchar_t* list, unsigned value);
+  // Sets the control's background image reference unless it already has that one, and then
+  // adds the control to the changed area.
+  void SetBkImageTracked(KivLib::CControlUI* control, const wchar_t* reference);
+  // Adds the control's rectangle to the changed area.
+  void MarkChanged(KivLib::CControlUI* control);
+  // The area whose controls changed their look since the last call, in window coordinates;
+  // empty when none did.
+  RECT TakeChangedArea();
   // The lunar date of a Gregorian date (a leap month gives its base month); false, with zeros,
   // outside the years the lunar tables cover.
   static bool GetLunarDate(WORD year, WORD month, WORD day, WORD& lunarYear, WORD& lunarMonth,
@@ -70,4 +78,5 @@ class CBaseFrameManager : public CHttpPost, public KivLib::CKivBaseClass {
   KivLib::CKivString m_strFramePanelName;
   CDesktopCalendar* m_pOwner;
   KivLib::CFramePanelUI* m_pFramePanel;
+  RECT m_rcChanged;
 };

@@ -1,5 +1,7 @@
 #include "quillmere/ClockFrameManager.h"
 
+#include <cwchar>
+
 #include "kivlib/basic/CalendarUI.h"
 #include "kivlib/control/FramePanelUI.h"
 #include "kivlib/core/IniFile.h"
@@ -161,6 +163,8 @@ LRESULT CClockFrameManager::ClockTick(UINT, UINT_PTR id, LPARAM, BOOL& handled) 
     handled = FALSE;
     return 0;
   }
+  // Only what this tick changes is repainted: the colon, the seconds, a digit at the minute.
+  TakeChangedArea();
   const SYSTEMTIME now = GetZoneTime(m_nZoneOffset);
   if (now.wYear != m_wYear || now.wMonth != m_wMonth || now.wDay != m_wDay) {
     m_wYear = now.wYear;
@@ -182,7 +186,8 @@ LRESULT CClockFrameManager::ClockTick(UINT, UINT_PTR id, LPARAM, BOOL& handled) 
     m_wSecond = now.wSecond;
     DrawSecond();
   }
-  if (m_pFramePanel) m_pFramePanel->Invalidate();
+  const RECT changed = TakeChangedArea();
+  if (m_pFramePanel && !::IsRectEmpty(&changed)) m_pFramePanel->InvalidateRect(changed);
   return 0;
 }
 
@@ -207,7 +212,12 @@ void CClockFrameManager::SetLunarParts(WORD lunarYear, WORD lunarMonth, WORD lun
     if (m_pStemBranchText || m_pStemBranchZodiacText) {
       const wchar_t text[4] = {kStems[stem], kBranches[branch], m_pStemBranchText ? L'\0' : kZodiacs[branch],
                                L'\0'};
-      (m_pStemBranchText ? m_pStemBranchText : m_pStemBranchZodiacText)->SetText(text);
+      CControlUI* target = m_pStemBranchText ? m_pStemBranchText : m_pStemBranchZodiacText;
+      const wchar_t* shown = target->GetText();
+      if (!shown || wcscmp(shown, text) != 0) {
+        target->SetText(text);
+        MarkChanged(target);
+      }
     } else {
       SetImagePart(m_pStemImage, m_strStemImages, stem);
       SetImagePart(m_pBranchImage, m_strBranchImages, branch);
@@ -246,10 +256,7 @@ void CClockFrameManager::DrawSecond() {
 
 void CClockFrameManager::DrawColon(WORD milliseconds) {
   if (!m_pColon) return;
-  if (milliseconds > 500)
-    m_pColon->SetBkImage(nullptr);
-  else
-    m_pColon->SetBkImage(m_pColon->GetUserData());
+  SetBkImageTracked(m_pColon, milliseconds > 500 ? nullptr : m_pColon->GetUserData());
 }
 
 bool CClockFrameManager::OnEvent(tagUINOTIFY* notify) {

@@ -41,6 +41,9 @@ typedef LONG(WINAPI* RTLGETVERSION)(OSVERSIONINFOEXW*);
 typedef void(WINAPI* RTLGETNTVERSIONNUMBERS)(DWORD*, DWORD*, DWORD*);
 typedef HRESULT(WINAPI* DWMISCOMPOSITIONENABLED)(BOOL*);
 typedef HRESULT(WINAPI* DWMENABLEBLURBEHINDWINDOW)(HWND, const DWM_BLURBEHIND*);
+// Vista's layered update that copies only a dirty rectangle of the picture; looked up by name, and
+// named apart from the function, which the XP headers declare as a type.
+typedef BOOL(WINAPI* UPDATELAYEREDWINDOWINDIRECTPROC)(HWND, const UPDATELAYEREDWINDOWINFO*);
 
 // The shipped 32-bit build targets XP, so the headers hide what Vista and 7 added: the desktop
 // window manager's composition notice and the touch gesture records. The library reaches those

@@ -226,6 +226,9 @@ class CKivWnd : public IUINOTIFY, public CKivBaseClass, public IResourceOwner {
   static void SetGlassFunctions(const tagGLASSFUNCTIONS* functions);
   // Null goes back to ntdll's RtlGetVersion.
   static void SetVersionFunction(RTLGETVERSION function);
+  // The partial layered update that is looked up by name; tests put a recorder, or a null
+  // function as on XP, in its place. A null pointer goes back to user32's.
+  static void SetLayeredUpdateFunction(const UPDATELAYEREDWINDOWINDIRECTPROC* function);
   // True when Windows reports at least major.minor; false when the version cannot be read.
   static bool IsWindowsVersionAtLeast(DWORD major, DWORD minor);
 
@@ -310,10 +313,12 @@ class CKivWnd : public IUINOTIFY, public CKivBaseClass, public IResourceOwner {
   HICON IconFromImage(const wchar_t* name);
   // The list this window joins or leaves: its parent's, else the main window's, else none.
   CKivWnd* ListHolder() const;
-  // Presents the whole alpha DC with UpdateLayeredWindow; a null position keeps the window's.
-  void PresentWhole(const POINT* position, SIZE size);
+  // Presents the alpha DC on the layered window; a null position keeps the window's. With a
+  // dirty rectangle, only that part is copied where the system can do so (Vista and later),
+  // since the window keeps the rest of the picture it was given last; otherwise the whole DC.
+  void PresentWhole(const POINT* position, SIZE size, const RECT* dirty = nullptr);
   // The same at the window rectangle's corner and size.
-  void PresentAtWindowRect();
+  void PresentAtWindowRect(const RECT* dirty = nullptr);
   static LRESULT FinalMessage(CKivWnd* window, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 };
 

@@ -68,14 +68,51 @@ LRESULT CKivWnd::OnPaint() {
 
 namespace {
 
-// Presents the whole alpha DC on a layered window; a null position keeps the window where it is.
-void PresentLayered(HWND hwnd, CMemDC* alpha, const POINT* position, SIZE size, BYTE windowAlpha) {
+UPDATELAYEREDWINDOWINDIRECTPROC SystemUpdateLayeredWindowIndirect() {
+  static const UPDATELAYEREDWINDOWINDIRECTPROC function = [] {
+    const HMODULE user32 = ::GetModuleHandleW(L"user32.dll");
+    return user32 ? reinterpret_cast<UPDATELAYEREDWINDOWINDIRECTPROC>(
+                        reinterpret_cast<void*>(::GetProcAddress(user32, "UpdateLayeredWindowIndirect")))
+                  : nullptr;
+  }();
+  return function;
+}
+
+bool g_bLayeredUpdateOverride = false;
+UPDATELAYEREDWINDOWINDIRECTPROC g_pfnLayeredUpdateOverride = nullptr;
+
+UPDATELAYEREDWINDOWINDIRECTPROC LayeredUpdateIndirect() {
+  return g_bLayeredUpdateOverride ? g_pfnLayeredUpdateOverride : SystemUpdateLayeredWindowIndirect();
+}
+
+// Presents the alpha DC on a layered window; a null position keeps the window where it is. A
+// dirty rectangle is copied alone when the partial update exists and accepts it (it refuses, for
+// one, a size that differs from the window's); any refusal presents the whole DC instead.
+void PresentLayered(HWND hwnd, CMemDC* alpha, const POINT* position, SIZE size, BYTE windowAlpha,
+                    const RECT* dirty) {
   const HDC screen = ::GetDC(hwnd);
   POINT source = {0, 0};
   BLENDFUNCTION blend = {AC_SRC_OVER, 0, windowAlpha, AC_SRC_ALPHA};
   POINT where = position ? *position : POINT();
-  ::UpdateLayeredWindow(hwnd, screen, position ? &where : nullptr, &size, alpha->GetHDC(), &source, 0, &blend,
-                        ULW_ALPHA);
+  bool presented = false;
+  if (dirty) {
+    if (UPDATELAYEREDWINDOWINDIRECTPROC indirect = LayeredUpdateIndirect()) {
+      UPDATELAYEREDWINDOWINFO info = {};
+      info.cbSize = sizeof(info);
+      info.hdcDst = screen;
+      info.pptDst = position ? &where : nullptr;
+      info.psize = &size;
+      info.hdcSrc = alpha->GetHDC();
+      info.pptSrc = &source;
+      info.pblend = &blend;
+      info.dwFlags = ULW_ALPHA;
+      info.prcDirty = dirty;
+      presented = indirect(hwnd, &info) != FALSE;
+    }
+  }
+  if (!presented)
+    ::UpdateLayeredWindow(hwnd, screen, position ? &where : nullptr, &size, alpha->GetHDC(), &source, 0,
+                          &blend, ULW_ALPHA);
   ::ReleaseDC(hwnd, screen);
 }
 
@@ -92,14 +129,19 @@ void PresentCopy(HWND hwnd, CMemDC* alpha, const RECT& rc) {
 
 }  // namespace
 
-void CKivWnd::PresentWhole(const POINT* position, SIZE size) {
-  PresentLayered(m_hWnd, m_PaintManager.GetAlphaDC(), position, size, m_PaintManager.GetAlpha());
+void CKivWnd::SetLayeredUpdateFunction(const UPDATELAYEREDWINDOWINDIRECTPROC* function) {
+  g_bLayeredUpdateOverride = function != nullptr;
+  g_pfnLayeredUpdateOverride = function ? *function : nullptr;
 }
 
-void CKivWnd::PresentAtWindowRect() {
+void CKivWnd::PresentWhole(const POINT* position, SIZE size, const RECT* dirty) {
+  PresentLayered(m_hWnd, m_PaintManager.GetAlphaDC(), position, size, m_PaintManager.GetAlpha(), dirty);
+}
+
+void CKivWnd::PresentAtWindowRect(const RECT* dirty) {
   const RECT window = GetWindowRect();
   const POINT position = {window.left, window.top};
-  PresentWhole(&position, SIZE{window.right - window.left, window.bottom - window.top});
+  PresentWhole(&position, SIZE{window.right - window.left, window.bottom - window.top}, dirty);
 }
 
 LRESULT CKivWnd::OnAlphaPaint() {
@@ -119,7 +161,7 @@ LRESULT CKivWnd::OnAniUpdatePaint() {
   RECT rc = alpha->GetRect();
   if (!m_PaintManager.OnAniUpdatePaint(alpha, rc, true)) return 0;
   if (m_PaintManager.IsLayeredWindow())
-    PresentWhole(nullptr, GetClientSize());
+    PresentWhole(nullptr, GetClientSize(), &rc);
   else
     PresentCopy(m_hWnd, alpha, rc);
   return 0;
@@ -131,7 +173,7 @@ LRESULT CKivWnd::OnControlUpdatePaint(CControlUI* control) {
   RECT rc = {};
   if (!m_PaintManager.OnControlUpdatePaint(alpha, rc, control, true)) return 0;
   if (m_PaintManager.IsLayeredWindow())
-    PresentAtWindowRect();
+    PresentAtWindowRect(&rc);
   else
     PresentCopy(m_hWnd, alpha, rc);
   return 0;

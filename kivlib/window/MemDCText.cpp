@@ -4,6 +4,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <cwchar>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "kivlib/core/KivGeometry.h"
 #include "kivlib/window/GdiSelection.h"
@@ -178,12 +184,82 @@ bool DrawThroughRectSurface(CMemDC& target, const RECT& rect, const RECT& clip, 
 
 }  // namespace
 
-bool CMemDC::DrawAlphaText(const RECT& rect, const RECT& clip, const wchar_t* text, int length, DWORD color,
-                           CKivFont* font, UINT format) {
-  CKivRect visible;
-  if (!text || !font || length == 0 || !::IntersectRect(&visible, &clip, &rect)) return false;
-  CMemDC surface;
-  if (!surface.Create(m_hDC)) return false;
+namespace {
+
+// A window repaints the same texts again and again (a month grid's days, a clock's labels, a
+// menu's rows), and each costs a GDI measure, a DIB section and a GDI draw. So the coloured text
+// of the latest texts is kept, as pixels, under everything it depends on: the text, the font's
+// description (not its handle, which a new font may reuse), the colour, the format and the size of
+// the layout rectangle. The text box's place in that rectangle does not depend on where the
+// rectangle lies.
+struct tagTEXTRUN {
+  RECT box;  // the text box, relative to the layout rectangle's top-left corner
+  std::vector<DWORD> pixels;
+  uint64_t lastUse;
+};
+
+constexpr size_t kTextRunLimit = 512;
+constexpr size_t kTextRunPixelLimit = 1u << 19;  // 2 MB of pixels
+
+class CTextRunCache {
+ public:
+  static CTextRunCache& Instance() {
+    static CTextRunCache cache;
+    return cache;
+  }
+  std::mutex lock;
+
+  static std::wstring Key(const wchar_t* text, int length, const LOGFONTW& font, DWORD color, UINT format,
+                          int width, int height) {
+    const DWORD fields[] = {color & 0x00FFFFFFu, format, DWORD(width), DWORD(height)};
+    const size_t head = (sizeof(fields) + sizeof(font)) / sizeof(wchar_t);
+    std::wstring key(head, L'\0');
+    std::memcpy(&key[0], fields, sizeof(fields));
+    std::memcpy(reinterpret_cast<char*>(&key[0]) + sizeof(fields), &font, sizeof(font));
+    key.append(text, length < 0 ? wcslen(text) : size_t(length));
+    return key;
+  }
+  tagTEXTRUN* Find(const std::wstring& key) {
+    const auto found = m_runs.find(key);
+    if (found == m_runs.end()) return nullptr;
+    found->second.lastUse = ++m_clock;
+    return &found->second;
+  }
+  tagTEXTRUN* Add(const std::wstring& key, tagTEXTRUN run) {
+    while (!m_runs.empty() &&
+           (m_runs.size() >= kTextRunLimit || m_pixels + run.pixels.size() > kTextRunPixelLimit))
+      DropOldest();
+    run.lastUse = ++m_clock;
+    m_pixels += run.pixels.size();
+    return &(m_runs[key] = std::move(run));
+  }
+  // A surface to blend a run from, at least of the run's size; one for all runs.
+  CMemDC* Scratch(HDC like, int width, int height) {
+    if (!m_scratch.GetHDC() && !m_scratch.Create(like)) return nullptr;
+    if (width > int(m_scratch.GetWidth()) || height > int(m_scratch.GetHeight()))
+      m_scratch.ResizeBitmap(UINT(std::max(width, int(m_scratch.GetWidth()))),
+                             UINT(std::max(height, int(m_scratch.GetHeight()))));
+    return m_scratch.GetBits() ? &m_scratch : nullptr;
+  }
+
+ private:
+  void DropOldest() {
+    auto oldest = m_runs.begin();
+    for (auto it = m_runs.begin(); it != m_runs.end(); ++it)
+      if (it->second.lastUse < oldest->second.lastUse) oldest = it;
+    m_pixels -= oldest->second.pixels.size();
+    m_runs.erase(oldest);
+  }
+  std::unordered_map<std::wstring, tagTEXTRUN> m_runs;
+  size_t m_pixels = 0;
+  uint64_t m_clock = 0;
+  CMemDC m_scratch;
+};
+
+// The box the coloured-text pass fills when it draws into rect: measured, then placed by the
+// format's alignment.
+CKivRect PlaceTextBox(HDC surface, const RECT& rect, const wchar_t* text, int length, CKivFont* font,
+                      UINT format) {
   CKivRect m = rect;
   {
     CGdiSelection selection(surface, font->GetHFONT(surface));
@@ -204,11 +280,51 @@ bool CMemDC::DrawAlphaText(const RECT& rect, const RECT& clip, const wchar_t* te
     m.right = rect.right;
     m.left = rect.right - textWidth;
   }
-  if (!::IntersectRect(&visible, &visible, &m)) return false;
-  surface.ResizeBitmap(UINT(m.Width()), UINT(m.Height()));
-  if (!surface.GetBits()) return false;
-  surface.DrawAlphaText(text, length, color, font, format);
-  AlphaBlend(m_hDC, visible.left, visible.top, visible.Width(), visible.Height(), surface,
+  return m;
+}
+
+}  // namespace
+
+bool CMemDC::DrawAlphaText(const RECT& rect, const RECT& clip, const wchar_t* text, int length, DWORD color,
+                           CKivFont* font, UINT format) {
+  CKivRect visible;
+  if (!text || !font || length == 0 || !::IntersectRect(&visible, &clip, &rect)) return false;
+  LOGFONTW description = {};
+  const HFONT hfont = font->GetHFONT(m_hDC);
+  if (!hfont || !::GetObjectW(hfont, sizeof(description), &description)) return false;
+  const CKivRect area(rect);
+  CTextRunCache& cache = CTextRunCache::Instance();
+  std::lock_guard<std::mutex> hold(cache.lock);
+  const std::wstring key =
+      CTextRunCache::Key(text, length, description, color, format, area.Width(), area.Height());
+  tagTEXTRUN* run = cache.Find(key);
+  if (!run) {
+    CMemDC surface;
+    if (!surface.Create(m_hDC)) return false;
+    const CKivRect box = PlaceTextBox(surface, rect, text, length, font, format);
+    tagTEXTRUN fresh;
+    fresh.box = box;
+    ::OffsetRect(&fresh.box, -rect.left, -rect.top);
+    if (box.Width() > 0 && box.Height() > 0) {
+      surface.ResizeBitmap(UINT(box.Width()), UINT(box.Height()));
+      if (!surface.GetBits()) return false;
+      surface.DrawAlphaText(text, length, color, font, format);
+      const DWORD* bits = reinterpret_cast<const DWORD*>(surface.GetBits());
+      fresh.pixels.assign(bits, bits + size_t(box.Width()) * size_t(box.Height()));
+    }
+    run = cache.Add(key, std::move(fresh));
+  }
+  CKivRect m = run->box;
+  ::OffsetRect(&m, rect.left, rect.top);
+  if (run->pixels.empty() || !::IntersectRect(&visible, &visible, &m)) return false;
+  CMemDC* scratch = cache.Scratch(m_hDC, m.Width(), m.Height());
+  if (!scratch) return false;
+  // The run's rows go to the scratch surface's top-left corner, whose rows are longer.
+  XBITMAP* record = scratch->PixelRecord();
+  if (!record) return false;
+  for (int y = 0; y < m.Height(); ++y)
+    std::memcpy(record->rows[y], &run->pixels[size_t(y) * size_t(m.Width())], size_t(m.Width()) * 4);
+  AlphaBlend(m_hDC, visible.left, visible.top, visible.Width(), visible.Height(), *scratch,
              visible.left - m.left, visible.top - m.top, visible.Width(), visible.Height(),
              BYTE(color >> 24));
   return true;

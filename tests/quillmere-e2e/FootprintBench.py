@@ -19,11 +19,11 @@ QUICK = "--quick" in sys.argv[3:]
 RUNS, IDLE_SECONDS = (2, 5) if QUICK else (5, 60)
 TICKS_PER_SECOND = os.sysconf("SC_CLK_TCK")
 GOALS = [("first_paint_s", "first paint after Wine started (s)", 0.5),
-         ("idle_cpu_percent", "idle CPU (% of one core)", 0.5),
+         ("idle_cpu_percent", "idle CPU (% of one core)", 0.2),
          ("peak_working_set_mb", "peak working set (MB)", 30.0),
-         ("tick_repaint_ms", "repaint of a clock tick (ms)", 5.0)]
+         ("tick_repaint_ms", "repaint of a clock tick (ms)", 0.5),
+         ("full_repaint_ms", "first, whole-window repaint (ms)", 4.0)]
 OTHERS = [("start_to_seen_s", "wine64 start to paint seen by the probe (s)"),
-          ("full_repaint_ms", "first, whole-window repaint (ms)"),
           ("max_repaint_ms", "dearest repaint of the run (ms)"),
           ("idle_paints_per_s", "paints a second while idle"),
           ("probe_working_set_mb", "working set of the probe, a small Wine program (MB)")]

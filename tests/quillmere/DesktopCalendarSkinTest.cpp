@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "kivlib/window/KivBitmap.h"
 #include "quillmere/BuiltProgram.h"
 #include "quillmere/SkinTestSupport.h"
 
@@ -130,6 +132,8 @@ class ShippedSkins : public testing::Test {
  protected:
   ShippedSkins() : clock(quillmeretest::Utc(2017, 6, 19, 6, 5, 0, 300)) {}
   void SetUp() override {
+    // The program loads it at its start; every blend goes through it.
+    ::LoadLibraryW(L"msimg32.dll");
     window = new quillmeretest::TestCalendar;
     window->SetResourcePath((quillmeretest::BuiltProgramFolder() + L"calendar\\").c_str());
     ASSERT_NE(nullptr, window->Create(nullptr, L"calendar", WS_POPUP, 0, 0, 0, 480, 420));
@@ -188,6 +192,64 @@ TEST_F(ShippedSkins, MonthAndClockOfTheShippedDefaultSkin) {
   EXPECT_EQ(L"五", clockTexts.at(lunarDay->GetControlByName(L"DAY_0")->GetBkImage()));
   EXPECT_EQ(L"丁", clockTexts.at(window->GetControlByName(L"YEAR_TG")->GetBkImage()));
   EXPECT_EQ(L"星期一", clockTexts.at(window->GetControlByName(L"WEEK_DAY")->GetBkImage()));
+}
+
+TEST_F(ShippedSkins, AClockTickRepaintsWhatChangedExactlyAsAFullRepaintWould) {
+  ::ShowWindow(window->GetHWND(), SW_SHOWNOACTIVATE);
+  KivLib::CPaintManager* manager = window->GetPaintManager();
+  const auto rectOf = [this](const wchar_t* outer, const wchar_t* name) {
+    CControlUI* panel = window->GetControlByName(outer);
+    CControlUI* control = panel ? panel->GetControlByName(name) : nullptr;
+    return control ? control->GetRect() : RECT();
+  };
+  const auto joined = [](std::initializer_list<RECT> rects) {
+    RECT all = {};
+    for (const RECT& rect : rects) ::UnionRect(&all, &all, &rect);
+    return all;
+  };
+  const auto picture = [this] {
+    KivLib::CKivBitmap bitmap;
+    EXPECT_TRUE(window->GetWindowBitmap(&bitmap, false));
+    const DWORD* bits = reinterpret_cast<const DWORD*>(bitmap.GetBits());
+    return bits ? std::vector<DWORD>(bits, bits + size_t(bitmap.GetWidth()) * size_t(bitmap.GetHeight()))
+                : std::vector<DWORD>();
+  };
+  const wchar_t* const minute = L"HEADER_PANEL_TIME_MINUTE";
+  const wchar_t* const second = L"HEADER_PANEL_TIME_SECOND";
+  for (const wchar_t* skin : {L"default", L"green"}) {
+    // 14:05:59.3 in the zone; the tick comes at 14:06:00.8, when the colon blinks off and a
+    // minute digit and both second digits change.
+    FixedFrameTime::Now() = quillmeretest::Utc(2017, 6, 19, 6, 5, 59, 300);
+    ASSERT_TRUE(window->ApplySkin(skin));
+    ASSERT_TRUE(manager->Invalidate());
+    const std::vector<DWORD> before = picture();
+    FixedFrameTime::Now() = quillmeretest::Utc(2017, 6, 19, 6, 6, 0, 800);
+    BOOL handled = TRUE;
+    window->m_pClockManager->ClockTick(WM_TIMER, TIMER_CLOCK, 0, handled);
+    const RECT expected =
+        window->m_pClockManager->IsSecondShown()
+            ? joined({rectOf(minute, L"MINUTE_0"), rectOf(second, L"SECOND_10"), rectOf(second, L"SECOND_0")})
+            : joined({rectOf(minute, L"MINUTE_COLON"), rectOf(minute, L"MINUTE_0")});
+    const RECT repainted = manager->GetInvalidateRect();
+    EXPECT_TRUE(::EqualRect(&expected, &repainted)) << kivtest::Narrow(skin);
+    const std::vector<DWORD> ticked = picture();
+    EXPECT_NE(before, ticked) << kivtest::Narrow(skin);
+    // A tick that changes nothing repaints nothing.
+    const RECT marker = {0, 0, 1, 1};
+    ASSERT_TRUE(manager->Invalidate(marker));
+    FixedFrameTime::Now().wMilliseconds = 900;
+    window->m_pClockManager->ClockTick(WM_TIMER, TIMER_CLOCK, 0, handled);
+    const RECT untouched = manager->GetInvalidateRect();
+    EXPECT_TRUE(::EqualRect(&marker, &untouched)) << kivtest::Narrow(skin);
+    // Every pixel around the repainted area, composed with the cached back layer, is what a
+    // whole repaint of the same state gives.
+    ASSERT_TRUE(manager->Invalidate());
+    const std::vector<DWORD> whole = picture();
+    ASSERT_EQ(whole.size(), ticked.size());
+    size_t differing = 0;
+    for (size_t i = 0; i < whole.size(); ++i) differing += whole[i] != ticked[i];
+    EXPECT_EQ(0u, differing) << kivtest::Narrow(skin);
+  }
 }
 
 TEST_F(ShippedSkins, EveryShippedSkinLoadsItsClock) {

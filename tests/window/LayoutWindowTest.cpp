@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -96,6 +97,70 @@ TEST(LayoutWindow, LayoutFileBuildsPaintsAndShowsTheWindow) {
   EXPECT_TRUE(shot.GetBitmap()->SaveToPngFile(artifact));
   EXPECT_TRUE(Near(PixelAt(shot.GetBits(), width, 110, 110), 0xFF2060A0, 8));
   EXPECT_TRUE(Near(PixelAt(shot.GetBits(), width, 220, 200), 0xFF40C040, 8));
+}
+
+// The dirty rectangles handed to the partial layered update, which is then done by the system.
+std::vector<RECT>& PartialUpdates() {
+  static std::vector<RECT> rects;
+  return rects;
+}
+
+BOOL WINAPI RecordPartialUpdate(HWND hwnd, const UPDATELAYEREDWINDOWINFO* info) {
+  PartialUpdates().push_back(info->prcDirty ? *info->prcDirty : RECT{-1, -1, -1, -1});
+  const auto system = reinterpret_cast<UPDATELAYEREDWINDOWINDIRECTPROC>(reinterpret_cast<void*>(
+      ::GetProcAddress(::GetModuleHandleW(L"user32.dll"), "UpdateLayeredWindowIndirect")));
+  return system ? system(hwnd, info) : FALSE;
+}
+
+// A screen pixel as opaque ARGB.
+DWORD ScreenPixel(int x, int y) {
+  HDC screen = ::GetDC(nullptr);
+  const COLORREF color = ::GetPixel(screen, x, y);
+  ::ReleaseDC(nullptr, screen);
+  return 0xFF000000u | DWORD(GetRValue(color)) << 16 | DWORD(GetGValue(color)) << 8 | GetBValue(color);
+}
+
+TEST(LayoutWindow, AControlUpdateShowsItsRectangleAndTheRestOfThePictureStays) {
+  kivtest::ScratchFolder folder;
+  ASSERT_TRUE(kivtest::WriteBytes(
+      folder / L"main.kiv",
+      "<VerOzo><Window><VertiPanel><HorizPanel height=\"60\" bkcolor=\"#FF2060A0\"/><HorizPanel>"
+      "<Panel name=\"cell\" width=\"40\" height=\"40\" bkcolor=\"#FFFF0000\"/><Panel "
+      "bkcolor=\"#FF40C040\"/></HorizPanel></VertiPanel></Window></VerOzo>"));
+  // With the partial update, as from Vista on, and without it, as on XP, which presents the
+  // whole picture instead.
+  const struct {
+    const char* name;
+    UPDATELAYEREDWINDOWINDIRECTPROC partial;
+  } cases[] = {{"partial", RecordPartialUpdate}, {"whole", nullptr}};
+  for (const auto& c : cases) {
+    PartialUpdates().clear();
+    KivLib::CKivWnd::SetLayeredUpdateFunction(&c.partial);
+    LayoutWindow window(L"main.kiv");
+    window.GetResourceManager()->SetResourcePath(folder.Path().c_str());
+    ASSERT_TRUE(window.Create(nullptr, L"layout", WS_POPUP, 0, 100, 100, 200, 160));
+    window.ShowWindow(true, true, true);
+    KivLib::CControlUI* cell = window.FindControlFromNameMap(L"cell");
+    ASSERT_NE(nullptr, cell);
+    const RECT rect = cell->GetRect();
+    ASSERT_EQ(60, rect.top);
+    cell->SetBkColor(0xFF0000FF);
+    cell->Invalidate();
+    if (c.partial) {
+      ASSERT_EQ(1u, PartialUpdates().size()) << c.name;
+      EXPECT_TRUE(::EqualRect(&rect, &PartialUpdates()[0])) << c.name;
+    }
+    ::UpdateWindow(window.GetHWND());
+    EXPECT_TRUE(Near(ScreenPixel(120, 180), 0xFF0000FF, 8)) << c.name;  // the repainted cell
+    EXPECT_TRUE(Near(ScreenPixel(110, 110), 0xFF2060A0, 8)) << c.name;  // above it
+    EXPECT_TRUE(Near(ScreenPixel(220, 200), 0xFF40C040, 8)) << c.name;  // beside it
+    CKivBitmap ticked, whole;
+    ASSERT_TRUE(window.GetWindowBitmap(&ticked, false));
+    ASSERT_TRUE(window.GetPaintManager()->Invalidate());
+    ASSERT_TRUE(window.GetWindowBitmap(&whole, false));
+    EXPECT_EQ(0, std::memcmp(ticked.GetBits(), whole.GetBits(), 200 * 160 * 4)) << c.name;
+  }
+  KivLib::CKivWnd::SetLayeredUpdateFunction(nullptr);
 }
 
 }  // namespace

@@ -57,6 +57,27 @@ TEST_P(AlphaText, OpaqueColoursArePremultipliedCoverage) {
   }
 }
 
+TEST_P(AlphaText, ARepeatedTextKeepsItsPixelsWhereverItsRectangleLies) {
+  const auto first = Render(0xFF3366CC, *m_grey);
+  // Drawn again at another place of a larger surface: the same pixels, moved with the rectangle.
+  TextSurface moved(m_size.cx + 7, m_size.cy + 5);
+  const RECT rect = {7, 5, 7 + m_size.cx, 5 + m_size.cy};
+  ASSERT_TRUE(moved.DrawAlphaText(rect, rect, Text(), -1, 0xFF3366CC, m_grey.get(), kLine));
+  for (int y = 0; y < m_size.cy; ++y)
+    for (int x = 0; x < m_size.cx; ++x) ASSERT_EQ(first->At(x, y), moved.At(x + 7, y + 5)) << x << "," << y;
+  EXPECT_EQ(0u, moved.At(6, 4));
+  // What the text depends on is told apart: another colour, quality or size draws anew.
+  const auto red = Render(0xFFFF0000, *m_grey);
+  for (DWORD p : red->Pixels()) ASSERT_TRUE(FollowsColourRule(p, 0xFFFF0000)) << std::hex << p;
+  EXPECT_NE(first->Alphas(), Render(0xFF3366CC, *m_binary)->Alphas());
+  // The same font object, made again larger: its handle may be the old one's number.
+  m_grey->SetFontSize(22);
+  TextSurface wide(m_size.cx * 2, m_size.cy * 2);
+  const RECT all = {0, 0, wide.Width(), wide.Height()};
+  ASSERT_TRUE(wide.DrawAlphaText(all, all, Text(), -1, 0xFF3366CC, m_grey.get(), kLine));
+  EXPECT_GT(wide.Ink().right, first->Ink().right);
+}
+
 TEST_P(AlphaText, NonAntialiasedTextIsFullyInOrOut) {
   const auto surface = Render(0xFF3366CC, *m_binary);
   bool opaque = false;
