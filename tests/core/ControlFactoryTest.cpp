@@ -192,7 +192,8 @@ TEST(ControlFactory, StartUpFillsTheRowsOfEveryBuiltClassOnce) {
       L"SplitBar",     L"Calendar",     L"ScrollBar",     L"TilePanel",     L"ZoomPanel",     L"FramePanel",
       L"SlidePanel",   L"TracePanel",   L"HorizPanel",    L"VertiPanel",    L"TimerPanel",    L"ListHeader",
       L"GroupButton",  L"SelectLabel",  L"ListRowItem",   L"DynamicPanel",  L"ToolBarPanel",  L"ExpandButton",
-      L"SubmitButton", L"ListTextItem", L"ListLabelItem", L"ListComboItem", L"ListHeaderItem"};
+      L"SubmitButton", L"ListTextItem", L"ListLabelItem", L"ListComboItem", L"ListHeaderItem", L"Tab",
+      L"TabPanel"};
   const std::vector<tagUICONTROLCLASS> before = Table();
   for (const tagUICONTROLCLASS& row : before) {
     EXPECT_EQ(row.make != nullptr, built.count(row.name) == 1)
@@ -224,6 +225,7 @@ TEST(ControlFactory, EveryBuiltClassPassesOtherAttributesToItsBase) {
 // "Tab" and "TabPanel" are one class, so both rows and id 30 share one maker.
 TEST(ControlFactory, TabNamesShareOneClass) {
   const std::vector<tagUICONTROLCLASS> table = Table();
+  EXPECT_NE(table[0].make, nullptr);
   EXPECT_EQ(table[0].make, table[23].make);
   EXPECT_EQ(table[0].classId, table[23].classId);
 }
