@@ -194,7 +194,8 @@ void CTabBaseUI::CancelAnimation() {
 
 bool CTabBaseUI::Remove(CControlUI* control, bool destroy) {
   if (!control) return false;
-  const int index = GetControlIndex(control);
+  // Float children are not pages; their list index says nothing about the selection.
+  const int index = control->IsFloat() ? -1 : GetControlIndex(control);
   CancelAnimation();
   if (!CPanelUI::Remove(control, destroy)) return false;
   if (index < 0) return true;

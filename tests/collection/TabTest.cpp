@@ -208,6 +208,14 @@ TEST_F(Tabs, RemovingPagesMovesTheSelection) {
   EXPECT_EQ(tab->GetCurSel(), 2);
   EXPECT_TRUE(tab->AddAt(new CControlUI, 3));
   EXPECT_EQ(tab->GetCurSel(), 2);
+
+  // A float child is no page: adding and removing it leaves the selection alone.
+  auto* floating = new CControlUI;
+  floating->EnableFloat(true);
+  EXPECT_TRUE(tab->Add(floating));
+  EXPECT_EQ(tab->GetCurSel(), 2);
+  EXPECT_TRUE(tab->Remove(floating, true));
+  EXPECT_EQ(tab->GetCurSel(), 2);
 }
 
 TEST_F(Tabs, RemovingUnderAnAnimationCancelsIt) {
