@@ -7,6 +7,7 @@
 #include "kivlib/collection/MenuWndUI.h"
 #include "kivlib/collection/SelectLabelUI.h"
 #include "kivlib/collection/SelectUI.h"
+#include "kivlib/collection/TabPanelUI.h"
 #include "kivlib/collection/TextBoxUI.h"
 #include "kivlib/control/PopupWindows.h"
 #include "kivlib/core/ControlFactory.h"
@@ -16,9 +17,11 @@ namespace KivLib {
 namespace {
 
 const tagUICONTROLMAKER kCollectionMakers[] = {
+    {L"Tab", MakeControl<CTabPanelUI>},
     {L"List", MakeControl<CListUI>},
     {L"Select", MakeControl<CSelectUI>},
     {L"TextBox", MakeControl<CTextBoxUI>},
+    {L"TabPanel", MakeControl<CTabPanelUI>},
     {L"ListHeader", MakeControl<CListHeaderUI>},
     {L"SelectLabel", MakeControl<CSelectLabelUI>},
     {L"ListRowItem", MakeControl<CListRowItemUI>},

@@ -59,6 +59,8 @@ constexpr UINT UICLASSID_COLORVALUEITEM = 49;
 constexpr UINT UICLASSID_RECTVALUEITEM = 50;
 constexpr UINT UICLASSID_TREE = 51;
 constexpr UINT UICLASSID_TREEITEM = 52;
+// Made by no factory row: the base of the tab panel and the pages of the tab view.
+constexpr UINT UICLASSID_TABBASE = 53;
 constexpr UINT UICLASSID_MENUITEM = 54;
 constexpr UINT UICLASSID_COLORPICKER = 56;
 constexpr UINT UICLASSID_CALENDAR = 57;

@@ -201,13 +201,16 @@ TEST(ControlFactory, EveryRowMakesItsClassByNameAndId) {
 // The families fill in the rows of every class the library builds, and the start-up may run again.
 TEST(ControlFactory, StartUpFillsTheRowsOfEveryBuiltClassOnce) {
   const std::set<std::wstring> built = {
-      L"Text",         L"List",          L"Label",         L"Panel",         L"Radio",        L"Button",
-      L"Select",       L"Control",       L"EditBox",       L"TextBox",       L"Picture",      L"CheckBox",
-      L"SplitBar",     L"Calendar",      L"ScrollBar",     L"TilePanel",     L"ZoomPanel",    L"FramePanel",
-      L"SlidePanel",   L"TracePanel",    L"HorizPanel",    L"VertiPanel",    L"TimerPanel",   L"ListHeader",
-      L"GroupButton",  L"SelectLabel",   L"ListRowItem",   L"DynamicPanel",  L"ToolBarPanel", L"ExpandButton",
-      L"SubmitButton", L"ListTextItem",  L"SpinButton",    L"SplitButton",   L"AniBox",       L"AniButton",
-      L"PixelBox",     L"ListLabelItem", L"ListComboItem", L"ListHeaderItem"};
+      L"Text",         L"List",         L"Label",         L"Panel",         L"Radio",
+      L"Button",       L"Select",       L"Control",       L"EditBox",       L"TextBox",
+      L"Picture",      L"CheckBox",     L"SplitBar",      L"Calendar",      L"ScrollBar",
+      L"TilePanel",    L"ZoomPanel",    L"FramePanel",    L"SlidePanel",    L"TracePanel",
+      L"HorizPanel",   L"VertiPanel",   L"TimerPanel",    L"ListHeader",    L"GroupButton",
+      L"SelectLabel",  L"ListRowItem",  L"DynamicPanel",  L"ToolBarPanel",  L"ExpandButton",
+      L"SubmitButton", L"ListTextItem", L"SpinButton",    L"SplitButton",   L"AniBox",
+      L"AniButton",    L"PixelBox",     L"ListLabelItem", L"ListComboItem", L"ListHeaderItem",
+      L"HtmlText",     L"Progress",     L"Slider",        L"GlossyText",    L"Tab",
+      L"TabPanel"};
   const std::vector<tagUICONTROLCLASS> before = Table();
   for (const tagUICONTROLCLASS& row : before) {
     EXPECT_EQ(row.make != nullptr, built.count(row.name) == 1)
@@ -239,6 +242,7 @@ TEST(ControlFactory, EveryBuiltClassPassesOtherAttributesToItsBase) {
 // "Tab" and "TabPanel" are one class, so both rows and id 30 share one maker.
 TEST(ControlFactory, TabNamesShareOneClass) {
   const std::vector<tagUICONTROLCLASS> table = Table();
+  EXPECT_NE(table[0].make, nullptr);
   EXPECT_EQ(table[0].make, table[23].make);
   EXPECT_EQ(table[0].classId, table[23].classId);
 }
