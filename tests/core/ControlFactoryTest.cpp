@@ -188,7 +188,8 @@ TEST(ControlFactory, EveryRowMakesItsClassByNameAndId) {
       CControlUI* byId = manager.CreateControlUI(row.classId);
       ASSERT_NE(byId, nullptr);
       EXPECT_EQ(byId->GetClassID(), answered);
-      EXPECT_STREQ(byId->GetClass(0), row.name);
+      // Names that share an id ("Tab" and "TabPanel") make one class by either.
+      EXPECT_STREQ(byId->GetClass(0), byName->GetClass(0));
       EXPECT_EQ(byId->GetCreater(), static_cast<IUICreater*>(&manager));
       EXPECT_TRUE(manager.DeleteControlUI(byId));
     } else {
