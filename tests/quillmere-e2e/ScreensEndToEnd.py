@@ -51,30 +51,37 @@ def lparam(x, y):
 
 
 def click(class_name, point, down=WM_LBUTTONDOWN, up=WM_LBUTTONUP):
+    probe("foreground", class_name)
     probe("post", class_name, str(WM_MOUSEMOVE), "0", lparam(*point))
     probe("post", class_name, str(down), "1" if down == WM_LBUTTONDOWN else "2", lparam(*point))
     probe("post", class_name, str(up), "0", lparam(*point))
 
 
-def appear(class_name, count=1, timeout=5.0):
+def appear(class_name, count=1, timeout=10.0):
+    # One look is always taken after the time is up: on a busy machine a single probe can take
+    # longer than the whole wait.
     end = time.time() + timeout
-    while time.time() < end:
+    while True:
+        late = time.time() >= end
         shown = [w for w in windows(class_name) if w.get("visible") == "1"]
         if len(shown) >= count:
             # The first paint of a window that has just been shown.
             time.sleep(0.4)
             return [w for w in windows(class_name) if w.get("visible") == "1"]
+        if late:
+            return []
         time.sleep(0.1)
-    return []
 
 
-def vanish(class_name, timeout=5.0):
+def vanish(class_name, timeout=10.0):
     end = time.time() + timeout
-    while time.time() < end:
+    while True:
+        late = time.time() >= end
         if not [w for w in windows(class_name) if w.get("visible") == "1"]:
             return True
+        if late:
+            return False
         time.sleep(0.1)
-    return False
 
 
 def menu_rows(menu_name, source):

@@ -1,5 +1,6 @@
 // The end-to-end tests' eyes on the desktop: lists the windows of one class, top-level or not,
-// waits for a class to appear or vanish, posts or sends a message to a window of a class, prints
+// waits for a class to appear or vanish, posts or sends a message to a window of a class, brings
+// a window of a class to the foreground as a real click would, prints
 // the work area, the cursor position or the machine's IPv4 address, holds a named semaphore for a given time,
 // and reads the footprint of a window's process. One line per window, fields separated by tabs; exit code 0
 // on success, 1 on a time-out or when no window matched, 2 on bad arguments.
@@ -164,6 +165,15 @@ int wmain(int argc, wchar_t** argv) {
       ::Sleep(50);
     }
     return 0;
+  }
+  if (command == L"foreground") {
+    // A posted click does not activate its window as a real one does; a late activation change
+    // would then close a pop-up that the click opens.
+    const std::vector<HWND> windows = WindowsOfClass(className);
+    if (windows.empty()) return 1;
+    ::SetForegroundWindow(windows[0]);
+    for (int tries = 0; tries < 40 && ::GetForegroundWindow() != windows[0]; ++tries) ::Sleep(50);
+    return ::GetForegroundWindow() == windows[0] ? 0 : 1;
   }
   if ((command == L"post" || command == L"send") && argc >= 4) {
     const std::vector<HWND> windows = WindowsOfClass(className);
