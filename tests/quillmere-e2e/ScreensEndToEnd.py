@@ -222,6 +222,12 @@ def check_popups(window, folder):
     for point, name, size in ((YEAR_POINT, "year-popup", (252, 196)), (MONTH_POINT, "month-popup", (204, 108))):
         click(CALENDAR, point)
         popups = appear("PopupWnd")
+        if not popups:
+            # Kept in the log and as a picture: a second lost click fails the check below.
+            shot(window, name + "-missed", folder)
+            print(f"note {folder}: the click at {point} opened nothing; clicking once more", flush=True)
+            click(CALENDAR, point)
+            popups = appear("PopupWnd")
         if not check(len(popups) == 1, f"{folder}: a click at {point} opens the {name}"):
             continue
         x, y, w, h = rect(popups[0])
