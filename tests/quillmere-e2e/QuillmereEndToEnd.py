@@ -132,7 +132,7 @@ def test_listener_failure():
         lay_out_program(b"[port]\r\nmain=%d\r\n[app]\r\nautorun=false\r\n" % port)
         process = start()
         check(probe("appear", "QuillmereWnd", "10000")[0] == 0, "the program starts")
-        check(probe("appear", "KivDialog", "10000")[0] == 0, "the failure shows the library's message box")
+        check(probe("shown", "KivDialog", "10000")[0] == 0, "the failure shows the library's message box")
         check(process.poll() is None, "and keeps running without a server")
         check(probe("post", "QuillmereWnd", "1125")[0] == 0, "1125 is posted to the frame")
         check(stop(process, 8) == 0, "which ends the program with code 0")

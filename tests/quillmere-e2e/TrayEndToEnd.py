@@ -108,7 +108,7 @@ def test_tray_clicks_and_menu():
     cx, cy = (int(v) for v in cursor.strip().split(","))
     for round_ in (1, 2):
         probe("post", "QuillmereWnd", str(WM_TRAYNOTIFY), "107", "516")
-        if not check(probe("appear", "MenuWnd", "5000")[0] == 0, f"right click {round_} opens a MenuWnd"):
+        if not check(probe("shown", "MenuWnd", "5000")[0] == 0, f"right click {round_} opens a MenuWnd"):
             continue
         menu = windows("MenuWnd")
         if menu:
@@ -124,7 +124,7 @@ def test_tray_clicks_and_menu():
     # had its turn: it must have made no calendar.
     probe("post", "QuillmereWnd", str(WM_TRAYNOTIFY), "107", "513")
     probe("post", "QuillmereWnd", str(WM_TRAYNOTIFY), "107", "516")
-    if check(probe("appear", "MenuWnd", "5000")[0] == 0, "a right click after a left click opens a MenuWnd"):
+    if check(probe("shown", "MenuWnd", "5000")[0] == 0, "a right click after a left click opens a MenuWnd"):
         check(len(windows("MenuWnd")) == 1 and not windows(CALENDAR_CLASS),
               "the left click without a calendar changed nothing before it")
         probe("send", "MenuWnd", str(WM_KEYDOWN), str(VK_ESCAPE))

@@ -118,7 +118,7 @@ def test_silent_check_with_an_update():
     if process is None:
         return
     check(get(PORT, CHECK, "127.0.0.1") == HEAD, "the silent check is answered at once")
-    check(probe("appear", "KivDialog", "10000")[0] == 0, "the update dialog appears")
+    check(probe("shown", "KivDialog", "10000")[0] == 0, "the update dialog appears")
     opened = time.time()
     shown = dialogs()
     if check(len(shown) == 1, "one dialog"):
@@ -161,7 +161,7 @@ def test_about_box_and_exit_during_the_dialog():
     if process is None:
         return
     check(probe("post", "QuillmereWnd", WM_CALENDARMENUCOMMAND, "11003")[0] == 0, "1137 with 11003 is posted")
-    check(probe("appear", "KivDialog", "10000")[0] == 0, "the about box appears")
+    check(probe("shown", "KivDialog", "10000")[0] == 0, "the about box appears")
     shown = dialogs()
     if check(len(shown) == 1, "one about box"):
         check(int(shown[0]["exstyle"], 16) & WS_EX_TOPMOST != 0, "it is topmost")
@@ -170,7 +170,7 @@ def test_about_box_and_exit_during_the_dialog():
     check(probe("vanish", "KivDialog", "5000")[0] == 0, "the about box closes")
 
     check(get(PORT, CHECK, "127.0.0.1") == HEAD, "a silent check starts")
-    check(probe("appear", "KivDialog", "10000")[0] == 0, "the update dialog appears")
+    check(probe("shown", "KivDialog", "10000")[0] == 0, "the update dialog appears")
     asked = time.time()
     check(get(PORT, "/system?cmd=exit", "127.0.0.1") == HEAD, "exit is answered while the dialog is open")
     code = stop(process, 5)
@@ -188,7 +188,7 @@ def menu_from_a_right_click():
     xdotool("mousemove", str(x), str(y))
     time.sleep(0.3)
     xdotool("click", "3")
-    return probe("appear", "MenuWnd", "3000")[0] == 0
+    return probe("shown", "MenuWnd", "3000")[0] == 0
 
 
 def test_time_zone_dialog_from_the_clock_menu():
@@ -197,7 +197,7 @@ def test_time_zone_dialog_from_the_clock_menu():
     with open(os.path.join(PROGRAM_DIR, "data", "calendar.ini"), "wb") as f:
         f.write(b"[window]\r\nmouse=0\r\npos=100,100\r\nskin=default\r\n")
     process = start()
-    if not check(probe("appear", CALENDAR, "15000")[0] == 0, "the calendar window appears"):
+    if not check(probe("shown", CALENDAR, "15000")[0] == 0, "the calendar window appears"):
         stop(process, 1)
         return
     # The skin's first paint.
@@ -209,7 +209,7 @@ def test_time_zone_dialog_from_the_clock_menu():
     for _ in range(STEPS_TO_TIME_ZONE):
         probe("send", "MenuWnd", WM_KEYDOWN, VK_DOWN)
     probe("send", "MenuWnd", WM_KEYDOWN, VK_RETURN)
-    check(probe("appear", "KivDialog", "5000")[0] == 0, "切换时区... opens a dialog")
+    check(probe("shown", "KivDialog", "5000")[0] == 0, "切换时区... opens a dialog")
     shown = dialogs()
     if check(len(shown) == 1, "one dialog"):
         check(shown[0]["rect"].endswith(",320,130"), f"320 x 130 ({shown[0]['rect']})")

@@ -1,9 +1,10 @@
 // The end-to-end tests' eyes on the desktop: lists the windows of one class, top-level or not,
-// waits for a class to appear or vanish, posts or sends a message to a window of a class, brings
-// a window of a class to the foreground as a real click would, prints
-// the work area, the cursor position or the machine's IPv4 address, holds a named semaphore for a given time,
-// and reads the footprint of a window's process. One line per window, fields separated by tabs; exit code 0
-// on success, 1 on a time-out or when no window matched, 2 on bad arguments.
+// waits for a class to appear, for a window of it to be shown or for it to vanish, posts or sends
+// a message to a window of a class, brings a window of a class to the foreground as a real click
+// would, prints the work area, the cursor position or the machine's IPv4 address, holds a named
+// semaphore for a given time, and reads the footprint of a window's process. One line per window,
+// fields separated by tabs; exit code 0 on success, 1 on a time-out or when no window matched, 2
+// on bad arguments. "serve" runs these commands one per line of standard input.
 #include <stdio.h>
 #include <stdlib.h>
 #include <wchar.h>
@@ -104,9 +105,7 @@ int PrintFootprint(HWND window) {
   return 0;
 }
 
-}  // namespace
-
-int wmain(int argc, wchar_t** argv) {
+int RunCommand(int argc, wchar_t** argv) {
   if (argc >= 2 && wcscmp(argv[1], L"workarea") == 0) {
     RECT area = {};
     ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
@@ -156,11 +155,21 @@ int wmain(int argc, wchar_t** argv) {
     const std::vector<HWND> windows = WindowsOfClass(className);
     return windows.empty() ? 1 : PrintFootprint(windows[0]);
   }
-  if ((command == L"appear" || command == L"vanish") && argc >= 4) {
+  if ((command == L"appear" || command == L"shown" || command == L"vanish") && argc >= 4) {
     const DWORD timeout = wcstoul(argv[3], nullptr, 10);
     const DWORD start = ::GetTickCount();
-    const bool appear = command == L"appear";
-    while (WindowsOfClass(className).empty() == appear) {
+    const bool appear = command != L"vanish";
+    // "shown" waits for a window as a user sees it: one that exists but is still being set up may
+    // not carry its final styles yet. "appear" also counts hidden windows, such as a program's
+    // message frame.
+    auto present = [&] {
+      const std::vector<HWND> windows = WindowsOfClass(className);
+      if (command != L"shown") return !windows.empty();
+      for (HWND window : windows)
+        if (::IsWindowVisible(window)) return true;
+      return false;
+    };
+    while (present() != appear) {
       if (::GetTickCount() - start >= timeout) return 1;
       ::Sleep(50);
     }
@@ -187,4 +196,44 @@ int wmain(int argc, wchar_t** argv) {
                                                                                                        : 1;
   }
   return 2;
+}
+
+// Serves one command per line of standard input, its arguments separated by tabs, in UTF-8. Each
+// command's output is followed by a line of the record separator 0x1E and its exit code. Starting
+// Wine for every look at the desktop took most of an end-to-end script's time on a busy machine.
+int Serve(wchar_t* self) {
+  char line[8192];
+  while (fgets(line, sizeof(line), stdin)) {
+    std::string text = line;
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    std::vector<std::wstring> words;
+    size_t start = 0;
+    for (;;) {
+      const size_t tab = text.find('\t', start);
+      const std::string word = text.substr(start, tab == std::string::npos ? std::string::npos : tab - start);
+      std::wstring wide(word.size() + 1, L'\0');
+      const int length = ::MultiByteToWideChar(CP_UTF8, 0, word.c_str(), static_cast<int>(word.size()),
+                                               &wide[0], static_cast<int>(wide.size()));
+      wide.resize(length > 0 ? length : 0);
+      words.push_back(wide);
+      if (tab == std::string::npos) break;
+      start = tab + 1;
+    }
+    std::vector<wchar_t*> args = {self};
+    for (std::wstring& word : words) args.push_back(&word[0]);
+    // A blocking hold has no place in a shared server: it runs as a program of its own.
+    const int code = words[0] == L"hold" || words[0] == L"serve"
+                         ? 2
+                         : RunCommand(static_cast<int>(args.size()), args.data());
+    printf("\x1e%d\n", code);
+    fflush(stdout);
+  }
+  return 0;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  if (argc >= 2 && wcscmp(argv[1], L"serve") == 0) return Serve(argv[0]);
+  return RunCommand(argc, argv);
 }

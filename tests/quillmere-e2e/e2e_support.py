@@ -8,6 +8,7 @@ called as <script> <source root> <x86_64 build folder> and needs DISPLAY. Every 
 import fcntl
 import glob
 import os
+import select
 import shutil
 import socket
 import struct
@@ -87,12 +88,58 @@ def wine(*args, timeout=60, env=None):
     return result
 
 
-def probe(*args, timeout=30):
+_probe_server = None
+_probe_lock = threading.Lock()
+
+
+def close_probe():
+    """Ends the window probe's server: at the end of a run, before the prefix's server is ended."""
+    global _probe_server
+    server, _probe_server = _probe_server, None
+    if server is None:
+        return
     try:
-        result = wine(PROBE, *args, timeout=timeout)
-    except subprocess.TimeoutExpired:
+        server.stdin.close()
+        server.wait(timeout=10)
+    except (OSError, subprocess.TimeoutExpired):
+        server.kill()
+        server.wait(timeout=10)
+
+
+def probe(*args, timeout=30):
+    """Runs one window-probe command and answers its exit code and output, or -1 and "" when it
+    takes longer than timeout. One probe process serves every call: a Wine start for each look at
+    the desktop cost most of a script's time on a busy machine."""
+    global _probe_server
+    with _probe_lock:
+        if _probe_server is None or _probe_server.poll() is not None:
+            _probe_server = subprocess.Popen([WINE64, PROBE, "serve"], env=ENV, stdin=subprocess.PIPE,
+                                             stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        server = _probe_server
+        end = time.time() + timeout
+        out = b""
+        try:
+            server.stdin.write("\t".join(args).encode("utf-8") + b"\n")
+            server.stdin.flush()
+            fd = server.stdout.fileno()
+            while True:
+                last = out.rfind(b"\n", 0, len(out) - 1) + 1
+                if out.endswith(b"\n") and out[last:last + 1] == b"\x1e":
+                    return int(out[last + 1:]), out[:last].decode("utf-8", "replace")
+                left = end - time.time()
+                if left <= 0 or not select.select([fd], [], [], left)[0]:
+                    break
+                chunk = os.read(fd, 65536)
+                if not chunk:
+                    break
+                out += chunk
+        except (OSError, ValueError):
+            pass
+        # Late, dead or garbled: the next call starts a fresh server.
+        _probe_server = None
+        server.kill()
+        server.wait(timeout=10)
         return -1, ""
-    return result.returncode, result.stdout.decode("utf-8", "replace")
 
 
 def user_data_folders():
@@ -318,6 +365,7 @@ def run(tests):
         for test in tests:
             test()
     finally:
+        close_probe()
         for process in started:
             if process.poll() is None:
                 process.kill()
