@@ -393,9 +393,7 @@ bool CEditBoxUI::CreateCaret() {
     if (!caret) return false;
     CControlUI* other = caret->GetOwner();
     if (other && other != this) {
-      m_pManager->KillTimer(other, UICARET_TIMERID, false);
-      caret->SetShown(false);
-      caret->SetVisiblePhase(false);
+      caret->HideCaret();
       other->Invalidate();
     }
     caret->CreateCaret(m_pstrCaretImage, m_nCaretWidth, height);
@@ -434,10 +432,9 @@ void CEditBoxUI::OnHideCaret() {
   if (!m_pManager) return;
   if (IsLayered()) {
     CCaretUI* caret = m_pManager->GetCaretUI();
+    // Whichever control owns the caret gives it up.
     if (caret && caret->GetOwner()) {
-      caret->SetShown(false);
-      caret->SetVisiblePhase(false);
-      m_pManager->KillTimer(caret->GetOwner(), UICARET_TIMERID, false);
+      caret->HideCaret();
       caret->SetOwner(nullptr);
     }
     m_bCaretPhase = false;

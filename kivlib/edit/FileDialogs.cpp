@@ -40,6 +40,20 @@ CKivString CFileUI::InitialFolder() const {
   return !IsBufferEmpty(m_pstrInitPath) ? CKivString(m_pstrInitPath) : GetFilePath();
 }
 
+// What the open and the save dialog share; the default extension and the flags' additions differ.
+void CFileUI::FillFileDialog(OPENFILENAMEW& dialog, const wchar_t* filter, wchar_t* buffer, DWORD capacity,
+                             const CKivString& folder) const {
+  dialog.lStructSize = sizeof(dialog);
+  dialog.hwndOwner = DialogOwner();
+  dialog.lpstrFilter = filter;
+  dialog.nFilterIndex = DWORD(m_nFilterIndex);
+  dialog.lpstrFile = buffer;
+  dialog.nMaxFile = capacity;
+  dialog.lpstrInitialDir = folder.GetData();
+  dialog.lpstrTitle = m_pstrDialogTitle;
+  dialog.Flags = m_dwDialogFlags | OFN_NOCHANGEDIR;
+}
+
 CKivString CFileUI::SelectOpenFilePath() {
   int filterChars = 0;
   wchar_t* filter = MakeDialogFilter(m_pstrFilter, filterChars);
@@ -50,16 +64,8 @@ CKivString CFileUI::SelectOpenFilePath() {
   ::wcsncpy(buffer, name.GetData(), capacity - 1);
   const CKivString folder = InitialFolder();
   OPENFILENAMEW dialog = {};
-  dialog.lStructSize = sizeof(dialog);
-  dialog.hwndOwner = DialogOwner();
-  dialog.lpstrFilter = filter;
-  dialog.nFilterIndex = DWORD(m_nFilterIndex);
-  dialog.lpstrFile = buffer;
-  dialog.nMaxFile = capacity;
-  dialog.lpstrInitialDir = folder.GetData();
-  dialog.lpstrTitle = m_pstrDialogTitle;
+  FillFileDialog(dialog, filter, buffer, capacity, folder);
   dialog.lpstrDefExt = extension.IsEmpty() ? nullptr : extension.GetData();
-  dialog.Flags = m_dwDialogFlags | OFN_NOCHANGEDIR;
   if (m_bMultiSelect) dialog.Flags |= OFN_ALLOWMULTISELECT | OFN_EXPLORER;
   if (m_bOpenMustExist) dialog.Flags |= OFN_FILEMUSTEXIST;
   CKivString result;
@@ -92,16 +98,8 @@ CKivString CFileUI::SelectSaveFilePath() {
   ::wcsncpy(buffer, name.GetData(), 256);
   const CKivString folder = InitialFolder();
   OPENFILENAMEW dialog = {};
-  dialog.lStructSize = sizeof(dialog);
-  dialog.hwndOwner = DialogOwner();
-  dialog.lpstrFilter = filter;
-  dialog.nFilterIndex = DWORD(m_nFilterIndex);
-  dialog.lpstrFile = buffer;
-  dialog.nMaxFile = kPathChars;
-  dialog.lpstrInitialDir = folder.GetData();
-  dialog.lpstrTitle = m_pstrDialogTitle;
+  FillFileDialog(dialog, filter, buffer, kPathChars, folder);
   dialog.lpstrDefExt = extension.GetData();
-  dialog.Flags = m_dwDialogFlags | OFN_NOCHANGEDIR;
   if (m_bOverwritePrompt) dialog.Flags |= OFN_OVERWRITEPROMPT;
   CKivString result;
   if (::GetSaveFileNameW(&dialog)) {

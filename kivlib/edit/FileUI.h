@@ -8,6 +8,9 @@
 #include "kivlib/core/KivArray.h"
 #include "kivlib/core/KivString.h"
 
+// The file dialogs' record, declared by <commdlg.h>, which only the dialog code includes.
+struct tagOFNW;
+
 namespace KivLib {
 
 class CButtonUI;
@@ -136,6 +139,8 @@ class CFileUI : public CHorizPanelUI {
   // The name offered in the file dialogs and the default extension, from the box or the defaults.
   void OfferedName(CKivString& name, CKivString& extension) const;
   CKivString InitialFolder() const;
+  void FillFileDialog(::tagOFNW& dialog, const wchar_t* filter, wchar_t* buffer, DWORD capacity,
+                      const CKivString& folder) const;
 
   bool m_bEditBoxStyled;
   bool m_bButtonStyled;
