@@ -11,6 +11,7 @@
 #include "kivlib/edit/EditBoxUI.h"
 #include "kivlib/edit/TouchKeyboardUI.h"
 #include "kivlib/window/CaretUI.h"
+#include "kivlib/window/MemDC.h"
 #include "support/TestText.h"
 #include "window/KivWndTestSupport.h"
 
@@ -74,6 +75,54 @@ TEST(EditBoxCaret, LayeredWindowBorrowsTheDrawnCaret) {
   w.Paint()->SetFocus(nullptr);
   EXPECT_EQ(caret->GetOwner(), nullptr);
   EXPECT_FALSE(w.Paint()->IsTimer(w.edit, UICARET_TIMERID));
+}
+
+int RedPixels(const CMemDC& dc, RECT area) {
+  int red = 0;
+  for (int y = area.top; y < area.bottom; ++y)
+    for (int x = area.left; x < area.right; ++x) {
+      const DWORD pixel = kivtest::SurfacePixel(dc, x, y);
+      if (((pixel >> 16) & 0xFF) > 0x80 && ((pixel >> 8) & 0xFF) < 0x60 && (pixel & 0xFF) < 0x60) ++red;
+    }
+  return red;
+}
+
+TEST(EditBoxPaint, InnerTipShowsInsideTheEmptyBox) {
+  EditWindow w;
+  w.edit->SetToolTipText(L"WWWW");
+  w.edit->SetAttribute(L"innertooltip", L"true");
+  w.edit->SetAttribute(L"innertiptextcolor", L"#FFFF0000");
+  EXPECT_FALSE(w.edit->HasToolTip());
+  const RECT item = w.edit->GetRect();
+  CMemDC dc;
+  ASSERT_TRUE(dc.Create(300, 200));
+  w.edit->Paint(&dc, RECT{0, 0, 300, 200}, true, nullptr);
+  ::GdiFlush();
+  EXPECT_GT(RedPixels(dc, item), 0);
+  // A text of its own takes the tip's place.
+  w.edit->SetText(L"iiii");
+  CMemDC again;
+  ASSERT_TRUE(again.Create(300, 200));
+  w.edit->Paint(&again, RECT{0, 0, 300, 200}, true, nullptr);
+  ::GdiFlush();
+  EXPECT_EQ(RedPixels(again, item), 0);
+}
+
+TEST(EditBoxPaint, ABrokenStateImageIsTriedOnce) {
+  EditWindow w;
+  w.edit->SetAttribute(L"hotimage", L"missing-hot.png");
+  w.edit->SetAttribute(L"backnormalcolor", L"#FF00FF00");
+  tagUIEVENT enter = {};
+  enter.type = UIEVENT_MOUSEENTER;
+  w.edit->Event(enter);
+  CMemDC dc;
+  ASSERT_TRUE(dc.Create(300, 200));
+  w.edit->Paint(&dc, RECT{0, 0, 300, 200}, true, nullptr);
+  ::GdiFlush();
+  EXPECT_EQ(w.edit->GetHotImage(), nullptr);
+  // The normal state stands in for it.
+  const RECT item = w.edit->GetRect();
+  EXPECT_EQ(kivtest::SurfacePixel(dc, item.left + 2, item.top + 2) & 0xFFFFFF, 0x00FF00u);
 }
 
 // ---- the touch keyboard ----
