@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+#include <ole2.h>
+
 #include "core/ResourceTestSupport.h"
 #include "kivlib/edit/EditBoxUI.h"
 #include "kivlib/edit/FileUI.h"
@@ -51,6 +53,8 @@ class DialogAnswer {
       if (!typed_.empty()) {
         HWND field = ::GetDlgItem(dialog, 0x47C);
         if (!field) field = ::GetDlgItem(dialog, 0x480);
+        // The folder dialog's only edit is its own.
+        if (!field) field = ::FindWindowExW(dialog, nullptr, L"Edit", nullptr);
         ::SendMessageW(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(typed_.c_str()));
       }
       ::PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(button_, BN_CLICKED), 0);
@@ -126,6 +130,19 @@ TEST_F(FileDialogs, SaveTakesTheTypedName) {
   }
   EXPECT_EQ(g_codes, (std::vector<UINT>{800, 802}));
   EXPECT_EQ(Text(file.GetText()), folder / L"new.txt");
+}
+
+TEST_F(FileDialogs, FolderModelReturnsTheTypedFolder) {
+  ASSERT_TRUE(SUCCEEDED(::OleInitialize(nullptr)));
+  file.SetModel(UIFILE_FOLDER);
+  const std::wstring chosen = folder.Path().substr(0, folder.Path().size() - 1);
+  {
+    DialogAnswer answer(chosen, IDOK);
+    file.OpenSelectDialog();
+  }
+  ::OleUninitialize();
+  EXPECT_EQ(g_codes, (std::vector<UINT>{800, 802}));
+  EXPECT_EQ(Text(file.GetText()), chosen);
 }
 
 }  // namespace
