@@ -5,8 +5,7 @@
 #include "kivlib/control/PanelUI.h"
 #include "kivlib/window/CaretUI.h"
 #include "kivlib/window/KivWnd.h"
-
-#include <cwctype>
+#include "kivlib/window/TypedCharacter.h"
 
 namespace KivLib {
 
@@ -425,9 +424,7 @@ bool CPaintManager::OnKeyMessage(UINT message, WPARAM wParam) {
   } else if (message == WM_KEYUP) {
     target = m_pEventKey;
     type = UIEVENT_KEYUP;
-  } else if (std::iswprint(static_cast<wint_t>(wParam)) && !std::iswcntrl(static_cast<wint_t>(wParam))) {
-    // Backspace, Tab, Enter, Escape and the other control characters arrive as keys only; the
-    // C runtime counts Tab as a printable blank, so control characters are ruled out by name.
+  } else if (IsTypedCharacter(wParam)) {
     target = m_pFocus;
     type = UIEVENT_CHAR;
   }

@@ -310,6 +310,34 @@ TEST_F(SelectWindow, TypedTextFiltersThePopup) {
   EXPECT_EQ(edit->GetSelEnd(), 2);
 }
 
+int g_editTextChanges = 0;
+bool CountTextChange(void* notify) {
+  if (static_cast<tagUINOTIFY*>(notify)->code == UINOTIFY_TEXTCHANGED) ++g_editTextChanges;
+  return false;
+}
+
+TEST_F(SelectWindow, TypedCharacterReachesTheEditBoxAndSelects) {
+  for (const wchar_t* text : {L"a", L"b"}) ASSERT_NE(select->AddItem(text, text), nullptr);
+  select->SetAttribute(L"labeleditable", L"true");
+  select->SetLabelEditable(true);
+  CEditBoxUI* edit = select->GetLabel()->GetEditBox();
+  ASSERT_NE(edit, nullptr);
+  // The recorder answers every notification, which would swallow the character before it is typed.
+  window->GetPaintManager()->RemoveNotifier(&recorder);
+  g_editTextChanges = 0;
+  edit->OnUINotify += CountTextChange;
+  ::SetForegroundWindow(window->GetHWND());
+  ::SetFocus(window->GetHWND());
+  edit->SetFocus();
+  ASSERT_EQ(window->GetPaintManager()->GetFocus(), edit);
+  ::PostMessageW(window->GetHWND(), WM_CHAR, L'b', 0);
+  kivtest::PumpMessages();
+  EXPECT_EQ(Text(edit->GetText()), L"b");
+  EXPECT_EQ(g_editTextChanges, 1);
+  EXPECT_EQ(select->GetCurSel(), 1);
+  edit->OnUINotify -= CountTextChange;
+}
+
 // ---- lifetime ----
 
 TEST_F(SelectWindow, FocusLossReturnsTheItemsAtOnce) {

@@ -355,7 +355,6 @@ TEST(PaintManagerTab, OnlyTextControlsThatWantTabKeepIt) {
     box->EnableWantTab(c.wantTab);
     rich->SetWantTab(c.wantTab);
     editor->SetWantTab(c.wantTab);
-    edit->SetWantTab(c.wantTab);
     if (c.focus)
       c.focus->SetFocus();
     else

@@ -1,0 +1,148 @@
+// The file picker's dialogs under Wine: a helper thread finds the dialog, types into its file-name
+// field and presses OK or Cancel, while the picker waits in the modal loop.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <ole2.h>
+
+#include "core/ResourceTestSupport.h"
+#include "kivlib/edit/EditBoxUI.h"
+#include "kivlib/edit/FileUI.h"
+#include "support/TestText.h"
+
+using namespace KivLib;
+using kivtest::Text;
+
+namespace {
+
+BOOL CALLBACK FindDialog(HWND hwnd, LPARAM found) {
+  DWORD process = 0;
+  ::GetWindowThreadProcessId(hwnd, &process);
+  wchar_t name[16] = {};
+  ::GetClassNameW(hwnd, name, 16);
+  if (process == ::GetCurrentProcessId() && std::wstring(name) == L"#32770" && ::IsWindowVisible(hwnd)) {
+    *reinterpret_cast<HWND*>(found) = hwnd;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+// Answers the next dialog of this process: types the text into the file-name field and presses the
+// button, or gives up after a few seconds.
+class DialogAnswer {
+ public:
+  DialogAnswer(std::wstring typed, int button) : typed_(std::move(typed)), button_(button) {
+    thread_ = std::thread([this] { Run(); });
+  }
+  ~DialogAnswer() { thread_.join(); }
+  bool Answered() const { return answered_; }
+
+ private:
+  void Run() {
+    for (int i = 0; i < 200 && !answered_; ++i) {
+      ::Sleep(50);
+      HWND dialog = nullptr;
+      ::EnumWindows(FindDialog, reinterpret_cast<LPARAM>(&dialog));
+      if (!dialog) continue;
+      ::Sleep(200);
+      if (!typed_.empty()) {
+        HWND field = ::GetDlgItem(dialog, 0x47C);
+        if (!field) field = ::GetDlgItem(dialog, 0x480);
+        // The folder dialog's only edit is its own.
+        if (!field) field = ::FindWindowExW(dialog, nullptr, L"Edit", nullptr);
+        ::SendMessageW(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(typed_.c_str()));
+      }
+      ::PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(button_, BN_CLICKED), 0);
+      answered_ = true;
+    }
+  }
+  std::wstring typed_;
+  int button_;
+  std::atomic<bool> answered_{false};
+  std::thread thread_;
+};
+
+std::vector<UINT> g_codes;
+bool RecordCode(void* notify) {
+  const UINT code = static_cast<tagUINOTIFY*>(notify)->code;
+  if (code == UINOTIFY_FILEDIALOGOPENING || code == UINOTIFY_FILECHOSEN) g_codes.push_back(code);
+  return false;
+}
+
+struct FileDialogs : ::testing::Test {
+  void SetUp() override {
+    g_codes.clear();
+    file.OnUINotify += RecordCode;
+    for (const wchar_t* name : {L"a.txt", L"b.txt", L"c.txt"}) kivtest::WriteBytes(folder / name, "x");
+    file.SetDialogInitPath(folder.Path().c_str());
+  }
+  void TearDown() override { file.OnUINotify -= RecordCode; }
+  kivtest::ScratchFolder folder;
+  CFileUI file;
+};
+
+TEST_F(FileDialogs, OkPutsThePathInTheBox) {
+  {
+    DialogAnswer answer(folder / L"b.txt", IDOK);
+    EXPECT_TRUE(file.OpenSelectDialog());
+  }
+  EXPECT_EQ(g_codes, (std::vector<UINT>{800, 802}));
+  EXPECT_EQ(Text(file.GetText()), folder / L"b.txt");
+}
+
+TEST_F(FileDialogs, CancelSendsOnlyTheOpening) {
+  file.SetText(L"kept");
+  {
+    DialogAnswer answer(L"", IDCANCEL);
+    file.OpenSelectDialog();
+  }
+  EXPECT_EQ(g_codes, (std::vector<UINT>{800}));
+  EXPECT_EQ(Text(file.GetText()), L"kept");
+}
+
+TEST_F(FileDialogs, SeveralFilesGoToTheList) {
+  file.EnableMultiSelect(true);
+  file.SetText(L"kept");
+  {
+    DialogAnswer answer(L"\"a.txt\" \"b.txt\" \"c.txt\"", IDOK);
+    file.OpenSelectDialog();
+  }
+  EXPECT_EQ(g_codes, (std::vector<UINT>{800}));
+  EXPECT_EQ(Text(file.GetText()), L"kept");
+  ASSERT_EQ(file.GetSelectedFileCount(), 3);
+  std::vector<std::wstring> chosen;
+  for (int i = 0; i < 3; ++i) chosen.push_back(Text(file.GetSelectedFile(i)));
+  std::sort(chosen.begin(), chosen.end());
+  EXPECT_EQ(chosen, (std::vector<std::wstring>{folder / L"a.txt", folder / L"b.txt", folder / L"c.txt"}));
+}
+
+TEST_F(FileDialogs, SaveTakesTheTypedName) {
+  file.SetModel(UIFILE_SAVEFILE);
+  file.EnableSaveFileOverwritePrompt(false);
+  {
+    DialogAnswer answer(folder / L"new.txt", IDOK);
+    file.OpenSelectDialog();
+  }
+  EXPECT_EQ(g_codes, (std::vector<UINT>{800, 802}));
+  EXPECT_EQ(Text(file.GetText()), folder / L"new.txt");
+}
+
+TEST_F(FileDialogs, FolderModelReturnsTheTypedFolder) {
+  ASSERT_TRUE(SUCCEEDED(::OleInitialize(nullptr)));
+  file.SetModel(UIFILE_FOLDER);
+  const std::wstring chosen = folder.Path().substr(0, folder.Path().size() - 1);
+  {
+    DialogAnswer answer(chosen, IDOK);
+    file.OpenSelectDialog();
+  }
+  ::OleUninitialize();
+  EXPECT_EQ(g_codes, (std::vector<UINT>{800, 802}));
+  EXPECT_EQ(Text(file.GetText()), chosen);
+}
+
+}  // namespace
