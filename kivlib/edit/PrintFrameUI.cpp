@@ -29,6 +29,12 @@ BYTE ParseLayoutType(const wchar_t* value) {
   return type > 255 ? BYTE(255) : BYTE(type);
 }
 
+// A header or footer strip as the frame wants it on every page.
+void ApplyStrip(CPanelUI& strip, bool visible, UINT height) {
+  strip.SetVisible(visible);
+  strip.SetFixedHeight(int(height));
+}
+
 }  // namespace
 
 // ---- the frame ----
@@ -230,15 +236,13 @@ void CPrintPageUI::UpdatePageStatus() {
 }
 
 void CPrintPageUI::UpdateHeaderStatus() {
-  if (!m_pOwnerFrame || !m_pHeader) return;
-  m_pHeader->SetVisible(m_pOwnerFrame->IsPageHeaderVisible());
-  m_pHeader->SetFixedHeight(int(m_pOwnerFrame->GetPageHeaderHeight()));
+  if (m_pOwnerFrame && m_pHeader)
+    ApplyStrip(*m_pHeader, m_pOwnerFrame->IsPageHeaderVisible(), m_pOwnerFrame->GetPageHeaderHeight());
 }
 
 void CPrintPageUI::UpdateFooterStatus() {
-  if (!m_pOwnerFrame || !m_pFooter) return;
-  m_pFooter->SetVisible(m_pOwnerFrame->IsPageFooterVisible());
-  m_pFooter->SetFixedHeight(int(m_pOwnerFrame->GetPageFooterHeight()));
+  if (m_pOwnerFrame && m_pFooter)
+    ApplyStrip(*m_pFooter, m_pOwnerFrame->IsPageFooterVisible(), m_pOwnerFrame->GetPageFooterHeight());
 }
 
 }  // namespace KivLib
