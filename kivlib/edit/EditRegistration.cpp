@@ -3,6 +3,7 @@
 #include "kivlib/core/ControlFactory.h"
 #include "kivlib/edit/EditBoxUI.h"
 #include "kivlib/edit/FileUI.h"
+#include "kivlib/edit/PrintFrameUI.h"
 
 namespace KivLib {
 
@@ -10,6 +11,8 @@ void RegisterEditFamily() {
   static const tagUICONTROLMAKER kMakers[] = {
       {L"EditBox", MakeControl<CEditBoxUI>},
       {L"File", MakeControl<CFileUI>},
+      {L"PrintFrame", MakeControl<CPrintFrameUI>},
+      {L"PrintPage", MakeControl<CPrintPageUI>},
   };
   SetControlMakers(kMakers);
 }
