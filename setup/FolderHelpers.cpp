@@ -26,14 +26,6 @@ void Replace(Member& target, Member standIn) {
 
 bool IsBlank(const wchar_t* text) { return !text || !*text; }
 
-// A handle closed on every way out of the copy.
-struct FileHandle {
-  HANDLE handle;
-  ~FileHandle() {
-    if (handle != INVALID_HANDLE_VALUE) ::CloseHandle(handle);
-  }
-};
-
 }  // namespace
 
 void SetFolderTreeFunctions(const tagFOLDERTREEFUNCS* functions) {
@@ -114,8 +106,8 @@ bool DeleteFolderTree(const wchar_t* path, bool removeFolder) {
 bool CopyFileInChunks(const wchar_t* source, const wchar_t* target) {
   if (IsBlank(source) || IsBlank(target)) return false;
   if (::_wcsicmp(source, target) == 0) return true;
-  FileHandle in = {::CreateFileW(source, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                 FILE_ATTRIBUTE_NORMAL, nullptr)};
+  CScopedFile in = {::CreateFileW(source, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr)};
   if (in.handle == INVALID_HANDLE_VALUE) return false;
   KivLib::CAtomicFileWriter out;
   if (!out.Create(target, L"qmc")) return false;

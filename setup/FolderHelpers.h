@@ -20,6 +20,14 @@ bool DeleteFolderTree(const wchar_t* path, bool removeFolder);
 // read and written. The same path in another case counts as copied.
 bool CopyFileInChunks(const wchar_t* source, const wchar_t* target);
 
+// A file opened with CreateFileW, closed on every way out of the function that holds it.
+struct CScopedFile {
+  HANDLE handle;
+  ~CScopedFile() {
+    if (handle != INVALID_HANDLE_VALUE) ::CloseHandle(handle);
+  }
+};
+
 // The calls the tree delete makes, so that tests can feed it entries the file system here cannot
 // make (a folder link, say) and see what it did with them.
 struct tagFOLDERTREEFUNCS {

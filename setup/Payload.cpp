@@ -2,6 +2,7 @@
 // big-endian, then "KIVRCZIP"), or the ZIP file beside setup; unpacked into a fresh temporary
 // folder. setup runs elevated: the temporary folder lives in the user's writable temp folder, so
 // its name cannot be guessed and it is used only when this run made it.
+#include "setup/FolderHelpers.h"
 #include "setup/MainFrame.h"
 
 // Needs the Windows types first; it includes no Windows header itself.
@@ -18,13 +19,6 @@ constexpr LONGLONG kTrailerSize = 12;
 constexpr int kTempFolderTries = 16;
 // Administrators and SYSTEM alone, inherited by what is unpacked inside.
 const wchar_t kTempFolderAccess[] = L"D:P(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)";
-
-struct FileHandle {
-  HANDLE handle;
-  ~FileHandle() {
-    if (handle != INVALID_HANDLE_VALUE) ::CloseHandle(handle);
-  }
-};
 
 bool ReadAt(HANDLE file, LONGLONG offset, void* data, DWORD size) {
   LARGE_INTEGER at;
@@ -48,8 +42,8 @@ void* CMainFrame::OpenAppendedPayload(size_t& length) {
   const CKivString self = SetupSeams().modulePath();
   CKivString message;
   // The UTF-16 path: setup may sit in a folder whose name the ANSI code page cannot spell.
-  FileHandle file = {::CreateFileW(self, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                   FILE_ATTRIBUTE_NORMAL, nullptr)};
+  CScopedFile file = {::CreateFileW(self, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr)};
   if (file.handle == INVALID_HANDLE_VALUE) {
     message.Format(L"PackageExpend fopen %s error", self.GetData());
     ShowMessage(message);
