@@ -1,12 +1,11 @@
 """setup.exe (the packed x86_64 build) under Wine and Xvfb: its one wizard window, where it opens,
 what its first page shows, and that the close button ends it with exit code 0. Command-line
 arguments change nothing."""
+import os
 import subprocess
 import time
 
 from e2e_support import BUILD, ENV, WINE64, check, probe, run, shot, started
-
-import os
 
 SETUP = os.path.join(BUILD, "setup", "setup.exe")
 CLASS = "VEROZO_SETUP_WND"
