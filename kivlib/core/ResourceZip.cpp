@@ -258,9 +258,10 @@ bool IsParentSegment(const wchar_t* begin, const wchar_t* end) {
   return dots >= 2;
 }
 
-// For a name with '/' separators: would it land outside the folder it is extracted under?
+// For a name with '/' separators: would it land outside the folder it is extracted under? A ':'
+// anywhere names a drive or an alternate stream of some file, never a plain item.
 bool LeavesFolder(const CKivString& name) {
-  if (name.IsEmpty() || name[0] == L'/' || name[1] == L':') return true;
+  if (name.IsEmpty() || name[0] == L'/' || name.Find(L':') >= 0) return true;
   const wchar_t* segment = name.GetData();
   for (;;) {
     const wchar_t* end = wcschr(segment, L'/');

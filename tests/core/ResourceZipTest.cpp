@@ -419,6 +419,21 @@ TEST_F(ResourceZipTest, HostileNamesNeverLeaveTheFolder) {
   EXPECT_EQ(expected, kivtest::ListTree(folder_.Parent()));
 }
 
+TEST_F(ResourceZipTest, AColonAnywhereInANameIsRefused) {
+  const std::wstring streams = folder_ / L"streams.zip";
+  ASSERT_TRUE(kivtest::WriteZip(streams, {{"ok/b.txt:s", "1"}, {"ok/c:d/e.txt", "2"}, {"ok/a.txt", "3"}}));
+  const std::wstring target = folder_ / L"dest";
+  ASSERT_TRUE(CreateDirectoryW(target.c_str(), nullptr));
+  EXPECT_EQ(-2, CResourceManager::UnzipFileToPath(streams.c_str(), target.c_str()));
+  void* zip = CResourceManager::GetZipHandleFromFile(streams.c_str());
+  ASSERT_NE(nullptr, zip);
+  CResourceManager::SetUnzipBasePath(zip, target.c_str());
+  EXPECT_FALSE(CResourceManager::UnzipFile(zip, 0, CResourceManager::GetZipItemName(zip, 0)));
+  EXPECT_FALSE(CResourceManager::UnzipFile(zip, 2, L"ok\\f.txt:x"));
+  CResourceManager::CloseZipHandle(zip);
+  EXPECT_EQ((std::vector<std::wstring>{L"ok", L"ok\\a.txt"}), kivtest::ListTree(target + L"\\"));
+}
+
 TEST_F(ResourceZipTest, ACorruptItemFailsOnItsChecksum) {
   const std::wstring path = folder_ / L"stored.zip";
   const std::string payload = "stored payload that will be damaged";

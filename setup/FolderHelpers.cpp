@@ -1,0 +1,122 @@
+#include "setup/FolderHelpers.h"
+
+#include <wchar.h>
+
+#include "kivlib/core/FileBytes.h"
+
+// Needs the Windows types first; it includes no Windows header itself.
+#include <shlwapi.h>
+
+using KivLib::CKivString;
+
+namespace {
+
+// Entries the tree delete leaves in place: FILE_ATTRIBUTE_SYSTEM, _TEMPORARY and _ENCRYPTED.
+constexpr DWORD kKeptAttributes = 0x4104;
+constexpr DWORD kCopyChunk = 1024;
+
+const tagFOLDERTREEFUNCS kSystemTreeFunctions = {::FindFirstFileW, ::FindNextFileW, ::FindClose,
+                                                 ::DeleteFileW, ::RemoveDirectoryW};
+tagFOLDERTREEFUNCS g_tree = kSystemTreeFunctions;
+
+template <typename Member>
+void Replace(Member& target, Member standIn) {
+  if (standIn) target = standIn;
+}
+
+bool IsBlank(const wchar_t* text) { return !text || !*text; }
+
+}  // namespace
+
+void SetFolderTreeFunctions(const tagFOLDERTREEFUNCS* functions) {
+  g_tree = kSystemTreeFunctions;
+  if (!functions) return;
+  Replace(g_tree.findFirst, functions->findFirst);
+  Replace(g_tree.findNext, functions->findNext);
+  Replace(g_tree.findClose, functions->findClose);
+  Replace(g_tree.deleteFile, functions->deleteFile);
+  Replace(g_tree.removeDirectory, functions->removeDirectory);
+}
+
+bool NormalizeFolderPath(CKivString& path) {
+  path.Trim();
+  if (path.IsEmpty()) return false;
+  const CKivString trimmed(path);
+  const wchar_t last = path.GetLast();
+  if (last != L'/' && last != L'\\') path += L'\\';
+  path.Replace(L'/', L'\\');
+  // \\server\share keeps its leading pair: collapsing it would name a folder on the current drive.
+  const int from = path.IsStartWith(L"\\\\") ? 1 : 0;
+  while (path.Find(L"\\\\", from) >= 0) path.Replace(L"\\\\", L"\\", from);
+  return path != trimmed.GetData();
+}
+
+bool IsFolder(const wchar_t* path) {
+  CKivString folder(path);
+  NormalizeFolderPath(folder);
+  return !folder.IsEmpty() && ::PathIsDirectoryW(folder);
+}
+
+bool CreateFolderChain(const wchar_t* path) {
+  if (IsBlank(path)) return false;
+  if (::PathIsDirectoryW(path)) return true;
+  const CKivString whole(path);
+  for (int at = whole.Find(L'\\'); at >= 0; at = whole.Find(L'\\', at + 1)) {
+    const CKivString step = whole.Left(at);
+    if (!step.IsEmpty() && !::PathIsDirectoryW(step)) ::CreateDirectoryW(step, nullptr);
+  }
+  return ::PathIsDirectoryW(path) != FALSE;
+}
+
+bool DeleteFolderTree(const wchar_t* path, bool removeFolder) {
+  if (IsBlank(path)) return true;
+  CKivString folder(path);
+  folder.Trim();
+  if (folder.IsEmpty()) return true;
+  if (folder.GetLast() != L'\\') folder += L'\\';
+
+  WIN32_FIND_DATAW found;
+  HANDLE search = g_tree.findFirst(folder + L"*.*", &found);
+  if (search != INVALID_HANDLE_VALUE) {
+    do {
+      const DWORD attributes = found.dwFileAttributes;
+      if (attributes & kKeptAttributes) continue;
+      if (::wcscmp(found.cFileName, L".") == 0 || ::wcscmp(found.cFileName, L"..") == 0) continue;
+      const CKivString entry = folder + found.cFileName;
+      const bool isFolder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+      if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+        // A junction or symbolic link planted in a folder the user can write would take the
+        // elevated delete elsewhere: only the link itself goes.
+        if (isFolder)
+          g_tree.removeDirectory(entry);
+        else
+          g_tree.deleteFile(entry);
+      } else if (isFolder) {
+        DeleteFolderTree(entry.GetLast() == L'\\' ? entry : entry + L"\\", true);
+      } else {
+        g_tree.deleteFile(entry);
+      }
+    } while (g_tree.findNext(search, &found));
+    g_tree.findClose(search);
+  }
+  if (!removeFolder) return true;
+  return g_tree.removeDirectory(folder) != FALSE;
+}
+
+bool CopyFileInChunks(const wchar_t* source, const wchar_t* target) {
+  if (IsBlank(source) || IsBlank(target)) return false;
+  if (::_wcsicmp(source, target) == 0) return true;
+  CScopedFile in = {::CreateFileW(source, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr)};
+  if (in.handle == INVALID_HANDLE_VALUE) return false;
+  KivLib::CAtomicFileWriter out;
+  if (!out.Create(target, L"qmc")) return false;
+  BYTE chunk[kCopyChunk];
+  for (;;) {
+    DWORD got = 0;
+    if (!::ReadFile(in.handle, chunk, kCopyChunk, &got, nullptr)) return false;
+    if (got == 0) break;
+    if (!out.Write(chunk, got)) return false;
+  }
+  return out.Commit();
+}

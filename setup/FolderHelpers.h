@@ -1,0 +1,41 @@
+// The folder and file routines every install step shares. Folder paths end in a backslash. setup
+// runs elevated over folders the user can write to, so the tree delete never follows a link and
+// a copy replaces its target only once every byte arrived.
+#pragma once
+
+#include "kivlib/core/KivString.h"
+#include "kivlib/core/Platform.h"
+
+// Trims, turns '/' into '\', collapses doubled backslashes (a leading UNC pair stays) and ends the
+// text in '\'. True when anything but the trim changed the text.
+bool NormalizeFolderPath(KivLib::CKivString& path);
+bool IsFolder(const wchar_t* path);
+// Creates every folder before each backslash; what follows the last one is not created. True when
+// the whole path is a folder at the end.
+bool CreateFolderChain(const wchar_t* path);
+// Deletes what a folder holds, best effort: system, temporary and encrypted entries stay, a link
+// is removed itself and never entered. With removeFolder the result is whether the folder went.
+bool DeleteFolderTree(const wchar_t* path, bool removeFolder);
+// Copies the bytes of a file in 1024-byte pieces; the target is replaced only when every byte was
+// read and written. The same path in another case counts as copied.
+bool CopyFileInChunks(const wchar_t* source, const wchar_t* target);
+
+// A file opened with CreateFileW, closed on every way out of the function that holds it.
+struct CScopedFile {
+  HANDLE handle;
+  ~CScopedFile() {
+    if (handle != INVALID_HANDLE_VALUE) ::CloseHandle(handle);
+  }
+};
+
+// The calls the tree delete makes, so that tests can feed it entries the file system here cannot
+// make (a folder link, say) and see what it did with them.
+struct tagFOLDERTREEFUNCS {
+  HANDLE(WINAPI* findFirst)(LPCWSTR pattern, LPWIN32_FIND_DATAW found);
+  BOOL(WINAPI* findNext)(HANDLE search, LPWIN32_FIND_DATAW found);
+  BOOL(WINAPI* findClose)(HANDLE search);
+  BOOL(WINAPI* deleteFile)(LPCWSTR path);
+  BOOL(WINAPI* removeDirectory)(LPCWSTR path);
+};
+// Null, or a null member, keeps the system's call.
+void SetFolderTreeFunctions(const tagFOLDERTREEFUNCS* functions);

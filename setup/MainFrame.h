@@ -1,0 +1,103 @@
+// setup's one window: a three-page wizard (choose, progress, finish) whose skin comes from setup's
+// own resources. Every install step runs inside a click notification of this window, on its
+// thread, and reports through the progress controls below.
+#pragma once
+
+#include "kivlib/core/KivArray.h"
+#include "kivlib/core/KivString.h"
+#include "kivlib/window/KivWnd.h"
+
+namespace KivLib {
+class CControlUI;
+class CProgressUI;
+class CTabPanelUI;
+class CTextUI;
+}  // namespace KivLib
+
+// The skin archive among setup's resources, and the two window icons.
+constexpr WORD kSkinResourceId = 136;
+constexpr WORD kSmallIconResourceId = 131;
+constexpr WORD kBigIconResourceId = 132;
+
+// The code a close button hands to Close, as the finish step does too.
+constexpr UINT kSetupCloseCode = 8;
+
+// Caption, title and types of every message setup shows.
+extern const wchar_t kSetupMessageCaption[];
+extern const wchar_t kSetupMessageTitle[];
+constexpr UINT kSetupMessageError = 1;
+constexpr UINT kSetupMessagePrompt = 2;
+
+// What setup reaches outside itself, so that tests can put stand-ins there; a null member keeps
+// the real call.
+struct tagSETUPSEAMS {
+  // setup's own full path: where the payload is appended and the fallback archive is looked for.
+  KivLib::CKivString (*modulePath)();
+  // The bytes of the skin archive among the instance's resources; false when there are none.
+  bool (*findSkin)(HINSTANCE instance, const void*& data, DWORD& size);
+  // GetTempPathW's form.
+  DWORD (*tempPath)(DWORD length, wchar_t* buffer);
+  // A value nobody can guess, for the name of the temporary folder.
+  DWORD (*randomValue)();
+  // The buffer for the appended archive, released with delete[]; null when there is no memory.
+  BYTE* (*allocatePayload)(size_t size);
+};
+
+// The base already routes WM_CREATE and WM_DESTROY to the two handlers below, so the frame keeps
+// its message routing.
+class CMainFrame : public KivLib::CKivWnd {
+ public:
+  CMainFrame();
+
+  bool HandleNotify(KivLib::tagUINOTIFY& notify) override;
+  const wchar_t* GetWindowClass() const override;
+  LRESULT OnCreate(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled) override;
+  LRESULT OnDestroy(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled) override;
+
+  // Creates the native window as setup does: at 0,0, 1024 x 738, until the layout sets its size.
+  HWND CreateWizardWindow();
+  void AddArgument(const wchar_t* text);
+  int GetArgumentCount() const { return m_aArguments.GetSize(); }
+
+  // The install gate, the install and the finish step behind the wizard's buttons; virtual so that
+  // the routing can be watched on its own.
+  virtual bool CheckInstallGate();
+  virtual bool RunInstall();
+  virtual bool FinishInstall();
+  static KivLib::CKivString GetDefaultInstallFolder();
+
+  // The payload: the archive appended to setup, or the ZIP beside it, unpacked into a fresh
+  // temporary folder.
+  void* OpenAppendedPayload(size_t& length);
+  bool ExtractPayload();
+  bool CreateTempFolder();
+  static KivLib::CKivString GetFallbackPayloadPath(const wchar_t* modulePath);
+
+  const KivLib::CKivString& GetInstallFolder() const { return m_strInstallFolder; }
+  const KivLib::CKivString& GetTempFolder() const { return m_strTempFolder; }
+
+  static void SetSetupSeams(const tagSETUPSEAMS* seams);
+  static const tagSETUPSEAMS& SetupSeams();
+
+ protected:
+  // Shows one of setup's messages over this window.
+  void ShowMessage(const wchar_t* text, UINT type = kSetupMessagePrompt);
+
+  KivLib::CKivString m_strInstallFolder;
+  KivLib::CKivString m_strTempFolder;
+  KivLib::CTextUI* m_pProgressText;
+  KivLib::CProgressUI* m_pProgress;
+  KivLib::CTabPanelUI* m_pTabPanel;
+  // The layout's "FILE_CUSTOM_PATH". The file picker's own class is not in the library yet, so it
+  // is held through the control base, whose text calls the picker overrides.
+  KivLib::CControlUI* m_pPathControl;
+  KivLib::CKivPtrArray m_aArguments;
+
+ private:
+  // The install gate's verdict on the pre-click, for the click of the same press.
+  bool m_bGatePassed;
+};
+
+// setup's start-up after the entry point: the skin, the window, the message loop. Returns the
+// process's exit code, always 0.
+int RunSetup(HINSTANCE instance);

@@ -1,0 +1,218 @@
+// The setup.exe the build makes: its resources, the skin layout inside, and the payload appended
+// to it, which must be the program the build laid out.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "SetupTestSupport.h"
+#include "kivlib/core/Markup.h"
+#include "quillmere/BuiltProgram.h"
+
+using KivLib::CResourceManager;
+using setuptest::Seams;
+
+namespace {
+
+std::wstring BuiltSetup() { return setuptest::BuiltSetupFolder() + L"setup.exe"; }
+
+// The bytes of one resource of the built file.
+std::string BuiltResource(const wchar_t* type, WORD id) {
+  HMODULE module = ::LoadLibraryExW(BuiltSetup().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  if (!module) return {};
+  std::string bytes;
+  if (HRSRC found = ::FindResourceW(module, MAKEINTRESOURCEW(id), type)) {
+    if (HGLOBAL loaded = ::LoadResource(module, found)) {
+      const char* data = static_cast<const char*>(::LockResource(loaded));
+      if (data) bytes.assign(data, ::SizeofResource(module, found));
+    }
+  }
+  ::FreeLibrary(module);
+  return bytes;
+}
+
+// Every item of a ZIP archive held in memory, by name.
+std::map<std::string, std::string> ZipItems(const std::string& archive) {
+  std::map<std::string, std::string> items;
+  void* zip = CResourceManager::GetZipHandleFromBuffer(archive.data(), DWORD(archive.size()));
+  if (!zip) return items;
+  const int count = CResourceManager::GetZipItemCount(zip);
+  for (int index = 0; index < count; ++index) {
+    DWORD size = 0;
+    const KivLib::CKivString name = CResourceManager::GetZipItemName(zip, index, &size);
+    std::string data(size, '\0');
+    if (size) CResourceManager::UnzipFile(zip, index, data.data(), size);
+    char narrow[MAX_PATH] = {};
+    ::WideCharToMultiByte(CP_UTF8, 0, name, -1, narrow, MAX_PATH - 1, nullptr, nullptr);
+    items[narrow] = data;
+  }
+  CResourceManager::CloseZipHandle(zip);
+  return items;
+}
+
+// Every file below a folder of the build, by its relative path with '/'.
+std::map<std::string, std::string> FolderItems(const std::wstring& folder) {
+  std::map<std::string, std::string> items;
+  for (const std::wstring& name : kivtest::ListTree(folder)) {
+    if (::GetFileAttributesW((folder + name).c_str()) & FILE_ATTRIBUTE_DIRECTORY) continue;
+    std::wstring slashed = name;
+    for (wchar_t& c : slashed)
+      if (c == L'\\') c = L'/';
+    char narrow[MAX_PATH] = {};
+    ::WideCharToMultiByte(CP_UTF8, 0, slashed.c_str(), -1, narrow, MAX_PATH - 1, nullptr, nullptr);
+    items[narrow] = kivtest::ReadBytes(folder + name);
+  }
+  return items;
+}
+
+TEST(BuiltSetup, CarriesItsManifestIconsAndSkin) {
+  const std::string manifest = BuiltResource(MAKEINTRESOURCEW(24), 1);
+  EXPECT_NE(std::string::npos,
+            manifest.find("<requestedExecutionLevel level=\"requireAdministrator\" uiAccess=\"false\"/>"));
+  EXPECT_FALSE(BuiltResource(RT_GROUP_ICON, kSmallIconResourceId).empty());
+  EXPECT_FALSE(BuiltResource(RT_GROUP_ICON, kBigIconResourceId).empty());
+  const std::map<std::string, std::string> skin = ZipItems(BuiltResource(L"ZIP", kSkinResourceId));
+  ASSERT_TRUE(skin.count("setup.kiv"));
+  ASSERT_TRUE(skin.count("system/msgbox/dialog.kiv"));
+  const std::string dialog = skin.at("system/msgbox/dialog.kiv");
+  for (const char* name : {"msgdlg_1", "msgdlg_2", "msgdlg_3", "msgdlg_4"})
+    EXPECT_NE(std::string::npos, dialog.find(std::string("name=\"") + name + "\"")) << name;
+  // Every picture the layout names travels with it.
+  for (const char* picture : {"title.png", "preview.png", "progress.png", "finish.png"})
+    EXPECT_TRUE(skin.count(picture)) << picture;
+}
+
+// Walks the layout's elements in document order.
+void Walk(KivLib::CMarkupNode node, std::vector<KivLib::CMarkupNode>& all) {
+  for (; node.IsValid(); node = node.GetSibling()) {
+    all.push_back(node);
+    Walk(node.GetChild(), all);
+  }
+}
+
+TEST(BuiltSetup, TheSkinLayoutHoldsTheNamedControlsAndPages) {
+  std::string layout = ZipItems(BuiltResource(L"ZIP", kSkinResourceId))["setup.kiv"];
+  ASSERT_FALSE(layout.empty());
+  KivLib::CMarkup markup;
+  ASSERT_TRUE(
+      markup.LoadFromMemBuffer(reinterpret_cast<unsigned char*>(layout.data()), DWORD(layout.size()), 0));
+  KivLib::CMarkupNode root = markup.GetRoot();
+  EXPECT_STREQ(L"VerOzo", root.GetName());
+  KivLib::CMarkupNode window = root.GetChild(L"Window");
+  ASSERT_TRUE(window.IsValid());
+  EXPECT_STREQ(L"620,640", window.GetAttributeValue(L"size"));
+  EXPECT_STREQ(L"0,0,0,-1", window.GetAttributeValue(L"caption"));
+
+  std::vector<KivLib::CMarkupNode> all;
+  Walk(window.GetChild(), all);
+  std::map<std::wstring, KivLib::CMarkupNode> named;
+  std::vector<std::wstring> texts;
+  for (const KivLib::CMarkupNode& node : all) {
+    if (const wchar_t* name = node.GetAttributeValue(L"name")) named[name] = node;
+    for (const wchar_t* key : {L"text", L"selectedtext", L"buttontext"})
+      if (const wchar_t* text = node.GetAttributeValue(key)) texts.push_back(text);
+  }
+  const std::pair<const wchar_t*, const wchar_t*> controls[] = {
+      {L"closewindow", L"Button"},          {L"BTN_SETUP_ONEKEY", L"Button"},
+      {L"BTN_SETUP_CUSTOM", L"Button"},     {L"BTN_SETUP_FINAL", L"Button"},
+      {L"FILE_CUSTOM_PATH", L"File"},       {L"TABPANEL_SETUP", L"TabPanel"},
+      {L"TXT_PROGRESS", L"Text"},           {L"CTRL_PROGRESS", L"Progress"},
+      {L"CHECK_STEUP_README", L"CheckBox"}, {L"CHECK_STARTUP_RUN", L"CheckBox"},
+      {L"CHECK_DESKTOP_LINK", L"CheckBox"}, {L"CHECK_RUN_APP", L"CheckBox"},
+      {L"TAB_SETUP_TYPESEL", L"TabPanel"},  {L"GROUPBUTTON_COUSTOM_SETUP", L"GroupButton"},
+  };
+  for (const auto& [name, element] : controls) {
+    ASSERT_TRUE(named.count(name)) << kivtest::Text(name);
+    EXPECT_STREQ(element, named[name].GetName()) << kivtest::Text(name);
+  }
+  EXPECT_STREQ(L"filepath", named[L"FILE_CUSTOM_PATH"].GetAttributeValue(L"model"));
+  EXPECT_STREQ(L"true", named[L"CHECK_STEUP_README"].GetAttributeValue(L"selected"));
+
+  std::vector<std::wstring> pages;
+  for (KivLib::CMarkupNode page = named[L"TABPANEL_SETUP"].GetChild(); page.IsValid();
+       page = page.GetSibling())
+    pages.push_back(kivtest::Text(page.GetAttributeValue(L"name")));
+  EXPECT_EQ((std::vector<std::wstring>{L"SETUP_ONEKEY_INSTALL", L"SETUP_PROGRESS", L"SETUP_FINISH"}), pages);
+  std::vector<std::wstring> kinds;
+  for (KivLib::CMarkupNode page = named[L"TAB_SETUP_TYPESEL"].GetChild(); page.IsValid();
+       page = page.GetSibling())
+    kinds.push_back(kivtest::Text(page.GetAttributeValue(L"name")));
+  ASSERT_EQ(2u, kinds.size());
+  EXPECT_EQ(L"SETUP_CUSTOM_INSTALL", kinds[1]);
+
+  for (const wchar_t* text :
+       {L"开始安装", L"安装路径：", L"更改路径", L"已阅读并同意", L"用户使用协议", L"自定义安装 >>", L"返 回",
+        L"取  消", L"系统启动时自动运行", L"创建桌面快捷方式", L"启动Dalvenor", L"完  成"})
+    EXPECT_NE(texts.end(), std::find(texts.begin(), texts.end(), text)) << kivtest::Text(text);
+}
+
+TEST(BuiltSetup, ThePayloadIsTheBuiltProgram) {
+  const std::string file = kivtest::ReadBytes(BuiltSetup());
+  ASSERT_GT(file.size(), 12u);
+  EXPECT_EQ("KIVRCZIP", file.substr(file.size() - 8));
+  const unsigned char* length = reinterpret_cast<const unsigned char*>(file.data() + file.size() - 12);
+  const size_t size =
+      (size_t(length[0]) << 24) | (size_t(length[1]) << 16) | (size_t(length[2]) << 8) | length[3];
+  ASSERT_LT(size, file.size() - 12);
+  const std::map<std::string, std::string> payload = ZipItems(file.substr(file.size() - 12 - size, size));
+
+  const std::wstring program = quillmeretest::BuiltProgramFolder();
+  std::vector<std::string> names;
+  for (const auto& item : payload) names.push_back(item.first);
+  EXPECT_EQ((std::vector<std::string>{"Quillmere.exe", "calendar.ini", "calendar.zip", "config.ini",
+                                      "resource.zip", "ruzedor.dll", "setup.ini", "uninst.exe"}),
+            names);
+  EXPECT_EQ(kivtest::ReadBytes(program + L"Quillmere.exe"), payload.at("Quillmere.exe"));
+  EXPECT_EQ(kivtest::ReadBytes(program + L"ruzedor.dll"), payload.at("ruzedor.dll"));
+  EXPECT_EQ(kivtest::ReadBytes(program + L"data\\config.ini"), payload.at("config.ini"));
+  EXPECT_EQ(kivtest::ReadBytes(program + L"data\\calendar.ini"), payload.at("calendar.ini"));
+  EXPECT_EQ(kivtest::ReadBytes(setuptest::BuiltSetupFolder() + L"uninst.exe"), payload.at("uninst.exe"));
+  EXPECT_EQ(FolderItems(program + L"calendar\\"), ZipItems(payload.at("calendar.zip")));
+  EXPECT_EQ(FolderItems(program + L"resource\\"), ZipItems(payload.at("resource.zip")));
+  const std::string ini = payload.at("setup.ini");
+  EXPECT_EQ(0u,
+            ini.find("[ConfigFile]\r\ncalendar.ini=data\\calendar.ini\r\nconfig.ini=data\\config.ini\r\n"));
+  for (const char* line :
+       {"[CopyFile]\r\nQuillmere.exe=Quillmere.exe\r\nruzedor.dll=ruzedor.dll\r\nuninst.exe=uninst.exe\r\n",
+        "[UnzipFile]\r\ncalendar.zip=\\calendar\r\nresource.zip=\\resource\r\n"})
+    EXPECT_NE(std::string::npos, ini.find(line)) << line;
+  EXPECT_EQ(std::string::npos, ini.find("[DeleteFile]"));
+}
+
+// Unpacks the built setup, copied into a folder whose name the ANSI code page cannot spell, into
+// the user's real temp folder, twice.
+TEST(BuiltSetup, ExtractionWritesTheEightItemsIntoANewFolderEachTime) {
+  kivtest::ScratchFolder folder;
+  const std::wstring copy = folder / L"\u0915\\setup.exe";
+  ASSERT_TRUE(::CreateDirectoryW((folder / L"\u0915").c_str(), nullptr));
+  ASSERT_TRUE(::CopyFileW(BuiltSetup().c_str(), copy.c_str(), FALSE));
+  setuptest::ScopedSeams seams;
+  Seams().modulePath = copy;
+  seams.Install();
+  wchar_t temp[MAX_PATH] = {};
+  ::GetTempPathW(MAX_PATH, temp);
+
+  CMainFrame frame;
+  std::vector<std::wstring> made;
+  for (int run = 0; run < 2; ++run) {
+    kivtest::ExpectMessageBoxes boxes;
+    ASSERT_TRUE(frame.ExtractPayload());
+    EXPECT_TRUE(boxes.Boxes().empty());
+    const std::wstring made_now = frame.GetTempFolder().GetData();
+    made.push_back(made_now);
+    EXPECT_EQ(0u, made_now.find(std::wstring(temp) + L"quillmere~tmp~"));
+    EXPECT_EQ(L'\\', made_now.back());
+    const std::wstring program = quillmeretest::BuiltProgramFolder();
+    EXPECT_EQ((std::vector<std::wstring>{L"Quillmere.exe", L"calendar.ini", L"calendar.zip", L"config.ini",
+                                         L"resource.zip", L"ruzedor.dll", L"setup.ini", L"uninst.exe"}),
+              kivtest::ListTree(made_now));
+    EXPECT_EQ(kivtest::ReadBytes(program + L"Quillmere.exe"),
+              kivtest::ReadBytes(made_now + L"Quillmere.exe"));
+    EXPECT_EQ(FolderItems(program + L"calendar\\"), ZipItems(kivtest::ReadBytes(made_now + L"calendar.zip")));
+  }
+  EXPECT_NE(made[0], made[1]);
+  for (const std::wstring& folder_made : made) kivtest::RemoveTree(folder_made);
+}
+
+}  // namespace

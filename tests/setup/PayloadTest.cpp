@@ -1,0 +1,210 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "SetupTestSupport.h"
+
+using setuptest::Seams;
+
+namespace {
+
+std::string BigEndian(uint32_t value) {
+  return {char(value >> 24), char(value >> 16), char(value >> 8), char(value)};
+}
+
+// A frame without a window: the payload steps need none, and their boxes go to the hook.
+class PayloadTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    Seams().watchAllocation = true;
+    Seams().modulePath = folder_ / L"Setup.exe";
+    Seams().tempPath = folder_ / L"temp\\";
+    ASSERT_TRUE(::CreateDirectoryW(Seams().tempPath.c_str(), nullptr));
+    seams_.Install();
+  }
+
+  // A stand-in executable with the archive and a trailer after it.
+  std::string Packed(const std::string& archive, uint32_t length, const char* magic = "KIVRCZIP") {
+    return std::string("MZ stand-in program\0\0\0", 22) + archive + BigEndian(length) + magic;
+  }
+  std::string Zip(const std::vector<kivtest::ZipItem>& items) {
+    const std::wstring path = folder_ / L"archive.tmp";
+    EXPECT_TRUE(kivtest::WriteZip(path, items));
+    const std::string bytes = kivtest::ReadBytes(path);
+    ::DeleteFileW(path.c_str());
+    return bytes;
+  }
+  std::wstring Self() const { return Seams().modulePath; }
+
+  kivtest::ScratchFolder folder_;
+  setuptest::ScopedSeams seams_;
+  CMainFrame frame_;
+};
+
+TEST_F(PayloadTest, TheTrailerDecidesWhatOpens) {
+  const std::string archive = Zip({{"setup.ini", "[CopyFile]\r\n"}, {"a.txt", "a"}});
+  const std::wstring seek = L"PackageExpend fseek " + Self() + L" error";
+  const uint32_t size = uint32_t(archive.size());
+  struct Case {
+    const char* what;
+    std::string file;
+    bool opens;
+    size_t length;
+    std::vector<std::wstring> messages;
+    bool allocates;
+  };
+  const Case cases[] = {
+      {"a good trailer", Packed(archive, size), true, size, {}, true},
+      {"another magic", Packed(archive, size, "KIVRCZIQ"), false, 0, {}, false},
+      {"an empty archive", Packed("", 0), false, 0, {L"安装资源包格式不正确"}, true},
+      // A cut archive under its old trailer claims more than the file holds.
+      {"a cut archive", Packed(archive.substr(0, 20), size), false, size, {seek}, false},
+      {"a length beyond the file", Packed(archive, size + 23), false, size + 23, {seek}, false},
+      {"a length of 0x7FFFFFFF", Packed(archive, 0x7FFFFFFF), false, 0x7FFFFFFF, {seek}, false},
+      {"a length of 0xFFFFFFF8", Packed(archive, 0xFFFFFFF8u), false, 0xFFFFFFF8u, {seek}, false},
+      {"the magic alone", "KIVRCZIP", false, 0, {seek}, false},
+      {"a file of 3 bytes", "MZ!", false, 0, {seek}, false},
+      {"a damaged archive",
+       Packed(std::string(archive.size(), 'z'), size),
+       false,
+       size,
+       {L"安装资源包格式不正确"},
+       true},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(kivtest::WriteBytes(Self(), c.file));
+    kivtest::ExpectMessageBoxes boxes;
+    Seams().allocations.clear();
+    size_t length = 12345;
+    void* zip = frame_.OpenAppendedPayload(length);
+    EXPECT_EQ(c.opens, zip != nullptr) << c.what;
+    EXPECT_EQ(c.allocates ? std::vector<size_t>{c.length} : std::vector<size_t>{}, Seams().allocations)
+        << c.what;
+    EXPECT_EQ(c.length, length) << c.what;
+    EXPECT_EQ(c.messages, setuptest::Messages(boxes)) << c.what;
+    for (const kivtest::RecordedBox& box : boxes.Boxes()) {
+      EXPECT_EQ(L"安装程序", box.title);
+      EXPECT_EQ(L"提示", box.subtitle);
+      EXPECT_EQ(2u, box.type);
+      EXPECT_EQ(&frame_, box.owner);
+    }
+    if (zip) {
+      EXPECT_EQ(2, KivLib::CResourceManager::GetZipItemCount(zip)) << c.what;
+      KivLib::CResourceManager::CloseZipHandle(zip);
+    }
+  }
+  ::DeleteFileW(Self().c_str());
+  kivtest::ExpectMessageBoxes boxes;
+  size_t length = 1;
+  EXPECT_EQ(nullptr, frame_.OpenAppendedPayload(length));
+  EXPECT_EQ(0u, length);
+  EXPECT_EQ(std::vector<std::wstring>{L"PackageExpend fopen " + Self() + L" error"},
+            setuptest::Messages(boxes));
+}
+
+TEST_F(PayloadTest, NoMemoryForTheArchiveReadsAsAShortRead) {
+  const std::string archive = Zip({{"setup.ini", "ini"}});
+  ASSERT_TRUE(kivtest::WriteBytes(Self(), Packed(archive, uint32_t(archive.size()))));
+  Seams().failAllocation = true;
+  seams_.Install();
+  kivtest::ExpectMessageBoxes boxes;
+  size_t length = 0;
+  EXPECT_EQ(nullptr, frame_.OpenAppendedPayload(length));
+  EXPECT_EQ(archive.size(), length);
+  EXPECT_EQ(std::vector<std::wstring>{L"fread file error"}, setuptest::Messages(boxes));
+}
+
+TEST(PayloadNames, TheFallbackIsSetupsPathLowerCasedWithZipForExe) {
+  struct Case {
+    const wchar_t* setup;
+    const wchar_t* fallback;
+  };
+  const Case cases[] = {
+      {L"C:\\Downloads\\Setup.exe", L"c:\\downloads\\setup.zip"},
+      {L"C:\\Downloads\\Setup (2).EXE", L"c:\\downloads\\setup (2).zip"},
+      {L"D:\\x.exe.d\\setup.exe", L"d:\\x.zip.d\\setup.zip"},
+  };
+  for (const Case& c : cases) EXPECT_STREQ(c.fallback, CMainFrame::GetFallbackPayloadPath(c.setup).GetData());
+}
+
+TEST_F(PayloadTest, ExtractionFallsBackToTheZipBesideSetup) {
+  ASSERT_TRUE(kivtest::WriteBytes(Self(), "MZ an unpacked build"));
+  ASSERT_TRUE(kivtest::WriteZip(folder_ / L"setup.zip", {{"setup.ini", "ini"}, {"skins/calendar.zip", "c"}}));
+  Seams().randomValues = {0xABC};
+  seams_.Install();
+  kivtest::ExpectMessageBoxes boxes;
+  ASSERT_TRUE(frame_.ExtractPayload());
+  EXPECT_TRUE(boxes.Boxes().empty());
+  EXPECT_EQ(Seams().tempPath + L"quillmere~tmp~ABC\\", std::wstring(frame_.GetTempFolder().GetData()));
+  const std::vector<std::wstring> expected = {L"quillmere~tmp~ABC", L"quillmere~tmp~ABC\\setup.ini",
+                                              L"quillmere~tmp~ABC\\skins",
+                                              L"quillmere~tmp~ABC\\skins\\calendar.zip"};
+  EXPECT_EQ(expected, kivtest::ListTree(Seams().tempPath));
+  EXPECT_EQ("ini", kivtest::ReadBytes(frame_.GetTempFolder().GetData() + std::wstring(L"setup.ini")));
+}
+
+TEST_F(PayloadTest, ADamagedPayloadStillFallsBackAndNothingLeftFails) {
+  ASSERT_TRUE(kivtest::WriteBytes(Self(), Packed("", 0)));
+  {
+    kivtest::ExpectMessageBoxes boxes;
+    EXPECT_FALSE(frame_.ExtractPayload());
+    const std::vector<std::wstring> expected = {L"安装资源包格式不正确", L"安装时安装资源包格式不正确"};
+    EXPECT_EQ(expected, setuptest::Messages(boxes));
+  }
+  ASSERT_TRUE(kivtest::WriteZip(folder_ / L"setup.zip", {{"setup.ini", "ini"}}));
+  kivtest::ExpectMessageBoxes boxes;
+  EXPECT_TRUE(frame_.ExtractPayload());
+  EXPECT_EQ(std::vector<std::wstring>{L"安装资源包格式不正确"}, setuptest::Messages(boxes));
+}
+
+TEST_F(PayloadTest, TheTemporaryFolderIsAlwaysANewOne) {
+  // A folder planted under the first name is passed over; each extraction gets its own.
+  Seams().randomValues = {0x1F, 0x2E, 0x3D};
+  seams_.Install();
+  ASSERT_TRUE(::CreateDirectoryW((Seams().tempPath + L"quillmere~tmp~1F").c_str(), nullptr));
+  ASSERT_TRUE(kivtest::WriteBytes(Seams().tempPath + L"quillmere~tmp~1F\\planted.txt", "p"));
+  ASSERT_TRUE(frame_.CreateTempFolder());
+  EXPECT_EQ(Seams().tempPath + L"quillmere~tmp~2E\\", std::wstring(frame_.GetTempFolder().GetData()));
+  ASSERT_TRUE(frame_.CreateTempFolder());
+  EXPECT_EQ(Seams().tempPath + L"quillmere~tmp~3D\\", std::wstring(frame_.GetTempFolder().GetData()));
+  EXPECT_EQ("p", kivtest::ReadBytes(Seams().tempPath + L"quillmere~tmp~1F\\planted.txt"));
+
+  // Only names that exist already: no folder, and the install stops with its message.
+  Seams().randomValues = {0x1F};
+  seams_.Install();
+  EXPECT_FALSE(frame_.CreateTempFolder());
+  EXPECT_TRUE(frame_.GetTempFolder().IsEmpty());
+  ASSERT_TRUE(kivtest::WriteZip(folder_ / L"setup.zip", {{"setup.ini", "ini"}}));
+  ASSERT_TRUE(kivtest::WriteBytes(Self(), "MZ an unpacked build"));
+  kivtest::ExpectMessageBoxes boxes;
+  EXPECT_FALSE(frame_.ExtractPayload());
+  EXPECT_EQ(std::vector<std::wstring>{L"安装时创建临时目录出现错误"}, setuptest::Messages(boxes));
+}
+
+TEST_F(PayloadTest, CraftedNamesStayInsideTheTemporaryFolder) {
+  const bool driveFileExisted = kivtest::PathExists(L"C:\\x.txt");
+  const bool rootFileExisted = kivtest::PathExists(L"C:\\abs.txt");
+  const std::string archive = Zip({{"..\\evil.txt", "1"},
+                                   {"/abs.txt", "2"},
+                                   {"C:/x.txt", "3"},
+                                   {"con.txt", "4"},
+                                   {"ok/b.txt:s", "5"},
+                                   {"ok/a.txt", "6"}});
+  ASSERT_TRUE(kivtest::WriteBytes(Self(), Packed(archive, uint32_t(archive.size()))));
+  Seams().randomValues = {0x77};
+  seams_.Install();
+  const std::vector<std::wstring> before = kivtest::ListTree(folder_.Parent());
+  kivtest::ExpectMessageBoxes boxes;
+  ASSERT_TRUE(frame_.ExtractPayload());
+  std::vector<std::wstring> expected = before;
+  for (const wchar_t* made : {L"work\\temp\\quillmere~tmp~77", L"work\\temp\\quillmere~tmp~77\\ok",
+                              L"work\\temp\\quillmere~tmp~77\\ok\\a.txt"})
+    expected.push_back(made);
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(expected, kivtest::ListTree(folder_.Parent()));
+  EXPECT_EQ(driveFileExisted, kivtest::PathExists(L"C:\\x.txt"));
+  EXPECT_EQ(rootFileExisted, kivtest::PathExists(L"C:\\abs.txt"));
+}
+
+}  // namespace
