@@ -5,6 +5,7 @@
 #include "kivlib/basic/TextUI.h"
 #include "kivlib/collection/TabPanelUI.h"
 #include "kivlib/control/ControlUI.h"
+#include "kivlib/edit/FileUI.h"
 #include "kivlib/start/KivLibStart.h"
 
 using KivLib::CControlUI;
@@ -66,10 +67,12 @@ LRESULT CMainFrame::OnCreate(UINT, WPARAM, LPARAM, BOOL& handled) {
   m_pTabPanel = FindNamed<KivLib::CTabPanelUI>(this, L"TABPANEL_SETUP", L"TabPanel");
   ShowWindow(true, true, true);
   const CKivString folder = GetDefaultInstallFolder();
-  // Until the file picker lands the picker's text is reached through the control base and its
-  // folder dialog keeps its own start; the picker's SetDialogInitPath(folder) belongs here.
-  m_pPathControl = FindControlFromNameMap(L"FILE_CUSTOM_PATH");
-  if (m_pPathControl) m_pPathControl->SetText(folder);
+  // The folder picker starts where the proposed folder is.
+  m_pPathControl = FindNamed<KivLib::CFileUI>(this, L"FILE_CUSTOM_PATH", L"File");
+  if (m_pPathControl) {
+    m_pPathControl->SetText(folder);
+    m_pPathControl->SetDialogInitPath(folder);
+  }
   // The base's own layout attach and error box must not follow.
   handled = TRUE;
   return 0;

@@ -8,7 +8,7 @@
 #include "kivlib/window/KivWnd.h"
 
 namespace KivLib {
-class CControlUI;
+class CFileUI;
 class CProgressUI;
 class CTabPanelUI;
 class CTextUI;
@@ -88,9 +88,8 @@ class CMainFrame : public KivLib::CKivWnd {
   KivLib::CTextUI* m_pProgressText;
   KivLib::CProgressUI* m_pProgress;
   KivLib::CTabPanelUI* m_pTabPanel;
-  // The layout's "FILE_CUSTOM_PATH". The file picker's own class is not in the library yet, so it
-  // is held through the control base, whose text calls the picker overrides.
-  KivLib::CControlUI* m_pPathControl;
+  // The layout's "FILE_CUSTOM_PATH": its text is the install folder when the install starts.
+  KivLib::CFileUI* m_pPathControl;
   KivLib::CKivPtrArray m_aArguments;
 
  private:

@@ -243,8 +243,8 @@ bool CFileUI::SetAttribute(const wchar_t* name, const wchar_t* value) {
       {L"targetsourceparent", [](F& f, const wchar_t* v) { f.SetTargetSourceParentName(v); }},
       {L"targetcontrolparent", [](F& f, const wchar_t* v) { f.SetTargetControlParentName(v); }},
   };
-  if (!ApplyAttributeRow(kRows, *this, name, value)) CHorizPanelUI::SetAttribute(name, value);
-  return true;
+  // Names the picker does not know go to its panel, which answers for them as every control does.
+  return ApplyAttributeRow(kRows, *this, name, value) || CHorizPanelUI::SetAttribute(name, value);
 }
 
 // ---- layout, events and notifications ----
