@@ -37,6 +37,7 @@ class TabViews : public kivtest::ControlWindowTest {
   // A view of pages with the given texts, added before the view is initialised.
   RecordingView* MakeView(std::initializer_list<const wchar_t*> texts, CTabHeaderUI* header = nullptr) {
     view = new RecordingView;
+    tabs = view;
     root->Add(view);
     for (const wchar_t* text : texts) view->Add(Page(text));
     if (header) view->Add(header);
@@ -49,7 +50,7 @@ class TabViews : public kivtest::ControlWindowTest {
     page->SetText(text);
     return page;
   }
-  CPanelUI* Items() const { return view->GetHeader()->GetItemPanel(); }
+  CPanelUI* Items() const { return tabs->GetHeader()->GetItemPanel(); }
   // The header items' texts in item order, and in button-group order.
   std::vector<std::wstring> ItemTexts() const {
     std::vector<std::wstring> out;
@@ -74,12 +75,14 @@ class TabViews : public kivtest::ControlWindowTest {
   }
   int VisiblePage() const {
     int shown = -1;
-    for (int i = 0; i < view->GetItemCount(); ++i)
-      if (view->GetItemAt(i)->IsVisible(false)) shown = shown < 0 ? i : -2;
+    for (int i = 0; i < tabs->GetItemCount(); ++i)
+      if (tabs->GetItemAt(i)->IsVisible(false)) shown = shown < 0 ? i : -2;
     return shown;
   }
 
   RecordingView* view = nullptr;
+  // The view the item helpers read: the made one, or one a layout built.
+  CTabViewUI* tabs = nullptr;
 };
 
 using Words = std::vector<std::wstring>;
@@ -396,4 +399,30 @@ TEST_F(TabViews, TheMenuButtonListsThePagesAndChecksTheCurrentOne) {
   kivtest::PumpUntilNoMenus();
   EXPECT_EQ(view->GetCurSel(), 2);
   EXPECT_TRUE(ItemSelected(2));
+}
+
+// A layout adds the header before its own children and attributes exist, and the pages after it.
+TEST_F(TabViews, ALayoutHeaderKeepsItsItemsInItsBodyGroup) {
+  ASSERT_TRUE(
+      root->LoadChildFromBuffer(L"<TabView name=\"v\" selectedindex=\"1\">"
+                                L"<TabHeader headbodyname=\"body\" layout=\"left\" itemheight=\"24\">"
+                                L"<VertiPanel name=\"body\"/></TabHeader>"
+                                L"<Control text=\"甲\"/><Control text=\"乙\"/><Control text=\"丙\"/>"
+                                L"</TabView>",
+                                -1));
+  CControlUI* loaded = root->GetControlByName(L"v");
+  ASSERT_NE(loaded, nullptr);
+  tabs = static_cast<CTabViewUI*>(loaded->GetInterface(L"TabView"));
+  ASSERT_NE(tabs, nullptr);
+  root->Init();
+  loaded->SetRect(kViewRect);
+  EXPECT_STREQ(Items()->GetName(), L"body");
+  EXPECT_EQ(ItemTexts(), (Words{L"甲", L"乙", L"丙"}));
+  EXPECT_EQ(GroupTexts(), ItemTexts());
+  EXPECT_EQ(tabs->GetHeader()->GetCountFromButtonGroup(), 0);
+  EXPECT_EQ(tabs->GetCurSel(), 1);
+  EXPECT_TRUE(ItemSelected(1));
+  EXPECT_EQ(tabs->GetDynaPanelType(), UIDYNAPANEL_HORZ);
+  Click(Item(2), POINT{5, 5});
+  EXPECT_EQ(tabs->GetCurSel(), 2);
 }
