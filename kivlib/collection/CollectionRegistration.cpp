@@ -7,7 +7,9 @@
 #include "kivlib/collection/MenuWndUI.h"
 #include "kivlib/collection/SelectLabelUI.h"
 #include "kivlib/collection/SelectUI.h"
+#include "kivlib/collection/TabHeaderUI.h"
 #include "kivlib/collection/TabPanelUI.h"
+#include "kivlib/collection/TabViewUI.h"
 #include "kivlib/collection/TextBoxUI.h"
 #include "kivlib/control/PopupWindows.h"
 #include "kivlib/core/ControlFactory.h"
@@ -29,6 +31,8 @@ const tagUICONTROLMAKER kCollectionMakers[] = {
     {L"ListLabelItem", MakeControl<CListLabelItemUI>},
     {L"ListComboItem", MakeControl<CListComboItemUI>},
     {L"ListHeaderItem", MakeControl<CListHeaderItemUI>},
+    {L"TabView", MakeControl<CTabViewUI>},
+    {L"TabHeader", MakeControl<CTabHeaderUI>},
 };
 
 }  // namespace

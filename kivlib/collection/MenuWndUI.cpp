@@ -6,6 +6,7 @@
 
 #include "kivlib/collection/ListUI.h"
 #include "kivlib/collection/MenuItemUI.h"
+#include "kivlib/collection/TabViewUI.h"
 #include "kivlib/control/FramePanelUI.h"
 #include "kivlib/control/KivPopupWnd.h"
 #include "kivlib/control/LinearPanelUI.h"
@@ -725,7 +726,18 @@ bool CMenuWndUI::OnMenuItemTarget(CMenuItemUI* item) {
     frame->SetSourceFile(resource);
     return frame->LoadFromSourceFile(true);
   }
-  // Tab views take their pages here once they exist.
+  if (CTabViewUI* view = static_cast<CTabViewUI*>(target->GetInterface(L"TabView"))) {
+    const wchar_t* text = item->GetItemText();
+    for (int i = 0; text && i < view->GetItemCount(); ++i) {
+      const wchar_t* own = view->GetItemAt(i)->GetText();
+      if (own && ::_wcsicmp(own, text) == 0) return view->SelectItem(i);
+    }
+    CControlUI* page = view->AddItemFromFrameSource(text, resource);
+    if (!page) return false;
+    const bool selected = view->SelectItem(page);
+    view->UpdateControlPos(true);
+    return selected;
+  }
   CPanelUI* panel = static_cast<CPanelUI*>(target->GetInterface(L"Panel"));
   if (!panel) return false;
   panel->SetIncludeFile(resource);

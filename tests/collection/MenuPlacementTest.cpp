@@ -1,5 +1,6 @@
 #include "collection/MenuTestSupport.h"
 #include "core/ResourceTestSupport.h"
+#include "kivlib/collection/TabViewUI.h"
 #include "kivlib/control/FramePanelUI.h"
 
 using namespace KivLib;
@@ -187,7 +188,15 @@ TEST_F(MenuTarget, AnUnhandledCommandLoadsTheItemTargetIntoAPanelOrAFrame) {
   auto* frame = root->Add(new CFramePanelUI);
   frame->SetName(L"frame");
   ASSERT_TRUE(frame->Add(new CControlUI));
+  auto* tabs = root->Add(new CTabViewUI);
+  tabs->SetName(L"tabs");
+  for (const wchar_t* text : {L"Alpha", L"Beta"}) {
+    auto* page = new CControlUI;
+    page->SetText(text);
+    ASSERT_TRUE(tabs->Add(page));
+  }
   root->SetManager(window->GetPaintManager(), window->GetResourceManager());
+  tabs->Init();
   const std::wstring part = folder.Path() + L"part.kiv";
   const std::wstring framed = folder.Path() + L"frame.kiv";
   const std::wstring xml =
@@ -195,7 +204,11 @@ TEST_F(MenuTarget, AnUnhandledCommandLoadsTheItemTargetIntoAPanelOrAFrame) {
       L"<MenuItem name=\"p\" targetname=\"host\" targetresource=\"" +
       part + L"\"/><MenuItem name=\"f\" targetname=\"frame\" targetresource=\"" + framed +
       L"\"/><MenuItem name=\"x\" targetname=\"nosuch\" targetresource=\"" + part +
-      L"\"/><MenuItem name=\"n\"/></Menu>";
+      L"\"/><MenuItem name=\"n\"/>"
+      L"<MenuItem name=\"t\" text=\"beta\" targetname=\"tabs\" targetresource=\"" +
+      part + L"\"/><MenuItem name=\"u\" text=\"新页\" targetname=\"tabs\" targetresource=\"" + framed +
+      L"\"/><MenuItem name=\"v\" text=\"坏页\" targetname=\"tabs\" targetresource=\"" + folder.Path() +
+      L"none.kiv\"/></Menu>";
   CMenuWndUI* menu = LoadBufferMenu(xml.c_str());
   ASSERT_NE(menu, nullptr);
   EXPECT_TRUE(menu->IsMenuItemTargetDynamicLoad());
@@ -204,6 +217,17 @@ TEST_F(MenuTarget, AnUnhandledCommandLoadsTheItemTargetIntoAPanelOrAFrame) {
   EXPECT_TRUE(menu->OnMenuItemTarget(ItemAt(menu, 1)));
   ASSERT_EQ(frame->GetControlCount(), 1);
   EXPECT_STREQ(frame->GetControlAt(0, false)->GetName(), L"framed");
+  // A tab view selects the page of the item's text, ignoring case, or loads a new page for it.
+  EXPECT_TRUE(menu->OnMenuItemTarget(ItemAt(menu, 4)));
+  EXPECT_EQ(tabs->GetCurSel(), 1);
+  EXPECT_TRUE(menu->OnMenuItemTarget(ItemAt(menu, 5)));
+  ASSERT_EQ(tabs->GetItemCount(), 3);
+  EXPECT_EQ(tabs->GetCurSel(), 2);
+  EXPECT_STREQ(tabs->GetItemAt(2)->GetText(), L"新页");
+  EXPECT_NE(tabs->GetItemAt(2)->GetControlByName(L"framed"), nullptr);
+  EXPECT_FALSE(menu->OnMenuItemTarget(ItemAt(menu, 6)));
+  EXPECT_EQ(tabs->GetItemCount(), 3);
+  EXPECT_EQ(tabs->GetCurSel(), 2);
   POINT at = {50, 50};
   menu->ShowMenu(at);
   menu->GetMenuHookList()->SelectItem(0, false, 0);

@@ -211,7 +211,8 @@ TEST(ControlFactory, StartUpFillsTheRowsOfEveryBuiltClassOnce) {
       L"SubmitButton", L"ListTextItem", L"SpinButton",    L"SplitButton",   L"AniBox",
       L"AniButton",    L"PixelBox",     L"ListLabelItem", L"ListComboItem", L"ListHeaderItem",
       L"HtmlText",     L"Progress",     L"Slider",        L"GlossyText",    L"Tab",
-      L"TabPanel",     L"PrintFrame",   L"PrintPage",     L"File"};
+      L"TabPanel",     L"PrintFrame",   L"PrintPage",     L"File",          L"TabView",
+      L"TabHeader"};
   const std::vector<tagUICONTROLCLASS> before = Table();
   for (const tagUICONTROLCLASS& row : before) {
     EXPECT_EQ(row.make != nullptr, built.count(row.name) == 1)
