@@ -82,6 +82,9 @@ class CEditBoxUI : public CTextEntryStandIn<CLabelUI>, public ITextEntryUI, publ
   bool IsInnerTipFocusClear() const { return m_bInnerTipFocusClear; }
   DWORD GetInnerTipTextColor() const { return m_dwInnerTipTextColor; }
   void SetInnerTipTextColor(DWORD color) override { m_dwInnerTipTextColor = color; }
+  // The colour of selected text; kept until the box paints a selection.
+  DWORD GetSelTextColor() const { return m_dwSelTextColor; }
+  void SetSelTextColor(DWORD color) { m_dwSelTextColor = color; }
   bool IsModify() const { return m_bModify; }
   void SetModify(bool modify) { m_bModify = modify; }
   int GetSelStart() const { return m_nAnchor < m_nCaret ? m_nAnchor : m_nCaret; }
@@ -92,6 +95,7 @@ class CEditBoxUI : public CTextEntryStandIn<CLabelUI>, public ITextEntryUI, publ
   bool m_bInnerToolTip = false;
   bool m_bInnerTipFocusClear = true;
   DWORD m_dwInnerTipTextColor = 0;
+  DWORD m_dwSelTextColor = 0;
   int m_nCaret = 0;
   int m_nAnchor = 0;
 };
