@@ -9,6 +9,8 @@
 #include "kivlib/collection/SelectUI.h"
 #include "kivlib/collection/TabPanelUI.h"
 #include "kivlib/collection/TextBoxUI.h"
+#include "kivlib/collection/TreeUI.h"
+#include "kivlib/collection/VirtualListUI.h"
 #include "kivlib/control/PopupWindows.h"
 #include "kivlib/core/ControlFactory.h"
 
@@ -21,6 +23,8 @@ const tagUICONTROLMAKER kCollectionMakers[] = {
     {L"List", MakeControl<CListUI>},
     {L"Select", MakeControl<CSelectUI>},
     {L"TextBox", MakeControl<CTextBoxUI>},
+    {L"Tree", MakeControl<CTreeUI>},
+    {L"TreeItem", MakeControl<CTreeItemUI>},
     {L"TabPanel", MakeControl<CTabPanelUI>},
     {L"ListHeader", MakeControl<CListHeaderUI>},
     {L"SelectLabel", MakeControl<CSelectLabelUI>},
@@ -29,6 +33,8 @@ const tagUICONTROLMAKER kCollectionMakers[] = {
     {L"ListLabelItem", MakeControl<CListLabelItemUI>},
     {L"ListComboItem", MakeControl<CListComboItemUI>},
     {L"ListHeaderItem", MakeControl<CListHeaderItemUI>},
+    {L"VirtualList", MakeControl<CVirtualListUI>},
+    {L"VirtualListItem", MakeControl<CVirtualListItemUI>},
 };
 
 }  // namespace
