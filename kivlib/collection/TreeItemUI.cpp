@@ -104,6 +104,8 @@ void CTreeItemUI::SetOwner(CControlUI* owner) {
 
 bool CTreeItemUI::IsTreeRoot() const { return m_pTree && m_pTree->GetRootTreeItem() == this; }
 
+bool CTreeItemUI::IsRowHidden() const { return IsTreeRoot() && !m_pTree->IsRootItemShow(); }
+
 // ---- sub-items ----
 
 bool CTreeItemUI::Add(CControlUI* control) { return AddAt(control, -1); }
@@ -669,15 +671,19 @@ unsigned int CTreeItemUI::GetItemRightMaxPos() const {
 
 // ---- expanding ----
 
-void CTreeItemUI::Expand(bool expand, bool recursive) {
+void CTreeItemUI::Expand(bool expand, bool recursive) { ExpandItem(expand, recursive, true); }
+
+void CTreeItemUI::ExpandItem(bool expand, bool recursive, bool openAncestors) {
   m_bExpand = expand;
   if (expand && m_bExpandToLoad && !IsBufferEmpty(m_pstrSubItemFile) && !m_bSubItemsLoaded) {
     AddItemFromSourceFile();
     UpdateParentPos(false);
   }
   UpdateExpandStatus();
-  if (m_pParentItem) m_pParentItem->Expand(true, false);
-  if (recursive) ForSubItems([expand](CTreeItemUI* item) { item->Expand(expand, true); });
+  if (openAncestors && m_pParentItem) m_pParentItem->Expand(true, false);
+  // The sub-items leave this item as the call set it: were they to open their parents, collapsing
+  // a branch would open every item of it that has sub-items again.
+  if (recursive) ForSubItems([expand](CTreeItemUI* item) { item->ExpandItem(expand, true, false); });
 }
 
 void CTreeItemUI::ExpandParent(bool expand, bool all) {
@@ -908,7 +914,8 @@ bool CTreeItemUI::DoNotify(tagUINOTIFY& notify) {
 
 SIZE CTreeItemUI::EstimateSize(SIZE available) {
   SIZE size = GetFixedSize();
-  const SIZE row = m_pRowPanel->CalcFixedSize(available, true, true);
+  SIZE row = m_pRowPanel->CalcFixedSize(available, true, true);
+  if (IsRowHidden()) row.cy = 0;
   if (!m_bExpand || !m_pChildrenRow->IsVisible(false)) {
     if (size.cy == 0) size.cy = row.cy;
     if (size.cx == 0) size.cx = row.cx;
@@ -939,7 +946,9 @@ void CTreeItemUI::SetRect(const RECT& rect) {
   CControlUI::SetRect(rc);
   const int w = rc.right - rc.left, h = rc.bottom - rc.top;
   const SIZE row = m_pRowPanel->EstimateSize({w, h});
-  const int rowHeight = m_pRowPanel->GetFixedHeight() ? m_pRowPanel->GetFixedHeight() : row.cy;
+  const int rowHeight = IsRowHidden()                   ? 0
+                        : m_pRowPanel->GetFixedHeight() ? m_pRowPanel->GetFixedHeight()
+                                                        : row.cy;
   const bool wasLocked = m_pRowPanel->LockInvalidate();
   m_pRowPanel->SetRect({rc.left, rc.top, rc.left + (row.cx ? row.cx : w), rc.top + rowHeight});
   if (!wasLocked) m_pRowPanel->UnLockInvalidate();

@@ -237,6 +237,10 @@ class CTreeItemUI : public CVertiPanelUI, public ITreeItemUI, public IViewUI {
   // The panel that shows the hot and selected background: the row or only the label.
   CHorizPanelUI* BackTarget() const;
   bool IsTreeRoot() const;
+  // Expand, with the ancestors opened only where the call started.
+  void ExpandItem(bool expand, bool recursive, bool openAncestors);
+  // A tree that hides its root keeps the root's row at no height.
+  bool IsRowHidden() const;
   bool IsExpandable() const;
   // The state UpdateItemCheckState computes from the sub-items.
   BYTE ComputedCheckState() const;

@@ -792,7 +792,8 @@ void CVirtualListUI::LayoutChildren() {
   const int hrange = m_pHorizontalScrollBar ? m_pHorizontalScrollBar->GetScrollRange() : 0;
   const int vrange = m_pVerticalScrollBar ? m_pVerticalScrollBar->GetScrollRange() : 0;
   UpdateHorzScrollBar(rc, width + hrange);
-  UpdateVertScrollBar(rc, (rc.bottom - rc.top) + vrange);
+  // A range near INT_MAX plus the list's height would wrap; the content height stops at INT_MAX.
+  UpdateVertScrollBar(rc, ClampToInt((long long)(rc.bottom - rc.top) + vrange));
   SetMinHeight((m_pHeader->IsVisible() ? m_nHeaderHeight : 0) + ShownHorzBarHeight());
   const int hpos = GetScrollPos().cx;
   const RECT item = {rc.left - hpos, rows.top, rows.right - hpos + hrange, rows.top + m_nItemHeight};
