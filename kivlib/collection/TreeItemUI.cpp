@@ -495,13 +495,7 @@ void CTreeItemUI::InitItem(bool recursive) {
     UpdateCheckBoxWidth(false);
     UpdateButtonWidth(false);
   }
-  UpdateItemButtonImage(false);
-  UpdateItemCheckImage(false);
-  UpdateItemLinesImage(false);
-  UpdateItemIconImage(false);
-  UpdateLabelWidth(false);
-  UpdateItemSelectStatus();
-  UpdateItemButtonStatus();
+  UpdateItemStatus(false);
   if (recursive) ForSubItems([](CTreeItemUI* item) { item->InitItem(true); });
 }
 
