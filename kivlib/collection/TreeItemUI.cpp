@@ -949,13 +949,8 @@ void CTreeItemUI::SetRect(const RECT& rect) {
   if (m_pChildrenRow->IsVisible(false)) {
     const int y = rc.top + rowHeight + GetChildPadding();
     SIZE children = m_pChildrenRow->EstimateSize({w, h - rowHeight});
-    if (children.cy == 0) {
-      int sum = 0;
-      ForSubItems([&](CTreeItemUI* item) {
-        if (item->IsVisible()) sum += item->EstimateSize({w, h}).cy;
-      });
-      children.cy = std::max(0, h - GetChildPadding() - sum);
-    }
+    // Without an estimate of its own the children row takes what the row leaves of the item.
+    if (children.cy == 0) children.cy = std::max(0, h - rowHeight - GetChildPadding());
     const bool locked = m_pChildrenRow->LockInvalidate();
     m_pChildrenRow->SetRect({rc.left, y, rc.left + (children.cx ? children.cx : w), y + children.cy});
     if (!locked) m_pChildrenRow->UnLockInvalidate();
