@@ -48,6 +48,7 @@ const wchar_t* CCheckBoxUI::GetClass(int level) const {
 
 LPVOID CCheckBoxUI::GetInterface(const wchar_t* name) {
   if (name && ::wcscmp(name, L"CheckBox") == 0) return this;
+  if (name && ::wcscmp(name, L"ICheckBox") == 0) return static_cast<ICheckBoxUI*>(this);
   return CButtonUI::GetInterface(name);
 }
 

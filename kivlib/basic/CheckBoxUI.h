@@ -3,10 +3,11 @@
 #pragma once
 
 #include "kivlib/basic/ButtonUI.h"
+#include "kivlib/control/FamilyInterfaces.h"
 
 namespace KivLib {
 
-class CCheckBoxUI : public CButtonUI {
+class CCheckBoxUI : public CButtonUI, public ICheckBoxUI {
  public:
   // Selection status values.
   enum : BYTE { STATUS_CLEAR = 0, STATUS_SELECTED = 1, STATUS_ALLSELECTED = 2 };
@@ -43,11 +44,11 @@ class CCheckBoxUI : public CButtonUI {
   virtual const wchar_t* GetSelDisabledIcon() const;
   virtual void SetSelDisabledIcon(const wchar_t* icon);
 
-  void SetSelStatus(BYTE status);
+  void SetSelStatus(BYTE status) override;
   void SetSelected(BYTE status) { SetSelStatus(status); }
   void Selected(BYTE status);
   bool IsSelected() const { return m_bySelStatus != STATUS_CLEAR; }
-  BYTE GetSelStatus() const { return m_bySelStatus; }
+  BYTE GetSelStatus() const override { return m_bySelStatus; }
   bool IsTristate() const { return m_bTristate; }
   void EnableTristate(bool enable);
   const wchar_t* GetCurStateValue() const;

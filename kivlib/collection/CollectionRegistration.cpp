@@ -11,6 +11,8 @@
 #include "kivlib/collection/TabPanelUI.h"
 #include "kivlib/collection/TabViewUI.h"
 #include "kivlib/collection/TextBoxUI.h"
+#include "kivlib/collection/TreeUI.h"
+#include "kivlib/collection/VirtualListUI.h"
 #include "kivlib/control/PopupWindows.h"
 #include "kivlib/core/ControlFactory.h"
 
@@ -23,6 +25,8 @@ const tagUICONTROLMAKER kCollectionMakers[] = {
     {L"List", MakeControl<CListUI>},
     {L"Select", MakeControl<CSelectUI>},
     {L"TextBox", MakeControl<CTextBoxUI>},
+    {L"Tree", MakeControl<CTreeUI>},
+    {L"TreeItem", MakeControl<CTreeItemUI>},
     {L"TabPanel", MakeControl<CTabPanelUI>},
     {L"ListHeader", MakeControl<CListHeaderUI>},
     {L"SelectLabel", MakeControl<CSelectLabelUI>},
@@ -33,6 +37,8 @@ const tagUICONTROLMAKER kCollectionMakers[] = {
     {L"ListHeaderItem", MakeControl<CListHeaderItemUI>},
     {L"TabView", MakeControl<CTabViewUI>},
     {L"TabHeader", MakeControl<CTabHeaderUI>},
+    {L"VirtualList", MakeControl<CVirtualListUI>},
+    {L"VirtualListItem", MakeControl<CVirtualListItemUI>},
 };
 
 }  // namespace

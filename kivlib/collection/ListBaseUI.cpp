@@ -1,6 +1,7 @@
-// The list look's defaults, its attributes through two tables, and the column table helper.
+// The list look's defaults, its attributes through two tables, and the column table helpers.
 #include "kivlib/collection/ListBaseUI.h"
 
+#include "kivlib/collection/ListHeaderUI.h"
 #include "kivlib/core/AttributeRows.h"
 
 #include <cstdlib>
@@ -41,6 +42,35 @@ bool ResetListColumns(tagUILISTINFO* info, int count) {
   if (!info->columns) return false;
   info->columnCount = count;
   return true;
+}
+
+void SetListColumnCount(tagUILISTINFO* info, const CListHeaderUI* header, int count) {
+  if (count == info->columnCount || (header && header->GetColumnCount() > 0)) return;
+  ResetListColumns(info, count);
+}
+
+bool SetListColumnWidth(tagUILISTINFO* info, CListHeaderUI* header, int index, int width) {
+  if (index < 0 || index >= info->columnCount || !info->columns) return false;
+  info->columns[index].width = width;
+  if (header)
+    if (CControlUI* column = header->GetColumnAt(index)) column->SetFixedWidth(width);
+  return true;
+}
+
+int SetListColumnWidths(tagUILISTINFO* info, CListHeaderUI* header, const wchar_t* widths) {
+  if (CKivBaseClass::IsBufferEmpty(widths)) return 0;
+  int column = 0, result = 1;
+  const wchar_t* field = widths;
+  while (column < info->columnCount) {
+    const wchar_t* end = ::wcschr(field, L';');
+    if (end != field && (end || *field))
+      SetListColumnWidth(info, header, column, int(::wcstoul(field, nullptr, 10)));
+    if (!end) break;
+    ++result;
+    ++column;
+    field = end + 1;
+  }
+  return result;
 }
 
 CListBaseUI::CListBaseUI()

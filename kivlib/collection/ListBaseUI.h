@@ -84,6 +84,12 @@ void DrawSolidLine(HDC dc, POINT from, POINT to, int width, DWORD color);
 
 // Frees the column table and makes a zeroed one of count records (none for 0); false for none.
 bool ResetListColumns(tagUILISTINFO* info, int count);
+// The column setters the list and the virtual list share: a configured count that stands while
+// the header has no column items, and widths that go to the column table and the header item.
+void SetListColumnCount(tagUILISTINFO* info, const CListHeaderUI* header, int count);
+bool SetListColumnWidth(tagUILISTINFO* info, CListHeaderUI* header, int index, int width);
+// Widths separated by ';' (an empty field keeps its column's); returns the number of fields read.
+int SetListColumnWidths(tagUILISTINFO* info, CListHeaderUI* header, const wchar_t* widths);
 
 // Makes a control by element name and hands it to add; a refused control goes back to its
 // creater. The added control takes its class's default style. Null when nothing was added.

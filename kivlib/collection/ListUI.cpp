@@ -474,31 +474,15 @@ void CListUI::SetListHeaderVisible(bool visible) {
 
 void CListUI::SetListColumns(int count) {
   m_nColumns = count;
-  if (count == m_ListInfo.columnCount || (m_pHeader && m_pHeader->GetColumnCount() > 0)) return;
-  ResetListColumns(&m_ListInfo, count);
+  SetListColumnCount(&m_ListInfo, m_pHeader, count);
 }
 
 bool CListUI::SetListColWidth(int index, int width) {
-  if (index < 0 || index >= m_ListInfo.columnCount || !m_ListInfo.columns) return false;
-  m_ListInfo.columns[index].width = width;
-  if (m_pHeader)
-    if (CControlUI* column = m_pHeader->GetColumnAt(index)) column->SetFixedWidth(width);
-  return true;
+  return SetListColumnWidth(&m_ListInfo, m_pHeader, index, width);
 }
 
 int CListUI::SetListColWidth(const wchar_t* widths) {
-  if (IsBufferEmpty(widths)) return 0;
-  int column = 0, result = 1;
-  const wchar_t* field = widths;
-  while (column < m_ListInfo.columnCount) {
-    const wchar_t* end = ::wcschr(field, L';');
-    if (end != field && (end || *field)) SetListColWidth(column, int(::wcstoul(field, nullptr, 10)));
-    if (!end) break;
-    ++result;
-    ++column;
-    field = end + 1;
-  }
-  return result;
+  return SetListColumnWidths(&m_ListInfo, m_pHeader, widths);
 }
 
 CControlUI* CListUI::GetColItem(unsigned int row, unsigned int column) const {

@@ -37,6 +37,17 @@ class IEditBoxUI {
   ~IEditBoxUI() = default;
 };
 
+// "ICheckBox": the three-state check box a tree item shows its check state with (0 clear,
+// 1 partly checked, 2 checked).
+class ICheckBoxUI {
+ public:
+  virtual void SetSelStatus(BYTE status) = 0;
+  virtual BYTE GetSelStatus() const = 0;
+
+ protected:
+  ~ICheckBoxUI() = default;
+};
+
 // "IAniFrame": a control the paint manager advances on every animation tick before repainting it.
 class IAniFrameUI {
  public:

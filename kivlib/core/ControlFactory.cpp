@@ -121,6 +121,11 @@ bool SetControlMaker(const wchar_t* name, CControlUI* (*make)()) {
   return true;
 }
 
+CControlUI* MakeBuiltInControl(const wchar_t* name) {
+  const tagUICONTROLCLASS* row = FindBuiltIn(name);
+  return row && row->make ? row->make() : nullptr;
+}
+
 template <typename Key>
 CControlUI* CResourceManager::CreateFromBuiltInOrChain(Key key) {
   const tagUICONTROLCLASS* row = FindBuiltIn(key);

@@ -26,6 +26,10 @@ const tagUICONTROLCLASS* GetControlClassTable(int& count);
 // it from their registrations, with MakeControl of each class they build.
 bool SetControlMaker(const wchar_t* name, CControlUI* (*make)());
 
+// A control of the named built-in class made without a resource manager, for the parts a control
+// builds in its constructor; null while the class's family has not registered it.
+CControlUI* MakeBuiltInControl(const wchar_t* name);
+
 // One row a family registers: the element name and the maker of its class.
 struct tagUICONTROLMAKER {
   const wchar_t* name;

@@ -155,12 +155,12 @@ TEST(ControlFactory, TableHoldsEveryNameAndIdInComparisonOrder) {
 }
 
 // The id a made class answers: its row's, except for the classes made under an id of their own
-// that keep their base's.
+// that keep their base's, and the virtual list, which answers as the list.
 unsigned int ClassIdAnswered(const tagUICONTROLCLASS& row) {
   const struct {
     const wchar_t* name;
     unsigned int answered;
-  } kKeepsBaseId[] = {{L"AniButton", 8}};
+  } kKeepsBaseId[] = {{L"AniButton", 8}, {L"VirtualList", 35}};
   for (const auto& keeps : kKeepsBaseId)
     if (wcscmp(row.name, keeps.name) == 0) return keeps.answered;
   return row.classId;
@@ -212,7 +212,7 @@ TEST(ControlFactory, StartUpFillsTheRowsOfEveryBuiltClassOnce) {
       L"AniButton",    L"PixelBox",     L"ListLabelItem", L"ListComboItem", L"ListHeaderItem",
       L"HtmlText",     L"Progress",     L"Slider",        L"GlossyText",    L"Tab",
       L"TabPanel",     L"PrintFrame",   L"PrintPage",     L"File",          L"TabView",
-      L"TabHeader"};
+      L"TabHeader",    L"Tree",         L"TreeItem",      L"VirtualList",   L"VirtualListItem"};
   const std::vector<tagUICONTROLCLASS> before = Table();
   for (const tagUICONTROLCLASS& row : before) {
     EXPECT_EQ(row.make != nullptr, built.count(row.name) == 1)
