@@ -12,6 +12,7 @@
 #include "kivlib/collection/TextBoxUI.h"
 #include "kivlib/control/FramePanelUI.h"
 #include "kivlib/core/ResourceManager.h"
+#include "kivlib/edit/TextEditUI.h"
 
 using namespace KivLib;
 using kivtest::ControlWindowTest;
@@ -239,6 +240,31 @@ TEST_F(TargetTest, TextPanelTargetLoadsOnlyTextControls) {
   EXPECT_EQ(std::wstring(box->GetText() ? box->GetText() : L""), L"\x65E5\x5386 notes");
   EXPECT_EQ(notifier.ActionCodes(),
             (std::vector<std::pair<UINT, WPARAM>>{{130, 3}, {138, WPARAM(box)}, {139, WPARAM(box)}}));
+
+  // The text editor loads the same way, through its own reader and the target's encoding.
+  auto* editor = new CTextEditUI;
+  editor->SetName(L"editor");
+  root->Add(editor);
+  editor->SetText(L"old text");
+  button->SetTargetName(L"editor");
+  notifier.heard.clear();
+  struct EditorProbe : IUINOTIFY {
+    bool HandleNotify(tagUINOTIFY& n) override {
+      if (n.code == 138) *text = editor->GetText() ? editor->GetText() : L"";
+      return false;
+    }
+    CTextEditUI* editor;
+    std::wstring* text;
+  } editorProbe;
+  editorProbe.editor = editor;
+  editorProbe.text = &textAt138;
+  Manager()->AddNotifier(&editorProbe);
+  Click(button);
+  Manager()->RemoveNotifier(&editorProbe);
+  EXPECT_EQ(textAt138, L"old text");
+  EXPECT_EQ(std::wstring(editor->GetText() ? editor->GetText() : L""), L"\x65E5\x5386 notes");
+  EXPECT_EQ(notifier.ActionCodes(),
+            (std::vector<std::pair<UINT, WPARAM>>{{138, WPARAM(editor)}, {139, WPARAM(editor)}}));
 }
 
 TEST_F(ControlWindowTest, ButtonMenuOpensAtTheAlignPointAndKeepsThePress) {
