@@ -308,10 +308,12 @@ bool CTextEditUI::SetLineText(tagTEXTEDITLINE* line, const wchar_t* text, int le
     ReleaseBuffer(&line->text);
     line->length = 0;
   } else {
-    // Copied first: text may point into the line's own buffer.
+    // Copied first: text may point into the line's own buffer. The copy ends at a NUL, so the
+    // length is taken from it.
     const CKivString copy(text, length);
     SetTextBuffer(&line->text, copy.GetData());
-    line->length = length;
+    line->length = copy.GetLength();
+    if (!line->length) ReleaseBuffer(&line->text);
   }
   line->dirty = 1;
   return true;
