@@ -233,6 +233,8 @@ class CTextEditUI : public CPanelUI, public ITextEntryUI {
   void MoveCaretTo(const tagTEXTEDITCHARPOS& pos);
   void PlaceAtInsertEnd(int line, int character);
   void FinishEdit();
+  // The tail of the line scrolls: caret, bars, repaint.
+  void FinishLineScroll();
   bool ShiftHeld() const;
   bool IsLayered() const;
   DWORD CaretColorRule() const;

@@ -1,5 +1,7 @@
 // The text editor's view: the text view rectangle, scroll ranges and offsets, following the caret,
 // the caret itself, events and painting.
+#include <algorithm>
+
 #include "kivlib/control/ScrollBarUI.h"
 #include "kivlib/core/KivFont.h"
 #include "kivlib/core/ResourceManager.h"
@@ -182,15 +184,19 @@ void CTextEditUI::RefreshCaretRect(bool scroll) {
 
 // ---- line scrolling ----
 
+void CTextEditUI::FinishLineScroll() {
+  RefreshCaretRect(false);
+  RefreshScrollPos(true, true);
+  Invalidate();
+  SetCaretPos();
+}
+
 void CTextEditUI::LineScrollUp() {
   if (m_dwScrollY == 0) return;
   const int height = GetTextLineHeight();
   const int y = int(m_dwScrollY) - height;
   m_dwScrollY = DWORD(y > 0 ? y : 0);
-  RefreshCaretRect(false);
-  RefreshScrollPos(true, true);
-  Invalidate();
-  SetCaretPos();
+  FinishLineScroll();
 }
 
 void CTextEditUI::LineScrollDown() {
@@ -200,10 +206,7 @@ void CTextEditUI::LineScrollDown() {
   if (view >= content - y) return;
   const int height = GetTextLineHeight();
   m_dwScrollY = DWORD(content - y < height + view ? content - view : y + height);
-  RefreshCaretRect(false);
-  RefreshScrollPos(true, true);
-  Invalidate();
-  SetCaretPos();
+  FinishLineScroll();
 }
 
 void CTextEditUI::LineScrollLeft() {
@@ -211,10 +214,7 @@ void CTextEditUI::LineScrollLeft() {
   if (m_dwScrollX == 0 || !GetFont() || !GetMetrics(tm)) return;
   const int x = int(m_dwScrollX) - tm.tmAveCharWidth;
   m_dwScrollX = DWORD(x > 0 ? x : 0);
-  RefreshCaretRect(false);
-  RefreshScrollPos(true, true);
-  Invalidate();
-  SetCaretPos();
+  FinishLineScroll();
 }
 
 void CTextEditUI::LineScrollRight() {
@@ -225,10 +225,7 @@ void CTextEditUI::LineScrollRight() {
   if (view >= content - x || !GetFont() || !GetMetrics(tm)) return;
   const int step = tm.tmAveCharWidth;
   m_dwScrollX = DWORD(content - x < step + view ? content - view : x + step);
-  RefreshCaretRect(false);
-  RefreshScrollPos(true, true);
-  Invalidate();
-  SetCaretPos();
+  FinishLineScroll();
 }
 
 // ---- the caret ----
@@ -309,9 +306,7 @@ void CTextEditUI::OnHideCaret() {
   if (IsLayered()) {
     CCaretUI* caret = m_pManager->GetCaretUI();
     if (caret && caret->GetOwner()) {
-      caret->SetShown(false);
-      caret->SetVisiblePhase(false);
-      m_pManager->KillTimer(caret->GetOwner(), UICARET_TIMERID, false);
+      caret->HideCaret();
       caret->SetOwner(nullptr);
     }
     m_bCaretPhase = false;
@@ -572,17 +567,21 @@ void CTextEditUI::PaintText(CMemDC* dc, const RECT& rect, bool) {
     const int top = m_rcTextView.top + line->top - int(m_dwScrollY);
     if (top >= clip.bottom) break;
     if (!line->length || top + height <= clip.top) continue;
-    // The whole line is laid out from its own start in every run, so tabs keep their stops;
-    // each run is the part of it between two positions.
+    // The whole line is laid out from its own start in every run, so tabs keep their stops; each
+    // run is the part of it between two positions. The box reaches to the end of the view: the
+    // drawn glyphs may come out a pixel or two wider than they measured. The alignment is applied
+    // here, so the drawing leaves it out.
     const int lineLeft = viewLeft + GetLineTextLeftOffset(line) - int(m_dwScrollX) + line->rcText.left;
-    const RECT box = {lineLeft, top + line->rcText.top, lineLeft + line->rcText.right - line->rcText.left,
+    const int textRight = lineLeft + line->rcText.right - line->rcText.left;
+    const RECT box = {lineLeft, top + line->rcText.top, std::max<LONG>(textRight, m_rcTextView.right),
                       top + line->rcText.bottom};
     const bool inside = selection && i >= first.line && i <= last.line;
     int from = box.right;
     int to = box.right;
+    const UINT format = m_dwTextStyle & ~UINT(DT_CENTER | DT_RIGHT);
     if (inside) {
       from = i == first.line ? lineLeft + first.x - line->rcText.left : box.left;
-      to = i == last.line ? lineLeft + last.x - line->rcText.left : box.right;
+      to = i == last.line ? lineLeft + last.x - line->rcText.left : textRight;
     }
     struct Run {
       int left;
@@ -594,10 +593,10 @@ void CTextEditUI::PaintText(CMemDC* dc, const RECT& rect, bool) {
       RECT runClip = {run.left, clip.top, run.right, clip.bottom};
       if (!::IntersectRect(&runClip, &runClip, &clip)) continue;
       if (run.selected)
-        dc->DrawAlphaLineAllSelText(box, runClip, line->text, line->length, 0, m_dwSelTextColor, font,
-                                    m_dwTextStyle, m_dwSelBkColor, 0, 0, m_pTabParams);
+        dc->DrawAlphaLineAllSelText(box, runClip, line->text, line->length, 0, m_dwSelTextColor, font, format,
+                                    m_dwSelBkColor, 0, 0, m_pTabParams);
       else
-        dc->DrawAlphaLineText(box, runClip, line->text, line->length, 0, color, font, m_dwTextStyle, 0, 0,
+        dc->DrawAlphaLineText(box, runClip, line->text, line->length, 0, color, font, format, 0, 0,
                               m_pTabParams);
     }
   }
