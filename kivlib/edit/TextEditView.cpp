@@ -412,62 +412,34 @@ void CTextEditUI::DoEvent(tagUIEVENT& event) {
       m_uStatus |= UISTATE_FOCUSED;
       Invalidate();
       break;
-    case UIEVENT_KEYDOWN:
-      if (event.keyState & UIKEY_CONTROL) {
-        switch (event.key) {
-          case 'A':
-            OnSelectAll();
-            break;
-          case 'C':
-            OnCopy();
-            break;
-          case 'V':
-            OnPaste();
-            break;
-          case 'X':
-            OnCut();
-            break;
-          default:
-            CPanelUI::DoEvent(event);
-            return;
-        }
+    case UIEVENT_KEYDOWN: {
+      using KeyAction = void (CTextEditUI::*)();
+      struct KeyRow {
+        UINT key;
+        KeyAction action;
+      };
+      static const KeyRow kControlKeys[] = {{'A', &CTextEditUI::OnSelectAll},
+                                            {'C', &CTextEditUI::OnCopy},
+                                            {'V', &CTextEditUI::OnPaste},
+                                            {'X', &CTextEditUI::OnCut}};
+      static const KeyRow kKeys[] = {
+          {VK_BACK, &CTextEditUI::OnKeyBack},    {VK_RETURN, &CTextEditUI::OnKeyReturn},
+          {VK_END, &CTextEditUI::EndRight},      {VK_HOME, &CTextEditUI::HomeLeft},
+          {VK_LEFT, &CTextEditUI::LineLeft},     {VK_UP, &CTextEditUI::LineUp},
+          {VK_RIGHT, &CTextEditUI::LineRight},   {VK_DOWN, &CTextEditUI::LineDown},
+          {VK_DELETE, &CTextEditUI::OnKeyDelete}};
+      // With Ctrl only the clipboard keys; any other key goes on to the panel.
+      const bool control = (event.keyState & UIKEY_CONTROL) != 0;
+      const KeyRow* rows = control ? kControlKeys : kKeys;
+      const size_t count = control ? sizeof(kControlKeys) / sizeof(KeyRow) : sizeof(kKeys) / sizeof(KeyRow);
+      for (size_t i = 0; i < count; ++i) {
+        if (rows[i].key != UINT(event.key)) continue;
+        (this->*rows[i].action)();
         event.handled = true;
         return;
       }
-      switch (event.key) {
-        case VK_BACK:
-          OnKeyBack();
-          break;
-        case VK_RETURN:
-          OnKeyReturn();
-          break;
-        case VK_END:
-          EndRight();
-          break;
-        case VK_HOME:
-          HomeLeft();
-          break;
-        case VK_LEFT:
-          LineLeft();
-          break;
-        case VK_UP:
-          LineUp();
-          break;
-        case VK_RIGHT:
-          LineRight();
-          break;
-        case VK_DOWN:
-          LineDown();
-          break;
-        case VK_DELETE:
-          OnKeyDelete();
-          break;
-        default:
-          CPanelUI::DoEvent(event);
-          return;
-      }
-      event.handled = true;
-      return;
+      break;
+    }
     case UIEVENT_SCROLLWHEEL:
       if (event.wParam == 0) {
         LineScrollUp();
