@@ -6,7 +6,6 @@
 #include "kivlib/core/AttributeRows.h"
 #include "kivlib/core/KivFont.h"
 #include "kivlib/core/ResourceManager.h"
-#include "kivlib/core/Utf16Bytes.h"
 #include "kivlib/window/MemDC.h"
 
 namespace KivLib {
@@ -22,62 +21,9 @@ DWORD OpaqueSysColor(int index) {
   return 0xFF000000 | (GetRValue(bgr) << 16) | (GetGValue(bgr) << 8) | GetBValue(bgr);
 }
 
-class CSystemMeasurer : public ITextBoxMeasurer {
- public:
-  SIZE MeasureText(HDC dc, HFONT font, const wchar_t* text, int count, UINT format,
-                   DRAWTEXTPARAMS* params) override {
-    if (!dc || !text || count <= 0) return {0, 0};
-    HGDIOBJ old = font ? ::SelectObject(dc, font) : nullptr;
-    RECT rc = {0, 0, 999999, 9999};
-    ::DrawTextExW(dc, const_cast<wchar_t*>(text), count, &rc, format, params);
-    if (old) ::SelectObject(dc, old);
-    return {rc.right, rc.bottom};
-  }
-  bool GetFontMetrics(HDC dc, CKivFont* font, TEXTMETRICW& metrics) override {
-    if (!font || !dc) return false;
-    const TEXTMETRICW* tm = font->GetTextMetric(dc);
-    if (!tm) return false;
-    metrics = *tm;
-    return true;
-  }
-};
-
 bool IsHighSurrogate(wchar_t ch) { return ch >= 0xD800 && ch <= 0xDBFF; }
 
 }  // namespace
-
-ITextBoxMeasurer* GetSystemTextBoxMeasurer() {
-  static CSystemMeasurer measurer;
-  return &measurer;
-}
-
-bool DecodeTextFileBytes(BYTE* bytes, size_t size, int encoding, CKivString& text) {
-  text.Empty();
-  if (!bytes) return false;
-  const char* chars = reinterpret_cast<const char*>(bytes);
-  if (size >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) {
-    wchar_t* wide = CKivString::U8toW(chars + 3, static_cast<int>(size - 3));
-    if (wide) text.Assign(wide);
-    delete[] wide;
-    return true;
-  }
-  Utf16Mark mark = GetUtf16Mark(bytes, size);
-  if (mark != UTF16_UNMARKED || encoding == 1) {
-    size_t units = 0;
-    const auto* start = reinterpret_cast<const wchar_t*>(PrepareUtf16Text(bytes, size, units));
-    // The text ends at its first NUL, as the zero bytes behind a loaded file would end it.
-    size_t length = 0;
-    while (length < units && start[length]) ++length;
-    text.Assign(start, static_cast<int>(length));
-    return true;
-  }
-  if (encoding != 0 && encoding != 2 && encoding != 3) return false;
-  wchar_t* wide = encoding == 0 ? CKivString::U8toW(chars, static_cast<int>(size))
-                                : CKivString::AtoW(chars, static_cast<int>(size));
-  if (wide) text.Assign(wide);
-  delete[] wide;
-  return true;
-}
 
 CTextBoxUI::CTextBoxUI()
     : m_bCaretShow(true),

@@ -411,13 +411,7 @@ void CTextBoxUI::PaintText(CMemDC* dc, const RECT& rect, bool) {
 }
 
 void CTextBoxUI::PaintScrollBar(CMemDC* dc, const RECT& rect, bool flag, POINT* origin) {
-  for (CScrollBarUI* bar : {m_pVerticalScrollBar, m_pHorizontalScrollBar}) {
-    if (!IsBarShown(bar)) continue;
-    RECT rc = bar->GetRect();
-    if (origin) ClientToControl(rc, origin);
-    RECT overlap;
-    if (::IntersectRect(&overlap, &rc, &rect)) bar->Paint(dc, rect, flag, origin);
-  }
+  PaintShownScrollBars(*this, m_pVerticalScrollBar, m_pHorizontalScrollBar, dc, rect, flag, origin);
 }
 
 // ---- events ----

@@ -609,4 +609,15 @@ bool CScrollBarUI::GetAttributeValue(const wchar_t* name, tagUIXVALUE* value) {
   return CControlUI::GetAttributeValue(name, value);
 }
 
+void PaintShownScrollBars(const CControlUI& owner, CScrollBarUI* vertical, CScrollBarUI* horizontal,
+                          CMemDC* dc, const RECT& rect, bool flag, const POINT* origin) {
+  for (CScrollBarUI* bar : {vertical, horizontal}) {
+    if (!bar || !bar->IsVisible()) continue;
+    RECT rc = bar->GetRect();
+    if (origin) owner.ClientToControl(rc, origin);
+    RECT overlap;
+    if (::IntersectRect(&overlap, &rc, &rect)) bar->Paint(dc, rect, flag, origin);
+  }
+}
+
 }  // namespace KivLib

@@ -237,4 +237,9 @@ class CScrollBarUI : public CControlUI {
   POINT m_ptPaintOffset;
 };
 
+// The bars of the self-drawn text controls, vertical first: each is painted only while it is
+// visible and meets rect, with the owner's painting origin.
+void PaintShownScrollBars(const CControlUI& owner, CScrollBarUI* vertical, CScrollBarUI* horizontal,
+                          CMemDC* dc, const RECT& rect, bool flag, const POINT* origin);
+
 }  // namespace KivLib

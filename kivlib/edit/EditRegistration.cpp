@@ -4,12 +4,14 @@
 #include "kivlib/edit/EditBoxUI.h"
 #include "kivlib/edit/FileUI.h"
 #include "kivlib/edit/PrintFrameUI.h"
+#include "kivlib/edit/TextEditUI.h"
 
 namespace KivLib {
 
 void RegisterEditFamily() {
   static const tagUICONTROLMAKER kMakers[] = {
       {L"EditBox", MakeControl<CEditBoxUI>},
+      {L"TextEdit", MakeControl<CTextEditUI>},
       {L"File", MakeControl<CFileUI>},
       {L"PrintFrame", MakeControl<CPrintFrameUI>},
       {L"PrintPage", MakeControl<CPrintPageUI>},

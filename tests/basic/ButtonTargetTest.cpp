@@ -12,6 +12,7 @@
 #include "kivlib/collection/TextBoxUI.h"
 #include "kivlib/control/FramePanelUI.h"
 #include "kivlib/core/ResourceManager.h"
+#include "kivlib/edit/TextEditUI.h"
 
 using namespace KivLib;
 using kivtest::ControlWindowTest;
@@ -221,24 +222,40 @@ TEST_F(TargetTest, TextPanelTargetLoadsOnlyTextControls) {
   // Encoding 2 reads the bytes in the ANSI code page (936 here).
   Write(L"notes.txt", "\xC8\xD5\xC0\xFA notes");
   button->SetTargetName(L"box");
-  std::wstring textAt138 = L"(no 138)";
+  // Reads the target's text when 138 arrives, before the load.
   struct Probe : IUINOTIFY {
     bool HandleNotify(tagUINOTIFY& n) override {
-      if (n.code == 138) *text = box->GetText() ? box->GetText() : L"";
+      if (n.code == 138) text = target->GetText() ? target->GetText() : L"";
       return false;
     }
-    CTextBoxUI* box;
-    std::wstring* text;
+    CControlUI* target = nullptr;
+    std::wstring text = L"(no 138)";
   } probe;
-  probe.box = box;
-  probe.text = &textAt138;
-  Manager()->AddNotifier(&probe);
-  Click(button);
-  Manager()->RemoveNotifier(&probe);
-  EXPECT_EQ(textAt138, L"");
+  auto clickWithProbe = [&](CControlUI* target) {
+    probe.target = target;
+    probe.text = L"(no 138)";
+    Manager()->AddNotifier(&probe);
+    Click(button);
+    Manager()->RemoveNotifier(&probe);
+  };
+  clickWithProbe(box);
+  EXPECT_EQ(probe.text, L"");
   EXPECT_EQ(std::wstring(box->GetText() ? box->GetText() : L""), L"\x65E5\x5386 notes");
   EXPECT_EQ(notifier.ActionCodes(),
             (std::vector<std::pair<UINT, WPARAM>>{{130, 3}, {138, WPARAM(box)}, {139, WPARAM(box)}}));
+
+  // The text editor loads the same way, through its own reader and the target's encoding.
+  auto* editor = new CTextEditUI;
+  editor->SetName(L"editor");
+  root->Add(editor);
+  editor->SetText(L"old text");
+  button->SetTargetName(L"editor");
+  notifier.heard.clear();
+  clickWithProbe(editor);
+  EXPECT_EQ(probe.text, L"old text");
+  EXPECT_EQ(std::wstring(editor->GetText() ? editor->GetText() : L""), L"\x65E5\x5386 notes");
+  EXPECT_EQ(notifier.ActionCodes(),
+            (std::vector<std::pair<UINT, WPARAM>>{{130, 3}, {138, WPARAM(editor)}, {139, WPARAM(editor)}}));
 }
 
 TEST_F(ControlWindowTest, ButtonMenuOpensAtTheAlignPointAndKeepsThePress) {

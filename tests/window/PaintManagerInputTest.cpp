@@ -354,7 +354,6 @@ TEST(PaintManagerTab, OnlyTextControlsThatWantTabKeepIt) {
     SCOPED_TRACE(c.name);
     box->EnableWantTab(c.wantTab);
     rich->SetWantTab(c.wantTab);
-    editor->SetWantTab(c.wantTab);
     if (c.focus)
       c.focus->SetFocus();
     else

@@ -1,0 +1,595 @@
+// The text editor's view: the text view rectangle, scroll ranges and offsets, following the caret,
+// the caret itself, events and painting.
+#include <algorithm>
+
+#include "kivlib/control/ScrollBarUI.h"
+#include "kivlib/core/KivFont.h"
+#include "kivlib/core/ResourceManager.h"
+#include "kivlib/edit/TextEditUI.h"
+#include "kivlib/window/CaretUI.h"
+#include "kivlib/window/MemDC.h"
+#include "kivlib/window/RenderEngine.h"
+
+namespace KivLib {
+
+namespace {
+
+constexpr DWORD kCompositionForcePosition = 0x20;
+
+bool IsShown(const CScrollBarUI* bar) { return bar && bar->IsScrollBarShow(); }
+
+}  // namespace
+
+bool CTextEditUI::IsLayered() const { return m_pManager && m_pManager->IsLayeredWindow(); }
+
+DWORD CTextEditUI::CaretColorRule() const {
+  if (m_dwCaretColor) return m_dwCaretColor;
+  return m_dwTextColor ? m_dwTextColor : 0xFF000000;
+}
+
+int CTextEditUI::ScrollRangeOf(bool horizontal) const {
+  const CScrollBarUI* bar = horizontal ? m_pHorizontalScrollBar : m_pVerticalScrollBar;
+  return bar ? bar->GetScrollRange() : 0;
+}
+
+// ---- geometry ----
+
+void CTextEditUI::SetRect(const RECT& rect) {
+  CPanelUI::SetRect(rect);
+  RefreshTextLineRect(false);
+  RefreshScrollRange();
+  RefreshCaretRect(true);
+}
+
+bool CTextEditUI::UpdatePos(const int& dx, const int& dy) {
+  if (!CPanelUI::UpdatePos(dx, dy)) return false;
+  SetCaretPos();
+  UpdateTextViewRect();
+  return true;
+}
+
+SIZE CTextEditUI::EstimateSize(SIZE) {
+  SIZE size = {m_nFixedWidth, m_nFixedHeight};
+  if (m_bEstimateHeight && m_nFixedHeight == 0) {
+    CKivFont* font = GetFont();
+    HDC dc = GetMeasureTextDC();
+    if (font && dc)
+      size.cy = font->GetTextMetricHeight(dc);
+    else if (m_pResourceManager)
+      size.cy = m_pResourceManager->GetDefaultTextMetricHeight(dc);
+    size.cy += m_rcTextPadding.top + m_rcTextPadding.bottom;
+  }
+  return size;
+}
+
+void CTextEditUI::UpdateTextViewRect() {
+  if (::IsRectEmpty(&m_rcItem)) return;
+  RECT rc = {m_rcItem.left + m_rcTextPadding.left, m_rcItem.top + m_rcTextPadding.top,
+             m_rcItem.right - m_rcTextPadding.right, m_rcItem.bottom - m_rcTextPadding.bottom};
+  if (IsShown(m_pVerticalScrollBar)) rc.right -= m_pVerticalScrollBar->GetVertScrollBarWidth();
+  if (IsShown(m_pHorizontalScrollBar)) rc.bottom -= m_pHorizontalScrollBar->GetHorzScrollBarHeight();
+  m_rcTextView = rc;
+}
+
+void CTextEditUI::RefreshScrollRange() {
+  CScrollBarUI* vbar = m_pVerticalScrollBar;
+  CScrollBarUI* hbar = m_pHorizontalScrollBar;
+  const int viewWidth = GetWidth() - m_rcTextPadding.left - m_rcTextPadding.right;
+  const int viewHeight = GetHeight() - m_rcTextPadding.top - m_rcTextPadding.bottom;
+  int v = vbar ? int(m_dwContentHeight) - viewHeight : 0;
+  int h = hbar ? int(m_dwContentWidth) - viewWidth : 0;
+  if (vbar && hbar) {
+    // Each bar's thickness takes room from the other direction.
+    const int a = h + vbar->GetFixedWidth();
+    const int b = v + hbar->GetFixedHeight();
+    if (a <= 0) {
+      h = 0;
+      if (b < 0) v = 0;
+    } else if (b <= 0) {
+      v = 0;
+    } else if (h > 0 || v > 0) {
+      h = a;
+      v = b;
+    } else {
+      h = v = 0;
+    }
+  }
+  if (hbar) hbar->SetScrollRange(h > 0 ? h : 0);
+  if (vbar) vbar->SetScrollRange(v > 0 ? v : 0);
+  const bool vShown = IsShown(vbar);
+  const bool hShown = IsShown(hbar);
+  if (hShown)
+    hbar->SetRect({m_rcItem.left, m_rcItem.bottom - hbar->GetFixedHeight(),
+                   m_rcItem.right - (vbar ? vbar->GetFixedWidth() : 0), m_rcItem.bottom});
+  if (vShown)
+    vbar->SetRect({m_rcItem.right - vbar->GetFixedWidth(), m_rcItem.top, m_rcItem.right,
+                   m_rcItem.bottom - (hbar ? hbar->GetFixedHeight() : 0)});
+  UpdateTextViewRect();
+}
+
+void CTextEditUI::RefreshScrollPos(bool horizontal, bool vertical) {
+  if (horizontal && IsShown(m_pHorizontalScrollBar)) m_pHorizontalScrollBar->SetScrollPos(int(m_dwScrollX));
+  if (vertical && IsShown(m_pVerticalScrollBar)) m_pVerticalScrollBar->SetScrollPos(int(m_dwScrollY));
+}
+
+void CTextEditUI::SetScrollPos(long cx, long cy) {
+  if (m_pHorizontalScrollBar) m_dwScrollX = DWORD(m_pHorizontalScrollBar->SetScrollPos(int(cx)));
+  if (m_pVerticalScrollBar) m_dwScrollY = DWORD(m_pVerticalScrollBar->SetScrollPos(int(cy)));
+  RefreshScrollPos(true, true);
+  RefreshCaretRect(false);
+}
+
+void CTextEditUI::SetScrollPos(SIZE pos) { SetScrollPos(pos.cx, pos.cy); }
+
+// ---- following the caret ----
+
+int CTextEditUI::RefreshScrollXPos() {
+  const tagTEXTEDITLINE* line = GetLine(m_caret.line);
+  const float W = float(m_rcTextView.right - m_rcTextView.left);
+  const int X = int(m_dwScrollX);
+  const int o = GetLineTextLeftOffset(line);
+  const int c = m_caret.x;
+  const int L = line ? line->rcText.right - line->rcText.left : 0;
+  const float r = float(c - X + o);
+  if (c == 0) return X < o ? X : o;
+  if (r > 0.1f * W && r < 0.9f * W) return X;
+  if (r <= 0.1f * W) {
+    const float v = r < 0 ? float(c) : float(X);
+    return v > 0.3f * W ? int(v - 0.3f * W + float(o)) : o;
+  }
+  if (r >= W) return float(L) > float(c) + 0.3f * W ? int(float(c) - W + 0.3f * W) : int(float(o + L) - W);
+  return float(L + o) >= float(c + o) + 0.1f * W ? int(float(X) + 0.1f * W) : X;
+}
+
+int CTextEditUI::RefreshScrollYPos() {
+  const tagTEXTEDITLINE* line = GetLine(m_caret.line);
+  const int Y = int(m_dwScrollY);
+  const int H = m_rcTextView.bottom - m_rcTextView.top;
+  const int t = line ? line->top : 0;
+  const int h = GetTextLineHeight();
+  if (t < Y) return t;
+  if (Y + H < t + h) return t + h - H;
+  return Y;
+}
+
+void CTextEditUI::RefreshCaretRect(bool scroll) {
+  if (!m_bTextSelect) return;
+  if (scroll) {
+    CScrollBarUI* hbar = m_pHorizontalScrollBar;
+    CScrollBarUI* vbar = m_pVerticalScrollBar;
+    const int x = hbar && hbar->GetScrollRange() ? RefreshScrollXPos() : 0;
+    m_dwScrollX = DWORD(x > 0 ? x : 0);
+    const int y = vbar && vbar->GetScrollRange() ? RefreshScrollYPos() : 0;
+    m_dwScrollY = DWORD(y > 0 ? y : 0);
+    RefreshScrollPos(true, true);
+  }
+  const tagTEXTEDITLINE* line = GetLine(m_caret.line);
+  if (!line) return;
+  const int height = GetTextLineHeight();
+  m_rcCaret.left = GetLineTextLeftOffset(line) + m_caret.x - int(m_dwScrollX);
+  m_rcCaret.right = m_rcCaret.left + 1;
+  const int top = line->top - int(m_dwScrollY);
+  if (line->length) {
+    m_rcCaret.top = top + (line->rcText.top >= 0 ? line->rcText.top : 0);
+    m_rcCaret.bottom = top + (height < line->rcText.bottom ? height : line->rcText.bottom);
+  } else if (m_nLinePadding > 0) {
+    m_rcCaret.top = top + m_nLinePadding;
+    m_rcCaret.bottom = top + m_nLinePadding + height;
+  } else {
+    m_rcCaret.top = top;
+    m_rcCaret.bottom = top + height - m_nLinePadding;
+  }
+  if (m_bFocused) SetCaretPos();
+}
+
+// ---- line scrolling ----
+
+void CTextEditUI::FinishLineScroll() {
+  RefreshCaretRect(false);
+  RefreshScrollPos(true, true);
+  Invalidate();
+  SetCaretPos();
+}
+
+void CTextEditUI::LineScrollUp() {
+  if (m_dwScrollY == 0) return;
+  const int height = GetTextLineHeight();
+  const int y = int(m_dwScrollY) - height;
+  m_dwScrollY = DWORD(y > 0 ? y : 0);
+  FinishLineScroll();
+}
+
+void CTextEditUI::LineScrollDown() {
+  const int view = m_rcTextView.bottom - m_rcTextView.top;
+  const int content = int(m_dwContentHeight);
+  const int y = int(m_dwScrollY);
+  if (view >= content - y) return;
+  const int height = GetTextLineHeight();
+  m_dwScrollY = DWORD(content - y < height + view ? content - view : y + height);
+  FinishLineScroll();
+}
+
+void CTextEditUI::LineScrollLeft() {
+  TEXTMETRICW tm;
+  if (m_dwScrollX == 0 || !GetFont() || !GetMetrics(tm)) return;
+  const int x = int(m_dwScrollX) - tm.tmAveCharWidth;
+  m_dwScrollX = DWORD(x > 0 ? x : 0);
+  FinishLineScroll();
+}
+
+void CTextEditUI::LineScrollRight() {
+  TEXTMETRICW tm;
+  const int view = m_rcTextView.right - m_rcTextView.left;
+  const int content = int(m_dwContentWidth);
+  const int x = int(m_dwScrollX);
+  if (view >= content - x || !GetFont() || !GetMetrics(tm)) return;
+  const int step = tm.tmAveCharWidth;
+  m_dwScrollX = DWORD(content - x < step + view ? content - view : x + step);
+  FinishLineScroll();
+}
+
+// ---- the caret ----
+
+void CTextEditUI::SetCaretColor(DWORD color) {
+  m_dwCaretColor = color;
+  CCaretUI* caret = m_pManager ? m_pManager->GetCaretUI() : nullptr;
+  if (caret && caret->GetOwner() == this) caret->SetColor(CaretColorRule());
+}
+
+bool CTextEditUI::SetCaretPos() {
+  if (!m_pManager || !m_bTextSelect) return false;
+  CCaretUI* caret = m_pManager->GetCaretUI();
+  HWND hwnd = m_pManager->GetPaintWindow();
+  const POINT at = {m_rcItem.left + m_rcTextPadding.left + m_rcCaret.left,
+                    m_rcItem.top + m_rcTextPadding.top + m_rcCaret.top};
+  const int caretHeight = m_rcCaret.bottom - m_rcCaret.top;
+  if (IsLayered()) {
+    if (!caret || caret->GetOwner() != this) return false;
+    if (::IsRectEmpty(&m_rcItem)) return true;
+    caret->SetCaretHeight(caretHeight ? caretHeight : GetTextLineHeight());
+    caret->SetPos(at.x, at.y);
+    caret->SetClipRect(m_rcPaint);
+  } else {
+    const RECT box = {at.x, at.y, at.x + m_nCaretWidth, at.y + caretHeight};
+    RECT clipped;
+    if (!::IntersectRect(&clipped, &box, &m_rcPaint)) {
+      m_nCaretHeight = 0;
+      m_bSystemCaret = false;
+      ::HideCaret(hwnd);
+    } else {
+      const int visible = clipped.bottom - clipped.top;
+      if (!m_bSystemCaret || m_nCaretHeight != visible) {
+        m_nCaretHeight = visible;
+        m_bSystemCaret = true;
+        ::CreateCaret(hwnd, nullptr, m_nCaretWidth, visible);
+        ::ShowCaret(hwnd);
+      }
+      ::SetCaretPos(clipped.left, clipped.top);
+    }
+  }
+  if (!m_bReadOnly && caret && caret->GetOwner() == this && hwnd) {
+    if (HIMC context = ::ImmGetContext(hwnd)) {
+      COMPOSITIONFORM form = {};
+      form.dwStyle = kCompositionForcePosition;
+      form.ptCurrentPos = caret->GetPos();
+      ::ImmSetCompositionWindow(context, &form);
+      ::ImmReleaseContext(hwnd, context);
+    }
+  }
+  return true;
+}
+
+void CTextEditUI::OnShowCaret() {
+  if (!m_pManager) return;
+  m_nCaretHeight = m_rcCaret.bottom - m_rcCaret.top;
+  if (IsLayered()) {
+    CCaretUI* caret = m_pManager->GetCaretUI();
+    if (!caret) caret = m_pManager->CreateCaretUI();
+    if (!caret) return;
+    caret->CreateCaret(nullptr, m_nCaretWidth, m_nCaretHeight);
+    caret->SetColor(CaretColorRule());
+    caret->SetOwner(this);
+    m_bCaretPhase = true;
+    caret->SetVisiblePhase(true);
+    SetCaretPos();
+    caret->ShowCaret(this);
+    return;
+  }
+  HWND hwnd = m_pManager->GetPaintWindow();
+  ::CreateCaret(hwnd, nullptr, m_nCaretWidth, m_nCaretHeight);
+  ::ShowCaret(hwnd);
+  m_bSystemCaret = true;
+}
+
+void CTextEditUI::OnHideCaret() {
+  if (!m_pManager) return;
+  if (IsLayered()) {
+    CCaretUI* caret = m_pManager->GetCaretUI();
+    if (caret && caret->GetOwner()) {
+      caret->HideCaret();
+      caret->SetOwner(nullptr);
+    }
+    m_bCaretPhase = false;
+    return;
+  }
+  m_bSystemCaret = false;
+  m_nCaretHeight = 0;
+  ::HideCaret(m_pManager->GetPaintWindow());
+}
+
+void CTextEditUI::OnPaintCaret() {
+  CCaretUI* caret = m_pManager ? m_pManager->GetCaretUI() : nullptr;
+  if (!m_bTextSelect || !caret) return;
+  m_bCaretPhase = !m_bCaretPhase;
+  caret->SetVisiblePhase(m_bCaretPhase);
+  Invalidate();
+}
+
+// ---- events ----
+
+void CTextEditUI::ScrollWhileDragging(POINT point) {
+  // Dragging outside the view pulls the text along by the distance the pointer is outside it.
+  CScrollBarUI* hbar = m_pHorizontalScrollBar;
+  CScrollBarUI* vbar = m_pVerticalScrollBar;
+  const RECT& view = m_rcTextView;
+  if (hbar) {
+    int x = int(m_dwScrollX);
+    if (point.x < view.left && x > 0)
+      x += point.x - view.left;
+    else if (point.x > view.right && x < hbar->GetScrollRange())
+      x += point.x - view.right;
+    if (x != int(m_dwScrollX)) m_dwScrollX = DWORD(hbar->SetScrollPos(x));
+  }
+  if (vbar) {
+    int y = int(m_dwScrollY);
+    if (point.y < view.top && y > 0)
+      y += point.y - view.top;
+    else if (point.y > view.bottom && y < vbar->GetScrollRange())
+      y += point.y - view.bottom;
+    if (y != int(m_dwScrollY)) m_dwScrollY = DWORD(vbar->SetScrollPos(y));
+  }
+}
+
+void CTextEditUI::DoEvent(tagUIEVENT& event) {
+  const bool mouseKind = event.type >= UIEVENT_MOUSEMOVE && event.type <= UIEVENT_SCROLLWHEEL;
+  if (mouseKind && (!IsEnabled() || !IsMouseEnabled())) {
+    DoParentEvent(event);
+    return;
+  }
+  const bool inView = ::PtInRect(&m_rcTextView, event.point) != FALSE;
+  switch (event.type) {
+    case UIEVENT_MOUSEMOVE:
+      if (IsEnabled() && m_bLButtonDown) {
+        if (!inView) ScrollWhileDragging(event.point);
+        if (m_bTextSelect) OnMouseMoved(event.point);
+        Invalidate();
+      }
+      if (IsMouseStatusNotify()) Notify(UINOTIFY_MOUSEMOVE, reinterpret_cast<WPARAM>(&event.point), 0);
+      return;
+    case UIEVENT_MOUSELEAVE:
+      if (IsEnabled()) {
+        m_uStatus &= ~UINT(UISTATE_HOT);
+        Invalidate();
+      }
+      if (IsMouseStatusNotify()) Notify(UINOTIFY_MOUSELEAVE, event.wParam, event.lParam);
+      return;
+    case UIEVENT_MOUSEENTER:
+      if (IsEnabled()) {
+        m_uStatus |= UISTATE_HOT;
+        Invalidate();
+      }
+      if (IsMouseStatusNotify()) Notify(UINOTIFY_MOUSEENTER, 0, 0);
+      return;
+    case UIEVENT_BUTTONDOWN:
+      if (IsEnabled() && inView) {
+        OnLButtonDown(event.point);
+        m_bLButtonDown = true;
+        Invalidate();
+      }
+      return;
+    case UIEVENT_BUTTONUP:
+      m_bLButtonDown = false;
+      return;
+    case UIEVENT_DBLCLICK:
+      if (IsEnabled() && inView) {
+        if (m_bTextSelect)
+          OnMouseDoubleClick(event.point);
+        else
+          OnLButtonDown(event.point);
+        Invalidate();
+      }
+      return;
+    case UIEVENT_KILLFOCUS:
+      m_bFocused = false;
+      m_uStatus = 0;
+      OnHideCaret();
+      Invalidate();
+      break;
+    case UIEVENT_SETFOCUS:
+      m_bFocused = true;
+      RefreshCaretRect(true);
+      OnShowCaret();
+      m_uStatus |= UISTATE_FOCUSED;
+      Invalidate();
+      break;
+    case UIEVENT_KEYDOWN: {
+      using KeyAction = void (CTextEditUI::*)();
+      struct KeyRow {
+        UINT key;
+        KeyAction action;
+      };
+      static const KeyRow kControlKeys[] = {{'A', &CTextEditUI::OnSelectAll},
+                                            {'C', &CTextEditUI::OnCopy},
+                                            {'V', &CTextEditUI::OnPaste},
+                                            {'X', &CTextEditUI::OnCut}};
+      static const KeyRow kKeys[] = {
+          {VK_BACK, &CTextEditUI::OnKeyBack},    {VK_RETURN, &CTextEditUI::OnKeyReturn},
+          {VK_END, &CTextEditUI::EndRight},      {VK_HOME, &CTextEditUI::HomeLeft},
+          {VK_LEFT, &CTextEditUI::LineLeft},     {VK_UP, &CTextEditUI::LineUp},
+          {VK_RIGHT, &CTextEditUI::LineRight},   {VK_DOWN, &CTextEditUI::LineDown},
+          {VK_DELETE, &CTextEditUI::OnKeyDelete}};
+      // With Ctrl only the clipboard keys; any other key goes on to the panel.
+      const bool control = (event.keyState & UIKEY_CONTROL) != 0;
+      const KeyRow* rows = control ? kControlKeys : kKeys;
+      const size_t count = control ? sizeof(kControlKeys) / sizeof(KeyRow) : sizeof(kKeys) / sizeof(KeyRow);
+      for (size_t i = 0; i < count; ++i) {
+        if (rows[i].key != UINT(event.key)) continue;
+        (this->*rows[i].action)();
+        event.handled = true;
+        return;
+      }
+      break;
+    }
+    case UIEVENT_SCROLLWHEEL:
+      if (event.wParam == 0) {
+        LineScrollUp();
+        return;
+      }
+      if (event.wParam == 1) {
+        LineScrollDown();
+        return;
+      }
+      break;
+    case UIEVENT_CHAR:
+      if (m_bReadOnly) return;
+      if (OnChar(wchar_t(event.key))) event.handled = true;
+      return;
+    case UIEVENT_TIMER:
+      if (event.wParam == UICARET_TIMERID) {
+        OnPaintCaret();
+        return;
+      }
+      break;
+    default:
+      break;
+  }
+  CPanelUI::DoEvent(event);
+}
+
+// ---- painting ----
+
+void CTextEditUI::DoPaint(CMemDC* dc, const RECT& paintRect, bool flag, const POINT* origin) {
+  RECT item = m_rcItem;
+  if (origin) ClientToControl(item, origin);
+  if (!::IntersectRect(&m_rcPaint, &item, &paintRect) || !dc) return;
+  HDC hdc = dc->GetHDC();
+  HRGN old = ::CreateRectRgn(0, 0, 0, 0);
+  const bool hadClip = ::GetClipRgn(hdc, old) == 1;
+  ::IntersectClipRect(hdc, m_rcPaint.left, m_rcPaint.top, m_rcPaint.right, m_rcPaint.bottom);
+  PaintBkColor(dc, m_rcPaint, flag);
+  PaintBkImage(dc, m_rcPaint, flag);
+  PaintStatus(dc, m_rcPaint, flag);
+  PaintText(dc, m_rcPaint, flag);
+  PaintScrollBar(dc, m_rcPaint, flag, origin);
+  DoPaintBorder(dc, m_rcPaint, flag, origin);
+  ::SelectClipRgn(hdc, hadClip ? old : nullptr);
+  ::DeleteObject(old);
+}
+
+void CTextEditUI::PaintScrollBar(CMemDC* dc, const RECT& rect, bool flag, const POINT* origin) {
+  PaintShownScrollBars(*this, m_pVerticalScrollBar, m_pHorizontalScrollBar, dc, rect, flag, origin);
+}
+
+bool CTextEditUI::PaintStatusImage(HDC dc) {
+  if (m_bFocused)
+    m_uStatus |= UISTATE_FOCUSED;
+  else
+    m_uStatus &= ~UINT(UISTATE_FOCUSED);
+  if (!m_bEnabled)
+    m_uStatus |= UISTATE_DISABLED;
+  else
+    m_uStatus &= ~UINT(UISTATE_DISABLED);
+  wchar_t** image = nullptr;
+  if (m_uStatus & UISTATE_DISABLED)
+    image = &m_pstrDisabledImage;
+  else if (m_uStatus & UISTATE_FOCUSED)
+    image = &m_pstrFocusedImage;
+  else if (m_uStatus & UISTATE_HOT)
+    image = &m_pstrHotImage;
+  if (image && *image) {
+    if (DrawImage(dc, *image, m_rcItem, m_rcPaint, 255)) return true;
+    // An image that cannot be drawn is not tried again.
+    ReleaseBuffer(image);
+  }
+  if (!m_pstrNormalImage) return false;
+  if (DrawImage(dc, m_pstrNormalImage, m_rcItem, m_rcPaint, 255)) return true;
+  ReleaseBuffer(&m_pstrNormalImage);
+  return false;
+}
+
+void CTextEditUI::PaintStatus(CMemDC* dc, const RECT&, bool) {
+  if (dc) PaintStatusImage(dc->GetHDC());
+}
+
+void CTextEditUI::PaintStatus(HDC dc, const RECT&, bool) { PaintStatusImage(dc); }
+
+void CTextEditUI::PaintText(CMemDC* dc, const RECT& rect, bool) {
+  if (!dc || GetTextLength(false) == 0) return;
+  RECT clip;
+  if (!::IntersectRect(&clip, &m_rcTextView, &rect)) return;
+  const DWORD color = GetTextPaintColor();
+  CKivFont* font = GetFont();
+  const int height = GetTextLineHeight();
+  const tagTEXTEDITCHARPOS& first = GetSelCharPos(true);
+  const tagTEXTEDITCHARPOS& last = GetSelCharPos(false);
+  const bool selection = HasSelection() && IsEnabled() && (m_bFocused || !m_bHideSelect);
+  const int viewLeft = m_rcTextView.left;
+  for (int i = 0; i < m_aLines.GetSize(); ++i) {
+    const tagTEXTEDITLINE* line = GetLine(i);
+    const int top = m_rcTextView.top + line->top - int(m_dwScrollY);
+    if (top >= clip.bottom) break;
+    if (!line->length || top + height <= clip.top) continue;
+    // The whole line is laid out from its own start in every run, so tabs keep their stops; each
+    // run is the part of it between two positions. The box reaches to the end of the view: the
+    // drawn glyphs may come out a pixel or two wider than they measured. The alignment is applied
+    // here, so the drawing leaves it out.
+    const int lineLeft = viewLeft + GetLineTextLeftOffset(line) - int(m_dwScrollX) + line->rcText.left;
+    const int textRight = lineLeft + line->rcText.right - line->rcText.left;
+    const RECT box = {lineLeft, top + line->rcText.top, std::max<LONG>(textRight, m_rcTextView.right),
+                      top + line->rcText.bottom};
+    const bool inside = selection && i >= first.line && i <= last.line;
+    int from = box.right;
+    int to = box.right;
+    const UINT format = m_dwTextStyle & ~UINT(DT_CENTER | DT_RIGHT);
+    if (inside) {
+      from = i == first.line ? lineLeft + first.x - line->rcText.left : box.left;
+      to = i == last.line ? lineLeft + last.x - line->rcText.left : textRight;
+    }
+    struct Run {
+      int left;
+      int right;
+      bool selected;
+    };
+    const Run runs[] = {{viewLeft, from, false}, {from, to, true}, {to, box.right, false}};
+    for (const Run& run : runs) {
+      RECT runClip = {run.left, clip.top, run.right, clip.bottom};
+      if (!::IntersectRect(&runClip, &runClip, &clip)) continue;
+      if (run.selected)
+        dc->DrawAlphaLineAllSelText(box, runClip, line->text, line->length, 0, m_dwSelTextColor, font, format,
+                                    m_dwSelBkColor, 0, 0, m_pTabParams);
+      else
+        dc->DrawAlphaLineText(box, runClip, line->text, line->length, 0, color, font, format, 0, 0,
+                              m_pTabParams);
+    }
+  }
+}
+
+void CTextEditUI::PaintText(HDC dc, const RECT&, bool flag) {
+  if (m_bFocused) SetCaretPos();
+  const wchar_t* text = CControlUI::GetText();
+  CKivFont* font = GetFont();
+  if (IsBufferEmpty(text) || !font) return;
+  RECT clip = {m_rcItem.left + m_rcTextPadding.left, m_rcItem.top + m_rcTextPadding.top,
+               m_rcItem.right - m_rcTextPadding.right, m_rcItem.bottom - m_rcTextPadding.bottom};
+  RECT rc = m_rcText;
+  const int saved = ::SaveDC(dc);
+  ::IntersectClipRect(dc, clip.left, clip.top, clip.right, clip.bottom);
+  const UINT format = m_dwTextStyle | DT_SINGLELINE;
+  if (flag)
+    CRenderEngine::DrawAlphaText(dc, rc, text, GetTextPaintColor(), font->GetHFONT(dc), format, 0);
+  else
+    CRenderEngine::DrawNormalText(dc, rc, text, GetTextPaintColor(), font->GetHFONT(dc), format, 0);
+  ::RestoreDC(dc, saved);
+}
+
+}  // namespace KivLib
