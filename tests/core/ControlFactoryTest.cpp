@@ -211,7 +211,7 @@ TEST(ControlFactory, StartUpFillsTheRowsOfEveryBuiltClassOnce) {
       L"SubmitButton", L"ListTextItem", L"SpinButton",    L"SplitButton",   L"AniBox",
       L"AniButton",    L"PixelBox",     L"ListLabelItem", L"ListComboItem", L"ListHeaderItem",
       L"HtmlText",     L"Progress",     L"Slider",        L"GlossyText",    L"Tab",
-      L"TabPanel"};
+      L"TabPanel",     L"ColorPicker"};
   const std::vector<tagUICONTROLCLASS> before = Table();
   for (const tagUICONTROLCLASS& row : before) {
     EXPECT_EQ(row.make != nullptr, built.count(row.name) == 1)
