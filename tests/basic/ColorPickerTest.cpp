@@ -541,6 +541,34 @@ TEST_F(ColorPicker, ADragPastTheSpectrumStaysOnItsScale) {
   Spectrum(dialog, UIEVENT_BUTTONUP, 0, 0);
 }
 
+TEST_F(ColorPicker, ADragHoldsTheCursorOverTheSpectrum) {
+  CColorPickerWnd* popup = MakePopup(MakePicker());
+  const HWND hwnd = popup->GetHWND();
+  ::SetWindowPos(hwnd, nullptr, 100, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  const RECT area = Named(popup, L"colorspectrum")->GetRect();
+  POINT corner = {area.right - 1, area.bottom - 1};
+  ::ClientToScreen(hwnd, &corner);
+  auto moveTo = [&](POINT screen) {
+    ::SetCursorPos(screen.x, screen.y);
+    POINT client = screen;
+    ::ScreenToClient(hwnd, &client);
+    popup->SendMessageW(WM_MOUSEMOVE, 0, MAKELPARAM(client.x, client.y));
+    POINT cursor = {};
+    ::GetCursorPos(&cursor);
+    return cursor;
+  };
+  const POINT outside = {corner.x + 200, corner.y + 150};
+  POINT cursor = moveTo(outside);
+  EXPECT_EQ(cursor.x, outside.x);
+  EXPECT_EQ(cursor.y, outside.y);
+
+  Spectrum(popup, UIEVENT_BUTTONDOWN, 10, 10);
+  cursor = moveTo(outside);
+  EXPECT_EQ(cursor.x, corner.x);
+  EXPECT_EQ(cursor.y, corner.y);
+  Spectrum(popup, UIEVENT_BUTTONUP, 10, 10);
+}
+
 // ---- the dialog ----
 
 TEST_F(ColorPicker, TheDialogReturnsTheColourItShowsWithTheSelectedButtonsId) {
