@@ -3,6 +3,7 @@
 #include <cwchar>
 #include <cwctype>
 
+#include "kivlib/basic/ColorPickerUI.h"
 #include "kivlib/basic/GroupButtonUI.h"
 #include "kivlib/basic/SliderUI.h"
 #include "kivlib/control/KivDialog.h"
@@ -86,6 +87,23 @@ void SetNumber(CControlUI* field, const wchar_t* format, long value) {
 bool SameName(const wchar_t* a, const wchar_t* b) { return a && b && ::_wcsicmp(a, b) == 0; }
 
 long Clamp(long value, long max) { return value < 0 ? 0 : value > max ? max : value; }
+
+// Reads an edited field of one kind, clamps the value to its scale and writes it back to the
+// field and its twin. The field's row of the kind, or null when it is none of them.
+const tagVALUEFIELD* TakeFieldValue(CControlUI* root, CControlUI* field, const tagVALUEFIELD (&kind)[3],
+                                    long& value, bool& hex) {
+  hex = HexMarkAt(field->GetName()) >= 0;
+  const CKivString decimal = DecimalName(field->GetName());
+  const tagVALUEFIELD* row = nullptr;
+  for (const tagVALUEFIELD& candidate : kind)
+    if (SameName(decimal, candidate.name)) row = &candidate;
+  if (!row) return nullptr;
+  value = Clamp(ReadField(field, hex ? 16 : 10), row->max);
+  SetNumber(field, hex ? L"%X" : L"%d", value);
+  CControlUI* twin = root ? root->GetControlByName(hex ? decimal : HexName(decimal)) : nullptr;
+  SetNumber(twin, hex ? L"%d" : L"%02X", value);
+  return row;
+}
 
 }  // namespace
 
@@ -242,6 +260,26 @@ template <class Base>
 DWORD CColorPickerCore<Base>::GetCurSelColor() const {
   CGroupButtonUI* selected = GetSelectedColorButton();
   return selected ? selected->GetBkColor() : 0;
+}
+
+template <class Base>
+int CColorPickerCore<Base>::GetSelectedColorIndex() const {
+  CGroupButtonUI* selected = GetSelectedColorButton();
+  return selected && !this->IsBufferEmpty(selected->GetID()) ? CKivString::GetIntValue(selected->GetID())
+                                                             : -1;
+}
+
+template <class Base>
+bool CColorPickerCore<Base>::ReturnColorToOwner(DWORD color, int index) {
+  if (CControlUI* owner = this->m_pOwnerControl) {
+    if (auto* picker = static_cast<CColorPickerUI*>(owner->GetInterface(L"ColorPicker"))) {
+      picker->SetInitColor(color, index);
+      picker->Invalidate();
+    }
+    owner->Notify(UINOTIFY_SELECTCHANGED, color, index);
+  }
+  this->Close(UICLOSE_SELF);
+  return true;
 }
 
 template <class Base>
@@ -505,16 +543,11 @@ bool CColorPickerCore<Base>::OnColorValueChanged(CControlUI* field) {
 
 template <class Base>
 bool CColorPickerCore<Base>::OnColorRGBChanged(CControlUI* field) {
-  if (!field) return false;
-  const bool hex = HexMarkAt(field->GetName()) >= 0;
-  const CKivString decimal = DecimalName(field->GetName());
-  const tagVALUEFIELD* channel = nullptr;
-  for (const tagVALUEFIELD& rgb : kRGBFields)
-    if (SameName(decimal, rgb.name)) channel = &rgb;
+  long value = 0;
+  bool hex = false;
+  const tagVALUEFIELD* channel =
+      field ? TakeFieldValue(this->m_PaintManager.GetRootControl(), field, kRGBFields, value, hex) : nullptr;
   if (!channel) return false;
-  const long value = Clamp(ReadField(field, hex ? 16 : 10), 255);
-  SetNumber(field, hex ? L"%X" : L"%d", value);
-  SetNumber(FindPart(hex ? decimal : HexName(decimal)), hex ? L"%d" : L"%02X", value);
   DWORD color = GetViewColor();
   color = (color & ~(DWORD(0xFF) << channel->shift)) | DWORD(value) << channel->shift;
   UpdateColorView(color);
@@ -528,16 +561,10 @@ bool CColorPickerCore<Base>::OnColorRGBChanged(CControlUI* field) {
 
 template <class Base>
 bool CColorPickerCore<Base>::OnColorHLSChanged(CControlUI* field) {
-  if (!field) return false;
-  const bool hex = HexMarkAt(field->GetName()) >= 0;
-  const CKivString decimal = DecimalName(field->GetName());
-  const tagVALUEFIELD* component = nullptr;
-  for (const tagVALUEFIELD& hls : kHLSFields)
-    if (SameName(decimal, hls.name)) component = &hls;
-  if (!component) return false;
-  const long value = Clamp(ReadField(field, hex ? 16 : 10), component->max);
-  SetNumber(field, hex ? L"%X" : L"%d", value);
-  SetNumber(FindPart(hex ? decimal : HexName(decimal)), hex ? L"%d" : L"%02X", value);
+  long value = 0;
+  bool hex = false;
+  if (!field || !TakeFieldValue(this->m_PaintManager.GetRootControl(), field, kHLSFields, value, hex))
+    return false;
   // The other two come from the fields of the kind just edited.
   long read[3] = {};
   for (int i = 0; i < 3; ++i) {

@@ -96,6 +96,11 @@ class CColorPickerCore : public Base {
   // The panel whose button group holds the colour buttons: that of the first "customcolor".
   CPanelUI* GetColorGroupPanel() const;
   CGroupButtonUI* GetSelectedColorButton() const;
+  // The id of the selected colour button as a number; -1 when none is selected or it has no id.
+  int GetSelectedColorIndex() const;
+  // The owning colour picker takes the colour and index and hears 611 with them; then the window
+  // closes. True.
+  bool ReturnColorToOwner(DWORD color, int index);
   int GetLumValue() const;
   int GetAlphaValue() const;
   void InvalidateCustomPanel();

@@ -1,6 +1,5 @@
 #include "kivlib/basic/ColorPickerDialog.h"
 
-#include "kivlib/basic/ColorPickerUI.h"
 #include "kivlib/basic/GroupButtonUI.h"
 #include "kivlib/basic/SliderUI.h"
 #include "kivlib/window/MemDC.h"
@@ -96,20 +95,7 @@ bool CColorPickerDialog::HandleNotify(tagUINOTIFY& notify) {
 }
 
 bool CColorPickerDialog::OnColorSelOK() {
-  const DWORD color = GetViewColor();
-  int index = -1;
-  if (CGroupButtonUI* selected = GetSelectedColorButton()) {
-    if (!IsBufferEmpty(selected->GetID())) index = CKivString::GetIntValue(selected->GetID());
-  }
-  if (CControlUI* owner = m_pOwnerControl) {
-    if (auto* picker = static_cast<CColorPickerUI*>(owner->GetInterface(L"ColorPicker"))) {
-      picker->SetInitColor(color, index);
-      picker->Invalidate();
-    }
-    owner->Notify(UINOTIFY_SELECTCHANGED, color, index);
-  }
-  Close(UICLOSE_SELF);
-  return true;
+  return ReturnColorToOwner(GetViewColor(), GetSelectedColorIndex());
 }
 
 void CColorPickerDialog::UpdateColorSelectorPos() {

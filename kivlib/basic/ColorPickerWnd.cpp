@@ -1,7 +1,6 @@
 #include "kivlib/basic/ColorPickerWnd.h"
 
-#include "kivlib/basic/ColorPickerUI.h"
-#include "kivlib/basic/GroupButtonUI.h"
+#include "kivlib/control/ControlUI.h"
 
 namespace KivLib {
 
@@ -54,24 +53,7 @@ bool CColorPickerWnd::HandleNotify(tagUINOTIFY& notify) {
   return CKivPopupWnd::HandleNotify(notify);
 }
 
-bool CColorPickerWnd::OnColorSelOK() {
-  DWORD color = 0;
-  int index = -1;
-  if (CGroupButtonUI* selected = GetSelectedColorButton()) {
-    color = selected->GetBkColor();
-    if (!IsBufferEmpty(selected->GetID())) index = CKivString::GetIntValue(selected->GetID());
-  }
-  if (m_pOwnerControl) {
-    CControlUI* owner = m_pOwnerControl;
-    if (auto* picker = static_cast<CColorPickerUI*>(owner->GetInterface(L"ColorPicker"))) {
-      picker->SetInitColor(color, index);
-      picker->Invalidate();
-    }
-    owner->Notify(UINOTIFY_SELECTCHANGED, color, index);
-  }
-  Close(UICLOSE_SELF);
-  return true;
-}
+bool CColorPickerWnd::OnColorSelOK() { return ReturnColorToOwner(GetCurSelColor(), GetSelectedColorIndex()); }
 
 void CColorPickerWnd::UpdateColorSelectorPos() {
   if (!m_pSelector || !m_pSpectrum) return;
