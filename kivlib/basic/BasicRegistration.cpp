@@ -5,6 +5,7 @@
 #include "kivlib/basic/ButtonUI.h"
 #include "kivlib/basic/CalendarUI.h"
 #include "kivlib/basic/CheckBoxUI.h"
+#include "kivlib/basic/ColorPickerUI.h"
 #include "kivlib/basic/ExpandButtonUI.h"
 #include "kivlib/basic/GlossyTextUI.h"
 #include "kivlib/basic/GroupButtonUI.h"
@@ -36,6 +37,7 @@ const tagUICONTROLMAKER kBasicMakers[] = {
     {L"Picture", MakeControl<CPictureUI>},
     {L"CheckBox", MakeControl<CCheckBoxUI>},
     {L"Calendar", MakeControl<CCalendarUI>},
+    {L"ColorPicker", MakeControl<CColorPickerUI>},
     {L"GroupButton", MakeControl<CGroupButtonUI>},
     {L"ExpandButton", MakeControl<CExpandButtonUI>},
     {L"SubmitButton", MakeControl<CSubmitButtonUI>},

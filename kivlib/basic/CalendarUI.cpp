@@ -227,19 +227,8 @@ bool CCalendarUI::DoNotify(tagUINOTIFY& notify) {
     return true;
   }
   if (notify.code == UINOTIFY_WINDOWCLOSED) {
-    CKivWnd* window = reinterpret_cast<CKivWnd*>(notify.wParam);
-    if (!window) return false;
-    // Closing clears the window's owner before the owner hears of it, so the popup this control
-    // opened counts as its own by pointer.
-    const bool ours = window == m_pPopupWindow
-                          ? window->GetOwnerControl() == nullptr || window->GetOwnerControl() == this
-                          : window->GetOwnerControl() == this;
-    if (!ours) return false;
-    SetStatus(0, UISTATE_SELECTED | UISTATE_HOT | UISTATE_PUSHED | UISTATE_CAPTURED);
-    ForgetPopupWindow();
+    if (!ForgetClosedPopup(notify)) return false;
     m_pCalendarWnd = nullptr;
-    if (m_bPopupOwnerHidden) ShowPopupOwnerWindow(true);
-    Invalidate();
     return true;
   }
   return CGroupButtonUI::DoNotify(notify);

@@ -309,6 +309,22 @@ bool CGroupButtonUI::DoNotify(tagUINOTIFY& notify) {
   return CButtonUI::DoNotify(notify);
 }
 
+bool CGroupButtonUI::ForgetClosedPopup(const tagUINOTIFY& notify) {
+  CKivWnd* window = reinterpret_cast<CKivWnd*>(notify.wParam);
+  if (notify.code != UINOTIFY_WINDOWCLOSED || !window) return false;
+  // Closing clears the window's owner before the owner hears of it, so the popup this control
+  // opened counts as its own by pointer.
+  const bool ours = window == m_pPopupWindow
+                        ? window->GetOwnerControl() == nullptr || window->GetOwnerControl() == this
+                        : window->GetOwnerControl() == this;
+  if (!ours) return false;
+  SetStatus(0, UISTATE_SELECTED | UISTATE_HOT | UISTATE_PUSHED | UISTATE_CAPTURED);
+  ForgetPopupWindow();
+  if (m_bPopupOwnerHidden) ShowPopupOwnerWindow(true);
+  Invalidate();
+  return true;
+}
+
 // ---- attributes ----
 
 bool CGroupButtonUI::SetAttribute(const wchar_t* name, const wchar_t* value) {

@@ -149,6 +149,9 @@ class CGroupButtonUI : public CButtonUI, public IGroupMemberUI {
   void OnGroupPress(tagUIEVENT& event);
   // The selected looks' status paint into rect, with the image rectangle shrunk by the margin.
   bool PaintSelectedStatus(CMemDC* dc, const RECT& rect);
+  // Notification 7 for the popup window this button opened: the pressed and selected looks go,
+  // the popup is forgotten and a hidden host comes back; false for any other window.
+  bool ForgetClosedPopup(const tagUINOTIFY& notify);
   // A control looked up by name: the name map when the window has a root, else the whole tree.
   CControlUI* FindWindowControl(const wchar_t* name) const;
 

@@ -90,6 +90,7 @@ CKivDialog::CKivDialog(const wchar_t* layoutFile, const wchar_t* templateName, C
 }
 
 CKivDialog::~CKivDialog() {
+  if (m_pModalAlive) *m_pModalAlive = false;
   wchar_t** texts[] = {&m_pstrEscapeButton, &m_pstrOKButton, &m_pstrCancelButton, &m_pstrXmlFile,
                        &m_pstrTemplate};
   for (wchar_t** text : texts) ReleaseBuffer(text);
@@ -171,6 +172,8 @@ int CKivDialog::RunModalLoop(HWND disabled) {
   WPARAM quitCode = 0;
   HWND hwnd = m_hWnd;
   MSG msg = {};
+  const std::shared_ptr<bool> alive = std::make_shared<bool>(true);
+  m_pModalAlive = alive;
   while (hwnd && ::IsWindow(hwnd)) {
     const BOOL got = ::GetMessageW(&msg, nullptr, 0, 0);
     if (got == 0) {
@@ -191,6 +194,7 @@ int CKivDialog::RunModalLoop(HWND disabled) {
       ::TranslateMessage(&msg);
       ::DispatchMessageW(&msg);
     }
+    if (!*alive) break;
     hwnd = m_hWnd;
   }
   if (disabled) {
@@ -198,7 +202,10 @@ int CKivDialog::RunModalLoop(HWND disabled) {
     ::SetFocus(disabled);
   }
   if (quit) ::PostQuitMessage(int(quitCode));
-  m_PaintManager.RemoveNotifier(this);
+  if (*alive) {
+    m_pModalAlive.reset();
+    m_PaintManager.RemoveNotifier(this);
+  }
   return result;
 }
 

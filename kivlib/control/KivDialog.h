@@ -3,6 +3,8 @@
 // Every decision can be hooked through the delegate lists.
 #pragma once
 
+#include <memory>
+
 #include "kivlib/core/Delegate.h"
 #include "kivlib/window/KivAniWnd.h"
 
@@ -72,6 +74,9 @@ class CKivDialog : public CKivAniWnd {
   wchar_t* m_pstrCancelButton;
   wchar_t* m_pstrXmlFile;
   wchar_t* m_pstrTemplate;
+  // While a modal loop runs: the loop's flag that the dialog object still exists, cleared by the
+  // destructor of a dialog that deletes itself at its final message.
+  std::shared_ptr<bool> m_pModalAlive;
 
  private:
   void InitFields(const wchar_t* layoutFile, const wchar_t* templateName);
