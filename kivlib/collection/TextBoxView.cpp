@@ -5,14 +5,13 @@
 #include "kivlib/core/KivFont.h"
 #include "kivlib/core/ResourceManager.h"
 #include "kivlib/window/CaretUI.h"
+#include "kivlib/window/ImeComposition.h"
 #include "kivlib/window/KivWnd.h"
 #include "kivlib/window/MemDC.h"
 
 namespace KivLib {
 
 namespace {
-
-constexpr DWORD kCompositionForcePosition = 0x20;
 
 bool IsBarShown(const CScrollBarUI* bar) { return bar && bar->IsVisible(); }
 
@@ -325,13 +324,7 @@ bool CTextBoxUI::SetCaretPos() {
     }
   }
   if (!m_bReadOnly && caret && caret->GetOwner() == this && hwnd) {
-    if (HIMC context = ::ImmGetContext(hwnd)) {
-      COMPOSITIONFORM form = {};
-      form.dwStyle = kCompositionForcePosition;
-      form.ptCurrentPos = caret->GetPos();
-      ::ImmSetCompositionWindow(context, &form);
-      ::ImmReleaseContext(hwnd, context);
-    }
+    PlaceCompositionWindowAt(hwnd, caret->GetPos());
   }
   return true;
 }

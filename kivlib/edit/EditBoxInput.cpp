@@ -6,12 +6,11 @@
 #include "kivlib/edit/EditBoxUI.h"
 #include "kivlib/edit/TouchKeyboardUI.h"
 #include "kivlib/window/CaretUI.h"
+#include "kivlib/window/ImeComposition.h"
 
 namespace KivLib {
 
 namespace {
-
-constexpr DWORD kCompositionForcePosition = 0x20;
 
 bool IsShiftDown() { return ::GetKeyState(VK_SHIFT) < 0; }
 
@@ -145,13 +144,7 @@ void CEditBoxUI::OnSetFocusEvent() {
   CCaretUI* caret = m_pManager->GetCaretUI();
   HWND hwnd = m_pManager->GetPaintWindow();
   if (!caret || caret->GetOwner() != this || !hwnd) return;
-  if (HIMC context = ::ImmGetContext(hwnd)) {
-    COMPOSITIONFORM form = {};
-    form.dwStyle = kCompositionForcePosition;
-    form.ptCurrentPos = caret->GetPos();
-    ::ImmSetCompositionWindow(context, &form);
-    ::ImmReleaseContext(hwnd, context);
-  }
+  PlaceCompositionWindowAt(hwnd, caret->GetPos());
 }
 
 void CEditBoxUI::OnKillFocusEvent() {

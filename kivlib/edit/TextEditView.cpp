@@ -7,14 +7,13 @@
 #include "kivlib/core/ResourceManager.h"
 #include "kivlib/edit/TextEditUI.h"
 #include "kivlib/window/CaretUI.h"
+#include "kivlib/window/ImeComposition.h"
 #include "kivlib/window/MemDC.h"
 #include "kivlib/window/RenderEngine.h"
 
 namespace KivLib {
 
 namespace {
-
-constexpr DWORD kCompositionForcePosition = 0x20;
 
 bool IsShown(const CScrollBarUI* bar) { return bar && bar->IsScrollBarShow(); }
 
@@ -268,13 +267,7 @@ bool CTextEditUI::SetCaretPos() {
     }
   }
   if (!m_bReadOnly && caret && caret->GetOwner() == this && hwnd) {
-    if (HIMC context = ::ImmGetContext(hwnd)) {
-      COMPOSITIONFORM form = {};
-      form.dwStyle = kCompositionForcePosition;
-      form.ptCurrentPos = caret->GetPos();
-      ::ImmSetCompositionWindow(context, &form);
-      ::ImmReleaseContext(hwnd, context);
-    }
+    PlaceCompositionWindowAt(hwnd, caret->GetPos());
   }
   return true;
 }

@@ -6,6 +6,7 @@
 #include "kivlib/control/WindowPlacement.h"
 #include "kivlib/core/KivTemplate.h"
 #include "kivlib/core/LayoutParser.h"
+#include "kivlib/window/ImeComposition.h"
 #include "kivlib/window/TypedCharacter.h"
 
 namespace KivLib {
@@ -17,7 +18,6 @@ CEditBoxUI::CTouchKeyboardUI::DEADCALLHOOK g_deadCallHook = nullptr;
 CEditBoxUI::CTouchKeyboardUI::COMPOSITIONREADER g_compositionReader = nullptr;
 
 constexpr DWORD kKeyboardExStyle = WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW;
-constexpr DWORD kCompositionForcePosition = 0x20;
 
 bool IsNamed(CControlUI* control, const wchar_t* name) {
   const wchar_t* own = control ? control->GetName() : nullptr;
@@ -237,18 +237,12 @@ LRESULT CEditBoxUI::CTouchKeyboardUI::HandlePreMessage(UINT message, WPARAM wPar
     return 1;
   }
   HWND hwnd = GetHWND();
-  if (HIMC context = ::ImmGetContext(hwnd)) {
-    const RECT box = m_pEditBox->GetRect();
-    POINT corner = {box.left, box.bottom};
-    CPaintManager* boxManager = m_pEditBox->GetPaintManager();
-    if (boxManager) ::ClientToScreen(boxManager->GetPaintWindow(), &corner);
-    ::ScreenToClient(hwnd, &corner);
-    COMPOSITIONFORM form = {};
-    form.dwStyle = kCompositionForcePosition;
-    form.ptCurrentPos = corner;
-    ::ImmSetCompositionWindow(context, &form);
-    ::ImmReleaseContext(hwnd, context);
-  }
+  const RECT box = m_pEditBox->GetRect();
+  POINT corner = {box.left, box.bottom};
+  CPaintManager* boxManager = m_pEditBox->GetPaintManager();
+  if (boxManager) ::ClientToScreen(boxManager->GetPaintWindow(), &corner);
+  ::ScreenToClient(hwnd, &corner);
+  PlaceCompositionWindowAt(hwnd, corner);
   return 1;
 }
 

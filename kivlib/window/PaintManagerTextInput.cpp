@@ -4,6 +4,7 @@
 #include "kivlib/control/ControlUI.h"
 #include "kivlib/control/FamilyInterfaces.h"
 #include "kivlib/window/CaretUI.h"
+#include "kivlib/window/ImeComposition.h"
 #include "kivlib/window/KivWnd.h"
 
 #include <new>
@@ -46,19 +47,13 @@ bool CPaintManager::IsFocusCaretOwner() const {
 void CPaintManager::PlaceImeCompositionWindow() {
   HWND window = GetPaintWindow();
   if (!window || !m_pCaret || !m_pFocus) return;
-  HIMC context = ::ImmGetContext(window);
-  if (!context) return;
-  COMPOSITIONFORM form = {};
-  form.dwStyle = CFS_FORCE_POSITION;
   const POINT caret = m_pCaret->GetPos();
   if (caret.y < 0) {
     const RECT focus = m_pFocus->GetRect();
-    form.ptCurrentPos = {focus.left, focus.bottom};
+    PlaceCompositionWindowAt(window, POINT{focus.left, focus.bottom});
   } else {
-    form.ptCurrentPos = {caret.x, caret.y + m_pCaret->GetHeight()};
+    PlaceCompositionWindowAt(window, POINT{caret.x, caret.y + m_pCaret->GetHeight()});
   }
-  ::ImmSetCompositionWindow(context, &form);
-  ::ImmReleaseContext(window, context);
 }
 
 }  // namespace KivLib
