@@ -63,10 +63,10 @@ void CFileUI::OnChangeTargetControlAttribute() {
   }
   // 2. The target: name, name=operand or name=op operand, split at a first "=" past index 0.
   if (IsBufferEmpty(m_pstrTargetAttribute)) return;
-  const CKivString spec(m_pstrTargetAttribute);
-  const int equals = spec.Find(L'=');
-  CKivString name = equals >= 1 ? spec.Left(equals) : spec;
-  CKivString rest = equals >= 1 ? spec.Mid(equals + 1) : CKivString();
+  const CKivString assignment(m_pstrTargetAttribute);
+  const int equals = assignment.Find(L'=');
+  CKivString name = equals >= 1 ? assignment.Left(equals) : assignment;
+  CKivString rest = equals >= 1 ? assignment.Mid(equals + 1) : CKivString();
   wchar_t op = 0;
   if (rest.GetLength() > 0 && (rest[0] == L'!' || rest[0] == L'+' || rest[0] == L'-')) {
     op = rest[0];
