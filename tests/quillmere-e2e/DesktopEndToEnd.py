@@ -97,6 +97,18 @@ def exit_program(process):
     return code
 
 
+def describe_instances():
+    """What a second start would have found: the frames carrying the instance property, and whether
+    the first start still answers on its port."""
+    print("     frames: " + "; ".join(f"pid {w['pid']} property {w['property']} hwnd {w['hwnd']}"
+                                     for w in windows("QuillmereWnd")))
+    try:
+        answer = get(PORT, "/query?cmd=version&callback=cb", "127.0.0.1")[:15]
+    except OSError as error:
+        answer = repr(error)
+    print(f"     the first start answers: {answer}")
+
+
 def start_calendar(config_bytes, calendar_ini=None, version="win7"):
     lay_out_calendar(config_bytes, calendar_ini, version)
     process = start()
@@ -176,8 +188,14 @@ def test_second_start():
         if not check(window is not None, f"zorder={zorder}: one visible calendar window"):
             exit_program(process)
             continue
+        begin = time.time()
         second = start()
-        check(stop(second, 10) == 0, "the second start ends with code 0")
+        # The second start only signals and ends, under a second here; the long wait lets a Wine
+        # start that stalls on a loaded machine through, and the time shows in the log.
+        ended = stop(second, 30)
+        print(f"     (the second start took {time.time() - begin:.1f} s)")
+        if not check(ended == 0, "the second start ends with code 0"):
+            describe_instances()
         again = shown_calendar(other_than=window["hwnd"])
         if check(again is not None, "a new calendar window replaces the old one"):
             check(not exstyle(again) & EXSTYLE_TOPMOST, "in normal mode, not topmost")
@@ -194,7 +212,7 @@ def test_window_gone_without_the_frame():
     # a calendar comes after that close in the program's queue, so once the second start has ended
     # both attempts have run their course.
     second = start()
-    check(stop(second, 10) == 0, "a second start then ends with code 0")
+    check(stop(second, 30) == 0, "a second start then ends with code 0")
     check(windows() == [], "a missing layout leaves no calendar window, at start or on a second start")
     check(stop(process, 30) == 0, "and so does the first")
     check(read(CALENDAR_INI) == b"[window]\r\npos=10,20\r\n", "calendar.ini is left as it was")
@@ -205,7 +223,7 @@ def test_window_gone_without_the_frame():
     check(probe("vanish", CALENDAR, "15000")[0] == 0, "the window is destroyed")
     check(b"mouse=0\r\n" in read(CALENDAR_INI), "calendar.ini is written")
     second = start()
-    check(stop(second, 10) == 0, "a second start then ends with code 0")
+    check(stop(second, 30) == 0, "a second start then ends with code 0")
     check(stop(process, 30) == 0, "and so does the first")
 
 

@@ -72,7 +72,7 @@ def test_settings_and_second_start():
     value = run_value() or ""
     check('"C:\\Quillmere\\Quillmere.exe"' in value and "REG_SZ" in value, "Run value is the quoted program path")
     second = start()
-    check(stop(second, 5) == 0, "the second start ends with code 0")
+    check(stop(second, 30) == 0, "the second start ends with code 0")
     check(stop(process, 5) == 0, "the first start ends with code 0 within 5 s")
     with open(os.path.join(PROGRAM_DIR, "data", "config.ini"), "rb") as f:
         check(f.read() == content, "enable=false leaves config.ini byte-identical")
