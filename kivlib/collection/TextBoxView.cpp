@@ -492,7 +492,7 @@ void CTextBoxUI::DoEvent(tagUIEVENT& event) {
       return;
     }
     case UIEVENT_KEYDOWN:
-      if (event.keyState & 0x100) {
+      if (event.keyState & UIKEY_CONTROL) {
         switch (event.key) {
           case 'A':
             OnSelectAll();

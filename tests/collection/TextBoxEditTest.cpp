@@ -12,7 +12,7 @@ tagUIEVENT Key(wchar_t key, bool ctrl = false) {
   tagUIEVENT event = {};
   event.type = UIEVENT_KEYDOWN;
   event.key = key;
-  event.keyState = ctrl ? 0x100 : 0;
+  event.keyState = ctrl ? UIKEY_CONTROL : 0;
   return event;
 }
 

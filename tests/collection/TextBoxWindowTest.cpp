@@ -2,6 +2,7 @@
 // layered windows, selection painting and the clipboard.
 #include <thread>
 
+#include "ListTestSupport.h"
 #include "TextBoxTestSupport.h"
 #include "kivlib/core/Clipboard.h"
 #include "kivlib/window/CaretUI.h"
@@ -146,7 +147,7 @@ tagUIEVENT CtrlKey(wchar_t key) {
   tagUIEVENT event = {};
   event.type = UIEVENT_KEYDOWN;
   event.key = key;
-  event.keyState = 0x100;
+  event.keyState = UIKEY_CONTROL;
   return event;
 }
 
@@ -172,6 +173,20 @@ TEST_F(TextBoxWindow, CopyAndPasteGoThroughTheClipboard) {
   tagUIEVENT paste = CtrlKey('V');
   box->DoEvent(paste);
   EXPECT_EQ(box->Paragraphs(), (std::vector<std::wstring>{L"abX", L"Y", L"cd", L"ef"}));
+}
+
+// The window reports Ctrl in the key state as the mouse-key bit 8, not as a key message number.
+TEST_F(TextBoxWindow, CtrlShortcutsArriveThroughTheWindowsKeyState) {
+  Open(false);
+  box->SetText(L"ab\r\ncd");
+  manager->SetFocus(box);
+  ASSERT_EQ(manager->GetFocus(), box);
+  ASSERT_FALSE(box->HasSelection());
+  {
+    kivtest::KeyState ctrl({VK_CONTROL});
+    ::SendMessageW(window->GetHWND(), WM_KEYDOWN, 'A', 0);
+  }
+  EXPECT_TRUE(box->HasSelection()) << "Ctrl+A selects everything";
 }
 
 TEST_F(TextBoxWindow, CutKeepsTheTextWhenTheClipboardIsHeld) {
