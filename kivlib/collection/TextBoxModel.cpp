@@ -52,12 +52,9 @@ CTextBoxUI::CTextBoxUI()
       m_selStart{},
       m_selEnd{},
       m_curLine{},
-      m_nCaretWidth(1),
-      m_nCaretHeight(0),
+      m_textCaret{1, 0, false, false},
       m_rcCaret{},
       m_rcTextView{},
-      m_bSystemCaret(false),
-      m_bCaretPhase(false),
       m_nFileEncode(0),
       m_pstrRemoteFile(nullptr),
       m_pMeasurer(GetSystemTextBoxMeasurer()) {

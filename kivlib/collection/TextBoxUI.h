@@ -289,12 +289,9 @@ class CTextBoxUI : public CPanelUI, public ITextEntryUI {
   tagTEXTCHARPOS m_selStart;
   tagTEXTCHARPOS m_selEnd;
   tagTEXTLINEPOS m_curLine;
-  int m_nCaretWidth;
-  int m_nCaretHeight;
+  tagTEXTCARET m_textCaret;
   RECT m_rcCaret;
   RECT m_rcTextView;
-  bool m_bSystemCaret;
-  bool m_bCaretPhase;
   int m_nFileEncode;
   wchar_t* m_pstrRemoteFile;
   CKivPtrArray m_aParagraphs;

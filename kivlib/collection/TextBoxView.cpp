@@ -254,87 +254,33 @@ void CTextBoxUI::EnableCaret(bool enable) {
 
 void CTextBoxUI::OnShowCaret() {
   if (!m_pManager || !m_bCaretShow) return;
-  m_nCaretHeight = m_rcCaret.bottom - m_rcCaret.top;
-  if (IsLayered()) {
-    CCaretUI* caret = m_pManager->GetCaretUI();
-    if (!caret) caret = m_pManager->CreateCaretUI();
-    if (!caret) return;
-    caret->CreateCaret(nullptr, m_nCaretWidth, m_nCaretHeight);
-    caret->SetColor(CaretColorRule());
-    caret->SetOwner(this);
-    m_bCaretPhase = true;
-    caret->SetVisiblePhase(true);
-    SetCaretPos();
-    caret->ShowCaret(this);
-    return;
-  }
-  m_bSystemCaret = true;
-  HWND hwnd = m_pManager->GetPaintWindow();
-  ::CreateCaret(hwnd, nullptr, m_nCaretWidth, m_nCaretHeight);
-  ::ShowCaret(hwnd);
+  m_textCaret.nHeight = m_rcCaret.bottom - m_rcCaret.top;
+  ShowTextCaret(this, m_textCaret, IsLayered(), CaretColorRule(),
+                [](CControlUI* owner) { static_cast<CTextBoxUI*>(owner)->SetCaretPos(); });
 }
 
-void CTextBoxUI::OnHideCaret() {
-  if (!m_pManager) return;
-  if (IsLayered()) {
-    CCaretUI* caret = m_pManager->GetCaretUI();
-    if (caret && caret->GetOwner()) {
-      caret->SetShown(false);
-      caret->SetVisiblePhase(false);
-      m_pManager->KillTimer(caret->GetOwner(), UICARET_TIMERID, false);
-      caret->SetOwner(nullptr);
-    }
-    m_bCaretPhase = false;
-    return;
-  }
-  m_bSystemCaret = false;
-  m_nCaretHeight = 0;
-  ::HideCaret(m_pManager->GetPaintWindow());
-}
+void CTextBoxUI::OnHideCaret() { HideTextCaret(this, m_textCaret, IsLayered()); }
 
 bool CTextBoxUI::SetCaretPos() {
   if (!m_pManager || !m_bTextSelect) return false;
-  CCaretUI* caret = m_pManager->GetCaretUI();
-  HWND hwnd = m_pManager->GetPaintWindow();
   if (IsLayered()) {
-    if (!caret || caret->GetOwner() != this) return false;
-    if (::IsRectEmpty(&m_rcTextView)) return true;
     const int height = m_rcCaret.bottom - m_rcCaret.top;
-    caret->SetCaretHeight(height ? height : GetTextLineHeight());
-    caret->SetPos(m_rcCaret.left + m_rcItem.left, m_rcCaret.top + m_rcItem.top);
-    caret->SetClipRect(m_rcTextView);
+    const POINT at = {m_rcCaret.left + m_rcItem.left, m_rcCaret.top + m_rcItem.top};
+    if (!HoldsDrawnCaret(this)) return false;
+    if (::IsRectEmpty(&m_rcTextView)) return true;
+    PlaceDrawnCaret(this, at, height ? height : GetTextLineHeight(), m_rcTextView);
   } else {
-    RECT rc = m_rcCaret;
-    ::OffsetRect(&rc, m_rcItem.left, m_rcItem.top);
-    rc.right = rc.left + m_nCaretWidth;
-    RECT clipped;
-    if (!::IntersectRect(&clipped, &rc, &m_rcPaint)) {
-      m_nCaretHeight = 0;
-      m_bSystemCaret = false;
-      ::HideCaret(hwnd);
-    } else {
-      const int height = clipped.bottom - clipped.top;
-      if (!m_bSystemCaret || m_nCaretHeight != rc.bottom - rc.top || m_nCaretHeight != height) {
-        m_nCaretHeight = height;
-        m_bSystemCaret = true;
-        ::CreateCaret(hwnd, nullptr, m_nCaretWidth, height);
-        ::ShowCaret(hwnd);
-      }
-      ::SetCaretPos(clipped.left, clipped.top);
-    }
+    RECT box = m_rcCaret;
+    ::OffsetRect(&box, m_rcItem.left, m_rcItem.top);
+    box.right = box.left + m_textCaret.nWidth;
+    PlaceSystemCaret(m_pManager->GetPaintWindow(), m_textCaret, box, m_rcPaint, true);
   }
-  if (!m_bReadOnly && caret && caret->GetOwner() == this && hwnd) {
-    PlaceCompositionWindowAt(hwnd, caret->GetPos());
-  }
+  if (!m_bReadOnly) FollowCaretWithIme(this);
   return true;
 }
 
 void CTextBoxUI::OnPaintCaret() {
-  CCaretUI* caret = m_pManager ? m_pManager->GetCaretUI() : nullptr;
-  if (!m_bTextSelect || !m_bCaretShow || !caret) return;
-  m_bCaretPhase = !m_bCaretPhase;
-  caret->SetVisiblePhase(m_bCaretPhase);
-  InvalidateRect(m_rcTextView);
+  if (m_bTextSelect && m_bCaretShow && BlinkDrawnCaret(this, m_textCaret)) InvalidateRect(m_rcTextView);
 }
 
 // ---- painting ----

@@ -1,8 +1,12 @@
-// The text controls' shared measuring through DrawTextEx and their reader of text-file bytes.
+// The text controls' shared caret, measuring through DrawTextEx and reader of text-file bytes.
 #include "kivlib/control/TextEntryServices.h"
 
+#include "kivlib/control/ControlUI.h"
 #include "kivlib/core/KivFont.h"
 #include "kivlib/core/Utf16Bytes.h"
+#include "kivlib/window/CaretUI.h"
+#include "kivlib/window/ImeComposition.h"
+#include "kivlib/window/PaintManager.h"
 
 namespace KivLib {
 
@@ -29,6 +33,96 @@ class CSystemMeasurer : public ITextBoxMeasurer {
 };
 
 }  // namespace
+
+void ShowTextCaret(CControlUI* owner, tagTEXTCARET& caret, bool layered, DWORD color,
+                   void (*place)(CControlUI* owner)) {
+  CPaintManager* manager = owner->GetPaintManager();
+  if (!manager) return;
+  if (!layered) {
+    HWND window = manager->GetPaintWindow();
+    ::CreateCaret(window, nullptr, caret.nWidth, caret.nHeight);
+    ::ShowCaret(window);
+    caret.bSystem = true;
+    return;
+  }
+  CCaretUI* drawn = manager->GetCaretUI();
+  if (!drawn) drawn = manager->CreateCaretUI();
+  if (!drawn) return;
+  drawn->CreateCaret(nullptr, caret.nWidth, caret.nHeight);
+  drawn->SetColor(color);
+  drawn->SetOwner(owner);
+  caret.bPhase = true;
+  drawn->SetVisiblePhase(true);
+  place(owner);
+  drawn->ShowCaret(owner);
+}
+
+void HideTextCaret(CControlUI* owner, tagTEXTCARET& caret, bool layered) {
+  CPaintManager* manager = owner->GetPaintManager();
+  if (!manager) return;
+  if (layered) {
+    CCaretUI* drawn = manager->GetCaretUI();
+    if (drawn && drawn->GetOwner()) {
+      drawn->HideCaret();
+      drawn->SetOwner(nullptr);
+    }
+    caret.bPhase = false;
+    return;
+  }
+  caret.bSystem = false;
+  caret.nHeight = 0;
+  ::HideCaret(manager->GetPaintWindow());
+}
+
+bool HoldsDrawnCaret(CControlUI* owner) {
+  CPaintManager* manager = owner->GetPaintManager();
+  CCaretUI* drawn = manager ? manager->GetCaretUI() : nullptr;
+  return drawn && drawn->GetOwner() == owner;
+}
+
+void PlaceDrawnCaret(CControlUI* owner, POINT at, int height, const RECT& clip) {
+  CPaintManager* manager = owner->GetPaintManager();
+  CCaretUI* drawn = manager ? manager->GetCaretUI() : nullptr;
+  if (!drawn) return;
+  drawn->SetCaretHeight(height);
+  drawn->SetPos(at.x, at.y);
+  drawn->SetClipRect(clip);
+}
+
+void PlaceSystemCaret(HWND window, tagTEXTCARET& caret, const RECT& box, const RECT& paint,
+                      bool remakeAtBoxHeight) {
+  RECT clipped;
+  if (!::IntersectRect(&clipped, &box, &paint)) {
+    caret.nHeight = 0;
+    caret.bSystem = false;
+    ::HideCaret(window);
+    return;
+  }
+  const int visible = clipped.bottom - clipped.top;
+  if (!caret.bSystem || caret.nHeight != visible || (remakeAtBoxHeight && caret.nHeight != box.bottom - box.top)) {
+    caret.nHeight = visible;
+    caret.bSystem = true;
+    ::CreateCaret(window, nullptr, caret.nWidth, visible);
+    ::ShowCaret(window);
+  }
+  ::SetCaretPos(clipped.left, clipped.top);
+}
+
+void FollowCaretWithIme(CControlUI* owner) {
+  CPaintManager* manager = owner->GetPaintManager();
+  CCaretUI* drawn = manager ? manager->GetCaretUI() : nullptr;
+  HWND window = manager ? manager->GetPaintWindow() : nullptr;
+  if (drawn && drawn->GetOwner() == owner && window) PlaceCompositionWindowAt(window, drawn->GetPos());
+}
+
+bool BlinkDrawnCaret(CControlUI* owner, tagTEXTCARET& caret) {
+  CPaintManager* manager = owner->GetPaintManager();
+  CCaretUI* drawn = manager ? manager->GetCaretUI() : nullptr;
+  if (!drawn) return false;
+  caret.bPhase = !caret.bPhase;
+  drawn->SetVisiblePhase(caret.bPhase);
+  return true;
+}
 
 ITextBoxMeasurer* GetSystemTextBoxMeasurer() {
   static CSystemMeasurer measurer;

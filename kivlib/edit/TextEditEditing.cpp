@@ -467,28 +467,7 @@ void CTextEditUI::OnSelectAll() {
 // ---- notifications ----
 
 bool CTextEditUI::DoNotify(tagUINOTIFY& notify) {
-  if (notify.code == UINOTIFY_MENUCOMMAND && IsMenuShown() && notify.sender == this) {
-    const UINT id = UINT(notify.lParam);
-    if (id >= UITEXTBOX_MENU_SELECTALL && id <= UITEXTBOX_MENU_PASTE) {
-      if (Notify(id, 0, 0)) return true;
-      switch (id) {
-        case UITEXTBOX_MENU_SELECTALL:
-          OnSelectAll();
-          break;
-        case UITEXTBOX_MENU_CUT:
-          OnCut();
-          break;
-        case UITEXTBOX_MENU_COPY:
-          OnCopy();
-          break;
-        default:
-          OnPaste();
-          break;
-      }
-      if (id != UITEXTBOX_MENU_COPY) Invalidate();
-      return true;
-    }
-  }
+  if (RunTextMenuCommand(*this, notify)) return true;
   if (notify.code == UINOTIFY_WINDOWCLOSED) {
     CKivWnd* window = GetPopupWindow();
     if (window && reinterpret_cast<WPARAM>(window) == notify.wParam && IsBackStatus())

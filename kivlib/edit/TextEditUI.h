@@ -253,11 +253,9 @@ class CTextEditUI : public CPanelUI, public ITextEntryUI {
   DWORD m_dwTabFlags;
   bool m_bTextSelect;
   bool m_bLButtonDown;
-  bool m_bSystemCaret;
   bool m_bReadOnly;
   bool m_bClipboard;
   bool m_bHideSelect;
-  bool m_bCaretPhase;
   bool m_bTabToSpace;
   bool m_bWantTab;
   bool m_bMultiLine;
@@ -274,8 +272,7 @@ class CTextEditUI : public CPanelUI, public ITextEntryUI {
   DRAWTEXTPARAMS* m_pTabParams;
   DWORD m_dwScrollX;
   DWORD m_dwScrollY;
-  int m_nCaretWidth;
-  int m_nCaretHeight;
+  tagTEXTCARET m_textCaret;
   RECT m_rcCaret;
   RECT m_rcTextView;
   RECT m_rcTextPadding;

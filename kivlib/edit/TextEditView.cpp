@@ -237,85 +237,32 @@ void CTextEditUI::SetCaretColor(DWORD color) {
 
 bool CTextEditUI::SetCaretPos() {
   if (!m_pManager || !m_bTextSelect) return false;
-  CCaretUI* caret = m_pManager->GetCaretUI();
-  HWND hwnd = m_pManager->GetPaintWindow();
   const POINT at = {m_rcItem.left + m_rcTextPadding.left + m_rcCaret.left,
                     m_rcItem.top + m_rcTextPadding.top + m_rcCaret.top};
-  const int caretHeight = m_rcCaret.bottom - m_rcCaret.top;
+  const int height = m_rcCaret.bottom - m_rcCaret.top;
   if (IsLayered()) {
-    if (!caret || caret->GetOwner() != this) return false;
+    if (!HoldsDrawnCaret(this)) return false;
     if (::IsRectEmpty(&m_rcItem)) return true;
-    caret->SetCaretHeight(caretHeight ? caretHeight : GetTextLineHeight());
-    caret->SetPos(at.x, at.y);
-    caret->SetClipRect(m_rcPaint);
+    PlaceDrawnCaret(this, at, height ? height : GetTextLineHeight(), m_rcPaint);
   } else {
-    const RECT box = {at.x, at.y, at.x + m_nCaretWidth, at.y + caretHeight};
-    RECT clipped;
-    if (!::IntersectRect(&clipped, &box, &m_rcPaint)) {
-      m_nCaretHeight = 0;
-      m_bSystemCaret = false;
-      ::HideCaret(hwnd);
-    } else {
-      const int visible = clipped.bottom - clipped.top;
-      if (!m_bSystemCaret || m_nCaretHeight != visible) {
-        m_nCaretHeight = visible;
-        m_bSystemCaret = true;
-        ::CreateCaret(hwnd, nullptr, m_nCaretWidth, visible);
-        ::ShowCaret(hwnd);
-      }
-      ::SetCaretPos(clipped.left, clipped.top);
-    }
+    const RECT box = {at.x, at.y, at.x + m_textCaret.nWidth, at.y + height};
+    PlaceSystemCaret(m_pManager->GetPaintWindow(), m_textCaret, box, m_rcPaint, false);
   }
-  if (!m_bReadOnly && caret && caret->GetOwner() == this && hwnd) {
-    PlaceCompositionWindowAt(hwnd, caret->GetPos());
-  }
+  if (!m_bReadOnly) FollowCaretWithIme(this);
   return true;
 }
 
 void CTextEditUI::OnShowCaret() {
   if (!m_pManager) return;
-  m_nCaretHeight = m_rcCaret.bottom - m_rcCaret.top;
-  if (IsLayered()) {
-    CCaretUI* caret = m_pManager->GetCaretUI();
-    if (!caret) caret = m_pManager->CreateCaretUI();
-    if (!caret) return;
-    caret->CreateCaret(nullptr, m_nCaretWidth, m_nCaretHeight);
-    caret->SetColor(CaretColorRule());
-    caret->SetOwner(this);
-    m_bCaretPhase = true;
-    caret->SetVisiblePhase(true);
-    SetCaretPos();
-    caret->ShowCaret(this);
-    return;
-  }
-  HWND hwnd = m_pManager->GetPaintWindow();
-  ::CreateCaret(hwnd, nullptr, m_nCaretWidth, m_nCaretHeight);
-  ::ShowCaret(hwnd);
-  m_bSystemCaret = true;
+  m_textCaret.nHeight = m_rcCaret.bottom - m_rcCaret.top;
+  ShowTextCaret(this, m_textCaret, IsLayered(), CaretColorRule(),
+                [](CControlUI* owner) { static_cast<CTextEditUI*>(owner)->SetCaretPos(); });
 }
 
-void CTextEditUI::OnHideCaret() {
-  if (!m_pManager) return;
-  if (IsLayered()) {
-    CCaretUI* caret = m_pManager->GetCaretUI();
-    if (caret && caret->GetOwner()) {
-      caret->HideCaret();
-      caret->SetOwner(nullptr);
-    }
-    m_bCaretPhase = false;
-    return;
-  }
-  m_bSystemCaret = false;
-  m_nCaretHeight = 0;
-  ::HideCaret(m_pManager->GetPaintWindow());
-}
+void CTextEditUI::OnHideCaret() { HideTextCaret(this, m_textCaret, IsLayered()); }
 
 void CTextEditUI::OnPaintCaret() {
-  CCaretUI* caret = m_pManager ? m_pManager->GetCaretUI() : nullptr;
-  if (!m_bTextSelect || !caret) return;
-  m_bCaretPhase = !m_bCaretPhase;
-  caret->SetVisiblePhase(m_bCaretPhase);
-  Invalidate();
+  if (m_bTextSelect && BlinkDrawnCaret(this, m_textCaret)) Invalidate();
 }
 
 // ---- events ----
