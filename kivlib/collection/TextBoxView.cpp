@@ -97,20 +97,7 @@ void CTextBoxUI::RefreshScrollRange() {
   int v = vbar ? m_nTextHeight - areaHeight : 0;
   int w = 0;
   if (hbar) w = m_bAutoWrap ? -vw : m_nTextWidth - areaWidth;
-  if (vbar && hbar) {
-    // Each bar's thickness takes room from the other direction.
-    if (w + vw <= 0) {
-      w = 0;
-      if (v + hh < 0) v = 0;
-    } else if (v + hh <= 0) {
-      v = 0;
-    } else if (w > 0 || v > 0) {
-      w += vw;
-      v += hh;
-    } else {
-      w = v = 0;
-    }
-  }
+  if (vbar && hbar) BalanceScrollRanges(w, v, vw, hh);
   if (w < 0) w = 0;
   if (v < 0) v = 0;
   if (hbar) hbar->SetScrollRange(w);

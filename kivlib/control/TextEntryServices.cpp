@@ -124,6 +124,24 @@ bool BlinkDrawnCaret(CControlUI* owner, tagTEXTCARET& caret) {
   return true;
 }
 
+void BalanceScrollRanges(int& horizontal, int& vertical, int verticalBarWidth, int horizontalBarHeight) {
+  const int wide = horizontal + verticalBarWidth;
+  const int tall = vertical + horizontalBarHeight;
+  if (wide <= 0) {
+    horizontal = 0;
+    if (tall < 0) vertical = 0;
+  } else if (tall <= 0) {
+    vertical = 0;
+  } else if (horizontal > 0 || vertical > 0) {
+    horizontal = wide;
+    vertical = tall;
+  } else {
+    horizontal = vertical = 0;
+  }
+  if (horizontal < 0) horizontal = 0;
+  if (vertical < 0) vertical = 0;
+}
+
 ITextBoxMeasurer* GetSystemTextBoxMeasurer() {
   static CSystemMeasurer measurer;
   return &measurer;

@@ -80,6 +80,11 @@ void FollowCaretWithIme(CControlUI* owner);
 // Turns the drawn caret's blink phase over; false when the window has no caret object.
 bool BlinkDrawnCaret(CControlUI* owner, tagTEXTCARET& caret);
 
+// The scroll ranges of a text area with both bars, from what its content overhangs each way
+// (negative where it falls short): each bar's thickness takes room from the other direction.
+// The ranges come back at 0 or more.
+void BalanceScrollRanges(int& horizontal, int& vertical, int verticalBarWidth, int horizontalBarHeight);
+
 // Widths and font metrics, so that tests can lay text out with a fixed-width stand-in.
 class ITextBoxMeasurer {
  public:

@@ -77,22 +77,7 @@ void CTextEditUI::RefreshScrollRange() {
   const int viewHeight = GetHeight() - m_rcTextPadding.top - m_rcTextPadding.bottom;
   int v = vbar ? int(m_dwContentHeight) - viewHeight : 0;
   int h = hbar ? int(m_dwContentWidth) - viewWidth : 0;
-  if (vbar && hbar) {
-    // Each bar's thickness takes room from the other direction.
-    const int a = h + vbar->GetFixedWidth();
-    const int b = v + hbar->GetFixedHeight();
-    if (a <= 0) {
-      h = 0;
-      if (b < 0) v = 0;
-    } else if (b <= 0) {
-      v = 0;
-    } else if (h > 0 || v > 0) {
-      h = a;
-      v = b;
-    } else {
-      h = v = 0;
-    }
-  }
+  if (vbar && hbar) BalanceScrollRanges(h, v, vbar->GetFixedWidth(), hbar->GetFixedHeight());
   if (hbar) hbar->SetScrollRange(h > 0 ? h : 0);
   if (vbar) vbar->SetScrollRange(v > 0 ? v : 0);
   const bool vShown = IsShown(vbar);
