@@ -55,11 +55,26 @@ class DialogAnswer {
         if (!field) field = ::GetDlgItem(dialog, 0x480);
         // The folder dialog's only edit is its own.
         if (!field) field = ::FindWindowExW(dialog, nullptr, L"Edit", nullptr);
-        ::SendMessageW(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(typed_.c_str()));
+        // A dialog still settling (the folder dialog selects its first folder late on a busy
+        // machine) writes its own text into the field; type again until the text stays.
+        for (int tries = 0; tries < 20 && !Holds(field); ++tries) {
+          ::SendMessageW(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(typed_.c_str()));
+          ::Sleep(150);
+        }
       }
       ::PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(button_, BN_CLICKED), 0);
       answered_ = true;
     }
+  }
+  // True when the field has shown the typed text across a pause.
+  bool Holds(HWND field) const {
+    for (int look = 0; look < 2; ++look) {
+      if (look) ::Sleep(150);
+      wchar_t text[MAX_PATH * 2] = {};
+      ::GetWindowTextW(field, text, MAX_PATH * 2);
+      if (typed_ != text) return false;
+    }
+    return true;
   }
   std::wstring typed_;
   int button_;
