@@ -160,7 +160,7 @@ class CSelectUI : public CListBaseUI, public IListOwnerUI, public IViewUI, publi
   int GetItemByText(const wchar_t* text);
   int GetItemByUserValue(int value) const;
   int GetItemByUserData(const wchar_t* userData);
-  const wchar_t* GetItemTextByUserData(const wchar_t* userData);
+  const wchar_t* GetItemTextByUserData(const wchar_t* userData) override;
   const wchar_t* GetItemTextByUserValue(int value);
   CPanelUI* GetItemPanel() const { return m_pItemPanel; }
   void SetSelectCallback(ISelectCallback* callback) { m_pCallback = callback; }

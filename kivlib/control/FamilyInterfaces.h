@@ -103,6 +103,9 @@ class ISelectBoxUI {
   virtual int GetCurSel() const = 0;
   virtual const wchar_t* GetCurSelText() = 0;
   virtual const wchar_t* GetCurSelUserData() = 0;
+  // The text of the entry carrying the user data, whether or not the box could select it (a
+  // hidden box selects nothing); null when no entry carries it.
+  virtual const wchar_t* GetItemTextByUserData(const wchar_t* userData) = 0;
   virtual void EnableNullSelelctItem(bool enable) = 0;
   virtual void SetItemTextColor(DWORD color) = 0;
   virtual void SetSelItemTextColor(DWORD color) = 0;

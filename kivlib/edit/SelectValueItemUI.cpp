@@ -55,8 +55,16 @@ void CSelectValueItemUI::SetItemValueList(const wchar_t* list) {
   IViewUI* entries = InterfaceOf<IViewUI>(m_pSelect, L"IView");
   if (entries && entries->GetItemCount() > 0 && m_pstrValue) {
     box->SetSelItemWithUserData(m_pstrValue);
-    if (box->GetCurSel() >= 0) m_pDisplayBox->SetText(box->GetCurSelText());
+    ShowEntryText();
   }
+}
+
+void CSelectValueItemUI::ShowEntryText() {
+  // Looked up by user data rather than through the current entry: the box selects nothing while
+  // it is hidden, which it is whenever the row is not editing.
+  ISelectBoxUI* box = SelectBox();
+  const wchar_t* text = box && m_pstrValue ? box->GetItemTextByUserData(m_pstrValue) : nullptr;
+  if (text) m_pDisplayBox->SetText(text);
 }
 
 void CSelectValueItemUI::SetItemValue(const wchar_t* value) {
@@ -64,7 +72,7 @@ void CSelectValueItemUI::SetItemValue(const wchar_t* value) {
   ISelectBoxUI* box = SelectBox();
   if (!box) return;
   box->SetSelItemWithUserData(m_pstrValue);
-  if (box->GetCurSel() >= 0) m_pDisplayBox->SetText(box->GetCurSelText());
+  ShowEntryText();
 }
 
 void CSelectValueItemUI::SetItemReadOnly(bool readOnly) {

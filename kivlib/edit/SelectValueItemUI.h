@@ -32,6 +32,8 @@ class CSelectValueItemUI : public CValueItemUI {
   CControlUI* GetSelectBox() const { return m_pSelect; }
 
  private:
+  // The display box shows the text of the entry that carries the value, when one does.
+  void ShowEntryText();
   ISelectBoxUI* SelectBox() const { return InterfaceOf<ISelectBoxUI>(m_pSelect, L"ISelectBox"); }
 
   CControlUI* m_pSelect;
