@@ -454,7 +454,8 @@ void CComboValueItemUI::DoInit() {
       const RECT panel = m_pSubItemPanel->GetMargin();
       m_pContainer->SetMargin(int(width), panel.top, panel.right, panel.bottom);
     }
-    FitLabelCol(GetWidth());
+    // The button stands before the label column in the header.
+    m_pLabelCol->SetFixedWidth(view->CalcLabelColWidth() - (m_pButton ? m_pButton->GetFixedWidth() : 0));
     m_pLabelCol->SetResizeHandleWidth(view->IsColumnResizable() ? view->GetColHandleWidth() : 0);
   }
   SetBorderSize(0, 0, 0, 1);
