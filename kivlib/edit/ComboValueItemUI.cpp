@@ -236,7 +236,7 @@ void CComboValueItemUI::SplitValue(const wchar_t* text, CKivPtrArray& pieces) co
   const wchar_t* at = text;
   while (*at) {
     // Runs of separators count as one, so empty pieces never appear.
-    at += ::wcsspn(at, m_pstrSeparator);
+    while (*at && ::wcschr(m_pstrSeparator, *at)) ++at;
     if (!*at) break;
     const size_t length = ::wcscspn(at, m_pstrSeparator);
     CKivString* piece = new CKivString;

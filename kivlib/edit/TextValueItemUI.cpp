@@ -2,7 +2,6 @@
 
 #include <cwchar>
 #include <initializer_list>
-#include <cwctype>
 
 #include "kivlib/core/AttributeRows.h"
 #include "kivlib/core/KivString.h"
@@ -14,10 +13,13 @@ namespace {
 
 constexpr const wchar_t* kHexFallbackFormat = L"%08X";
 
+// printf reads ASCII digits only.
+bool IsDigit(wchar_t ch) { return ch >= L'0' && ch <= L'9'; }
+
 // Steps over at most two digits; false when a third follows.
 bool SkipShortNumber(const wchar_t*& at) {
-  for (int i = 0; i < 2 && std::iswdigit(*at); ++i) ++at;
-  return !std::iswdigit(*at);
+  for (int i = 0; i < 2 && IsDigit(*at); ++i) ++at;
+  return !IsDigit(*at);
 }
 
 }  // namespace
