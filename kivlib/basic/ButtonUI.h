@@ -4,6 +4,7 @@
 #pragma once
 
 #include "kivlib/basic/LabelUI.h"
+#include "kivlib/control/FamilyInterfaces.h"
 
 namespace KivLib {
 
@@ -13,8 +14,9 @@ constexpr UINT UISTATE_ALLSELECTED = 0x80;
 // Notifications of the button family.
 enum UINOTIFY_BUTTON : unsigned int {
   UINOTIFY_DBLCLICK = 100,
-  UINOTIFY_PRESS = 101,
-  // UINOTIFY_CLICK (102) lives in UiEvents.h, where the popup windows read it too.
+  // UINOTIFY_PRESS (101) and UINOTIFY_SELECTCHANGED (611) live in FamilyInterfaces.h, where the
+  // property grid hears them too; UINOTIFY_CLICK (102) lives in UiEvents.h, where the popup windows
+  // read it too.
   UINOTIFY_ACTIVATE = 103,
   // Before a target action (wParam the target type); true skips it.
   UINOTIFY_TARGETACTION = 130,
@@ -29,8 +31,6 @@ enum UINOTIFY_BUTTON : unsigned int {
   UINOTIFY_EXPANDED = 140,
   // An expand button's selected bit has just changed (wParam the new state).
   UINOTIFY_EXPANDCHANGING = 610,
-  // A group button's or check box's selection changed (wParam the new state).
-  UINOTIFY_SELECTCHANGED = 611,
 };
 
 // What a click does besides notifying.

@@ -3,6 +3,7 @@
 // menus talk to a list.
 #pragma once
 
+#include "kivlib/control/FamilyInterfaces.h"
 #include "kivlib/control/LinearPanelUI.h"
 #include "kivlib/core/ResourceManager.h"
 
@@ -15,7 +16,7 @@ class CListHeaderUI;
 enum UINOTIFY_LIST : unsigned int {
   UINOTIFY_ITEMACTIVATE = 300,
   UINOTIFY_ITEMCLICK = 301,
-  UINOTIFY_ITEMSELECT = 302,
+  // UINOTIFY_ITEMSELECT (302) lives in FamilyInterfaces.h, where the property grid hears it too.
   UINOTIFY_ITEMUNSELECT = 303,
   UINOTIFY_ITEMHOT = 304,
   UINOTIFY_ITEMDBLCLICK = 305,
@@ -147,21 +148,7 @@ class IListUI : public IListOwnerUI {
   ~IListUI() {}
 };
 
-class IViewUI {
- public:
-  virtual CControlUI* GetItemAt(int index) const = 0;
-  virtual int GetItemCount() const = 0;
-  virtual bool AddItem(CControlUI* control) = 0;
-  virtual bool AddItemAt(CControlUI* control, int index) = 0;
-  virtual int GetItemIndex(CControlUI* control) const = 0;
-  virtual bool SetItemIndex(CControlUI* control, int index) = 0;
-  virtual bool RemoveItem(CControlUI* control, bool destroy, bool update) = 0;
-  virtual bool RemoveItemAt(int index, bool destroy, bool update) = 0;
-  virtual void RemoveItemAll(bool destroy, bool update) = 0;
-
- protected:
-  ~IViewUI() {}
-};
+// IViewUI, the item list of a view, lives in FamilyInterfaces.h.
 
 class CListBaseUI : public CVertiPanelUI {
  public:

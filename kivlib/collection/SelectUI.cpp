@@ -176,6 +176,7 @@ const wchar_t* CSelectUI::GetClass(int level) const {
 LPVOID CSelectUI::GetInterface(const wchar_t* name) {
   if (Same(name, L"Select")) return this;
   if (Same(name, L"IView")) return static_cast<IViewUI*>(this);
+  if (Same(name, L"ISelectBox")) return static_cast<ISelectBoxUI*>(this);
   if (Same(name, L"IListOwner")) return static_cast<IListOwnerUI*>(this);
   return CListBaseUI::GetInterface(name);
 }

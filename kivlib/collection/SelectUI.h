@@ -31,7 +31,7 @@ class ISelectCallback {
   ~ISelectCallback() {}
 };
 
-class CSelectUI : public CListBaseUI, public IListOwnerUI, public IViewUI {
+class CSelectUI : public CListBaseUI, public IListOwnerUI, public IViewUI, public ISelectBoxUI {
  public:
   class CSelectDropBoxUI;
 
@@ -122,28 +122,32 @@ class CSelectUI : public CListBaseUI, public IListOwnerUI, public IViewUI {
   virtual bool SelectItemWithID(const wchar_t* id, bool takeFocus = false);
   virtual bool SelectItemWithName(const wchar_t* name, bool takeFocus = false);
   virtual bool SelectItemWithText(const wchar_t* text, bool takeFocus = false);
-  virtual bool SelectItemWithUserData(const wchar_t* userData, bool takeFocus = false);
+  bool SelectItemWithUserData(const wchar_t* userData, bool takeFocus = false) override;
   virtual bool SelectItemWithUserValue(int userValue, bool takeFocus = false);
   virtual bool SetSelItemWithID(const wchar_t* id, bool takeFocus = false);
   virtual bool SetSelItemWithName(const wchar_t* name, bool takeFocus = false);
   virtual bool SetSelItemWithText(const wchar_t* text, bool takeFocus = false);
-  virtual bool SetSelItemWithUserData(const wchar_t* userData, bool takeFocus = false);
+  bool SetSelItemWithUserData(const wchar_t* userData, bool takeFocus = false) override;
   virtual bool SetSelItemWithUserValue(int userValue, bool takeFocus = false);
   virtual int GetSelectableItemCount() const;
   virtual int GetSelectableItemIndex(CControlUI* control) const;
   virtual CControlUI* GetSelectableItemAt(int index) const;
   virtual const wchar_t* GetCurSelID() const;
   virtual const wchar_t* GetCurSelName() const;
-  virtual const wchar_t* GetCurSelText();
+  const wchar_t* GetCurSelText() override;
   virtual void* GetCurSelTagData() const;
   virtual int GetCurSelUserValue() const;
-  virtual const wchar_t* GetCurSelUserData();
+  const wchar_t* GetCurSelUserData() override;
   virtual void EnableInnerToolTip(bool enable) { m_bInnerToolTip = enable; }
   virtual void EnableBackStatus(bool) { m_bBackStatus = false; }
   virtual void PaintIcon(CMemDC* dc, const RECT& rect);
 
+  // The list look's two text colours, as the property grid sets them.
+  void SetItemTextColor(DWORD color) override { CListBaseUI::SetItemTextColor(color); }
+  void SetSelItemTextColor(DWORD color) override { CListBaseUI::SetSelItemTextColor(color); }
+
   // ---- items and queries by raw position ----
-  int SetItemList(const wchar_t* list);
+  int SetItemList(const wchar_t* list) override;
   void EnableItemAutoSort(bool enable) { m_bItemAutoSort = enable; }
   bool IsItemAutoSort() const { return m_bItemAutoSort; }
   CControlUI* GetCurSelItem() const { return GetSelectableItemAt(m_nCurSel); }
@@ -156,7 +160,7 @@ class CSelectUI : public CListBaseUI, public IListOwnerUI, public IViewUI {
   int GetItemByText(const wchar_t* text);
   int GetItemByUserValue(int value) const;
   int GetItemByUserData(const wchar_t* userData);
-  const wchar_t* GetItemTextByUserData(const wchar_t* userData);
+  const wchar_t* GetItemTextByUserData(const wchar_t* userData) override;
   const wchar_t* GetItemTextByUserValue(int value);
   CPanelUI* GetItemPanel() const { return m_pItemPanel; }
   void SetSelectCallback(ISelectCallback* callback) { m_pCallback = callback; }
@@ -182,7 +186,7 @@ class CSelectUI : public CListBaseUI, public IListOwnerUI, public IViewUI {
   // Every notification raised inside the open popup is offered to these delegates.
   CEventManager& GetNotifyEventManager() { return m_NotifyEvent; }
   bool HasNullSelelctItem() const { return m_bNullItem; }
-  void EnableNullSelelctItem(bool enable) { m_bNullItem = enable; }
+  void EnableNullSelelctItem(bool enable) override { m_bNullItem = enable; }
   const wchar_t* GetNullItemText() const { return m_pstrNullItemText; }
   void SetNullItemText(const wchar_t* text) { SetTextBuffer(&m_pstrNullItemText, text); }
   SIZE GetDropBoxSize() const { return m_szDropBox; }

@@ -66,6 +66,54 @@ class IGroupMemberUI {
   ~IGroupMemberUI() = default;
 };
 
+// Notifications one family raises and another hears.
+enum UINOTIFY_FAMILY : unsigned int {
+  // A button was pressed (before the click).
+  UINOTIFY_PRESS = 101,
+  // A list or select entry was chosen; from a property-grid row, a request to be selected.
+  UINOTIFY_ITEMSELECT = 302,
+  // A group button's or check box's selection changed (wParam the new state).
+  UINOTIFY_SELECTCHANGED = 611,
+};
+
+// "IView": the item list of a view (lists, the select box, tab views, the property grid).
+class IViewUI {
+ public:
+  virtual CControlUI* GetItemAt(int index) const = 0;
+  virtual int GetItemCount() const = 0;
+  virtual bool AddItem(CControlUI* control) = 0;
+  virtual bool AddItemAt(CControlUI* control, int index) = 0;
+  virtual int GetItemIndex(CControlUI* control) const = 0;
+  virtual bool SetItemIndex(CControlUI* control, int index) = 0;
+  virtual bool RemoveItem(CControlUI* control, bool destroy, bool update) = 0;
+  virtual bool RemoveItemAt(int index, bool destroy, bool update) = 0;
+  virtual void RemoveItemAll(bool destroy, bool update) = 0;
+
+ protected:
+  ~IViewUI() {}
+};
+
+// "ISelectBox": what a property-grid row asks of the drop-down select box it edits with. Entries
+// are matched by their user data; the Set forms select without notifying.
+class ISelectBoxUI {
+ public:
+  virtual int SetItemList(const wchar_t* list) = 0;
+  virtual bool SelectItemWithUserData(const wchar_t* userData, bool takeFocus = false) = 0;
+  virtual bool SetSelItemWithUserData(const wchar_t* userData, bool takeFocus = false) = 0;
+  virtual int GetCurSel() const = 0;
+  virtual const wchar_t* GetCurSelText() = 0;
+  virtual const wchar_t* GetCurSelUserData() = 0;
+  // The text of the entry carrying the user data, whether or not the box could select it (a
+  // hidden box selects nothing); null when no entry carries it.
+  virtual const wchar_t* GetItemTextByUserData(const wchar_t* userData) = 0;
+  virtual void EnableNullSelelctItem(bool enable) = 0;
+  virtual void SetItemTextColor(DWORD color) = 0;
+  virtual void SetSelItemTextColor(DWORD color) = 0;
+
+ protected:
+  ~ISelectBoxUI() = default;
+};
+
 // The interface a control answers under name, or null. A class answers with the interface's own
 // subobject, so the cast from the untyped answer is exact.
 template <class Interface>

@@ -2,9 +2,14 @@
 
 #include "kivlib/core/ControlFactory.h"
 #include "kivlib/edit/EditBoxUI.h"
+#include "kivlib/edit/ComboValueItemUI.h"
 #include "kivlib/edit/FileUI.h"
 #include "kivlib/edit/PrintFrameUI.h"
+#include "kivlib/edit/SelectValueItemUI.h"
 #include "kivlib/edit/TextEditUI.h"
+#include "kivlib/edit/TextValueItemUI.h"
+#include "kivlib/edit/ValueItemPanelUI.h"
+#include "kivlib/edit/ValueItemViewUI.h"
 
 namespace KivLib {
 
@@ -15,6 +20,14 @@ void RegisterEditFamily() {
       {L"File", MakeControl<CFileUI>},
       {L"PrintFrame", MakeControl<CPrintFrameUI>},
       {L"PrintPage", MakeControl<CPrintPageUI>},
+      {L"ValueItemView", MakeControl<CValueItemViewUI>},
+      {L"ValueItemPanel", MakeControl<CValueItemPanelUI>},
+      {L"ValueItem", MakeControl<CValueItemUI>},
+      {L"TextValueItem", MakeControl<CTextValueItemUI>},
+      {L"SelectValueItem", MakeControl<CSelectValueItemUI>},
+      {L"ComboValueItem", MakeControl<CComboValueItemUI>},
+      {L"ColorValueItem", MakeControl<CColorValueItemUI>},
+      {L"RectValueItem", MakeControl<CRectValueItemUI>},
   };
   SetControlMakers(kMakers);
 }
