@@ -4,6 +4,7 @@
 #include "kivlib/edit/EditBoxUI.h"
 #include "kivlib/edit/FileUI.h"
 #include "kivlib/edit/PrintFrameUI.h"
+#include "kivlib/edit/RichEditUI.h"
 #include "kivlib/edit/TextEditUI.h"
 
 namespace KivLib {
@@ -15,6 +16,7 @@ void RegisterEditFamily() {
       {L"File", MakeControl<CFileUI>},
       {L"PrintFrame", MakeControl<CPrintFrameUI>},
       {L"PrintPage", MakeControl<CPrintPageUI>},
+      {L"RichEdit", MakeControl<CRichEditUI>},
   };
   SetControlMakers(kMakers);
 }
