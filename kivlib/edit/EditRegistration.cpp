@@ -4,6 +4,7 @@
 #include "kivlib/edit/EditBoxUI.h"
 #include "kivlib/edit/FileUI.h"
 #include "kivlib/edit/PrintFrameUI.h"
+#include "kivlib/edit/RichEditExUI.h"
 #include "kivlib/edit/RichEditUI.h"
 #include "kivlib/edit/TextEditUI.h"
 
@@ -17,6 +18,7 @@ void RegisterEditFamily() {
       {L"PrintFrame", MakeControl<CPrintFrameUI>},
       {L"PrintPage", MakeControl<CPrintPageUI>},
       {L"RichEdit", MakeControl<CRichEditUI>},
+      {L"RichEditEx", MakeControl<CRichEditExUI>},
   };
   SetControlMakers(kMakers);
 }
