@@ -80,8 +80,8 @@ ULONG STDMETHODCALLTYPE CRichEditExUI::CRichEditOleCallback::Release() {
 HRESULT STDMETHODCALLTYPE CRichEditExUI::CRichEditOleCallback::GetNewStorage(LPSTORAGE* storage) {
   if (!storage || !m_pRootStorage) return E_FAIL;
   ++m_nStorageCount;
-  wchar_t name[50] = {};
-  ::wsprintfW(name, L"TRWKREOLES%d", m_nStorageCount);
+  CKivString name;
+  name.Format(L"TRWKREOLES%d", m_nStorageCount);
   return m_pRootStorage->CreateStorage(
       name, STGM_TRANSACTED | STGM_SHARE_EXCLUSIVE | STGM_CREATE | STGM_READWRITE, 0, 0, storage);
 }
