@@ -62,4 +62,12 @@ bool SetClipboardText(HWND owner, const wchar_t* text) {
   return placed;
 }
 
+bool SetClipboardBitmap(HWND owner, HBITMAP bitmap) {
+  if (!bitmap || !OpenTheClipboard(owner)) return false;
+  ::EmptyClipboard();
+  const bool placed = Or(s_write.pfnSetClipboardData, ::SetClipboardData)(CF_BITMAP, bitmap) != nullptr;
+  Or(s_write.pfnCloseClipboard, ::CloseClipboard)();
+  return placed;
+}
+
 }  // namespace KivLib

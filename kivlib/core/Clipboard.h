@@ -1,4 +1,5 @@
-// The clipboard's Unicode text, shared by the text box and the text editors.
+// The clipboard's Unicode text, shared by the text box and the text editors, and the bitmaps the
+// rich edit's image objects put there.
 #pragma once
 
 #include "kivlib/core/KivString.h"
@@ -11,6 +12,10 @@ CKivString GetClipboardText(HWND owner);
 // the copy cannot be made. The clipboard is closed again on every path, and a block the
 // clipboard did not take is freed.
 bool SetClipboardText(HWND owner, const wchar_t* text);
+
+// Puts the bitmap on the clipboard as CF_BITMAP, which then owns it; false when the clipboard
+// cannot be opened (the bitmap stays the caller's) or does not take it.
+bool SetClipboardBitmap(HWND owner, HBITMAP bitmap);
 
 // Tests make the clipboard unavailable through this; null goes back to the system's OpenClipboard.
 using OPENCLIPBOARDFUNC = BOOL(WINAPI*)(HWND);

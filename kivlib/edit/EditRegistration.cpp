@@ -1,10 +1,12 @@
 #include "kivlib/edit/EditRegistration.h"
 
 #include "kivlib/core/ControlFactory.h"
-#include "kivlib/edit/EditBoxUI.h"
 #include "kivlib/edit/ComboValueItemUI.h"
+#include "kivlib/edit/EditBoxUI.h"
 #include "kivlib/edit/FileUI.h"
 #include "kivlib/edit/PrintFrameUI.h"
+#include "kivlib/edit/RichEditExUI.h"
+#include "kivlib/edit/RichEditUI.h"
 #include "kivlib/edit/SelectValueItemUI.h"
 #include "kivlib/edit/TextEditUI.h"
 #include "kivlib/edit/TextValueItemUI.h"
@@ -28,6 +30,8 @@ void RegisterEditFamily() {
       {L"ComboValueItem", MakeControl<CComboValueItemUI>},
       {L"ColorValueItem", MakeControl<CColorValueItemUI>},
       {L"RectValueItem", MakeControl<CRectValueItemUI>},
+      {L"RichEdit", MakeControl<CRichEditUI>},
+      {L"RichEditEx", MakeControl<CRichEditExUI>},
   };
   SetControlMakers(kMakers);
 }

@@ -214,7 +214,8 @@ TEST(ControlFactory, StartUpFillsTheRowsOfEveryBuiltClassOnce) {
       L"TabPanel",     L"PrintFrame",   L"PrintPage",     L"File",          L"TabView",
       L"TabHeader",    L"Tree",         L"TreeItem",      L"VirtualList",   L"VirtualListItem",
       L"TextEdit",     L"ColorPicker",  L"ValueItemView", L"ValueItemPanel", L"ValueItem",
-      L"TextValueItem", L"SelectValueItem", L"ComboValueItem", L"ColorValueItem", L"RectValueItem"};
+      L"TextValueItem", L"SelectValueItem", L"ComboValueItem", L"ColorValueItem", L"RectValueItem",
+      L"RichEdit",     L"RichEditEx"};
   const std::vector<tagUICONTROLCLASS> before = Table();
   for (const tagUICONTROLCLASS& row : before) {
     EXPECT_EQ(row.make != nullptr, built.count(row.name) == 1)
