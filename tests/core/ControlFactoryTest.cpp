@@ -213,7 +213,7 @@ TEST(ControlFactory, StartUpFillsTheRowsOfEveryBuiltClassOnce) {
       L"HtmlText",     L"Progress",     L"Slider",        L"GlossyText",    L"Tab",
       L"TabPanel",     L"PrintFrame",   L"PrintPage",     L"File",          L"TabView",
       L"TabHeader",    L"Tree",         L"TreeItem",      L"VirtualList",   L"VirtualListItem",
-      L"TextEdit",     L"ColorPicker"};
+      L"TextEdit",     L"ColorPicker",  L"ActiveX",       L"Flash",         L"HtmlView"};
   const std::vector<tagUICONTROLCLASS> before = Table();
   for (const tagUICONTROLCLASS& row : before) {
     EXPECT_EQ(row.make != nullptr, built.count(row.name) == 1)
