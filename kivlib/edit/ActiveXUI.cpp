@@ -66,11 +66,9 @@ bool CActiveXUI::SaveCLSID(const wchar_t* text) {
   wchar_t copy[100] = {};
   ::wcsncpy(copy, text, 99);
   CLSID clsid = GUID_NULL;
-  if (copy[0] == L'{')
-    ::CLSIDFromString(copy, &clsid);
-  else
-    ::CLSIDFromProgID(copy, &clsid);
-  if (IsEqualGUID(clsid, GUID_NULL)) return false;
+  // A text that fails to parse may still leave part of a class id behind.
+  const HRESULT hr = copy[0] == L'{' ? ::CLSIDFromString(copy, &clsid) : ::CLSIDFromProgID(copy, &clsid);
+  if (FAILED(hr) || IsEqualGUID(clsid, GUID_NULL)) return false;
   m_clsidRequested = clsid;
   return true;
 }
