@@ -232,7 +232,8 @@ STDMETHODIMP CHtmlViewUI::Invoke(DISPID id, REFIID iid, LCID, WORD, DISPPARAMS* 
       return S_OK;
     case DISPID_COMMANDSTATECHANGE:
       if (!Notify(UINOTIFY_WEBCOMMANDSTATECHANGE, event, none)) {
-        if (VARIANTARG* args = EventArgs(params, 2)) CommandStateChange(args[1].lVal, args[0].boolVal);
+        const VARIANTARG* args = EventArgs(params, 2);
+        CommandStateChange(args ? args[1].lVal : 0, args ? args[0].boolVal : VARIANT_FALSE);
       }
       return S_OK;
     case DISPID_BEFORENAVIGATE2:
