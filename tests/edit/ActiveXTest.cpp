@@ -203,6 +203,12 @@ TEST(ActiveXWindowless, DrawsIntoTheMemoryDCAndLeavesUndrawnPixelsTransparent) {
   EXPECT_EQ(w.PixelAfterPaint(POINT{30, 30}), 0xFFFF0000u);
   EXPECT_EQ(w.PixelAfterPaint(POINT{100, 30}), 0xFF00FF00u);
   EXPECT_GT(registered.Last()->draws, 0);
+  // The window's own picture shows the same after the control asks for a repaint.
+  host->Invalidate();
+  const CMemDC* picture = w.Paint()->GetAlphaDC();
+  ASSERT_NE(picture, nullptr);
+  EXPECT_EQ(kivtest::SurfacePixel(*picture, 30, 30), 0xFFFF0000u);
+  EXPECT_EQ(kivtest::SurfacePixel(*picture, 100, 30), 0xFF00FF00u);
 }
 
 TEST(ActiveXWindowed, ChildWindowFollowsTheControlAndItsVisibility) {
