@@ -23,8 +23,8 @@ bool IsAsciiLetter(wchar_t ch) { return (ch >= L'a' && ch <= L'z') || (ch >= L'A
 bool HasSchemeAndSlashes(const wchar_t* text) {
   if (!IsAsciiLetter(text[0])) return false;
   int i = 1;
-  while (IsAsciiLetter(text[i]) || (text[i] >= L'0' && text[i] <= L'9') || text[i] == L'+' || text[i] == L'-' ||
-         text[i] == L'.')
+  while (IsAsciiLetter(text[i]) || (text[i] >= L'0' && text[i] <= L'9') || text[i] == L'+' ||
+         text[i] == L'-' || text[i] == L'.')
     ++i;
   return text[i] == L':' && text[i + 1] == L'/' && text[i + 2] == L'/';
 }

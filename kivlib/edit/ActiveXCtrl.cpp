@@ -103,7 +103,8 @@ STDMETHODIMP CActiveXCtrl::GetMoniker(DWORD, DWORD, IMoniker** out) {
 STDMETHODIMP CActiveXCtrl::GetContainer(IOleContainer** out) {
   if (!out) return E_POINTER;
   *out = nullptr;
-  if (m_pUnkSite && SUCCEEDED(m_pUnkSite->QueryInterface(IID_IOleContainer, reinterpret_cast<void**>(out))) && *out)
+  if (m_pUnkSite && SUCCEEDED(m_pUnkSite->QueryInterface(IID_IOleContainer, reinterpret_cast<void**>(out))) &&
+      *out)
     return S_OK;
   return QueryInterface(IID_IOleContainer, reinterpret_cast<void**>(out));
 }
@@ -196,7 +197,8 @@ STDMETHODIMP CActiveXCtrl::OnInPlaceActivateEx(BOOL*, DWORD flags) {
   HRESULT hr = E_FAIL;
   if (flags & ACTIVATE_WINDOWLESS) {
     m_bWindowless = true;
-    hr = control->QueryInterface(IID_IOleInPlaceObjectWindowless, reinterpret_cast<void**>(&m_pInPlaceObject));
+    hr =
+        control->QueryInterface(IID_IOleInPlaceObjectWindowless, reinterpret_cast<void**>(&m_pInPlaceObject));
     if (SUCCEEDED(hr) && m_pInPlaceObject) {
       m_pOwner->m_hwndHost = PaintWindowOf(m_pOwner);
       if (CPaintManager* manager = m_pOwner->GetPaintManager()) manager->AddMessageFilter(m_pOwner);
@@ -456,8 +458,8 @@ LRESULT CActiveXWnd::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       if (misc & OLEMISC_NOUIACTIVATE) return 0;
       if (!m_pOwner->m_bInPlaceActive) {
         RECT rect = owner->GetRect();
-        owner->m_pUnk->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, static_cast<IOleClientSite*>(m_pOwner), 0, window,
-                              &rect);
+        owner->m_pUnk->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, static_cast<IOleClientSite*>(m_pOwner), 0,
+                              window, &rect);
       }
       owner->Invalidate();
       return ::DefWindowProcW(window, message, wParam, lParam);
@@ -482,7 +484,8 @@ LRESULT CActiveXWnd::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 
 // ---- the in-place frame ----
 
-CActiveXFrameWnd::CActiveXFrameWnd(CActiveXUI* owner) : m_dwRef(1), m_pOwner(owner), m_pActiveObject(nullptr) {}
+CActiveXFrameWnd::CActiveXFrameWnd(CActiveXUI* owner)
+    : m_dwRef(1), m_pOwner(owner), m_pActiveObject(nullptr) {}
 
 CActiveXFrameWnd::~CActiveXFrameWnd() {
   if (m_pActiveObject) m_pActiveObject->Release();
@@ -491,8 +494,8 @@ CActiveXFrameWnd::~CActiveXFrameWnd() {
 STDMETHODIMP CActiveXFrameWnd::QueryInterface(REFIID iid, LPVOID* out) {
   if (!out) return E_POINTER;
   *out = nullptr;
-  if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IOleWindow) || IsEqualIID(iid, IID_IOleInPlaceFrame) ||
-      IsEqualIID(iid, IID_IOleInPlaceUIWindow))
+  if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IOleWindow) ||
+      IsEqualIID(iid, IID_IOleInPlaceFrame) || IsEqualIID(iid, IID_IOleInPlaceUIWindow))
     *out = static_cast<IOleInPlaceFrame*>(this);
   if (!*out) return E_NOINTERFACE;
   AddRef();
@@ -554,7 +557,8 @@ CActiveXEnum::~CActiveXEnum() {
 STDMETHODIMP CActiveXEnum::QueryInterface(REFIID iid, LPVOID* out) {
   if (!out) return E_POINTER;
   *out = nullptr;
-  if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IEnumUnknown)) *out = static_cast<IEnumUnknown*>(this);
+  if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IEnumUnknown))
+    *out = static_cast<IEnumUnknown*>(this);
   if (!*out) return E_NOINTERFACE;
   AddRef();
   return S_OK;

@@ -67,8 +67,9 @@ class CActiveXCtrl : public IOleClientSite,
   STDMETHOD(CanInPlaceActivate)() override;
   STDMETHOD(OnInPlaceActivate)() override;
   STDMETHOD(OnUIActivate)() override;
-  STDMETHOD(GetWindowContext)(IOleInPlaceFrame** frame, IOleInPlaceUIWindow** document, LPRECT position,
-                              LPRECT clip, LPOLEINPLACEFRAMEINFO info) override;
+  STDMETHOD(GetWindowContext)
+  (IOleInPlaceFrame** frame, IOleInPlaceUIWindow** document, LPRECT position, LPRECT clip,
+   LPOLEINPLACEFRAMEINFO info) override;
   STDMETHOD(Scroll)(SIZE extent) override;
   STDMETHOD(OnUIDeactivate)(BOOL undoable) override;
   STDMETHOD(OnInPlaceDeactivate)() override;
@@ -99,8 +100,9 @@ class CActiveXCtrl : public IOleClientSite,
   // IDocHostUIHandler
   STDMETHOD(ShowContextMenu)(DWORD id, POINT* point, IUnknown* target, IDispatch* reserved) override;
   STDMETHOD(GetHostInfo)(DOCHOSTUIINFO* info) override;
-  STDMETHOD(ShowUI)(DWORD id, IOleInPlaceActiveObject* active, IOleCommandTarget* target,
-                    IOleInPlaceFrame* frame, IOleInPlaceUIWindow* document) override;
+  STDMETHOD(ShowUI)
+  (DWORD id, IOleInPlaceActiveObject* active, IOleCommandTarget* target, IOleInPlaceFrame* frame,
+   IOleInPlaceUIWindow* document) override;
   STDMETHOD(HideUI)() override;
   STDMETHOD(UpdateUI)() override;
   STDMETHOD(EnableModeless)(BOOL enable) override;

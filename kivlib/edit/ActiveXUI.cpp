@@ -87,7 +87,8 @@ bool CActiveXUI::CreateControl(const CLSID& clsid) {
 bool CActiveXUI::DoCreateControl(const CLSID& clsid) {
   if (m_bCreated) ReleaseControl();
   IOleControl* created = nullptr;
-  if (FAILED(::CoCreateInstance(clsid, nullptr, CLSCTX_ALL, IID_IOleControl, reinterpret_cast<void**>(&created))) ||
+  if (FAILED(::CoCreateInstance(clsid, nullptr, CLSCTX_ALL, IID_IOleControl,
+                                reinterpret_cast<void**>(&created))) ||
       !created)
     return false;
   m_bCreated = true;
@@ -108,7 +109,8 @@ bool CActiveXUI::DoCreateControl(const CLSID& clsid) {
 
   if (misc & OLEMISC_SETCLIENTSITEFIRST) m_pUnk->SetClientSite(site);
   IPersistStreamInit* persist = nullptr;
-  if (SUCCEEDED(m_pUnk->QueryInterface(IID_IPersistStreamInit, reinterpret_cast<void**>(&persist))) && persist) {
+  if (SUCCEEDED(m_pUnk->QueryInterface(IID_IPersistStreamInit, reinterpret_cast<void**>(&persist))) &&
+      persist) {
     hr = persist->InitNew();
     persist->Release();
     if (FAILED(hr)) {
@@ -120,7 +122,8 @@ bool CActiveXUI::DoCreateControl(const CLSID& clsid) {
 
   void** view = reinterpret_cast<void**>(&m_pControl->m_pViewObject);
   if (FAILED(m_pUnk->QueryInterface(IID_IViewObjectEx, view)) &&
-      FAILED(m_pUnk->QueryInterface(IID_IViewObject2, view)) && FAILED(m_pUnk->QueryInterface(IID_IViewObject, view)))
+      FAILED(m_pUnk->QueryInterface(IID_IViewObject2, view)) &&
+      FAILED(m_pUnk->QueryInterface(IID_IViewObject, view)))
     m_pControl->m_pViewObject = nullptr;
   m_pUnk->SetHostNames(L"KIVActiveX", nullptr);
   Notify(UINOTIFY_ACTIVEXCREATED, 0, 0);
@@ -152,7 +155,8 @@ void CActiveXUI::ReleaseControl() {
   }
   if (m_pUnk) {
     IObjectWithSite* withSite = nullptr;
-    if (SUCCEEDED(m_pUnk->QueryInterface(IID_IObjectWithSite, reinterpret_cast<void**>(&withSite))) && withSite) {
+    if (SUCCEEDED(m_pUnk->QueryInterface(IID_IObjectWithSite, reinterpret_cast<void**>(&withSite))) &&
+        withSite) {
       withSite->SetSite(nullptr);
       withSite->Release();
     }
@@ -180,10 +184,13 @@ HRESULT STDMETHODCALLTYPE CActiveXUI::QueryInterface(REFIID, LPVOID* out) {
 bool CActiveXUI::SetAttribute(const wchar_t* name, const wchar_t* value) {
   static const tagATTRIBUTEROW<CActiveXUI> kRows[] = {
       {L"clsid", [](CActiveXUI& c, const wchar_t* v) { c.SaveCLSID(v); }},
-      {L"delaycreate", [](CActiveXUI& c, const wchar_t* v) { c.SetDelayCreate(CKivString::GetBoolValue(v)); }},
+      {L"delaycreate",
+       [](CActiveXUI& c, const wchar_t* v) { c.SetDelayCreate(CKivString::GetBoolValue(v)); }},
       {L"alphaback", [](CActiveXUI& c, const wchar_t* v) { c.EnableAlphaBack(CKivString::GetBoolValue(v)); }},
-      {L"alphamask", [](CActiveXUI& c, const wchar_t* v) { c.SetAlphaBackMask(CKivString::GetColorValue(v)); }},
-      {L"alphacolor", [](CActiveXUI& c, const wchar_t* v) { c.SetAlphaBackColor(CKivString::GetColorValue(v)); }},
+      {L"alphamask",
+       [](CActiveXUI& c, const wchar_t* v) { c.SetAlphaBackMask(CKivString::GetColorValue(v)); }},
+      {L"alphacolor",
+       [](CActiveXUI& c, const wchar_t* v) { c.SetAlphaBackColor(CKivString::GetColorValue(v)); }},
   };
   return ApplyAttributeRow(kRows, *this, name, value) || CControlUI::SetAttribute(name, value);
 }
@@ -234,7 +241,8 @@ void CActiveXUI::SetRect(const RECT& rect) {
     m_pControl->m_pInPlaceObject->SetObjectRects(&place, &place);
   }
   if (!m_pControl->m_bWindowless && m_pControl->m_pWindow)
-    ::MoveWindow(m_pControl->m_pWindow->GetHWND(), m_rcItem.left, m_rcItem.top, GetWidth(), GetHeight(), TRUE);
+    ::MoveWindow(m_pControl->m_pWindow->GetHWND(), m_rcItem.left, m_rcItem.top, GetWidth(), GetHeight(),
+                 TRUE);
 }
 
 void CActiveXUI::SetVisible(bool visible) {
@@ -289,16 +297,18 @@ LRESULT CActiveXUI::MessageHandler(UINT message, WPARAM wParam, LPARAM lParam, b
   IOleInPlaceObjectWindowless* object = m_pControl->GetWindowlessObject();
   if (!object) return 0;
   bool handles = true;
-  if ((message >= WM_MOUSEFIRST && message <= WM_XBUTTONDBLCLK && IsMouseEnabled()) || message == WM_SETCURSOR) {
+  if ((message >= WM_MOUSEFIRST && message <= WM_XBUTTONDBLCLK && IsMouseEnabled()) ||
+      message == WM_SETCURSOR) {
     if (!m_pControl->m_bCaptured) {
       IViewObjectEx* view = nullptr;
       if (!m_pControl->m_pViewObject ||
-          FAILED(m_pControl->m_pViewObject->QueryInterface(IID_IViewObjectEx, reinterpret_cast<void**>(&view))) ||
+          FAILED(m_pControl->m_pViewObject->QueryInterface(IID_IViewObjectEx,
+                                                           reinterpret_cast<void**>(&view))) ||
           !view)
         return 0;
       DWORD hit = 0;
-      const HRESULT hr =
-          view->QueryHitPoint(DVASPECT_CONTENT, &m_rcItem, MessagePoint(m_hwndHost, message, lParam), 0, &hit);
+      const HRESULT hr = view->QueryHitPoint(DVASPECT_CONTENT, &m_rcItem,
+                                             MessagePoint(m_hwndHost, message, lParam), 0, &hit);
       view->Release();
       if (FAILED(hr) || hit != HITRESULT_HIT) return 0;
     }
@@ -320,14 +330,14 @@ LRESULT CActiveXUI::MessageHandler(UINT message, WPARAM wParam, LPARAM lParam, b
 void CActiveXUI::DrawControlX(CMemDC* dc, const RECT& rect) {
   if (!dc || !m_pControl || !m_pControl->m_pViewObject) return;
   RECTL bounds = {rect.left, rect.top, rect.right, rect.bottom};
-  m_pControl->m_pViewObject->Draw(DVASPECT_CONTENT, -1, nullptr, nullptr, nullptr, dc->GetHDC(), &bounds, nullptr,
-                                  nullptr, 0);
+  m_pControl->m_pViewObject->Draw(DVASPECT_CONTENT, -1, nullptr, nullptr, nullptr, dc->GetHDC(), &bounds,
+                                  nullptr, nullptr, 0);
 }
 
 void CActiveXUI::DoPaint(CMemDC* dc, const RECT& paintRect, bool flag, const POINT* origin) {
   const RECT item = GetRect(origin);
-  RECT area = {item.left + m_rcBackMargin.left, item.top + m_rcBackMargin.top, item.right - m_rcBackMargin.right,
-               item.bottom - m_rcBackMargin.bottom};
+  RECT area = {item.left + m_rcBackMargin.left, item.top + m_rcBackMargin.top,
+               item.right - m_rcBackMargin.right, item.bottom - m_rcBackMargin.bottom};
   if (!::IntersectRect(&m_rcPaint, &area, &paintRect)) return;
   CRenderClip clip;
   CRenderClip::GenerateClip(dc->GetHDC(), m_rcPaint, clip, RGN_AND);
@@ -342,11 +352,12 @@ void CActiveXUI::DoPaint(CMemDC* dc, const RECT& paintRect, bool flag, const POI
     m_pOffscreenDC->FlushBitmap(kUndrawnKey);
   const SIZE size = m_pOffscreenDC->GetSize();
   DrawControlX(m_pOffscreenDC, RECT{0, 0, size.cx, size.cy});
-  if (m_bAlphaPaint) m_pOffscreenDC->OpenPixelAlpha(m_dwAlphaMask ? m_dwAlphaMask : kUndrawnKey, m_dwAlphaColor, 255);
+  if (m_bAlphaPaint)
+    m_pOffscreenDC->OpenPixelAlpha(m_dwAlphaMask ? m_dwAlphaMask : kUndrawnKey, m_dwAlphaColor, 255);
   const int width = m_rcPaint.right - m_rcPaint.left;
   const int height = m_rcPaint.bottom - m_rcPaint.top;
-  m_pOffscreenDC->AlphaBlend(dc->GetHDC(), m_rcPaint.left, m_rcPaint.top, width, height, m_rcPaint.left - item.left,
-                             m_rcPaint.top - item.top, width, height, 255);
+  m_pOffscreenDC->AlphaBlend(dc->GetHDC(), m_rcPaint.left, m_rcPaint.top, width, height,
+                             m_rcPaint.left - item.left, m_rcPaint.top - item.top, width, height, 255);
 }
 
 void CActiveXUI::DoPaint(HDC dc, const RECT& paintRect, bool, const POINT* origin) {
@@ -354,7 +365,8 @@ void CActiveXUI::DoPaint(HDC dc, const RECT& paintRect, bool, const POINT* origi
   if (!::IntersectRect(&m_rcPaint, &item, &paintRect)) return;
   if (!m_pControl || !m_pControl->m_bWindowless || !m_pControl->m_pViewObject) return;
   RECTL bounds = {item.left, item.top, item.right, item.bottom};
-  m_pControl->m_pViewObject->Draw(DVASPECT_CONTENT, -1, nullptr, nullptr, nullptr, dc, &bounds, nullptr, nullptr, 0);
+  m_pControl->m_pViewObject->Draw(DVASPECT_CONTENT, -1, nullptr, nullptr, nullptr, dc, &bounds, nullptr,
+                                  nullptr, 0);
 }
 
 }  // namespace KivLib

@@ -36,7 +36,9 @@ class CActiveXEventHandler {
   virtual void ProgressChange(long, long) {}
   virtual void NewWindow3(IDispatch**, short*&, DWORD, wchar_t*, wchar_t*) {}
   virtual void CommandStateChange(long, short) {}
-  virtual HRESULT STDMETHODCALLTYPE ShowContextMenu(DWORD, POINT*, IUnknown*, IDispatch*) { return E_NOTIMPL; }
+  virtual HRESULT STDMETHODCALLTYPE ShowContextMenu(DWORD, POINT*, IUnknown*, IDispatch*) {
+    return E_NOTIMPL;
+  }
   virtual HRESULT STDMETHODCALLTYPE GetExternal(IDispatch**) { return E_NOTIMPL; }
 };
 

@@ -10,8 +10,10 @@
 
 namespace KivLib {
 
-const IID IID_IShockwaveFlash = {0xD27CDB6C, 0xAE6D, 0x11CF, {0x96, 0xB8, 0x44, 0x45, 0x53, 0x54, 0x00, 0x00}};
-const CLSID CLSID_ShockwaveFlash = {0xD27CDB6E, 0xAE6D, 0x11CF, {0x96, 0xB8, 0x44, 0x45, 0x53, 0x54, 0x00, 0x00}};
+const IID IID_IShockwaveFlash = {
+    0xD27CDB6C, 0xAE6D, 0x11CF, {0x96, 0xB8, 0x44, 0x45, 0x53, 0x54, 0x00, 0x00}};
+const CLSID CLSID_ShockwaveFlash = {
+    0xD27CDB6E, 0xAE6D, 0x11CF, {0x96, 0xB8, 0x44, 0x45, 0x53, 0x54, 0x00, 0x00}};
 
 namespace {
 
@@ -62,12 +64,13 @@ IUnknown* CFlashUI::GetFlashControl() {
 }
 
 bool CFlashUI::DoNotify(tagUINOTIFY& notify) {
-  if (notify.code != UINOTIFY_ACTIVEXCREATED || IsBufferEmpty(m_pstrMovie)) return CControlUI::DoNotify(notify);
+  if (notify.code != UINOTIFY_ACTIVEXCREATED || IsBufferEmpty(m_pstrMovie))
+    return CControlUI::DoNotify(notify);
   // Asked for by its own id: an object whose IUnknown is some other interface is left alone.
   IShockwaveFlash* flash = nullptr;
   if (FAILED(GetControl(IID_IShockwaveFlash, reinterpret_cast<LPVOID*>(&flash))) || !flash) return true;
-  const CKivString path = m_pResourceManager ? m_pResourceManager->GetResourceFilePath(m_pstrMovie)
-                                             : CKivString(m_pstrMovie);
+  const CKivString path =
+      m_pResourceManager ? m_pResourceManager->GetResourceFilePath(m_pstrMovie) : CKivString(m_pstrMovie);
   BSTR mode = ::SysAllocString(L"Transparent");
   flash->put_WMode(mode);
   ::SysFreeString(mode);
@@ -90,7 +93,8 @@ void CFlashUI::DoPaint(CMemDC* dc, const RECT& paintRect, bool flag, const POINT
   m_pOffscreenDC->ClearBitmap();
   const SIZE size = m_pOffscreenDC->GetSize();
   DrawControlX(m_pOffscreenDC, RECT{0, 0, size.cx, size.cy});
-  m_pOffscreenDC->AlphaBlend(dc->GetHDC(), item.left, item.top, size.cx, size.cy, 0, 0, size.cx, size.cy, m_byAlpha);
+  m_pOffscreenDC->AlphaBlend(dc->GetHDC(), item.left, item.top, size.cx, size.cy, 0, 0, size.cx, size.cy,
+                             m_byAlpha);
 }
 
 }  // namespace KivLib

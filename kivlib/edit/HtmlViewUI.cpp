@@ -305,10 +305,12 @@ bool CHtmlViewUI::IsLocalPage() const {
 
 void CHtmlViewUI::BeforeNavigate2(IDispatch* disp, VARIANT*& url, VARIANT*& flags, VARIANT*& targetFrame,
                                   VARIANT*& postData, VARIANT*& headers, short*& cancel) {
-  if (m_pEventHandler) m_pEventHandler->BeforeNavigate2(disp, url, flags, targetFrame, postData, headers, cancel);
+  if (m_pEventHandler)
+    m_pEventHandler->BeforeNavigate2(disp, url, flags, targetFrame, postData, headers, cancel);
 }
 
-void CHtmlViewUI::NavigateError(IDispatch* disp, VARIANT*& url, VARIANT*& frame, VARIANT*& status, short*& cancel) {
+void CHtmlViewUI::NavigateError(IDispatch* disp, VARIANT*& url, VARIANT*& frame, VARIANT*& status,
+                                short*& cancel) {
   if (m_pEventHandler) m_pEventHandler->NavigateError(disp, url, frame, status, cancel);
 }
 
@@ -324,8 +326,9 @@ CKivString CHtmlViewUI::GetNavigationAddress(const wchar_t* url) const {
   if (IsBufferEmpty(url)) return CKivString();
   if (IsWebAddress(url, WebAddressRule::AnySchemeAndSlashes) || url[1] == L':') return CKivString(url);
   CKivString path;
-  if (m_pResourceManager) path = IsSeparator(url[0]) ? m_pResourceManager->GetResourceRootPath()
-                                                     : m_pResourceManager->GetResourcePath();
+  if (m_pResourceManager)
+    path = IsSeparator(url[0]) ? m_pResourceManager->GetResourceRootPath()
+                               : m_pResourceManager->GetResourcePath();
   path += url;
   return ForwardSlashes(path);
 }
@@ -443,7 +446,8 @@ HRESULT CHtmlViewUI::InvokeMethod(IDispatch* object, const wchar_t* name, VARIAN
   const DISPID id = FindId(object, name);
   if (id == -1) return E_FAIL;
   DISPPARAMS params = {args, nullptr, UINT(count), 0};
-  return object->Invoke(id, IID_NULL, LOCALE_SYSTEM_DEFAULT, DISPATCH_METHOD, &params, result, nullptr, nullptr);
+  return object->Invoke(id, IID_NULL, LOCALE_SYSTEM_DEFAULT, DISPATCH_METHOD, &params, result, nullptr,
+                        nullptr);
 }
 
 HRESULT CHtmlViewUI::GetProperty(IDispatch* object, const wchar_t* name, VARIANT* result) {
@@ -465,7 +469,8 @@ HRESULT CHtmlViewUI::SetProperty(IDispatch* object, const wchar_t* name, VARIANT
 }
 
 bool CHtmlViewUI::AddJavaScriptCallFunction(const wchar_t* method, const wchar_t* argument,
-                                            JSFUNCTIONCALLBACK callback, void* userData, const wchar_t* property) {
+                                            JSFUNCTIONCALLBACK callback, void* userData,
+                                            const wchar_t* property) {
   IDispatch* window = GetHtmlWindow();
   if (!window) return false;
   VARIANT document;

@@ -48,8 +48,9 @@ class JsFunction : public IDispatch {
   STDMETHOD(GetTypeInfoCount)(UINT* count) override;
   STDMETHOD(GetTypeInfo)(UINT index, LCID locale, ITypeInfo** out) override;
   STDMETHOD(GetIDsOfNames)(REFIID iid, LPOLESTR* names, UINT count, LCID locale, DISPID* ids) override;
-  STDMETHOD(Invoke)(DISPID id, REFIID iid, LCID locale, WORD flags, DISPPARAMS* params, VARIANT* result,
-                    EXCEPINFO* exception, UINT* argError) override;
+  STDMETHOD(Invoke)
+  (DISPID id, REFIID iid, LCID locale, WORD flags, DISPPARAMS* params, VARIANT* result, EXCEPINFO* exception,
+   UINT* argError) override;
 
  protected:
   virtual ~JsFunction() {}
@@ -79,8 +80,9 @@ class CHtmlViewUI : public CActiveXUI, public IDispatch {
   virtual void OnDocumentCompleted();
   // Stores a JsFunction running callback(userData) as the named property of the element that
   // the document's method returns for argument; false when nothing was stored.
-  virtual bool AddJavaScriptCallFunction(const wchar_t* method, const wchar_t* argument, JSFUNCTIONCALLBACK callback,
-                                         void* userData, const wchar_t* property);
+  virtual bool AddJavaScriptCallFunction(const wchar_t* method, const wchar_t* argument,
+                                         JSFUNCTIONCALLBACK callback, void* userData,
+                                         const wchar_t* property);
   virtual bool DoCreateControl();
   using CActiveXUI::DoCreateControl;
   virtual void ReleaseControl();
@@ -97,8 +99,9 @@ class CHtmlViewUI : public CActiveXUI, public IDispatch {
   STDMETHOD(GetTypeInfo)(UINT index, LCID locale, ITypeInfo** out) override;
   // Registered names get base + id; any other name DISPID_UNKNOWN and the call DISP_E_UNKNOWNNAME.
   STDMETHOD(GetIDsOfNames)(REFIID iid, LPOLESTR* names, UINT count, LCID locale, DISPID* ids) override;
-  STDMETHOD(Invoke)(DISPID id, REFIID iid, LCID locale, WORD flags, DISPPARAMS* params, VARIANT* result,
-                    EXCEPINFO* exception, UINT* argError) override;
+  STDMETHOD(Invoke)
+  (DISPID id, REFIID iid, LCID locale, WORD flags, DISPPARAMS* params, VARIANT* result, EXCEPINFO* exception,
+   UINT* argError) override;
 
   // ---- navigation; each does nothing without a text or a browser ----
   void Navigate2(const wchar_t* url);
@@ -129,13 +132,14 @@ class CHtmlViewUI : public CActiveXUI, public IDispatch {
 
   // ---- calling page script; -1 or E_FAIL for a null object or a name it does not know ----
   static DISPID FindId(IDispatch* object, const wchar_t* name);
-  static HRESULT InvokeMethod(IDispatch* object, const wchar_t* name, VARIANT* result, VARIANT* args, int count);
+  static HRESULT InvokeMethod(IDispatch* object, const wchar_t* name, VARIANT* result, VARIANT* args,
+                              int count);
   static HRESULT GetProperty(IDispatch* object, const wchar_t* name, VARIANT* result);
   static HRESULT SetProperty(IDispatch* object, const wchar_t* name, VARIANT* value);
 
   // ---- the events the view passes on to the application's handler ----
-  void BeforeNavigate2(IDispatch* disp, VARIANT*& url, VARIANT*& flags, VARIANT*& targetFrame, VARIANT*& postData,
-                       VARIANT*& headers, short*& cancel);
+  void BeforeNavigate2(IDispatch* disp, VARIANT*& url, VARIANT*& flags, VARIANT*& targetFrame,
+                       VARIANT*& postData, VARIANT*& headers, short*& cancel);
   void NavigateError(IDispatch* disp, VARIANT*& url, VARIANT*& frame, VARIANT*& status, short*& cancel);
   void NewWindow3(IDispatch** disp, short*& cancel, DWORD flags, wchar_t* context, wchar_t* url);
   void CommandStateChange(long command, short enable);

@@ -36,7 +36,8 @@ class CountingActiveX : public CActiveXUI {
 // Registers the test control for one test, by class id and by ProgID.
 struct TestControlClass : ScopedOle, ScopedTestClass<TestControl> {
   TestControlClass()
-      : ScopedTestClass(kivtest::CLSID_KivTestControl, kivtest::kTestControlProgId, kivtest::kTestControlClsid) {}
+      : ScopedTestClass(kivtest::CLSID_KivTestControl, kivtest::kTestControlProgId,
+                        kivtest::kTestControlClsid) {}
 };
 
 // ---- creation ----
@@ -273,7 +274,8 @@ TEST(Flash, LoadsTheMovieInTransparentModeAndKeepsItsClass) {
   HostWindow<CFlashUI> w(flash);
   ASSERT_NE(registered.Last(), nullptr);
   EXPECT_TRUE(IsEqualGUID(flash->GetCLSID(), CLSID_ShockwaveFlash));
-  const std::wstring path = w.window.GetResourceManager()->GetResourceFilePath(L"movies\\intro.swf").GetData();
+  const std::wstring path =
+      w.window.GetResourceManager()->GetResourceFilePath(L"movies\\intro.swf").GetData();
   ASSERT_FALSE(path.empty());
   std::vector<std::wstring> asked;
   for (const std::wstring& call : registered.Last()->log)

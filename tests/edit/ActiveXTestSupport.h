@@ -96,7 +96,8 @@ class TestControl : public IOleObject,
     return S_OK;
   }
   STDMETHOD(SetHostNames)(LPCOLESTR app, LPCOLESTR object) override {
-    log.push_back(std::wstring(L"SetHostNames(") + (app ? app : L"null") + L"," + (object ? object : L"null") + L")");
+    log.push_back(std::wstring(L"SetHostNames(") + (app ? app : L"null") + L"," +
+                  (object ? object : L"null") + L")");
     return S_OK;
   }
   STDMETHOD(Close)(DWORD option) override {
@@ -112,7 +113,8 @@ class TestControl : public IOleObject,
     if (verb == OLEIVERB_INPLACEACTIVATE && client) return Activate(client);
     if (verb == OLEIVERB_UIACTIVATE && site) {
       IOleInPlaceSite* inPlace = nullptr;
-      if (FAILED(site->QueryInterface(IID_IOleInPlaceSite, reinterpret_cast<void**>(&inPlace)))) return E_FAIL;
+      if (FAILED(site->QueryInterface(IID_IOleInPlaceSite, reinterpret_cast<void**>(&inPlace))))
+        return E_FAIL;
       const HRESULT hr = inPlace->OnUIActivate();
       inPlace->Release();
       return hr;
@@ -159,7 +161,9 @@ class TestControl : public IOleObject,
   KIVTEST_NOTIMPL(GetDropTarget, IDropTarget**)
 
   // IViewObjectEx
-  STDMETHOD(Draw)(DWORD, LONG, void*, DVTARGETDEVICE*, HDC, HDC dc, LPCRECTL bounds, LPCRECTL, BOOL(STDMETHODCALLTYPE*)(ULONG_PTR), ULONG_PTR) override {
+  STDMETHOD(Draw)
+  (DWORD, LONG, void*, DVTARGETDEVICE*, HDC, HDC dc, LPCRECTL bounds, LPCRECTL,
+   BOOL(STDMETHODCALLTYPE*)(ULONG_PTR), ULONG_PTR) override {
     ++draws;
     DrawInto(dc, RECT{bounds->left, bounds->top, bounds->right, bounds->bottom});
     return S_OK;
@@ -214,11 +218,13 @@ class TestControl : public IOleObject,
 
   // The interfaces of this object for an id; derived fakes add theirs.
   virtual void* Find(REFIID iid) {
-    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IOleObject)) return static_cast<IOleObject*>(this);
+    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IOleObject))
+      return static_cast<IOleObject*>(this);
     if (IsEqualIID(iid, IID_IOleInPlaceObjectWindowless) || IsEqualIID(iid, IID_IOleInPlaceObject) ||
         IsEqualIID(iid, IID_IOleWindow))
       return static_cast<IOleInPlaceObjectWindowless*>(this);
-    if (IsEqualIID(iid, IID_IViewObjectEx) || IsEqualIID(iid, IID_IViewObject2) || IsEqualIID(iid, IID_IViewObject))
+    if (IsEqualIID(iid, IID_IViewObjectEx) || IsEqualIID(iid, IID_IViewObject2) ||
+        IsEqualIID(iid, IID_IViewObject))
       return static_cast<IViewObjectEx*>(this);
     if (IsEqualIID(iid, IID_IPersistStreamInit)) return static_cast<IPersistStreamInit*>(this);
     if (IsEqualIID(iid, IID_IOleControl)) return static_cast<IOleControl*>(this);
@@ -239,7 +245,8 @@ class TestControl : public IOleObject,
     if (FAILED(client->QueryInterface(IID_IOleInPlaceSiteWindowless, reinterpret_cast<void**>(&inPlace))))
       return E_FAIL;
     HRESULT hr = inPlace->CanInPlaceActivate();
-    if (SUCCEEDED(hr)) hr = inPlace->OnInPlaceActivateEx(nullptr, m_options.windowed ? 0 : ACTIVATE_WINDOWLESS);
+    if (SUCCEEDED(hr))
+      hr = inPlace->OnInPlaceActivateEx(nullptr, m_options.windowed ? 0 : ACTIVATE_WINDOWLESS);
     inPlace->Release();
     return hr;
   }
@@ -283,11 +290,13 @@ class ScopedTestClass {
  public:
   ScopedTestClass(const CLSID& clsid, const wchar_t* progId = nullptr, const wchar_t* clsidText = nullptr)
       : m_progId(progId ? progId : L"") {
-    EXPECT_EQ(::CoRegisterClassObject(clsid, &factory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &m_cookie), S_OK);
+    EXPECT_EQ(::CoRegisterClassObject(clsid, &factory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &m_cookie),
+              S_OK);
     if (progId) {
       HKEY key = nullptr;
       const std::wstring path = m_progId + L"\\CLSID";
-      EXPECT_EQ(::RegCreateKeyExW(HKEY_CLASSES_ROOT, path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
+      EXPECT_EQ(::RegCreateKeyExW(HKEY_CLASSES_ROOT, path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key,
+                                  nullptr),
                 ERROR_SUCCESS);
       ::RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(clsidText),
                        DWORD((::wcslen(clsidText) + 1) * sizeof(wchar_t)));
@@ -322,7 +331,8 @@ struct ScopedOle {
 // A window holding one control at a float rectangle over a green panel.
 template <class Control>
 struct HostWindow {
-  explicit HostWindow(Control* hosted, RECT place = {20, 10, 120, 60}) : window(root = new KivLib::CHorizPanelUI) {
+  explicit HostWindow(Control* hosted, RECT place = {20, 10, 120, 60})
+      : window(root = new KivLib::CHorizPanelUI) {
     ::LoadLibraryW(L"msimg32.dll");
     control = hosted;
     root->SetBkColor(0xFF00FF00);
@@ -386,8 +396,8 @@ class ScriptObject : public IDispatch {
     }
     return hr;
   }
-  STDMETHOD(Invoke)(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result, EXCEPINFO*,
-                    UINT*) override {
+  STDMETHOD(Invoke)
+  (DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result, EXCEPINFO*, UINT*) override {
     return m_handler(id, flags, params, result);
   }
 
@@ -397,7 +407,6 @@ class ScriptObject : public IDispatch {
   std::map<std::wstring, DISPID> m_names;
   Handler m_handler;
 };
-
 
 // ---- the Flash player ----
 
@@ -469,7 +478,8 @@ class FakeFlash : public TestControl, public KivLib::IShockwaveFlash {
     if (!::GetObjectW(bitmap, sizeof(dib), &dib) || !dib.dsBm.bmBits) return;
     const int height = std::abs(dib.dsBmih.biHeight);
     for (int y = std::max(0L, bounds.top); y < std::min<LONG>(height, bounds.bottom); ++y) {
-      DWORD* row = reinterpret_cast<DWORD*>(static_cast<BYTE*>(dib.dsBm.bmBits) + size_t(y) * dib.dsBm.bmWidthBytes);
+      DWORD* row =
+          reinterpret_cast<DWORD*>(static_cast<BYTE*>(dib.dsBm.bmBits) + size_t(y) * dib.dsBm.bmWidthBytes);
       for (int x = std::max(0L, bounds.left); x < std::min<LONG>(dib.dsBm.bmWidth, bounds.right); ++x)
         row[x] = 0xFF0000FF;
     }
@@ -517,7 +527,8 @@ class FakeDocument {
   static HRESULT STDMETHODCALLTYPE NotImplemented(FakeDocument*) { return E_NOTIMPL; }
   static HRESULT STDMETHODCALLTYPE QueryInterfaceSlot(FakeDocument* self, REFIID iid, void** out) {
     *out = nullptr;
-    if (!IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, IID_IDispatch) && !IsEqualIID(iid, IID_IHTMLDocument2))
+    if (!IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, IID_IDispatch) &&
+        !IsEqualIID(iid, IID_IHTMLDocument2))
       return E_NOINTERFACE;
     *out = self;
     ++self->refs;
@@ -555,7 +566,8 @@ class FakeBrowser : public TestControl,
     if (!sink) return E_FAIL;
     std::vector<VARIANTARG> reversed(args.rbegin(), args.rend());
     DISPPARAMS params = {reversed.empty() ? nullptr : reversed.data(), nullptr, UINT(reversed.size()), 0};
-    return sink->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, nullptr, nullptr, nullptr);
+    return sink->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, nullptr, nullptr,
+                        nullptr);
   }
 
   STDMETHOD(QueryInterface)(REFIID iid, void** out) override { return TestControl::QueryInterface(iid, out); }
@@ -671,7 +683,8 @@ class FakeBrowser : public TestControl,
   KIVTEST_NOTIMPL(GetConnectionPointContainer, IConnectionPointContainer**)
   STDMETHOD(Advise)(IUnknown* unknown, DWORD* cookie) override {
     log.push_back(L"Advise");
-    if (sink || FAILED(unknown->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&sink)))) return E_FAIL;
+    if (sink || FAILED(unknown->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&sink))))
+      return E_FAIL;
     *cookie = 7;
     return S_OK;
   }
@@ -688,8 +701,8 @@ class FakeBrowser : public TestControl,
 
  protected:
   void* Find(REFIID iid) override {
-    if (IsEqualIID(iid, IID_IWebBrowser2) || IsEqualIID(iid, IID_IWebBrowser) || IsEqualIID(iid, IID_IWebBrowserApp) ||
-        IsEqualIID(iid, IID_IDispatch))
+    if (IsEqualIID(iid, IID_IWebBrowser2) || IsEqualIID(iid, IID_IWebBrowser) ||
+        IsEqualIID(iid, IID_IWebBrowserApp) || IsEqualIID(iid, IID_IDispatch))
       return static_cast<IWebBrowser2*>(this);
     if (IsEqualIID(iid, IID_IConnectionPointContainer)) return static_cast<IConnectionPointContainer*>(this);
     return TestControl::Find(iid);

@@ -100,8 +100,8 @@ TEST(HtmlView, NavigatesToResourceNamesAndTakesAddressesAsTheyAre) {
     browser->navigations.clear();
     w.control->NavigateUrl(c.text);
     w.control->Navigate2(c.text);
-    EXPECT_EQ(browser->navigations,
-              (std::vector<std::wstring>{std::wstring(L"Navigate ") + c.address, std::wstring(L"Navigate2 ") + c.address}));
+    EXPECT_EQ(browser->navigations, (std::vector<std::wstring>{std::wstring(L"Navigate ") + c.address,
+                                                               std::wstring(L"Navigate2 ") + c.address}));
   }
   browser->navigations.clear();
   w.control->NavigateUrl(L"");
@@ -119,7 +119,8 @@ TEST(HtmlView, HomePageLoadsOnCreationOnlyWithAutoNavigation) {
     HostWindow<RecordingView> w(view);
     ASSERT_NE(registered.Last(), nullptr);
     const std::vector<std::wstring> expected =
-        automatic ? std::vector<std::wstring>{L"Navigate C:/kivtest/res/index.html"} : std::vector<std::wstring>{};
+        automatic ? std::vector<std::wstring>{L"Navigate C:/kivtest/res/index.html"}
+                  : std::vector<std::wstring>{};
     EXPECT_EQ(registered.Last()->navigations, expected);
   }
 }
@@ -137,9 +138,9 @@ TEST(HtmlView, BrowserEventsBecomeNotifications) {
     bool carriesParams;
   };
   const Case cases[] = {
-      {100, 6, UINOTIFY_WEBBEFORENAVIGATE, true},      {105, 2, UINOTIFY_WEBCOMMANDSTATECHANGE, true},
-      {250, 7, UINOTIFY_WEBBEFORENAVIGATE2, true},     {259, 2, UINOTIFY_WEBDOCUMENTCOMPLETE, false},
-      {271, 5, UINOTIFY_WEBNAVIGATEERROR, true},       {273, 5, UINOTIFY_WEBNEWWINDOW3, true},
+      {100, 6, UINOTIFY_WEBBEFORENAVIGATE, true},  {105, 2, UINOTIFY_WEBCOMMANDSTATECHANGE, true},
+      {250, 7, UINOTIFY_WEBBEFORENAVIGATE2, true}, {259, 2, UINOTIFY_WEBDOCUMENTCOMPLETE, false},
+      {271, 5, UINOTIFY_WEBNAVIGATEERROR, true},   {273, 5, UINOTIFY_WEBNEWWINDOW3, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
@@ -156,7 +157,8 @@ TEST(HtmlView, BrowserEventsBecomeNotifications) {
   EXPECT_EQ(browser->Fire(999), DISP_E_MEMBERNOTFOUND);
   EXPECT_TRUE(view.codes.empty());
   DISPPARAMS none = {};
-  EXPECT_EQ(view.Invoke(250, IID_IDispatch, 0, DISPATCH_METHOD, &none, nullptr, nullptr, nullptr), E_INVALIDARG);
+  EXPECT_EQ(view.Invoke(250, IID_IDispatch, 0, DISPATCH_METHOD, &none, nullptr, nullptr, nullptr),
+            E_INVALIDARG);
   // An unanswered old-style BeforeNavigate tells the browser nobody took it.
   view.answers[UINOTIFY_WEBBEFORENAVIGATE] = false;
   EXPECT_EQ(browser->Fire(100, std::vector<VARIANTARG>(6, Empty())), DISP_E_MEMBERNOTFOUND);
@@ -165,7 +167,8 @@ TEST(HtmlView, BrowserEventsBecomeNotifications) {
 // Records BeforeNavigate2 and cancels the navigation through the reference it is given.
 class CancellingHandler : public CActiveXEventHandler {
  public:
-  void BeforeNavigate2(IDispatch*, VARIANT*& url, VARIANT*&, VARIANT*&, VARIANT*&, VARIANT*&, short*& cancel) override {
+  void BeforeNavigate2(IDispatch*, VARIANT*& url, VARIANT*&, VARIANT*&, VARIANT*&, VARIANT*&,
+                       short*& cancel) override {
     urls.push_back(url && url->vt == VT_BSTR ? url->bstrVal : L"?");
     *cancel = VARIANT_TRUE;
   }
@@ -194,8 +197,8 @@ TEST(HtmlView, AnAnsweredBeforeNavigate2NeverReachesTheHandler) {
     cancelArg.pboolVal = &cancel;
     VARIANTARG disp = Empty();
     disp.vt = VT_DISPATCH;
-    EXPECT_EQ(browser->Fire(250, {disp, ByRef(&url), ByRef(&flags), ByRef(&frame), ByRef(&post), ByRef(&headers),
-                                  cancelArg}),
+    EXPECT_EQ(browser->Fire(250, {disp, ByRef(&url), ByRef(&flags), ByRef(&frame), ByRef(&post),
+                                  ByRef(&headers), cancelArg}),
               S_OK);
     ::VariantClear(&url);
     if (answered) {
@@ -234,7 +237,8 @@ TEST(HtmlViewScript, RegisteringNamesAnswersAsDocumented) {
     int result;
   };
   const Case cases[] = {
-      {L"Foo", 3, 0}, {L"Foo", 4, -1}, {L"Bar", 3, -2}, {L"FOO", 3, -3}, {L"Baz", 0, 1}, {nullptr, 5, 2}, {L"Bar", 4, 0},
+      {L"Foo", 3, 0}, {L"Foo", 4, -1}, {L"Bar", 3, -2}, {L"FOO", 3, -3},
+      {L"Baz", 0, 1}, {nullptr, 5, 2}, {L"Bar", 4, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.name ? c.name : L"(null)"));
@@ -292,7 +296,8 @@ TEST(HtmlViewScript, OnlyLocalPagesReachRegisteredFunctions) {
     browser->location = c.location;
     view->Forget();
     DISPPARAMS params = {};
-    const HRESULT hr = external->Invoke(ids[0], IID_NULL, 0, DISPATCH_METHOD, &params, nullptr, nullptr, nullptr);
+    const HRESULT hr =
+        external->Invoke(ids[0], IID_NULL, 0, DISPATCH_METHOD, &params, nullptr, nullptr, nullptr);
     if (c.reaches) {
       EXPECT_EQ(hr, S_OK);
       ASSERT_EQ(view->codes, std::vector<UINT>{UINOTIFY_WEBSCRIPTCALL});
@@ -334,21 +339,23 @@ TEST(HtmlViewScript, AStoredCallbackRunsWheneverThePageCallsIt) {
     stored->AddRef();
     return S_OK;
   });
-  auto* document = new ScriptObject({{L"getElementById", 2}}, [&](DISPID id, WORD, DISPPARAMS* p, VARIANT* result) {
-    if (id != 2 || p->cArgs != 1 || p->rgvarg[0].vt != VT_BSTR) return DISP_E_MEMBERNOTFOUND;
-    asked = p->rgvarg[0].bstrVal;
-    result->vt = VT_DISPATCH;
-    result->pdispVal = element;
-    element->AddRef();
-    return S_OK;
-  });
-  auto* window = new ScriptObject({{L"document", 1}}, [&](DISPID id, WORD flags, DISPPARAMS*, VARIANT* result) {
-    if (id != 1 || flags != DISPATCH_PROPERTYGET) return DISP_E_MEMBERNOTFOUND;
-    result->vt = VT_DISPATCH;
-    result->pdispVal = document;
-    document->AddRef();
-    return S_OK;
-  });
+  auto* document =
+      new ScriptObject({{L"getElementById", 2}}, [&](DISPID id, WORD, DISPPARAMS* p, VARIANT* result) {
+        if (id != 2 || p->cArgs != 1 || p->rgvarg[0].vt != VT_BSTR) return DISP_E_MEMBERNOTFOUND;
+        asked = p->rgvarg[0].bstrVal;
+        result->vt = VT_DISPATCH;
+        result->pdispVal = element;
+        element->AddRef();
+        return S_OK;
+      });
+  auto* window =
+      new ScriptObject({{L"document", 1}}, [&](DISPID id, WORD flags, DISPPARAMS*, VARIANT* result) {
+        if (id != 1 || flags != DISPATCH_PROPERTYGET) return DISP_E_MEMBERNOTFOUND;
+        result->vt = VT_DISPATCH;
+        result->pdispVal = document;
+        document->AddRef();
+        return S_OK;
+      });
   kivtest::FakeDocument html(window);
   browser->document = &html;
 
@@ -357,7 +364,8 @@ TEST(HtmlViewScript, AStoredCallbackRunsWheneverThePageCallsIt) {
   EXPECT_EQ(asked, L"go");
   ASSERT_NE(stored, nullptr);
   DISPPARAMS none = {};
-  EXPECT_EQ(stored->Invoke(DISPID_VALUE, IID_NULL, 0, DISPATCH_METHOD, &none, nullptr, nullptr, nullptr), S_OK);
+  EXPECT_EQ(stored->Invoke(DISPID_VALUE, IID_NULL, 0, DISPATCH_METHOD, &none, nullptr, nullptr, nullptr),
+            S_OK);
   EXPECT_EQ(stored->Invoke(42, IID_NULL, 0, DISPATCH_PROPERTYGET, &none, nullptr, nullptr, nullptr), S_OK);
   EXPECT_EQ(calls, 2);
   // A name the page does not know stores nothing.
