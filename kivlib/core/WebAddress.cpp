@@ -18,9 +18,21 @@ bool StartsWithLetters(const wchar_t* text, const wchar_t* lower, bool anyCase) 
   return true;
 }
 
+bool IsAsciiLetter(wchar_t ch) { return (ch >= L'a' && ch <= L'z') || (ch >= L'A' && ch <= L'Z'); }
+
+bool HasSchemeAndSlashes(const wchar_t* text) {
+  if (!IsAsciiLetter(text[0])) return false;
+  int i = 1;
+  while (IsAsciiLetter(text[i]) || (text[i] >= L'0' && text[i] <= L'9') || text[i] == L'+' ||
+         text[i] == L'-' || text[i] == L'.')
+    ++i;
+  return text[i] == L':' && text[i + 1] == L'/' && text[i + 2] == L'/';
+}
+
 }  // namespace
 
 bool IsWebAddress(const wchar_t* text, WebAddressRule rule) {
+  if (rule == WebAddressRule::AnySchemeAndSlashes) return text && HasSchemeAndSlashes(text);
   // "https" has five letters, so this rule does not share the four-letter reading below.
   if (rule == WebAddressRule::HttpOrHttps)
     return text && (StartsWithLetters(text, L"http://", true) || StartsWithLetters(text, L"https://", true));
@@ -38,6 +50,7 @@ bool IsWebAddress(const wchar_t* text, WebAddressRule rule) {
     case WebAddressRule::HtSchemeAnyCase:
       return StartsWithLetters(text, L"ht", true);
     case WebAddressRule::HttpOrHttps:
+    case WebAddressRule::AnySchemeAndSlashes:
       break;
   }
   return false;

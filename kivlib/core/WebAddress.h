@@ -19,6 +19,9 @@ enum class WebAddressRule {
   HtSchemeAnyCase,
   // "http://" or "https://" in any case: links that may be handed to the browser.
   HttpOrHttps,
+  // Any scheme of one or more ASCII letters (then letters, digits, '+', '-' or '.'), then "://":
+  // the addresses the web view navigates to as they are.
+  AnySchemeAndSlashes,
 };
 
 // False for null.

@@ -1,9 +1,12 @@
 #include "kivlib/edit/EditRegistration.h"
 
 #include "kivlib/core/ControlFactory.h"
+#include "kivlib/edit/ActiveXUI.h"
 #include "kivlib/edit/ComboValueItemUI.h"
 #include "kivlib/edit/EditBoxUI.h"
 #include "kivlib/edit/FileUI.h"
+#include "kivlib/edit/FlashUI.h"
+#include "kivlib/edit/HtmlViewUI.h"
 #include "kivlib/edit/PrintFrameUI.h"
 #include "kivlib/edit/RichEditExUI.h"
 #include "kivlib/edit/RichEditUI.h"
@@ -32,6 +35,9 @@ void RegisterEditFamily() {
       {L"RectValueItem", MakeControl<CRectValueItemUI>},
       {L"RichEdit", MakeControl<CRichEditUI>},
       {L"RichEditEx", MakeControl<CRichEditExUI>},
+      {L"ActiveX", MakeControl<CActiveXUI>},
+      {L"Flash", MakeControl<CFlashUI>},
+      {L"HtmlView", MakeControl<CHtmlViewUI>},
   };
   SetControlMakers(kMakers);
 }

@@ -215,7 +215,8 @@ TEST(ControlFactory, StartUpFillsTheRowsOfEveryBuiltClassOnce) {
       L"TabHeader",    L"Tree",         L"TreeItem",      L"VirtualList",   L"VirtualListItem",
       L"TextEdit",     L"ColorPicker",  L"ValueItemView", L"ValueItemPanel", L"ValueItem",
       L"TextValueItem", L"SelectValueItem", L"ComboValueItem", L"ColorValueItem", L"RectValueItem",
-      L"RichEdit",     L"RichEditEx"};
+      L"RichEdit",     L"RichEditEx",
+      L"ActiveX",      L"Flash",        L"HtmlView"};
   const std::vector<tagUICONTROLCLASS> before = Table();
   for (const tagUICONTROLCLASS& row : before) {
     EXPECT_EQ(row.make != nullptr, built.count(row.name) == 1)
