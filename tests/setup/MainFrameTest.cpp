@@ -163,6 +163,8 @@ TEST(SetupStart, NoSkinMeansNoWindow) {
 }
 
 TEST(SetupStart, TheProposedFolderIsUnderProgramFilesWithItsBackslash) {
+  setuptest::SavedValue saved(setuptest::kRunKey, L"Quillmere");
+  setuptest::SavedValue::Delete(setuptest::kRunKey, L"Quillmere");
   wchar_t programFiles[MAX_PATH] = {};
   ASSERT_TRUE(
       SUCCEEDED(::SHGetFolderPathW(nullptr, CSIDL_PROGRAM_FILES, nullptr, SHGFP_TYPE_CURRENT, programFiles)));
