@@ -317,6 +317,40 @@ def test_failed_install_finished_through_cancel():
     check(temp_leftovers() == [], f"{what}: the temporary folder is removed")
 
 
+def test_damaged_payload():
+    print("== a damaged payload without a fallback archive beside setup", flush=True)
+    clean()
+    what = "damaged payload"
+    folder = os.path.join(BUILD, "tests", SHOTS, "damaged")
+    os.makedirs(folder, exist_ok=True)
+    path = os.path.join(folder, "setup.exe")
+    garbage = b"PK" + b"\x5a" * 4000
+    with open(os.path.join(BUILD, "setup", "setup-unpacked.exe"), "rb") as program, open(path, "wb") as out:
+        out.write(program.read() + garbage + len(garbage).to_bytes(4, "big") + b"KIVRCZIP")
+    process = start_setup(path)
+    window = wizard(what)
+    if window is None:
+        return
+    click_button(window, "BTN_SETUP_ONEKEY")
+    # Each box is a modal KivLib dialog: the appended archive's, then the missing fallback's.
+    boxes = 0
+    while probe("shown", "KivDialog", "15000" if boxes == 0 else "5000")[0] == 0 and boxes < 3:
+        boxes += 1
+        time.sleep(1)
+        _, listing = probe("list", "KivDialog")
+        box = dict(f.split("=", 1) for f in listing.splitlines()[0].split("\t"))
+        print("     screenshot:", shot(box, f"damaged_payload_box_{boxes}", SHOTS), flush=True)
+        probe("post", "KivDialog", "0x100", "0x1B")
+        probe("vanish", "KivDialog", "10000")
+    check(boxes == 2, f"{what}: two message boxes ({boxes})")
+    check(wait_responsive(), f"{what}: the wizard answers again")
+    print("     screenshot:", shot(window, "damaged_payload_after_install", SHOTS), flush=True)
+    check(probe("list", CLASS)[0] == 0, f"{what}: the wizard stays open")
+    check(not os.path.exists(os.path.join(INSTALL, "Quillmere.exe")), f"{what}: nothing is installed")
+    click(window, 600, 20)
+    check(stop(process, 30) == 0, f"{what}: the close button ends setup with exit code 0")
+
+
 def test_closed_before_the_finish():
     print("== the window closed before the finish", flush=True)
     clean()
@@ -335,7 +369,8 @@ def test_closed_before_the_finish():
 def all_tests():
     try:
         for test in (test_install_and_start, test_reinstall_as_xp_starts_the_program,
-                     test_failed_install_finished_through_cancel, test_closed_before_the_finish):
+                     test_failed_install_finished_through_cancel, test_damaged_payload,
+                     test_closed_before_the_finish):
             test()
     finally:
         clean()
