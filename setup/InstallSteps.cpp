@@ -47,7 +47,8 @@ CKivString CMainFrame::GetDefaultInstallFolder() {
   }
   if (folder.IsEmpty()) {
     wchar_t programFiles[MAX_PATH] = {};
-    if (SUCCEEDED(::SHGetFolderPathW(nullptr, CSIDL_PROGRAM_FILES, nullptr, SHGFP_TYPE_CURRENT, programFiles))) {
+    if (SUCCEEDED(
+            ::SHGetFolderPathW(nullptr, CSIDL_PROGRAM_FILES, nullptr, SHGFP_TYPE_CURRENT, programFiles))) {
       folder = programFiles;
       folder.Trim();
       if (folder.GetLast() != L'\\') folder += L'\\';

@@ -83,7 +83,8 @@ namespace {
 // The bar's running value within one section, which begins where the bar stands.
 class CBarSteps {
  public:
-  explicit CBarSteps(KivLib::CProgressUI* progress) : m_pProgress(progress), m_nValue(progress->GetCurValue()) {}
+  explicit CBarSteps(KivLib::CProgressUI* progress)
+      : m_pProgress(progress), m_nValue(progress->GetCurValue()) {}
   void Step() {
     m_pProgress->SetCurValue(m_nValue++);
     m_pProgress->Invalidate();

@@ -57,9 +57,9 @@ bool VersionIsVistaOrLater() {
   condition = ::VerSetConditionMask(condition, VER_MINORVERSION, VER_GREATER_EQUAL);
   condition = ::VerSetConditionMask(condition, VER_SERVICEPACKMAJOR, VER_GREATER_EQUAL);
   condition = ::VerSetConditionMask(condition, VER_SERVICEPACKMINOR, VER_GREATER_EQUAL);
-  return ::VerifyVersionInfoW(&version,
-                              VER_MAJORVERSION | VER_MINORVERSION | VER_SERVICEPACKMAJOR | VER_SERVICEPACKMINOR,
-                              condition) != FALSE;
+  return ::VerifyVersionInfoW(
+             &version, VER_MAJORVERSION | VER_MINORVERSION | VER_SERVICEPACKMAJOR | VER_SERVICEPACKMINOR,
+             condition) != FALSE;
 }
 
 bool PrepareUserFolder(const wchar_t* folder) {
@@ -76,12 +76,13 @@ CKivString DesktopFolder() {
 }
 
 HRESULT CreateTaskService(void** service) {
-  return ::CoCreateInstance(kTaskSchedulerClassId, nullptr, CLSCTX_INPROC_SERVER, __uuidof(ITaskService), service);
+  return ::CoCreateInstance(kTaskSchedulerClassId, nullptr, CLSCTX_INPROC_SERVER, __uuidof(ITaskService),
+                            service);
 }
 
-const tagSETUPSEAMS kRealSeams = {OwnModulePath,         FindSkinResource, TempPath,   RandomValue,
-                                  AllocatePayload,       VersionIsVistaOrLater, PrepareUserFolder, OpenRunKey,
-                                  DesktopFolder,         CreateTaskService};
+const tagSETUPSEAMS kRealSeams = {OwnModulePath,   FindSkinResource,      TempPath,          RandomValue,
+                                  AllocatePayload, VersionIsVistaOrLater, PrepareUserFolder, OpenRunKey,
+                                  DesktopFolder,   CreateTaskService};
 tagSETUPSEAMS g_seams = kRealSeams;
 
 template <typename Member>

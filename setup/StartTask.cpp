@@ -120,6 +120,6 @@ bool CreateStartTask(const wchar_t* workingFolder) {
   const CHeldVariant emptyDescriptor(L"");
   CHeldInterface<IRegisteredTask> registered;
   return SUCCEEDED(folder->RegisterTaskDefinition(name, definition.Get(), TASK_CREATE_OR_UPDATE, none.Get(),
-                                                  none.Get(), TASK_LOGON_INTERACTIVE_TOKEN, emptyDescriptor.Get(),
-                                                  registered.Out()));
+                                                  none.Get(), TASK_LOGON_INTERACTIVE_TOKEN,
+                                                  emptyDescriptor.Get(), registered.Out()));
 }

@@ -8,8 +8,8 @@
 #include "kivlib/basic/CheckBoxUI.h"
 #include "kivlib/core/SystemMessageBox.h"
 
-using setuptest::Seams;
 using setuptest::SavedValue;
+using setuptest::Seams;
 
 namespace {
 
@@ -25,7 +25,8 @@ std::wstring LinkTarget(const std::wstring& link) {
   if (SUCCEEDED(::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
                                    reinterpret_cast<void**>(&shell)))) {
     if (SUCCEEDED(shell->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
-      if (SUCCEEDED(file->Load(link.c_str(), STGM_READ))) shell->GetPath(target, MAX_PATH, nullptr, SLGP_RAWPATH);
+      if (SUCCEEDED(file->Load(link.c_str(), STGM_READ)))
+        shell->GetPath(target, MAX_PATH, nullptr, SLGP_RAWPATH);
       file->Release();
     }
     shell->Release();

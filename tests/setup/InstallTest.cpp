@@ -10,8 +10,8 @@
 #include "kivlib/collection/TabPanelUI.h"
 #include "kivlib/edit/FileUI.h"
 
-using setuptest::Seams;
 using setuptest::SavedValue;
+using setuptest::Seams;
 
 namespace {
 
@@ -77,7 +77,9 @@ class InstallTest : public testing::Test {
   }
 
   void SetFolder(const std::wstring& text) { wizard_.frame.m_pPathControl->SetText(text.c_str()); }
-  KivLib::CCheckBoxUI* Agreement() { return wizard_.Find<KivLib::CCheckBoxUI>(L"CHECK_STEUP_README", L"CheckBox"); }
+  KivLib::CCheckBoxUI* Agreement() {
+    return wizard_.Find<KivLib::CCheckBoxUI>(L"CHECK_STEUP_README", L"CheckBox");
+  }
   KivLib::CControlUI* Page() { return wizard_.frame.m_pTabPanel->GetCurSelItem(); }
 
   // A press of the one-key button as the paint manager delivers it.
@@ -112,7 +114,8 @@ TEST_F(InstallTest, TheGateRefusesWithoutTheAgreementOrWhileTheProgramRuns) {
       {"free to go", true, false, {}, true},
   };
   for (const Case& c : cases) {
-    Agreement()->SetSelected(c.ticked ? KivLib::CCheckBoxUI::STATUS_SELECTED : KivLib::CCheckBoxUI::STATUS_CLEAR);
+    Agreement()->SetSelected(c.ticked ? KivLib::CCheckBoxUI::STATUS_SELECTED
+                                      : KivLib::CCheckBoxUI::STATUS_CLEAR);
     HANDLE held = c.running ? ::CreateSemaphoreW(nullptr, 1, 1, kRunningSemaphore) : nullptr;
     kivtest::ExpectMessageBoxes boxes;
     Press();
@@ -177,13 +180,41 @@ TEST_F(InstallTest, RefusalsOfTheFolderAndTheLayout) {
     const wchar_t* page;
   };
   const Case cases[] = {
-      {"a folder that cannot be made", scratch_ / L"file.txt\\sub", false, L"SETUP_PROGRESS", L"SETUP_FINISH", false,
-       {L"要安装的程序路径出现异常无法安装，请尝试更改路径后再进行安装！"}, 2, L"SETUP_ONEKEY_INSTALL"},
-      {"no bar", scratch_ / L"nobar", true, L"SETUP_PROGRESS", L"SETUP_FINISH", false,
-       {L"安装程序出现异常(0x00000001)无法安装！"}, 1, L"SETUP_ONEKEY_INSTALL"},
-      {"no progress page", scratch_ / L"nopage", false, L"ANOTHER_PAGE", L"SETUP_FINISH", false,
-       {L"安装程序出现异常(0x00000002)无法安装！"}, 1, L"SETUP_ONEKEY_INSTALL"},
-      {"no finish page", scratch_ / L"nofinish", false, L"SETUP_PROGRESS", L"ANOTHER_PAGE", true, {}, 0,
+      {"a folder that cannot be made",
+       scratch_ / L"file.txt\\sub",
+       false,
+       L"SETUP_PROGRESS",
+       L"SETUP_FINISH",
+       false,
+       {L"要安装的程序路径出现异常无法安装，请尝试更改路径后再进行安装！"},
+       2,
+       L"SETUP_ONEKEY_INSTALL"},
+      {"no bar",
+       scratch_ / L"nobar",
+       true,
+       L"SETUP_PROGRESS",
+       L"SETUP_FINISH",
+       false,
+       {L"安装程序出现异常(0x00000001)无法安装！"},
+       1,
+       L"SETUP_ONEKEY_INSTALL"},
+      {"no progress page",
+       scratch_ / L"nopage",
+       false,
+       L"ANOTHER_PAGE",
+       L"SETUP_FINISH",
+       false,
+       {L"安装程序出现异常(0x00000002)无法安装！"},
+       1,
+       L"SETUP_ONEKEY_INSTALL"},
+      {"no finish page",
+       scratch_ / L"nofinish",
+       false,
+       L"SETUP_PROGRESS",
+       L"ANOTHER_PAGE",
+       true,
+       {},
+       0,
        L"SETUP_PROGRESS"},
   };
   for (const Case& c : cases) {

@@ -38,7 +38,8 @@ class RecordingProgress : public KivLib::CProgressUI {
 
 std::wstring Wide(const std::string& text) {
   std::wstring wide(text.size() + 1, L'\0');
-  const int length = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), &wide[0], int(wide.size()));
+  const int length =
+      ::MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), &wide[0], int(wide.size()));
   wide.resize(length > 0 ? length : 0);
   return wide;
 }
@@ -133,9 +134,9 @@ TEST_F(SetupIniTest, SectionsRunInTheirOrderWithTheirTextsAndSteps) {
        {{"data\\config.ini", "an older one"}},
        2,
        true,
-       {L"准备复制文件...", L"正在复制文件:Quillmere.exe", L"正在复制文件:ruzedor.dll", L"正在复制文件:uninst.exe",
-        L"正在解压缩文件:calendar.zip", L"正在解压缩文件:resource.zip", L"正在复制配置文件:data\\calendar.ini",
-        L"正在复制配置文件:data\\config.ini", L"文件复制完成！"},
+       {L"准备复制文件...", L"正在复制文件:Quillmere.exe", L"正在复制文件:ruzedor.dll",
+        L"正在复制文件:uninst.exe", L"正在解压缩文件:calendar.zip", L"正在解压缩文件:resource.zip",
+        L"正在复制配置文件:data\\calendar.ini", L"正在复制配置文件:data\\config.ini", L"文件复制完成！"},
        {2, 3, 4, 4, 5, 6, 6, 7, 90},
        {{"Quillmere.exe", "program"},
         {"ruzedor.dll", "library"},
@@ -183,25 +184,27 @@ TEST_F(SetupIniTest, SectionsRunInTheirOrderWithTheirTextsAndSteps) {
        {},
        98,
        true,
-       {L"准备复制文件...", L"正在复制文件:1.txt", L"正在复制文件:2.txt", L"正在复制文件:3.txt", L"正在复制文件:4.txt",
-        L"文件复制完成！"},
+       {L"准备复制文件...", L"正在复制文件:1.txt", L"正在复制文件:2.txt", L"正在复制文件:3.txt",
+        L"正在复制文件:4.txt", L"文件复制完成！"},
        {98, 99, 100, 100, 90},
        {{"4.txt", "a"}}},
       {"failed and refused copies fail their section after its last entry",
-       "[CopyFile]\r\nmissing.txt=m.txt\r\na.txt=..\\outside.txt\r\na.txt=C:\\abs.txt\r\na.txt=\r\na.txt=.\\\r\n"
+       "[CopyFile]\r\nmissing.txt=m.txt\r\na.txt=..\\outside.txt\r\na.txt=C:\\abs.txt\r\na.txt=\r\na.txt=."
+       "\\\r\n"
        "..\\temp\\a.txt=up.txt\r\na.txt=ok.txt\r\n[DeleteFile]\r\ndir=sub\r\n",
        {{"a.txt", "a"}},
        {},
        {{"sub\\x.txt", "x"}},
        2,
        false,
-       {L"准备复制文件...", L"正在复制文件:m.txt", L"正在复制文件:..\\outside.txt", L"正在复制文件:C:\\abs.txt",
-        L"正在复制文件:", L"正在复制文件:.\\", L"正在复制文件:up.txt", L"正在复制文件:ok.txt",
-        L"复制文件 m.txt 时出现错误！"},
+       {L"准备复制文件...", L"正在复制文件:m.txt", L"正在复制文件:..\\outside.txt",
+        L"正在复制文件:C:\\abs.txt", L"正在复制文件:", L"正在复制文件:.\\", L"正在复制文件:up.txt",
+        L"正在复制文件:ok.txt", L"复制文件 m.txt 时出现错误！"},
        {2, 3, 4, 5, 6, 7, 8},
        {{"ok.txt", "a"}, {"m.txt", ""}, {"..\\outside.txt", ""}, {"up.txt", ""}, {"sub\\x.txt", "x"}}},
       {"deletes never reach the install folder itself or above it",
-       "[DeleteFile]\r\ndir=\r\nDIR=.\r\ndir=\\\r\ndir=..\r\nfile=..\\outside.txt\r\nfile=C:x.txt\r\ndir=gone\r\n",
+       "[DeleteFile]\r\ndir=\r\nDIR=.\r\ndir=\\\r\ndir=..\r\nfile=..\\outside.txt\r\nfile=C:x.txt\r\ndir="
+       "gone\r\n",
        {},
        {},
        {{"kept.txt", "kept"}, {"gone\\x.txt", "x"}, {"..\\outside.txt", "outside"}},

@@ -116,10 +116,10 @@ class ScopedSeams {
 class OpenFrame : public CMainFrame {
  public:
   using CMainFrame::m_bInstalled;
+  using CMainFrame::m_pPathControl;
   using CMainFrame::m_pProgress;
   using CMainFrame::m_pProgressText;
   using CMainFrame::m_pTabPanel;
-  using CMainFrame::m_pPathControl;
   using CMainFrame::m_strInstallFolder;
   using CMainFrame::m_strTempFolder;
   void Close(UINT code) override { closes.push_back(code); }

@@ -95,19 +95,20 @@ struct FakeScheduler {
     FakeObject* object = objects.back().get();
     object->answers = answers;
     using QueryMethod = HRESULT (STDMETHODCALLTYPE IUnknown::*)(REFIID, void**);
-    object->Set(static_cast<QueryMethod>(&IUnknown::QueryInterface), [](IUnknown* self, REFIID id, void** out) -> HRESULT {
-      FakeObject* fake = Self(self);
-      *out = nullptr;
-      bool known = id == __uuidof(IUnknown) || id == __uuidof(IDispatch);
-      for (const GUID& answer : fake->answers) known = known || id == answer;
-      std::wstring name = id == kRegistrationTriggerId    ? L"IRegistrationTrigger"
-                          : id == __uuidof(IExecAction)   ? L"IExecAction"
-                                                          : L"another interface";
-      if (!fake->owner->Call(L"QueryInterface " + name) || !known) return E_NOINTERFACE;
-      ++fake->references;
-      *out = self;
-      return S_OK;
-    });
+    object->Set(static_cast<QueryMethod>(&IUnknown::QueryInterface),
+                [](IUnknown* self, REFIID id, void** out) -> HRESULT {
+                  FakeObject* fake = Self(self);
+                  *out = nullptr;
+                  bool known = id == __uuidof(IUnknown) || id == __uuidof(IDispatch);
+                  for (const GUID& answer : fake->answers) known = known || id == answer;
+                  std::wstring name = id == kRegistrationTriggerId  ? L"IRegistrationTrigger"
+                                      : id == __uuidof(IExecAction) ? L"IExecAction"
+                                                                    : L"another interface";
+                  if (!fake->owner->Call(L"QueryInterface " + name) || !known) return E_NOINTERFACE;
+                  ++fake->references;
+                  *out = self;
+                  return S_OK;
+                });
     object->Set(&IUnknown::AddRef, [](IUnknown* self) -> ULONG { return ULONG(++Self(self)->references); });
     object->Set(&IUnknown::Release, [](IUnknown* self) -> ULONG { return ULONG(--Self(self)->references); });
     return object;
@@ -149,11 +150,12 @@ struct FakeScheduler {
     action = Make({__uuidof(IExecAction)});
     for (const auto& object : objects) object->references = 0;
 
-    service->Set(&ITaskService::Connect, [](ITaskService*, VARIANT server, VARIANT user, VARIANT domain,
-                                            VARIANT password) -> HRESULT {
-      return Current()->Result(L"Connect " + Describe(server) + L" " + Describe(user) + L" " + Describe(domain) +
-                               L" " + Describe(password));
-    });
+    service->Set(
+        &ITaskService::Connect,
+        [](ITaskService*, VARIANT server, VARIANT user, VARIANT domain, VARIANT password) -> HRESULT {
+          return Current()->Result(L"Connect " + Describe(server) + L" " + Describe(user) + L" " +
+                                   Describe(domain) + L" " + Describe(password));
+        });
     service->Set(&ITaskService::GetFolder, [](ITaskService*, BSTR path, ITaskFolder** out) -> HRESULT {
       return Current()->HandOut(L"GetFolder " + Text(path), Current()->folder, out);
     });
@@ -163,35 +165,40 @@ struct FakeScheduler {
     folder->Set(&ITaskFolder::DeleteTask, [](ITaskFolder*, BSTR name, LONG flags) -> HRESULT {
       return Current()->Result(L"DeleteTask " + Text(name) + L" " + std::to_wstring(flags));
     });
-    folder->Set(&ITaskFolder::RegisterTaskDefinition,
-                [](ITaskFolder*, BSTR path, ITaskDefinition* definition, LONG flags, VARIANT user, VARIANT password,
-                   TASK_LOGON_TYPE logon, VARIANT descriptor, IRegisteredTask** task) -> HRESULT {
-                  *task = nullptr;
-                  const bool same = reinterpret_cast<FakeObject*>(definition) == Current()->definition;
-                  return Current()->Result(L"RegisterTaskDefinition " + Text(path) + (same ? L" definition " : L" ? ") +
-                                           std::to_wstring(flags) + L" " + Describe(user) + L" " +
-                                           Describe(password) + L" " + std::to_wstring(logon) + L" " +
-                                           Describe(descriptor));
-                });
-    definition->Set(&ITaskDefinition::get_RegistrationInfo, [](ITaskDefinition*, IRegistrationInfo** out) -> HRESULT {
-      return Current()->HandOut(L"RegistrationInfo", Current()->info, out);
-    });
+    folder->Set(
+        &ITaskFolder::RegisterTaskDefinition,
+        [](ITaskFolder*, BSTR path, ITaskDefinition* definition, LONG flags, VARIANT user, VARIANT password,
+           TASK_LOGON_TYPE logon, VARIANT descriptor, IRegisteredTask** task) -> HRESULT {
+          *task = nullptr;
+          const bool same = reinterpret_cast<FakeObject*>(definition) == Current()->definition;
+          return Current()->Result(L"RegisterTaskDefinition " + Text(path) +
+                                   (same ? L" definition " : L" ? ") + std::to_wstring(flags) + L" " +
+                                   Describe(user) + L" " + Describe(password) + L" " +
+                                   std::to_wstring(logon) + L" " + Describe(descriptor));
+        });
+    definition->Set(&ITaskDefinition::get_RegistrationInfo,
+                    [](ITaskDefinition*, IRegistrationInfo** out) -> HRESULT {
+                      return Current()->HandOut(L"RegistrationInfo", Current()->info, out);
+                    });
     definition->Set(&ITaskDefinition::get_Principal, [](ITaskDefinition*, IPrincipal** out) -> HRESULT {
       return Current()->HandOut(L"Principal", Current()->principal, out);
     });
     definition->Set(&ITaskDefinition::get_Settings, [](ITaskDefinition*, ITaskSettings** out) -> HRESULT {
       return Current()->HandOut(L"Settings", Current()->settings, out);
     });
-    definition->Set(&ITaskDefinition::get_Triggers, [](ITaskDefinition*, ITriggerCollection** out) -> HRESULT {
-      return Current()->HandOut(L"Triggers", Current()->triggers, out);
-    });
+    definition->Set(&ITaskDefinition::get_Triggers,
+                    [](ITaskDefinition*, ITriggerCollection** out) -> HRESULT {
+                      return Current()->HandOut(L"Triggers", Current()->triggers, out);
+                    });
     definition->Set(&ITaskDefinition::get_Actions, [](ITaskDefinition*, IActionCollection** out) -> HRESULT {
       return Current()->HandOut(L"Actions", Current()->actions, out);
     });
-    info->Set(&IRegistrationInfo::put_Author,
-              [](IRegistrationInfo*, BSTR author) -> HRESULT { return Current()->Result(L"Author " + Text(author)); });
-    principal->Set(&IPrincipal::put_Id,
-                   [](IPrincipal*, BSTR id) -> HRESULT { return Current()->Result(L"PrincipalId " + Text(id)); });
+    info->Set(&IRegistrationInfo::put_Author, [](IRegistrationInfo*, BSTR author) -> HRESULT {
+      return Current()->Result(L"Author " + Text(author));
+    });
+    principal->Set(&IPrincipal::put_Id, [](IPrincipal*, BSTR id) -> HRESULT {
+      return Current()->Result(L"PrincipalId " + Text(id));
+    });
     principal->Set(&IPrincipal::put_LogonType, [](IPrincipal*, TASK_LOGON_TYPE type) -> HRESULT {
       return Current()->Result(L"LogonType " + std::to_wstring(type));
     });
@@ -201,17 +208,20 @@ struct FakeScheduler {
     settings->Set(&ITaskSettings::put_StartWhenAvailable, [](ITaskSettings*, VARIANT_BOOL start) -> HRESULT {
       return Current()->Result(L"StartWhenAvailable " + std::to_wstring(start));
     });
-    triggers->Set(&ITriggerCollection::Create, [](ITriggerCollection*, TASK_TRIGGER_TYPE2 type, ITrigger** out) -> HRESULT {
-      return Current()->HandOut(L"CreateTrigger " + std::to_wstring(type), Current()->trigger, out);
-    });
+    triggers->Set(&ITriggerCollection::Create,
+                  [](ITriggerCollection*, TASK_TRIGGER_TYPE2 type, ITrigger** out) -> HRESULT {
+                    return Current()->HandOut(L"CreateTrigger " + std::to_wstring(type), Current()->trigger,
+                                              out);
+                  });
     trigger->Set(&ITrigger::put_Id,
                  [](ITrigger*, BSTR id) -> HRESULT { return Current()->Result(L"TriggerId " + Text(id)); });
     trigger->Set(&IRegistrationTrigger::put_Delay, [](IRegistrationTrigger*, BSTR delay) -> HRESULT {
       return Current()->Result(L"Delay " + Text(delay));
     });
-    actions->Set(&IActionCollection::Create, [](IActionCollection*, TASK_ACTION_TYPE type, IAction** out) -> HRESULT {
-      return Current()->HandOut(L"CreateAction " + std::to_wstring(type), Current()->action, out);
-    });
+    actions->Set(
+        &IActionCollection::Create, [](IActionCollection*, TASK_ACTION_TYPE type, IAction** out) -> HRESULT {
+          return Current()->HandOut(L"CreateAction " + std::to_wstring(type), Current()->action, out);
+        });
     action->Set(&IExecAction::put_Path,
                 [](IExecAction*, BSTR path) -> HRESULT { return Current()->Result(L"Path " + Text(path)); });
     action->Set(&IExecAction::put_WorkingDirectory, [](IExecAction*, BSTR folder) -> HRESULT {
