@@ -112,9 +112,11 @@ class CMainFrame : public KivLib::CKivWnd {
  protected:
   // Shows one of setup's messages over this window.
   void ShowMessage(const wchar_t* text, UINT type = kSetupMessagePrompt);
+  // Sets the progress text and repaints it.
   void SetProgressText(const wchar_t* text);
   // Sets the bar and the text, then repaints the window.
   void ShowProgressStep(int value, const wchar_t* text);
+  // Whether the layout's check box of that name is ticked; found says whether there is one.
   bool IsBoxTicked(const wchar_t* name, bool& found);
 
   KivLib::CKivString m_strInstallFolder;
