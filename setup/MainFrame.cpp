@@ -38,6 +38,7 @@ CMainFrame::CMainFrame()
       m_pProgress(nullptr),
       m_pTabPanel(nullptr),
       m_pPathControl(nullptr),
+      m_bInstalled(false),
       m_bGatePassed(false) {}
 
 const wchar_t* CMainFrame::GetWindowClass() const { return L"VEROZO_SETUP_WND"; }

@@ -7,6 +7,9 @@
 #include "kivlib/core/KivString.h"
 #include "kivlib/window/KivWnd.h"
 
+class CIniFile;
+class CRegKey;
+
 namespace KivLib {
 class CFileUI;
 class CProgressUI;
@@ -41,6 +44,18 @@ struct tagSETUPSEAMS {
   DWORD (*randomValue)();
   // The buffer for the appended archive, released with delete[]; null when there is no memory.
   BYTE* (*allocatePayload)(size_t size);
+  // Whether Windows is Vista or later: the settings folder and the way the program is started
+  // depend on it.
+  bool (*isVistaOrLater)();
+  // Makes sure the per-user settings folder exists, creating it when missing; true when it is a
+  // folder afterwards.
+  bool (*prepareUserFolder)(const wchar_t* folder);
+  // Opens or creates the current user's Run key in key; the registry status.
+  long (*openRunKey)(CRegKey& key, const wchar_t* path);
+  // The current user's desktop folder, empty when the shell gives none.
+  KivLib::CKivString (*desktopFolder)();
+  // CoCreateInstance of the Task Scheduler's ITaskService, handed out in *service.
+  HRESULT (*createTaskService)(void** service);
 };
 
 // The base already routes WM_CREATE and WM_DESTROY to the two handlers below, so the frame keeps
@@ -65,6 +80,21 @@ class CMainFrame : public KivLib::CKivWnd {
   virtual bool RunInstall();
   virtual bool FinishInstall();
   static KivLib::CKivString GetDefaultInstallFolder();
+  bool CheckCalendarNotRunning();
+
+  // The payload's setup.ini, carried out from the temporary folder into the install folder and
+  // the settings folder. Each section returns false when one of its entries failed or was refused.
+  bool RunSetupIni();
+  bool RunCopyFileSection(const CIniFile& ini);
+  bool RunUnzipFileSection(const CIniFile& ini);
+  bool RunDeleteFileSection(const CIniFile& ini);
+  bool RunConfigFileSection(const CIniFile& ini);
+  KivLib::CKivString GetConfigFolder() const;
+
+  // The finish step's parts.
+  bool RegisterUninstall();
+  void CreateDesktopShortcut();
+  void StartInstalledProgram();
 
   // The payload: the archive appended to setup, or the ZIP beside it, unpacked into a fresh
   // temporary folder.
@@ -82,6 +112,12 @@ class CMainFrame : public KivLib::CKivWnd {
  protected:
   // Shows one of setup's messages over this window.
   void ShowMessage(const wchar_t* text, UINT type = kSetupMessagePrompt);
+  // Sets the progress text and repaints it.
+  void SetProgressText(const wchar_t* text);
+  // Sets the bar and the text, then repaints the window.
+  void ShowProgressStep(int value, const wchar_t* text);
+  // Whether the layout's check box of that name is ticked; found says whether there is one.
+  bool IsBoxTicked(const wchar_t* name, bool& found);
 
   KivLib::CKivString m_strInstallFolder;
   KivLib::CKivString m_strTempFolder;
@@ -91,11 +127,20 @@ class CMainFrame : public KivLib::CKivWnd {
   // The layout's "FILE_CUSTOM_PATH": its text is the install folder when the install starts.
   KivLib::CFileUI* m_pPathControl;
   KivLib::CKivPtrArray m_aArguments;
+  // Set only when an install went through: the finish page can also be reached through the
+  // progress page's cancel button, and then nothing may be registered or started.
+  bool m_bInstalled;
 
  private:
   // The install gate's verdict on the pre-click, for the click of the same press.
   bool m_bGatePassed;
 };
+
+// True on Vista and later, through the seam.
+bool IsVistaOrLater();
+// Registers the task that starts Quillmere.exe as the interactive user without elevation, in
+// workingFolder when one is given. True when the definition was registered.
+bool CreateStartTask(const wchar_t* workingFolder);
 
 // setup's start-up after the entry point: the skin, the window, the message loop. Returns the
 // process's exit code, always 0.

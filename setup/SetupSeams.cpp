@@ -1,7 +1,10 @@
 // The real calls behind setup's seams, and their replacement by tests.
 #include <new>
 
+#include "kivlib/core/RegKey.h"
+#include "setup/FolderHelpers.h"
 #include "setup/MainFrame.h"
+#include "setup/TaskScheduler.h"
 
 using KivLib::CKivString;
 using KivLib::CResourceManager;
@@ -42,7 +45,44 @@ DWORD RandomValue() {
 
 BYTE* AllocatePayload(size_t size) { return new (std::nothrow) BYTE[size ? size : 1]; }
 
-const tagSETUPSEAMS kRealSeams = {OwnModulePath, FindSkinResource, TempPath, RandomValue, AllocatePayload};
+bool VersionIsVistaOrLater() {
+  OSVERSIONINFOEXW version = {};
+  version.dwOSVersionInfoSize = sizeof(version);
+  version.dwMajorVersion = 6;
+  version.dwMinorVersion = 0;
+  version.wServicePackMajor = 0;
+  version.wServicePackMinor = 0;
+  ULONGLONG condition = 0;
+  condition = ::VerSetConditionMask(condition, VER_MAJORVERSION, VER_GREATER_EQUAL);
+  condition = ::VerSetConditionMask(condition, VER_MINORVERSION, VER_GREATER_EQUAL);
+  condition = ::VerSetConditionMask(condition, VER_SERVICEPACKMAJOR, VER_GREATER_EQUAL);
+  condition = ::VerSetConditionMask(condition, VER_SERVICEPACKMINOR, VER_GREATER_EQUAL);
+  return ::VerifyVersionInfoW(
+             &version, VER_MAJORVERSION | VER_MINORVERSION | VER_SERVICEPACKMAJOR | VER_SERVICEPACKMINOR,
+             condition) != FALSE;
+}
+
+bool PrepareUserFolder(const wchar_t* folder) {
+  if (!IsFolder(folder)) CreateFolderChain(folder);
+  return IsFolder(folder);
+}
+
+long OpenRunKey(CRegKey& key, const wchar_t* path) { return key.Create(path); }
+
+CKivString DesktopFolder() {
+  wchar_t folder[MAX_PATH + 1] = {};
+  if (!::SHGetSpecialFolderPathW(nullptr, folder, CSIDL_DESKTOPDIRECTORY, FALSE)) return CKivString();
+  return CKivString(folder);
+}
+
+HRESULT CreateTaskService(void** service) {
+  return ::CoCreateInstance(kTaskSchedulerClassId, nullptr, CLSCTX_INPROC_SERVER, __uuidof(ITaskService),
+                            service);
+}
+
+const tagSETUPSEAMS kRealSeams = {OwnModulePath,   FindSkinResource,      TempPath,          RandomValue,
+                                  AllocatePayload, VersionIsVistaOrLater, PrepareUserFolder, OpenRunKey,
+                                  DesktopFolder,   CreateTaskService};
 tagSETUPSEAMS g_seams = kRealSeams;
 
 template <typename Member>
@@ -62,4 +102,11 @@ void CMainFrame::SetSetupSeams(const tagSETUPSEAMS* seams) {
   Replace(g_seams.tempPath, seams->tempPath);
   Replace(g_seams.randomValue, seams->randomValue);
   Replace(g_seams.allocatePayload, seams->allocatePayload);
+  Replace(g_seams.isVistaOrLater, seams->isVistaOrLater);
+  Replace(g_seams.prepareUserFolder, seams->prepareUserFolder);
+  Replace(g_seams.openRunKey, seams->openRunKey);
+  Replace(g_seams.desktopFolder, seams->desktopFolder);
+  Replace(g_seams.createTaskService, seams->createTaskService);
 }
+
+bool IsVistaOrLater() { return CMainFrame::SetupSeams().isVistaOrLater(); }

@@ -2,7 +2,8 @@
 // waits for a class to appear, for a window of it to be shown or for it to vanish, posts or sends
 // a message to a window of a class, brings a window of a class to the foreground as a real click
 // would, prints the work area, the cursor position or the machine's IPv4 address, holds a named
-// semaphore for a given time, and reads the footprint of a window's process. One line per window,
+// semaphore for a given time, reads the footprint of a window's process, and prints the desktop
+// folder and the target of a shortcut in it. One line per window,
 // fields separated by tabs; exit code 0 on success, 1 on a time-out or when no window matched, 2
 // on bad arguments. "serve" runs these commands one per line of standard input.
 #include <stdio.h>
@@ -105,7 +106,38 @@ int PrintFootprint(HWND window) {
   return 0;
 }
 
+// "desktop=<folder>" and, for a shortcut file named in that folder, "target=<path>"; 1 when the
+// desktop folder or the shortcut cannot be read.
+int PrintShortcut(const wchar_t* linkName) {
+  wchar_t desktop[MAX_PATH + 1] = {};
+  if (!::SHGetSpecialFolderPathW(nullptr, desktop, CSIDL_DESKTOPDIRECTORY, FALSE)) return 1;
+  printf("desktop=%s\n", Utf8(desktop).c_str());
+  if (!linkName) return 0;
+  std::wstring path = desktop;
+  if (!path.empty() && path.back() != L'\\') path += L'\\';
+  path += linkName;
+  const HRESULT com = ::CoInitialize(nullptr);
+  IShellLinkW* link = nullptr;
+  IPersistFile* file = nullptr;
+  wchar_t target[MAX_PATH + 1] = {};
+  bool read = false;
+  if (SUCCEEDED(::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                   reinterpret_cast<void**>(&link)))) {
+    if (SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
+      read = SUCCEEDED(file->Load(path.c_str(), STGM_READ)) &&
+             SUCCEEDED(link->GetPath(target, MAX_PATH, nullptr, SLGP_RAWPATH));
+      file->Release();
+    }
+    link->Release();
+  }
+  if (SUCCEEDED(com)) ::CoUninitialize();
+  if (!read) return 1;
+  printf("target=%s\n", Utf8(target).c_str());
+  return 0;
+}
+
 int RunCommand(int argc, wchar_t** argv) {
+  if (argc >= 2 && wcscmp(argv[1], L"shortcut") == 0) return PrintShortcut(argc >= 3 ? argv[2] : nullptr);
   if (argc >= 2 && wcscmp(argv[1], L"workarea") == 0) {
     RECT area = {};
     ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -150,6 +151,40 @@ TEST_F(SetupWindowTest, OpensCentredOnItsFirstPageWithProgressCleared) {
   EXPECT_TRUE(frame_->GetPaintManager()->SendNotify(notify.sender, 101));
 }
 
+// The end-to-end test clicks the buttons at the places of this table.
+TEST(SetupButtonPlaces, EachPlaceLiesInsideItsButton) {
+  std::wstring folder = setuptest::BuiltSetupFolder();
+  const std::string table = kivtest::ReadBytes(folder + L"..\\tests\\fixtures\\button-places.txt");
+  ASSERT_FALSE(table.empty());
+  setuptest::WizardWindow wizard;
+  ASSERT_TRUE(wizard.Ready());
+  std::istringstream lines(table);
+  std::string line;
+  int checked = 0;
+  while (std::getline(lines, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream fields(line);
+    std::string name;
+    int x = 0, y = 0;
+    ASSERT_TRUE(fields >> name >> x >> y) << line;
+    const std::wstring wide(name.begin(), name.end());
+    KivLib::CControlUI* button = wizard.frame.FindControlFromNameMap(wide.c_str());
+    ASSERT_NE(nullptr, button) << name;
+    // The page that holds the button is shown and laid out as a paint would.
+    for (KivLib::CControlUI* page = button->GetParent(); page; page = page->GetParent()) {
+      if (page->GetParent() == wizard.frame.FindControlFromNameMap(L"TABPANEL_SETUP"))
+        wizard.frame.m_pTabPanel->SelectItemByName(page->GetName());
+    }
+    ::RedrawWindow(wizard.frame.GetHWND(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    const RECT place = button->GetRect();
+    EXPECT_TRUE(x > place.left && x < place.right && y > place.top && y < place.bottom)
+        << name << " at " << x << "," << y << " is not inside " << place.left << "," << place.top << ","
+        << place.right << "," << place.bottom;
+    ++checked;
+  }
+  EXPECT_EQ(3, checked);
+}
+
 TEST(SetupStart, NoSkinMeansNoWindow) {
   setuptest::ScopedSeams seams;
   Seams().skinFound = false;
@@ -163,6 +198,8 @@ TEST(SetupStart, NoSkinMeansNoWindow) {
 }
 
 TEST(SetupStart, TheProposedFolderIsUnderProgramFilesWithItsBackslash) {
+  setuptest::SavedValue saved(setuptest::kRunKey, L"Quillmere");
+  setuptest::SavedValue::Delete(setuptest::kRunKey, L"Quillmere");
   wchar_t programFiles[MAX_PATH] = {};
   ASSERT_TRUE(
       SUCCEEDED(::SHGetFolderPathW(nullptr, CSIDL_PROGRAM_FILES, nullptr, SHGFP_TYPE_CURRENT, programFiles)));

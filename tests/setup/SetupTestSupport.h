@@ -10,6 +10,8 @@
 #include "control/ControlTestSupport.h"
 #include "core/ResourceTestSupport.h"
 #include "support/TestText.h"
+#include "kivlib/core/RegKey.h"
+#include "setup/FolderHelpers.h"
 #include "setup/MainFrame.h"
 
 namespace setuptest {
@@ -35,6 +37,14 @@ struct SeamState {
   std::vector<size_t> allocations;
   bool failAllocation = false;
   bool watchAllocation = false;
+  // The Windows version, the per-user folder, the Run key and the desktop, when set.
+  int vistaOrLater = -1;
+  int userFolderReady = -1;
+  long runKeyStatus = ERROR_SUCCESS;
+  bool failRunKey = false;
+  bool desktopSet = false;
+  std::wstring desktop;
+  HRESULT (*createTaskService)(void** service) = nullptr;
 };
 
 inline SeamState& Seams() {
@@ -68,6 +78,11 @@ inline BYTE* FakeAllocate(size_t size) {
   return Seams().failAllocation ? nullptr : new BYTE[size ? size : 1];
 }
 
+inline bool FakeVistaOrLater() { return Seams().vistaOrLater == 1; }
+inline bool FakePrepareUserFolder(const wchar_t*) { return Seams().userFolderReady == 1; }
+inline long FakeOpenRunKey(CRegKey&, const wchar_t*) { return Seams().runKeyStatus; }
+inline KivLib::CKivString FakeDesktop() { return Seams().desktop.c_str(); }
+
 // Installs the stand-ins that a test filled in and puts the real calls back at its end. A member
 // left empty keeps the real call.
 class ScopedSeams {
@@ -88,9 +103,107 @@ class ScopedSeams {
     if (!state.randomValues.empty()) seams.randomValue = FakeRandom;
     if (!state.skin.empty() || !state.skinFound) seams.findSkin = FakeSkin;
     if (state.watchAllocation || state.failAllocation) seams.allocatePayload = FakeAllocate;
+    if (state.vistaOrLater >= 0) seams.isVistaOrLater = FakeVistaOrLater;
+    if (state.userFolderReady >= 0) seams.prepareUserFolder = FakePrepareUserFolder;
+    if (state.failRunKey) seams.openRunKey = FakeOpenRunKey;
+    if (state.desktopSet) seams.desktopFolder = FakeDesktop;
+    seams.createTaskService = state.createTaskService;
     CMainFrame::SetSetupSeams(&seams);
   }
 };
+
+// A frame whose install state the tests set directly, and whose close is only recorded.
+class OpenFrame : public CMainFrame {
+ public:
+  using CMainFrame::m_bInstalled;
+  using CMainFrame::m_pPathControl;
+  using CMainFrame::m_pProgress;
+  using CMainFrame::m_pProgressText;
+  using CMainFrame::m_pTabPanel;
+  using CMainFrame::m_strInstallFolder;
+  using CMainFrame::m_strTempFolder;
+  void Close(UINT code) override { closes.push_back(code); }
+  std::vector<UINT> closes;
+};
+
+// The frame over the skin archive that the build embeds in setup, with its window.
+class WizardWindow {
+  // Before the frame, which reads from it until it goes.
+  std::string skin_;
+
+ public:
+  WizardWindow() {
+    skin_ = kivtest::ReadBytes(BuiltSetupFolder() + L"generated\\setup-skin.zip");
+    frame.SetResourceZip(skin_.data(), unsigned(skin_.size()));
+    frame.CreateWizardWindow();
+  }
+  ~WizardWindow() {
+    if (frame.GetHWND()) ::DestroyWindow(frame.GetHWND());
+    // The frame posts the quit of its message loop when it goes.
+    MSG message;
+    while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      if (message.message != WM_QUIT) ::DispatchMessageW(&message);
+    }
+  }
+  WizardWindow(const WizardWindow&) = delete;
+  WizardWindow& operator=(const WizardWindow&) = delete;
+  bool Ready() const { return !skin_.empty() && frame.GetHWND() != nullptr; }
+  template <typename T>
+  T* Find(const wchar_t* name, const wchar_t* interfaceName) {
+    KivLib::CControlUI* control = frame.FindControlFromNameMap(name);
+    return control ? static_cast<T*>(control->GetInterface(interfaceName)) : nullptr;
+  }
+
+  OpenFrame frame;
+};
+
+// A current-user registry value kept aside and put back at the end of a test.
+class SavedValue {
+ public:
+  SavedValue(const wchar_t* key, const wchar_t* name) : key_(key), name_(name) {
+    existed_ = Read(key_.c_str(), name_.c_str(), value_);
+  }
+  ~SavedValue() {
+    if (existed_)
+      Write(key_.c_str(), name_.c_str(), value_.c_str());
+    else
+      Delete(key_.c_str(), name_.c_str());
+  }
+  SavedValue(const SavedValue&) = delete;
+  SavedValue& operator=(const SavedValue&) = delete;
+
+  static bool Read(const wchar_t* key, const wchar_t* name, std::wstring& value) {
+    wchar_t data[1024] = {};
+    DWORD size = sizeof(data) - sizeof(wchar_t);
+    DWORD type = 0;
+    if (::RegGetValueW(HKEY_CURRENT_USER, key, name, RRF_RT_REG_SZ, &type, data, &size) != ERROR_SUCCESS)
+      return false;
+    value = data;
+    return true;
+  }
+  static void Write(const wchar_t* key, const wchar_t* name, const wchar_t* value) {
+    HKEY opened = nullptr;
+    if (::RegCreateKeyExW(HKEY_CURRENT_USER, key, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &opened, nullptr) !=
+        ERROR_SUCCESS)
+      return;
+    ::RegSetValueExW(opened, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value),
+                     DWORD((wcslen(value) + 1) * sizeof(wchar_t)));
+    ::RegCloseKey(opened);
+  }
+  static void Delete(const wchar_t* key, const wchar_t* name) {
+    HKEY opened = nullptr;
+    if (::RegOpenKeyExW(HKEY_CURRENT_USER, key, 0, KEY_ALL_ACCESS, &opened) != ERROR_SUCCESS) return;
+    ::RegDeleteValueW(opened, name);
+    ::RegCloseKey(opened);
+  }
+
+ private:
+  std::wstring key_, name_, value_;
+  bool existed_ = false;
+};
+
+constexpr wchar_t kRunKey[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
+constexpr wchar_t kUninstallKey[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Quillmere";
 
 inline std::vector<std::wstring> Messages(const kivtest::ExpectMessageBoxes& boxes) {
   std::vector<std::wstring> texts;

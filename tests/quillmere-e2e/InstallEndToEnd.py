@@ -1,0 +1,381 @@
+#!/usr/bin/env python3
+"""The packed x86_64 setup.exe installs the built Quillmere under 64-bit Wine and Xvfb: the wizard's
+two clicks, the installed files, the registry values, the desktop shortcut, and the installed
+program's start. Then a second install over the first as on Windows XP, where setup starts the
+program itself; a payload whose setup.ini names a missing archive, finished through the cancel
+button; and a window closed before the finish."""
+import filecmp
+import glob
+import os
+import shutil
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from e2e_support import *  # noqa: E402,F403
+
+# No menu entries or desktop files of the Linux side for the shortcut setup makes.
+ENV["WINEDLLOVERRIDES"] = ENV.get("WINEDLLOVERRIDES", "") + ";winemenubuilder.exe=d"
+
+SETUP = os.path.join(BUILD, "setup", "setup.exe")
+BUILT = os.path.join(BUILD, "quillmere")
+CLASS = "VEROZO_SETUP_WND"
+INSTALL_WIN = "C:\\Program Files\\VEROZO\\Quillmere\\"
+INSTALL = os.path.join(PREFIX, "drive_c", "Program Files", "VEROZO", "Quillmere")
+UNINSTALL_KEY = r"HKCU\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\Quillmere"
+APP_DEFAULTS = r"HKCU\Software\Wine\AppDefaults"
+PORT = 2014
+SHOTS = "setup-install-e2e"
+
+
+def button_places():
+    places = {}
+    with open(os.path.join(ROOT, "resources", "setup", "button-places.txt"), encoding="utf-8") as table:
+        for line in table:
+            if line.strip() and not line.startswith("#"):
+                name, x, y = line.split()
+                places[name] = (int(x), int(y))
+    return places
+
+
+PLACES = button_places()
+
+
+def local_app_data():
+    found = glob.glob(os.path.join(PREFIX, "drive_c", "users", "*", "AppData", "Local"))
+    return found[0] if found else None
+
+
+def temp_leftovers():
+    found = set()
+    for pattern in (os.path.join("users", "*", "Temp"), os.path.join("users", "*", "AppData", "Local", "Temp")):
+        for folder in glob.glob(os.path.join(PREFIX, "drive_c", pattern)):
+            found.update(os.path.realpath(p) for p in glob.glob(os.path.join(folder, "quillmere~tmp~*")))
+    return sorted(found)
+
+
+def unix_path(windows_path):
+    """A C:\\ path of the prefix on the Linux side."""
+    if windows_path[:3].upper() != "C:\\":
+        return None
+    return os.path.join(PREFIX, "drive_c", *windows_path[3:].split("\\"))
+
+
+def desktop_link():
+    code, out = probe("shortcut")
+    lines = dict(line.split("=", 1) for line in out.splitlines() if "=" in line)
+    desktop = lines.get("desktop", "")
+    return unix_path(desktop.rstrip("\\") + "\\Dalvenor.lnk") if code == 0 and desktop else None
+
+
+def reg_values(key):
+    """The REG_SZ values of a key as a dict; None when the key does not exist. Read through an
+    exported .reg file, which is UTF-16: reg query prints in the console's code page."""
+    export = os.path.join(BUILD, "tests", SHOTS, "export.reg")
+    os.makedirs(os.path.dirname(export), exist_ok=True)
+    if os.path.exists(export):
+        os.remove(export)
+    windows_export = wine("winepath", "-w", export).stdout.decode("utf-8", "replace").strip()
+    if wine("reg", "export", key, windows_export, "/y").returncode != 0 or not os.path.exists(export):
+        return None
+    with open(export, "rb") as f:
+        text = f.read().decode("utf-16")
+    values = {}
+    for line in text.splitlines():
+        if line.startswith('"') and '"="' in line and line.endswith('"'):
+            name, data = line[1:-1].split('"="', 1)
+            values[name] = data.replace('\\"', '"').replace("\\\\", "\\")
+    return values
+
+
+def run_value_data():
+    values = reg_values(RUN_KEY)
+    return None if values is None else values.get("Quillmere")
+
+
+def clean():
+    """Removes everything an install makes in the prefix."""
+    shutil.rmtree(os.path.dirname(INSTALL), ignore_errors=True)
+    local = local_app_data()
+    if local:
+        shutil.rmtree(os.path.join(local, "VEROZO"), ignore_errors=True)
+    for folder in temp_leftovers():
+        shutil.rmtree(folder, ignore_errors=True)
+    link = desktop_link()
+    if link and os.path.lexists(link):
+        os.remove(link)
+    wine("reg", "delete", UNINSTALL_KEY, "/f")
+    wine("reg", "delete", RUN_KEY, "/v", "Quillmere", "/f")
+
+
+def report_as(version):
+    for program in ("setup.exe", "Quillmere.exe"):
+        wine("reg", "add", APP_DEFAULTS + "\\" + program, "/v", "Version", "/d", version, "/f")
+
+
+def xdotool(*args):
+    return subprocess.run(["xdotool", *args], env=dict(os.environ), timeout=30).returncode == 0
+
+
+def wizard(what):
+    """The one wizard window, once it is shown and painted."""
+    if not check(probe("shown", CLASS, "30000")[0] == 0, f"{what}: the wizard window appears"):
+        return None
+    time.sleep(2)
+    _, listing = probe("list", CLASS)
+    found = [dict(f.split("=", 1) for f in line.split("\t")) for line in listing.splitlines() if line]
+    return found[0] if check(len(found) == 1, f"{what}: one wizard window ({len(found)})") else None
+
+
+def click(window, x, y):
+    left, top = [int(v) for v in window["rect"].split(",")][:2]
+    probe("foreground", CLASS)
+    xdotool("mousemove", str(left + x), str(top + y))
+    time.sleep(0.4)
+    xdotool("click", "1")
+
+
+def click_button(window, name):
+    click(window, *PLACES[name])
+
+
+def wait_responsive(timeout=120):
+    """Waits until the wizard handles messages again: the install runs inside its click."""
+    end = time.time() + timeout
+    time.sleep(1)
+    while time.time() < end:
+        if probe("send", CLASS, "0")[0] == 0:
+            return True
+        time.sleep(0.5)
+    return False
+
+
+def start_setup(path=SETUP):
+    process = subprocess.Popen([WINE64, path], env=ENV, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    started.append(process)
+    return process
+
+
+def install(what, path=SETUP, finish=True):
+    """Runs setup's one-key install; with finish, presses the finish button too. Returns the
+    process and the window."""
+    process = start_setup(path)
+    window = wizard(what)
+    if window is None:
+        return process, None
+    click_button(window, "BTN_SETUP_ONEKEY")
+    check(wait_responsive(), f"{what}: the wizard answers again after the install click")
+    print("     screenshot:", shot(window, what.replace(" ", "_") + "_after_install", SHOTS), flush=True)
+    if finish:
+        click_button(window, "BTN_SETUP_FINAL")
+        check(probe("vanish", CLASS, "30000")[0] == 0, f"{what}: the wizard window goes after the finish button")
+        check(stop(process, 30) == 0, f"{what}: setup ends with exit code 0")
+    return process, window
+
+
+def same_file(a, b):
+    return os.path.isfile(a) and os.path.isfile(b) and filecmp.cmp(a, b, shallow=False)
+
+
+def same_tree(a, b):
+    """Every file of b is in a with the same bytes, and a holds no other file."""
+    def files(root):
+        return sorted(os.path.relpath(os.path.join(d, f), root) for d, _, fs in os.walk(root) for f in fs)
+    if not os.path.isdir(a) or files(a) != files(b):
+        return False
+    return all(same_file(os.path.join(a, f), os.path.join(b, f)) for f in files(b))
+
+
+def check_program_files(what):
+    for name in ("Quillmere.exe", "ruzedor.dll"):
+        check(same_file(os.path.join(INSTALL, name), os.path.join(BUILT, name)), f"{what}: {name} as built")
+    check(same_file(os.path.join(INSTALL, "uninst.exe"), os.path.join(BUILD, "setup", "uninst.exe")),
+          f"{what}: uninst.exe as built")
+    for folder in ("calendar", "resource"):
+        check(same_tree(os.path.join(INSTALL, folder), os.path.join(BUILT, folder)),
+              f"{what}: {folder}\\ equals the build's file by file")
+
+
+def check_settings(what, folder):
+    for name in ("config.ini", "calendar.ini"):
+        check(same_file(os.path.join(folder, name), os.path.join(BUILT, "data", name)),
+              f"{what}: {name} in {folder} as shipped")
+
+
+def quillmere_answers(what):
+    """The installed program's main window, calendar window and control port; None or the window."""
+    check(probe("appear", "QuillmereWnd", "10000")[0] == 0, f"{what}: a QuillmereWnd window appears")
+    _, listing = probe("list", "QuillmereWnd")
+    check("property=1" in listing, f"{what}: the main window carries the property Quillmere 1")
+    check(probe("shown", "zAdidivaDediravaDaz", "10000")[0] == 0, f"{what}: the calendar window is shown")
+    check(wait_listening(PORT, 10), f"{what}: port {PORT} listens")
+    try:
+        reply = get(PORT, "/query?cmd=version&callback=cb", "127.0.0.1")
+    except OSError:
+        reply = b""
+    check(reply == HEAD, f"{what}: the version query answers {HEAD!r} ({reply!r})")
+
+
+def exit_quillmere(what, process=None):
+    try:
+        get(PORT, "/system?cmd=exit", "127.0.0.1")
+    except OSError:
+        pass
+    if process is not None:
+        check(stop(process, 20) == 0, f"{what}: /system?cmd=exit ends Quillmere with exit code 0")
+    check(probe("vanish", "QuillmereWnd", "20000")[0] == 0, f"{what}: Quillmere's windows are gone")
+
+
+def test_install_and_start():
+    print("== install as on Windows 10, then start the installed program", flush=True)
+    clean()
+    report_as("win10")
+    what = "install"
+    _, window = install(what)
+    if window is None:
+        return
+    check_program_files(what)
+    local = local_app_data()
+    check_settings(what, os.path.join(local or "", "VEROZO", "Quillmere", "data"))
+    check(not os.path.exists(os.path.join(INSTALL, "data")), f"{what}: no data\\ under the install folder")
+    values = reg_values(UNINSTALL_KEY) or {}
+    expected = {"DisplayIcon": INSTALL_WIN + "uninst.exe", "UninstallString": f'"{INSTALL_WIN}uninst.exe"',
+                "DisplayName": "多功能Dalvenor", "DisplayVersion": "1.0.0", "Publisher": "Tarnwick"}
+    for name, data in expected.items():
+        check(values.get(name) == data, f"{what}: uninstall value {name} is {data} ({values.get(name)})")
+    run_before = run_value_data()
+    check(run_before == f'"{INSTALL_WIN}Quillmere.exe"', f"{what}: the Run value is quoted ({run_before})")
+    code, out = probe("shortcut", "Dalvenor.lnk")
+    check(code == 0 and f"target={INSTALL_WIN}Quillmere.exe" in out.splitlines(),
+          f"{what}: Dalvenor.lnk targets the installed program ({out.strip()})")
+    check(temp_leftovers() == [], f"{what}: no temporary folder is left ({temp_leftovers()})")
+    # Wine runs no scheduled task, so the test starts the program as tools/run does.
+    process = subprocess.Popen([WINE64, INSTALL_WIN + "Quillmere.exe"], env=ENV, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL)
+    started.append(process)
+    quillmere_answers("the installed program")
+    check(run_value_data() == run_before, "the installed program keeps the Run value as setup wrote it")
+    exit_quillmere("the installed program", process)
+
+
+def test_reinstall_as_xp_starts_the_program():
+    print("== a second install over the first as on Windows XP, which starts the program", flush=True)
+    what = "reinstall"
+    report_as("winxp64")
+    if not check(os.path.isfile(os.path.join(INSTALL, "Quillmere.exe")), f"{what}: the first install is there"):
+        return
+    with open(os.path.join(INSTALL, "Quillmere.exe"), "ab") as program:
+        program.write(b"an older build")
+    os.makedirs(os.path.join(INSTALL, "data"), exist_ok=True)
+    with open(os.path.join(INSTALL, "data", "config.ini"), "wb") as settings:
+        settings.write(b"[app]\r\nautorun=false\r\n[port]\r\nmain=1\r\n")
+    install(what)
+    check_program_files(what)
+    check_settings(what, os.path.join(INSTALL, "data"))
+    quillmere_answers("the program setup started")
+    exit_quillmere("the program setup started")
+    report_as("win10")
+
+
+def repacked_setup(ini):
+    folder = os.path.join(BUILD, "tests", SHOTS)
+    os.makedirs(folder, exist_ok=True)
+    ini_path = os.path.join(folder, "setup.ini")
+    with open(ini_path, "w", encoding="utf-8") as f:
+        f.write(ini)
+    output = os.path.join(folder, "setup.exe")
+    subprocess.run([sys.executable, os.path.join(ROOT, "tools", "pack-setup"),
+                    os.path.join(BUILD, "setup", "setup-unpacked.exe"), BUILT, ini_path,
+                    os.path.join(BUILD, "setup", "uninst.exe"), output], check=True, timeout=120)
+    return output
+
+
+def test_failed_install_finished_through_cancel():
+    print("== a setup.ini naming a missing archive, then the cancel and finish buttons", flush=True)
+    clean()
+    what = "missing archive"
+    path = repacked_setup("[CopyFile]\nQuillmere.exe=Quillmere.exe\n[UnzipFile]\nmissing.zip=\\calendar\n"
+                          "[ConfigFile]\nconfig.ini=data\\config.ini\n")
+    process, window = install(what, path, finish=False)
+    if window is None:
+        return
+    check(probe("list", CLASS)[0] == 0, f"{what}: the wizard stays open")
+    check(not os.path.exists(os.path.join(local_app_data() or "", "VEROZO")),
+          f"{what}: the sections after the failure did not run")
+    click_button(window, "BTN_SETUP_CANCEL")
+    time.sleep(1)
+    print("     screenshot:", shot(window, "missing_archive_finish_page", SHOTS), flush=True)
+    click_button(window, "BTN_SETUP_FINAL")
+    check(probe("vanish", CLASS, "30000")[0] == 0, f"{what}: the wizard window goes after the finish button")
+    check(stop(process, 30) == 0, f"{what}: setup ends with exit code 0")
+    check(reg_values(UNINSTALL_KEY) is None, f"{what}: no uninstall entry")
+    check(run_value_data() is None, f"{what}: no Run value")
+    link = desktop_link()
+    check(link is not None and not os.path.lexists(link), f"{what}: no Dalvenor.lnk")
+    check(probe("list", "QuillmereWnd")[0] == 1, f"{what}: nothing was started")
+    check(temp_leftovers() == [], f"{what}: the temporary folder is removed")
+
+
+def test_damaged_payload():
+    print("== a damaged payload without a fallback archive beside setup", flush=True)
+    clean()
+    what = "damaged payload"
+    folder = os.path.join(BUILD, "tests", SHOTS, "damaged")
+    os.makedirs(folder, exist_ok=True)
+    path = os.path.join(folder, "setup.exe")
+    garbage = b"PK" + b"\x5a" * 4000
+    with open(os.path.join(BUILD, "setup", "setup-unpacked.exe"), "rb") as program, open(path, "wb") as out:
+        out.write(program.read() + garbage + len(garbage).to_bytes(4, "big") + b"KIVRCZIP")
+    process = start_setup(path)
+    window = wizard(what)
+    if window is None:
+        return
+    click_button(window, "BTN_SETUP_ONEKEY")
+    # Each box is a modal KivLib dialog: the appended archive's, then the missing fallback's.
+    boxes = 0
+    while probe("shown", "KivDialog", "15000" if boxes == 0 else "5000")[0] == 0 and boxes < 3:
+        boxes += 1
+        time.sleep(1)
+        _, listing = probe("list", "KivDialog")
+        box = dict(f.split("=", 1) for f in listing.splitlines()[0].split("\t"))
+        print("     screenshot:", shot(box, f"damaged_payload_box_{boxes}", SHOTS), flush=True)
+        probe("post", "KivDialog", "0x100", "0x1B")
+        probe("vanish", "KivDialog", "10000")
+    check(boxes == 2, f"{what}: two message boxes ({boxes})")
+    check(wait_responsive(), f"{what}: the wizard answers again")
+    print("     screenshot:", shot(window, "damaged_payload_after_install", SHOTS), flush=True)
+    check(probe("list", CLASS)[0] == 0, f"{what}: the wizard stays open")
+    check(not os.path.exists(os.path.join(INSTALL, "Quillmere.exe")), f"{what}: nothing is installed")
+    click(window, 600, 20)
+    check(stop(process, 30) == 0, f"{what}: the close button ends setup with exit code 0")
+
+
+def test_closed_before_the_finish():
+    print("== the window closed before the finish", flush=True)
+    clean()
+    what = "closed early"
+    process, window = install(what, finish=False)
+    if window is None:
+        return
+    leftovers = temp_leftovers()
+    # The close button stands at the right end of the 40-pixel title row.
+    click(window, 600, 20)
+    check(stop(process, 30) == 0, f"{what}: setup ends with exit code 0")
+    check(len(leftovers) == 1 and temp_leftovers() == leftovers, f"{what}: the temporary folder stays ({leftovers})")
+    check(reg_values(UNINSTALL_KEY) is None, f"{what}: no uninstall entry")
+
+
+def all_tests():
+    try:
+        for test in (test_install_and_start, test_reinstall_as_xp_starts_the_program,
+                     test_failed_install_finished_through_cancel, test_damaged_payload,
+                     test_closed_before_the_finish):
+            test()
+    finally:
+        clean()
+        for program in ("setup.exe", "Quillmere.exe"):
+            wine("reg", "delete", APP_DEFAULTS + "\\" + program, "/f")
+
+
+run([all_tests])

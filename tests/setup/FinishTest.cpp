@@ -1,0 +1,246 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include "SetupTestSupport.h"
+#include "kivlib/basic/CheckBoxUI.h"
+#include "kivlib/core/SystemMessageBox.h"
+
+using setuptest::SavedValue;
+using setuptest::Seams;
+
+namespace {
+
+std::wstring Value(const wchar_t* key, const wchar_t* name) {
+  std::wstring value;
+  return SavedValue::Read(key, name, value) ? value : L"<none>";
+}
+
+std::wstring LinkTarget(const std::wstring& link) {
+  IShellLinkW* shell = nullptr;
+  IPersistFile* file = nullptr;
+  wchar_t target[MAX_PATH] = {};
+  if (SUCCEEDED(::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                   reinterpret_cast<void**>(&shell)))) {
+    if (SUCCEEDED(shell->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
+      if (SUCCEEDED(file->Load(link.c_str(), STGM_READ)))
+        shell->GetPath(target, MAX_PATH, nullptr, SLGP_RAWPATH);
+      file->Release();
+    }
+    shell->Release();
+  }
+  return target;
+}
+
+struct SystemBox {
+  std::wstring text, caption;
+  UINT type;
+};
+std::vector<SystemBox>& SystemBoxes() {
+  static std::vector<SystemBox> boxes;
+  return boxes;
+}
+int RecordSystemBox(HWND, const wchar_t* text, const wchar_t* caption, UINT type) {
+  SystemBoxes().push_back({text, caption, type});
+  return IDOK;
+}
+
+// The finish page over the built skin, after an install into a folder with a space in its name.
+class FinishTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ::CoInitialize(nullptr);
+    Seams().desktopSet = true;
+    Seams().desktop = scratch_ / L"Desktop";
+    ASSERT_TRUE(::CreateDirectoryW(Seams().desktop.c_str(), nullptr));
+    Seams().vistaOrLater = 0;
+    ::DeleteFileW(Link().c_str());
+    seams_.Install();
+    ::RegDeleteKeyW(HKEY_CURRENT_USER, setuptest::kUninstallKey);
+    SystemBoxes().clear();
+    previousBox_ = KivLib::SetSystemMessageBox(RecordSystemBox);
+  }
+  void TearDown() override {
+    KivLib::SetSystemMessageBox(previousBox_);
+    ::RegDeleteKeyW(HKEY_CURRENT_USER, setuptest::kUninstallKey);
+    ::CoUninitialize();
+  }
+
+  // A frame that installed: its folders are set, its temporary folder holds a file.
+  void Installed(setuptest::OpenFrame& frame) {
+    frame.m_strInstallFolder = (scratch_ / L"Program Files\\Q\\").c_str();
+    frame.m_strTempFolder = (scratch_ / L"quillmere~tmp~1\\").c_str();
+    CreateFolderChain(frame.m_strTempFolder);
+    kivtest::WriteBytes(std::wstring(frame.m_strTempFolder) + L"setup.ini", "[CopyFile]\r\n");
+    frame.m_bInstalled = true;
+  }
+  void Tick(const wchar_t* name, bool ticked) {
+    auto* box = wizard_.Find<KivLib::CCheckBoxUI>(name, L"CheckBox");
+    ASSERT_NE(nullptr, box) << kivtest::Text(name);
+    box->SetSelected(ticked ? KivLib::CCheckBoxUI::STATUS_SELECTED : KivLib::CCheckBoxUI::STATUS_CLEAR);
+  }
+  std::wstring Link() const { return Seams().desktop + L"\\Dalvenor.lnk"; }
+  std::wstring Install() const { return std::wstring(wizard_.frame.m_strInstallFolder); }
+  bool TempKept(const setuptest::OpenFrame& frame) const { return IsFolder(frame.m_strTempFolder); }
+
+  kivtest::ScratchFolder scratch_;
+  setuptest::ScopedSeams seams_;
+  setuptest::WizardWindow wizard_;
+  SavedValue runValue_{setuptest::kRunKey, L"Quillmere"};
+  KivLib::SYSTEMMESSAGEBOXFUNC previousBox_ = nullptr;
+};
+
+TEST_F(FinishTest, RegistersLinksAndClosesByTheBoxes) {
+  ASSERT_TRUE(wizard_.Ready());
+  struct Case {
+    const char* what;
+    bool autorun;
+    bool link;
+    std::wstring runValue;
+    bool linked;
+  };
+  Installed(wizard_.frame);
+  const Case cases[] = {
+      {"autorun and link", true, true, L"\"" + Install() + L"Quillmere.exe\"", true},
+      {"both clear", false, false, L"", false},
+  };
+  for (const Case& c : cases) {
+    Installed(wizard_.frame);
+    wizard_.frame.closes.clear();
+    ::RegDeleteKeyW(HKEY_CURRENT_USER, setuptest::kUninstallKey);
+    // An older shortcut stays when the box is clear.
+    ASSERT_TRUE(kivtest::WriteBytes(Link(), "an older shortcut"));
+    Tick(L"CHECK_STARTUP_RUN", c.autorun);
+    Tick(L"CHECK_DESKTOP_LINK", c.link);
+    Tick(L"CHECK_RUN_APP", false);
+    kivtest::ExpectMessageBoxes boxes;
+    wizard_.frame.FinishInstall();
+    EXPECT_TRUE(boxes.Boxes().empty()) << c.what;
+    const std::wstring uninstaller = Install() + L"uninst.exe";
+    EXPECT_EQ(uninstaller, Value(setuptest::kUninstallKey, L"DisplayIcon")) << c.what;
+    EXPECT_EQ(L"\"" + uninstaller + L"\"", Value(setuptest::kUninstallKey, L"UninstallString")) << c.what;
+    EXPECT_EQ(L"多功能Dalvenor", Value(setuptest::kUninstallKey, L"DisplayName")) << c.what;
+    EXPECT_EQ(L"1.0.0", Value(setuptest::kUninstallKey, L"DisplayVersion")) << c.what;
+    EXPECT_EQ(L"Tarnwick", Value(setuptest::kUninstallKey, L"Publisher")) << c.what;
+    EXPECT_EQ(c.runValue, Value(setuptest::kRunKey, L"Quillmere")) << c.what;
+    if (c.linked) {
+      EXPECT_EQ(Install() + L"Quillmere.exe", LinkTarget(Link())) << c.what;
+    } else {
+      EXPECT_EQ("an older shortcut", kivtest::ReadBytes(Link())) << c.what;
+    }
+    EXPECT_FALSE(TempKept(wizard_.frame)) << c.what;
+    EXPECT_EQ(std::vector<UINT>{8}, wizard_.frame.closes) << c.what;
+    EXPECT_TRUE(SystemBoxes().empty());
+  }
+}
+
+TEST_F(FinishTest, WithoutTheBoxesOnlyTheUninstallEntryIsWritten) {
+  SavedValue::Write(setuptest::kRunKey, L"Quillmere", L"untouched");
+  setuptest::OpenFrame frame;
+  Installed(frame);
+  frame.FinishInstall();
+  EXPECT_EQ(L"Tarnwick", Value(setuptest::kUninstallKey, L"Publisher"));
+  EXPECT_EQ(L"untouched", Value(setuptest::kRunKey, L"Quillmere"));
+  EXPECT_FALSE(kivtest::PathExists(Link()));
+  EXPECT_FALSE(TempKept(frame));
+  EXPECT_EQ(std::vector<UINT>{8}, frame.closes);
+}
+
+TEST_F(FinishTest, WithoutAnInstallNothingIsRegisteredLinkedOrStarted) {
+  ASSERT_TRUE(wizard_.Ready());
+  SavedValue::Write(setuptest::kRunKey, L"Quillmere", L"untouched");
+  Installed(wizard_.frame);
+  wizard_.frame.m_bInstalled = false;
+  wizard_.frame.FinishInstall();
+  EXPECT_EQ(L"<none>", Value(setuptest::kUninstallKey, L"Publisher"));
+  EXPECT_EQ(L"untouched", Value(setuptest::kRunKey, L"Quillmere"));
+  EXPECT_FALSE(kivtest::PathExists(Link()));
+  // The start box is ticked and nothing is installed there: a start would fail with a box.
+  EXPECT_TRUE(SystemBoxes().empty());
+  EXPECT_FALSE(TempKept(wizard_.frame));
+  EXPECT_EQ(std::vector<UINT>{8}, wizard_.frame.closes);
+}
+
+TEST_F(FinishTest, ARunKeyThatCannotBeOpenedEndsTheStepWithTheWindowOpen) {
+  ASSERT_TRUE(wizard_.Ready());
+  Seams().failRunKey = true;
+  Seams().runKeyStatus = ERROR_ACCESS_DENIED;
+  seams_.Install();
+  Installed(wizard_.frame);
+  wizard_.frame.FinishInstall();
+  EXPECT_EQ(L"Tarnwick", Value(setuptest::kUninstallKey, L"Publisher"));
+  EXPECT_FALSE(kivtest::PathExists(Link()));
+  EXPECT_TRUE(SystemBoxes().empty());
+  EXPECT_TRUE(TempKept(wizard_.frame));
+  EXPECT_TRUE(wizard_.frame.closes.empty());
+}
+
+TEST_F(FinishTest, AnEmptyDesktopFolderMakesNoShortcutAndNoMessage) {
+  ASSERT_TRUE(wizard_.Ready());
+  Seams().desktop.clear();
+  seams_.Install();
+  Installed(wizard_.frame);
+  Tick(L"CHECK_RUN_APP", false);
+  kivtest::ExpectMessageBoxes boxes;
+  wizard_.frame.FinishInstall();
+  EXPECT_TRUE(boxes.Boxes().empty());
+  EXPECT_FALSE(kivtest::PathExists(scratch_ / L"Dalvenor.lnk"));
+  EXPECT_FALSE(kivtest::PathExists(L"Dalvenor.lnk"));
+  EXPECT_EQ(std::vector<UINT>{8}, wizard_.frame.closes);
+}
+
+// The shell answers a program it cannot find with a box of its own before setup's; a thread
+// presses its OK button, as the user would.
+class ShellBoxAnswer {
+ public:
+  ShellBoxAnswer() : m_thread(::CreateThread(nullptr, 0, Answer, this, 0, nullptr)) {}
+  ~ShellBoxAnswer() {
+    m_done = 1;
+    ::WaitForSingleObject(m_thread, 10000);
+    ::CloseHandle(m_thread);
+  }
+  ShellBoxAnswer(const ShellBoxAnswer&) = delete;
+  ShellBoxAnswer& operator=(const ShellBoxAnswer&) = delete;
+  LONG Answered() const { return m_answered; }
+
+ private:
+  static DWORD WINAPI Answer(void* context) {
+    auto* self = static_cast<ShellBoxAnswer*>(context);
+    while (!self->m_done) {
+      HWND box = ::FindWindowW(L"#32770", nullptr);
+      DWORD process = 0;
+      if (box) ::GetWindowThreadProcessId(box, &process);
+      if (box && process == ::GetCurrentProcessId() && ::IsWindowVisible(box)) {
+        ::PostMessageW(box, WM_COMMAND, IDOK, 0);
+        ++self->m_answered;
+        ::Sleep(200);
+      }
+      ::Sleep(20);
+    }
+    return 0;
+  }
+  std::atomic<LONG> m_done{0};
+  std::atomic<LONG> m_answered{0};
+  HANDLE m_thread;
+};
+
+TEST_F(FinishTest, AFailedDirectStartShowsItsBoxAndStillCleansUp) {
+  ASSERT_TRUE(wizard_.Ready());
+  Installed(wizard_.frame);
+  CreateFolderChain(wizard_.frame.m_strInstallFolder);
+  Tick(L"CHECK_DESKTOP_LINK", false);
+  {
+    ShellBoxAnswer answer;
+    wizard_.frame.FinishInstall();
+  }
+  ASSERT_EQ(1u, SystemBoxes().size());
+  EXPECT_EQ(L"启动Dalvenor程序(x86)失败！", SystemBoxes()[0].text);
+  EXPECT_EQ(L"提示", SystemBoxes()[0].caption);
+  EXPECT_EQ(UINT(MB_ICONERROR), SystemBoxes()[0].type);
+  EXPECT_FALSE(TempKept(wizard_.frame));
+  EXPECT_EQ(std::vector<UINT>{8}, wizard_.frame.closes);
+}
+
+}  // namespace

@@ -1,0 +1,243 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "SetupTestSupport.h"
+#include "kivlib/basic/CheckBoxUI.h"
+#include "kivlib/basic/ProgressUI.h"
+#include "kivlib/basic/TextUI.h"
+#include "kivlib/collection/TabPanelUI.h"
+#include "kivlib/edit/FileUI.h"
+
+using setuptest::SavedValue;
+using setuptest::Seams;
+
+namespace {
+
+const wchar_t kRunningSemaphore[] = L"d_Izazivi_Revadura_Vovizi";
+
+std::wstring ProgramFilesFolder() {
+  wchar_t programFiles[MAX_PATH] = {};
+  ::SHGetFolderPathW(nullptr, CSIDL_PROGRAM_FILES, nullptr, SHGFP_TYPE_CURRENT, programFiles);
+  return std::wstring(programFiles) + L"\\VEROZO\\Quillmere\\";
+}
+
+TEST(SetupProposedFolder, TheRunValueNamesTheFolderElseProgramFiles) {
+  SavedValue saved(setuptest::kRunKey, L"Quillmere");
+  const std::wstring fallback = ProgramFilesFolder();
+  struct Case {
+    const wchar_t* what;
+    bool present;
+    std::wstring value;
+    std::wstring expected;
+  };
+  const Case cases[] = {
+      {L"a program path", true, L"D:\\Apps\\Cal\\Quillmere.exe", L"D:\\Apps\\Cal\\"},
+      {L"the program path in quotes", true, L"\"D:\\Apps\\Cal\\Quillmere.exe\"", L"D:\\Apps\\Cal\\"},
+      {L"one quote only", true, L"\"D:\\Apps\\Cal\\Quillmere.exe", L"\"D:\\Apps\\Cal\\"},
+      {L"forward slashes", true, L"D:/Apps//Cal/Quillmere.exe", L"D:\\Apps\\Cal\\"},
+      {L"a folder without a dot", true, L"D:\\Apps\\Cal", L"D:\\Apps\\Cal\\"},
+      {L"99 characters", true, L"D:\\" + std::wstring(82, L'a') + L"\\Quillmere.exe",
+       L"D:\\" + std::wstring(82, L'a') + L"\\"},
+      {L"100 characters", true, L"D:\\" + std::wstring(83, L'a') + L"\\Quillmere.exe", fallback},
+      {L"an empty value", true, L"", fallback},
+      {L"no value", false, L"", fallback},
+  };
+  for (const Case& c : cases) {
+    if (c.present)
+      SavedValue::Write(setuptest::kRunKey, L"Quillmere", c.value.c_str());
+    else
+      SavedValue::Delete(setuptest::kRunKey, L"Quillmere");
+    EXPECT_EQ(c.expected, std::wstring(CMainFrame::GetDefaultInstallFolder().GetData())) << c.what;
+  }
+}
+
+// The wizard over the built skin, with a payload of its own beside a stand-in setup.exe.
+class InstallTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(wizard_.Ready());
+    Seams().modulePath = scratch_ / L"Setup.exe";
+    Seams().tempPath = scratch_ / L"temp\\";
+    Seams().randomValues = {0x5e7};
+    ASSERT_TRUE(::CreateDirectoryW(Seams().tempPath.c_str(), nullptr));
+    seams_.Install();
+    SetPayload("[CopyFile]\r\nQuillmere.exe=Quillmere.exe\r\n");
+  }
+
+  // setup.exe's stand-in with an archive holding setup.ini and one program file.
+  void SetPayload(const std::string& ini) {
+    const std::wstring zip = scratch_ / L"payload.tmp";
+    ASSERT_TRUE(kivtest::WriteZip(zip, {{"setup.ini", ini}, {"Quillmere.exe", "program"}}));
+    const std::string archive = kivtest::ReadBytes(zip);
+    const uint32_t n = uint32_t(archive.size());
+    const std::string trailer = {char(n >> 24), char(n >> 16), char(n >> 8), char(n)};
+    ASSERT_TRUE(kivtest::WriteBytes(Seams().modulePath, "MZ" + archive + trailer + "KIVRCZIP"));
+  }
+
+  void SetFolder(const std::wstring& text) { wizard_.frame.m_pPathControl->SetText(text.c_str()); }
+  KivLib::CCheckBoxUI* Agreement() {
+    return wizard_.Find<KivLib::CCheckBoxUI>(L"CHECK_STEUP_README", L"CheckBox");
+  }
+  KivLib::CControlUI* Page() { return wizard_.frame.m_pTabPanel->GetCurSelItem(); }
+
+  // A press of the one-key button as the paint manager delivers it.
+  void Press() {
+    for (UINT code : {101u, 102u}) {
+      KivLib::tagUINOTIFY notify = {};
+      notify.code = code;
+      notify.sender = wizard_.frame.FindControlFromNameMap(L"BTN_SETUP_ONEKEY");
+      wizard_.frame.HandleNotify(notify);
+    }
+  }
+
+  kivtest::ScratchFolder scratch_;
+  setuptest::ScopedSeams seams_;
+  setuptest::WizardWindow wizard_;
+};
+
+TEST_F(InstallTest, TheGateRefusesWithoutTheAgreementOrWhileTheProgramRuns) {
+  const std::wstring folder = scratch_ / L"gated";
+  SetFolder(folder);
+  struct Case {
+    const char* what;
+    bool ticked;
+    bool running;
+    std::vector<std::wstring> messages;
+    bool installs;
+  };
+  const Case cases[] = {
+      {"agreement clear", false, false, {L"请阅读并同意用户使用协议后再进行安装！"}, false},
+      {"agreement clear while running", false, true, {L"请阅读并同意用户使用协议后再进行安装！"}, false},
+      {"running", true, true, {L"检测到应用正在运行中，请关闭正在运行的程序后再进行安装！"}, false},
+      {"free to go", true, false, {}, true},
+  };
+  for (const Case& c : cases) {
+    Agreement()->SetSelected(c.ticked ? KivLib::CCheckBoxUI::STATUS_SELECTED
+                                      : KivLib::CCheckBoxUI::STATUS_CLEAR);
+    HANDLE held = c.running ? ::CreateSemaphoreW(nullptr, 1, 1, kRunningSemaphore) : nullptr;
+    kivtest::ExpectMessageBoxes boxes;
+    Press();
+    if (held) ::CloseHandle(held);
+    EXPECT_EQ(c.messages, setuptest::Messages(boxes)) << c.what;
+    for (const kivtest::RecordedBox& box : boxes.Boxes()) {
+      EXPECT_EQ(L"安装程序", box.title);
+      EXPECT_EQ(L"提示", box.subtitle);
+      EXPECT_EQ(2u, box.type);
+      EXPECT_EQ(&wizard_.frame, box.owner);
+    }
+    EXPECT_EQ(c.installs, IsFolder((folder + L"\\").c_str())) << c.what;
+    EXPECT_EQ(c.installs, wizard_.frame.m_bInstalled) << c.what;
+  }
+}
+
+TEST_F(InstallTest, InstallsIntoTheNormalisedFolderAndEndsOnTheFinishPage) {
+  std::wstring typed = scratch_ / L"apps//cal";
+  for (wchar_t& ch : typed)
+    if (ch == L'\\') ch = L'/';
+  SetFolder(typed);
+  kivtest::ExpectMessageBoxes boxes;
+  EXPECT_TRUE(wizard_.frame.RunInstall());
+  EXPECT_TRUE(boxes.Boxes().empty());
+  const std::wstring installed = scratch_ / L"apps\\cal\\";
+  EXPECT_EQ(installed, std::wstring(wizard_.frame.GetInstallFolder().GetData()));
+  EXPECT_EQ("program", kivtest::ReadBytes(installed + L"Quillmere.exe"));
+  EXPECT_TRUE(Page()->IsName(L"SETUP_FINISH"));
+  EXPECT_EQ(99, wizard_.frame.m_pProgress->GetCurValue());
+  EXPECT_STREQ(L"注册安装信息", wizard_.frame.m_pProgressText->GetText());
+  EXPECT_TRUE(wizard_.frame.m_bInstalled);
+  EXPECT_EQ(Seams().tempPath + L"quillmere~tmp~5E7\\", std::wstring(wizard_.frame.GetTempFolder().GetData()));
+}
+
+TEST_F(InstallTest, AFailedStepKeepsItsTextOnTheProgressPage) {
+  SetPayload("[CopyFile]\r\nQuillmere.exe=Quillmere.exe\r\n[UnzipFile]\r\nskin.zip=\\calendar\r\n");
+  SetFolder(scratch_ / L"failed");
+  kivtest::ExpectMessageBoxes boxes;
+  EXPECT_FALSE(wizard_.frame.RunInstall());
+  EXPECT_TRUE(boxes.Boxes().empty());
+  EXPECT_TRUE(Page()->IsName(L"SETUP_PROGRESS"));
+  EXPECT_STREQ(L"解压缩文件 skin.zip 时出现错误！", wizard_.frame.m_pProgressText->GetText());
+  EXPECT_LT(wizard_.frame.m_pProgress->GetCurValue(), 90);
+  EXPECT_FALSE(wizard_.frame.m_bInstalled);
+}
+
+TEST_F(InstallTest, RefusalsOfTheFolderAndTheLayout) {
+  ASSERT_TRUE(kivtest::WriteBytes(scratch_ / L"file.txt", "a file"));
+  KivLib::CControlUI* progressPage = wizard_.frame.FindControlFromNameMap(L"SETUP_PROGRESS");
+  KivLib::CControlUI* finishPage = wizard_.frame.FindControlFromNameMap(L"SETUP_FINISH");
+  ASSERT_TRUE(progressPage && finishPage);
+  KivLib::CProgressUI* progress = wizard_.frame.m_pProgress;
+  struct Case {
+    const char* what;
+    std::wstring folder;
+    bool noBar;
+    const wchar_t* progressName;
+    const wchar_t* finishName;
+    bool result;
+    std::vector<std::wstring> messages;
+    UINT type;
+    const wchar_t* page;
+  };
+  const Case cases[] = {
+      {"a folder that cannot be made",
+       scratch_ / L"file.txt\\sub",
+       false,
+       L"SETUP_PROGRESS",
+       L"SETUP_FINISH",
+       false,
+       {L"要安装的程序路径出现异常无法安装，请尝试更改路径后再进行安装！"},
+       2,
+       L"SETUP_ONEKEY_INSTALL"},
+      {"no bar",
+       scratch_ / L"nobar",
+       true,
+       L"SETUP_PROGRESS",
+       L"SETUP_FINISH",
+       false,
+       {L"安装程序出现异常(0x00000001)无法安装！"},
+       1,
+       L"SETUP_ONEKEY_INSTALL"},
+      {"no progress page",
+       scratch_ / L"nopage",
+       false,
+       L"ANOTHER_PAGE",
+       L"SETUP_FINISH",
+       false,
+       {L"安装程序出现异常(0x00000002)无法安装！"},
+       1,
+       L"SETUP_ONEKEY_INSTALL"},
+      {"no finish page",
+       scratch_ / L"nofinish",
+       false,
+       L"SETUP_PROGRESS",
+       L"ANOTHER_PAGE",
+       true,
+       {},
+       0,
+       L"SETUP_PROGRESS"},
+  };
+  for (const Case& c : cases) {
+    wizard_.frame.m_pTabPanel->SelectItemByName(L"SETUP_ONEKEY_INSTALL");
+    progressPage->SetName(c.progressName);
+    finishPage->SetName(c.finishName);
+    wizard_.frame.m_pProgress = c.noBar ? nullptr : progress;
+    SetFolder(c.folder);
+    kivtest::ExpectMessageBoxes boxes;
+    EXPECT_EQ(c.result, wizard_.frame.RunInstall()) << c.what;
+    EXPECT_EQ(c.messages, setuptest::Messages(boxes)) << c.what;
+    if (!boxes.Boxes().empty()) {
+      EXPECT_EQ(c.type, boxes.Boxes()[0].type) << c.what;
+    }
+    EXPECT_TRUE(Page()->IsName(c.page)) << c.what;
+    // The folder is made before the layout is looked at.
+    if (c.what != cases[0].what) {
+      EXPECT_TRUE(IsFolder((c.folder + L"\\").c_str())) << c.what;
+    }
+  }
+  wizard_.frame.m_pProgress = progress;
+  progressPage->SetName(L"SETUP_PROGRESS");
+  finishPage->SetName(L"SETUP_FINISH");
+}
+
+}  // namespace

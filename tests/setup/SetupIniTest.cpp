@@ -1,0 +1,284 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "SetupTestSupport.h"
+#include "kivlib/basic/ProgressUI.h"
+#include "kivlib/basic/TextUI.h"
+#include "kivlib/core/UserDataPath.h"
+
+using setuptest::Seams;
+
+namespace {
+
+// The real controls, with every text and bar value they are given written down.
+class RecordingText : public KivLib::CTextUI {
+ public:
+  void SetText(const wchar_t* text) override {
+    texts.push_back(text ? text : L"");
+    CTextUI::SetText(text);
+  }
+  std::vector<std::wstring> texts;
+};
+
+class RecordingProgress : public KivLib::CProgressUI {
+ public:
+  RecordingProgress() {
+    SetMinValue(0);
+    SetMaxValue(100);
+  }
+  void SetCurValue(int value) override {
+    CProgressUI::SetCurValue(value);
+    values.push_back(GetCurValue());
+  }
+  std::vector<int> values;
+};
+
+std::wstring Wide(const std::string& text) {
+  std::wstring wide(text.size() + 1, L'\0');
+  const int length =
+      ::MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), &wide[0], int(wide.size()));
+  wide.resize(length > 0 ? length : 0);
+  return wide;
+}
+
+std::string Shipped() {
+  wchar_t path[MAX_PATH] = {};
+  const DWORD length = ::GetModuleFileNameW(nullptr, path, MAX_PATH);
+  std::wstring folder(path, length);
+  folder.erase(folder.find_last_of(L'\\') + 1);
+  return kivtest::ReadBytes(folder + L"fixtures\\setup.ini");
+}
+
+struct Case {
+  const char* what;
+  std::string ini;
+  // Items of the temporary folder; archives are made from zips.
+  std::map<std::string, std::string> files;
+  std::map<std::string, std::vector<kivtest::ZipItem>> zips;
+  // What the install folder holds before.
+  std::map<std::string, std::string> before;
+  int startValue;
+  bool result;
+  std::vector<std::wstring> texts;
+  std::vector<int> values;
+  // Relative to the install folder; "" for a path that must not exist. A leading "..\" leaves it.
+  std::map<std::string, std::string> after;
+};
+
+class SetupIniTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    Seams().vistaOrLater = 0;
+    seams_.Install();
+  }
+
+  void Run(const Case& c) {
+    const std::wstring temp = scratch_ / L"temp\\";
+    const std::wstring install = scratch_ / L"inst dir\\";
+    kivtest::RemoveTree(temp);
+    kivtest::RemoveTree(install);
+    ::DeleteFileW((scratch_ / L"outside.txt").c_str());
+    ASSERT_TRUE(::CreateDirectoryW(temp.c_str(), nullptr));
+    ASSERT_TRUE(::CreateDirectoryW(install.c_str(), nullptr));
+    ASSERT_TRUE(kivtest::WriteBytes(temp + L"setup.ini", c.ini));
+    for (const auto& file : c.files) ASSERT_TRUE(kivtest::WriteBytes(temp + Wide(file.first), file.second));
+    for (const auto& zip : c.zips) ASSERT_TRUE(kivtest::WriteZip(temp + Wide(zip.first), zip.second));
+    for (const auto& file : c.before) {
+      const std::wstring path = install + Wide(file.first);
+      CreateFolderChain(path.c_str());
+      ASSERT_TRUE(kivtest::WriteBytes(path, file.second));
+    }
+    setuptest::OpenFrame frame;
+    RecordingText text;
+    RecordingProgress progress;
+    progress.CProgressUI::SetCurValue(c.startValue);
+    frame.m_pProgress = &progress;
+    frame.m_pProgressText = &text;
+    frame.m_strTempFolder = temp.c_str();
+    frame.m_strInstallFolder = install.c_str();
+
+    EXPECT_EQ(c.result, frame.RunSetupIni()) << c.what;
+    EXPECT_EQ(c.texts, text.texts) << c.what;
+    EXPECT_EQ(c.values, progress.values) << c.what;
+    for (const auto& file : c.after) {
+      const std::wstring path = install + Wide(file.first);
+      if (file.second.empty()) {
+        EXPECT_FALSE(kivtest::PathExists(path)) << c.what << ": " << file.first;
+      } else {
+        EXPECT_EQ(file.second, kivtest::ReadBytes(path)) << c.what << ": " << file.first;
+      }
+    }
+    EXPECT_TRUE(IsFolder(install.c_str())) << c.what;
+  }
+
+  kivtest::ScratchFolder scratch_;
+  setuptest::ScopedSeams seams_;
+};
+
+TEST_F(SetupIniTest, SectionsRunInTheirOrderWithTheirTextsAndSteps) {
+  const std::string shipped = Shipped();
+  ASSERT_FALSE(shipped.empty());
+  const Case cases[] = {
+      {"the shipped file",
+       shipped,
+       {{"Quillmere.exe", "program"},
+        {"ruzedor.dll", "library"},
+        {"uninst.exe", "uninstaller"},
+        {"calendar.ini", "[calendar]"},
+        {"config.ini", "[app]"}},
+       {{"calendar.zip", {{"calendar.kiv", "layout"}, {"clock/default/num.png", "png"}}},
+        {"resource.zip", {{"main_frame.kiv", "frame"}}}},
+       {{"data\\config.ini", "an older one"}},
+       2,
+       true,
+       {L"准备复制文件...", L"正在复制文件:Quillmere.exe", L"正在复制文件:ruzedor.dll",
+        L"正在复制文件:uninst.exe", L"正在解压缩文件:calendar.zip", L"正在解压缩文件:resource.zip",
+        L"正在复制配置文件:data\\calendar.ini", L"正在复制配置文件:data\\config.ini", L"文件复制完成！"},
+       {2, 3, 4, 4, 5, 6, 6, 7, 90},
+       {{"Quillmere.exe", "program"},
+        {"ruzedor.dll", "library"},
+        {"uninst.exe", "uninstaller"},
+        {"calendar\\calendar.kiv", "layout"},
+        {"calendar\\clock\\default\\num.png", "png"},
+        {"resource\\main_frame.kiv", "frame"},
+        {"data\\calendar.ini", "[calendar]"},
+        {"data\\config.ini", "[app]"}}},
+      {"entries, keys and targets",
+       "[copyfile]\r\na.txt=never.txt\r\n[CopyFile]\r\n=x\r\nno equals here\r\n a.txt = b.txt \r\n"
+       "[UnzipFile]\r\ns.zip=.\\skins\r\nc.zip=\\calendar\r\n"
+       "[DeleteFile]\r\nfile=old.txt\r\nDIR=oldfolder\r\nother=keep.txt\r\n",
+       {{"a.txt", "a"}},
+       {{"s.zip", {{"s1.txt", "s"}}}, {"c.zip", {{"c1.txt", "c"}}}},
+       {{"old.txt", "old"}, {"oldfolder\\x.txt", "x"}, {"keep.txt", "keep"}},
+       2,
+       true,
+       {L"准备复制文件...", L"正在复制文件:b.txt", L"正在解压缩文件:s.zip", L"正在解压缩文件:c.zip",
+        L"正在删除文件:old.txt", L"正在删除文件夹:oldfolder", L"文件复制完成！"},
+       {2, 2, 3, 3, 4, 5, 90},
+       {{"b.txt", "a"},
+        {"never.txt", ""},
+        {"x", ""},
+        {"s1.txt", "s"},
+        {"skins", ""},
+        {"calendar\\c1.txt", "c"},
+        {"old.txt", ""},
+        {"oldfolder", ""},
+        {"keep.txt", "keep"}}},
+      {"a missing archive stops the steps",
+       "[CopyFile]\r\na.txt=a.txt\r\n[UnzipFile]\r\nx.zip=\\x\r\n[ConfigFile]\r\na.txt=data\\a.txt\r\n",
+       {{"a.txt", "a"}},
+       {},
+       {},
+       2,
+       false,
+       {L"准备复制文件...", L"正在复制文件:a.txt", L"正在解压缩文件:x.zip", L"解压缩文件 x.zip 时出现错误！"},
+       {2},
+       {{"a.txt", "a"}, {"data", ""}}},
+      {"a long list stays at the end of the bar",
+       "[CopyFile]\r\na.txt=1.txt\r\na.txt=2.txt\r\na.txt=3.txt\r\na.txt=4.txt\r\n",
+       {{"a.txt", "a"}},
+       {},
+       {},
+       98,
+       true,
+       {L"准备复制文件...", L"正在复制文件:1.txt", L"正在复制文件:2.txt", L"正在复制文件:3.txt",
+        L"正在复制文件:4.txt", L"文件复制完成！"},
+       {98, 99, 100, 100, 90},
+       {{"4.txt", "a"}}},
+      {"failed and refused copies fail their section after its last entry",
+       "[CopyFile]\r\nmissing.txt=m.txt\r\na.txt=..\\outside.txt\r\na.txt=C:\\abs.txt\r\na.txt=\r\na.txt=."
+       "\\\r\n"
+       "..\\temp\\a.txt=up.txt\r\na.txt=ok.txt\r\n[DeleteFile]\r\ndir=sub\r\n",
+       {{"a.txt", "a"}},
+       {},
+       {{"sub\\x.txt", "x"}},
+       2,
+       false,
+       {L"准备复制文件...", L"正在复制文件:m.txt", L"正在复制文件:..\\outside.txt",
+        L"正在复制文件:C:\\abs.txt", L"正在复制文件:", L"正在复制文件:.\\", L"正在复制文件:up.txt",
+        L"正在复制文件:ok.txt", L"复制文件 m.txt 时出现错误！"},
+       {2, 3, 4, 5, 6, 7, 8},
+       {{"ok.txt", "a"}, {"m.txt", ""}, {"..\\outside.txt", ""}, {"up.txt", ""}, {"sub\\x.txt", "x"}}},
+      {"deletes never reach the install folder itself or above it",
+       "[DeleteFile]\r\ndir=\r\nDIR=.\r\ndir=\\\r\ndir=..\r\nfile=..\\outside.txt\r\nfile=C:x.txt\r\ndir="
+       "gone\r\n",
+       {},
+       {},
+       {{"kept.txt", "kept"}, {"gone\\x.txt", "x"}, {"..\\outside.txt", "outside"}},
+       2,
+       false,
+       {L"准备复制文件...", L"正在删除文件夹:gone"},
+       {2, 3, 4, 5, 6, 7, 8},
+       {{"kept.txt", "kept"}, {"gone", ""}, {"..\\outside.txt", "outside"}}},
+      {"an archive whose target leaves the install folder is not unzipped",
+       "[UnzipFile]\r\ns.zip=..\\up\r\n",
+       {},
+       {{"s.zip", {{"s1.txt", "s"}}}},
+       {},
+       2,
+       false,
+       {L"准备复制文件...", L"正在解压缩文件:s.zip", L"解压缩文件 s.zip 时出现错误！"},
+       {},
+       {{"..\\up", ""}, {"s1.txt", ""}}},
+  };
+  for (const Case& c : cases) Run(c);
+}
+
+TEST_F(SetupIniTest, AMissingOrEmptyFileSetsNoText) {
+  for (const char* content : {static_cast<const char*>(nullptr), ""}) {
+    const std::wstring temp = scratch_ / L"empty\\";
+    kivtest::RemoveTree(temp);
+    ASSERT_TRUE(::CreateDirectoryW(temp.c_str(), nullptr));
+    if (content) {
+      ASSERT_TRUE(kivtest::WriteBytes(temp + L"setup.ini", content));
+    }
+    setuptest::OpenFrame frame;
+    RecordingText text;
+    RecordingProgress progress;
+    frame.m_pProgress = &progress;
+    frame.m_pProgressText = &text;
+    frame.m_strTempFolder = temp.c_str();
+    frame.m_strInstallFolder = (scratch_ / L"inst\\").c_str();
+    EXPECT_FALSE(frame.RunSetupIni());
+    EXPECT_TRUE(text.texts.empty());
+  }
+}
+
+TEST(SetupSettingsFolder, PerUserOnVistaOnTheSystemDriveElseTheInstallFolder) {
+  wchar_t system[MAX_PATH] = {};
+  ::GetSystemDirectoryW(system, MAX_PATH);
+  const std::wstring onSystem = std::wstring(1, system[0]) + L":/Apps//Q";
+  KivLib::CKivString user = KivLib::GetUserDataPath();
+  NormalizeFolderPath(user);
+  ASSERT_FALSE(user.IsEmpty());
+  struct Case {
+    const char* what;
+    int vista;
+    std::wstring install;
+    int userFolderReady;
+    std::wstring expected;
+  };
+  const std::wstring normalised = std::wstring(1, system[0]) + L":\\Apps\\Q\\";
+  const Case cases[] = {
+      {"Vista, system drive", 1, onSystem, 1, user.GetData()},
+      {"Vista, system drive in the other case", 1, std::wstring(1, towlower(system[0])) + L":\\Apps\\Q\\", 1,
+       user.GetData()},
+      {"XP", 0, onSystem, 1, normalised},
+      {"Vista, another drive", 1, L"Z:\\Apps\\Q\\", 1, L"Z:\\Apps\\Q\\"},
+      {"Vista, no per-user folder", 1, onSystem, 0, normalised},
+  };
+  for (const Case& c : cases) {
+    setuptest::ScopedSeams seams;
+    Seams().vistaOrLater = c.vista;
+    Seams().userFolderReady = c.userFolderReady;
+    seams.Install();
+    setuptest::OpenFrame frame;
+    frame.m_strInstallFolder = c.install.c_str();
+    EXPECT_EQ(c.expected, std::wstring(frame.GetConfigFolder().GetData())) << c.what;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,299 @@
+// The scheduled start against a fake Task Scheduler. Its interfaces have dozens of methods and
+// setup calls a handful, so each fake object carries a table of its own: every slot answers
+// E_NOTIMPL until a test puts a function there, found by the method it stands for.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "SetupTestSupport.h"
+#include "setup/TaskScheduler.h"
+
+namespace {
+
+constexpr size_t kSlots = 64;
+
+HRESULT STDMETHODCALLTYPE NotImplemented(void*) { return E_NOTIMPL; }
+
+// The table index of a virtual method, read from its member pointer (the Itanium form GCC uses:
+// one plus the byte offset in the table).
+template <typename C, typename R, typename... A>
+size_t SlotOf(R (STDMETHODCALLTYPE C::*method)(A...)) {
+  struct {
+    ptrdiff_t pointer;
+    ptrdiff_t adjust;
+  } form;
+  static_assert(sizeof(method) == sizeof(form), "a member pointer of two words");
+  std::memcpy(&form, &method, sizeof(form));
+  return size_t(form.pointer - 1) / sizeof(void*);
+}
+
+template <typename T>
+struct Same {
+  using type = T;
+};
+
+struct FakeScheduler;
+
+struct FakeObject {
+  void** table;
+  FakeScheduler* owner;
+  std::vector<void*> slots;
+  LONG references = 1;
+  // The interfaces QueryInterface hands this object out as, besides IUnknown and IDispatch.
+  std::vector<GUID> answers;
+
+  explicit FakeObject(FakeScheduler* scheduler) : owner(scheduler), slots(kSlots, (void*)&NotImplemented) {
+    table = slots.data();
+  }
+  // Puts fn where the interface's method stands; its parameters must be the method's.
+  template <typename C, typename R, typename... A>
+  void Set(R (STDMETHODCALLTYPE C::*method)(A...), typename Same<R(STDMETHODCALLTYPE*)(C*, A...)>::type fn) {
+    slots.at(SlotOf(method)) = reinterpret_cast<void*>(fn);
+  }
+};
+
+FakeObject* Self(void* object) { return static_cast<FakeObject*>(object); }
+
+std::wstring Text(BSTR text) { return text ? std::wstring(text, ::SysStringLen(text)) : L"(null)"; }
+
+std::wstring Describe(const VARIANT& value) {
+  if (value.vt == VT_EMPTY) return L"empty";
+  if (value.vt == VT_BSTR) return L"\"" + Text(value.bstrVal) + L"\"";
+  return L"vt " + std::to_wstring(value.vt);
+}
+
+// The calls setup made, in order; the call numbered failAt answers E_FAIL.
+struct FakeScheduler {
+  std::vector<std::unique_ptr<FakeObject>> objects;
+  std::vector<std::wstring> calls;
+  int failAt = -1;
+
+  static FakeScheduler*& Current() {
+    static FakeScheduler* current = nullptr;
+    return current;
+  }
+
+  // Records a call; false when it is the one to fail.
+  bool Call(const std::wstring& what) {
+    calls.push_back(what);
+    return int(calls.size()) - 1 != failAt;
+  }
+  HRESULT Result(const std::wstring& what) { return Call(what) ? S_OK : E_FAIL; }
+
+  LONG Outstanding() const {
+    LONG total = 0;
+    for (const auto& object : objects) total += object->references;
+    return total;
+  }
+
+  // A new object with IUnknown's three methods, handed out once.
+  FakeObject* Make(std::vector<GUID> answers = {}) {
+    objects.emplace_back(new FakeObject(this));
+    FakeObject* object = objects.back().get();
+    object->answers = answers;
+    using QueryMethod = HRESULT (STDMETHODCALLTYPE IUnknown::*)(REFIID, void**);
+    object->Set(static_cast<QueryMethod>(&IUnknown::QueryInterface),
+                [](IUnknown* self, REFIID id, void** out) -> HRESULT {
+                  FakeObject* fake = Self(self);
+                  *out = nullptr;
+                  bool known = id == __uuidof(IUnknown) || id == __uuidof(IDispatch);
+                  for (const GUID& answer : fake->answers) known = known || id == answer;
+                  std::wstring name = id == kRegistrationTriggerId  ? L"IRegistrationTrigger"
+                                      : id == __uuidof(IExecAction) ? L"IExecAction"
+                                                                    : L"another interface";
+                  if (!fake->owner->Call(L"QueryInterface " + name) || !known) return E_NOINTERFACE;
+                  ++fake->references;
+                  *out = self;
+                  return S_OK;
+                });
+    object->Set(&IUnknown::AddRef, [](IUnknown* self) -> ULONG { return ULONG(++Self(self)->references); });
+    object->Set(&IUnknown::Release, [](IUnknown* self) -> ULONG { return ULONG(--Self(self)->references); });
+    return object;
+  }
+
+  // Hands object out through out when the call succeeds.
+  template <typename T>
+  HRESULT HandOut(const std::wstring& what, FakeObject* object, T** out) {
+    *out = nullptr;
+    if (!Call(what)) return E_FAIL;
+    ++object->references;
+    *out = reinterpret_cast<T*>(object);
+    return S_OK;
+  }
+
+  FakeObject* service = nullptr;
+  FakeObject* folder = nullptr;
+  FakeObject* definition = nullptr;
+  FakeObject* info = nullptr;
+  FakeObject* principal = nullptr;
+  FakeObject* settings = nullptr;
+  FakeObject* triggers = nullptr;
+  FakeObject* trigger = nullptr;
+  FakeObject* actions = nullptr;
+  FakeObject* action = nullptr;
+
+  FakeScheduler() {
+    Current() = this;
+    // Each object is made with no reference: it exists only once it is handed out.
+    service = Make();
+    folder = Make();
+    definition = Make();
+    info = Make();
+    principal = Make();
+    settings = Make();
+    triggers = Make();
+    trigger = Make({kRegistrationTriggerId});
+    actions = Make();
+    action = Make({__uuidof(IExecAction)});
+    for (const auto& object : objects) object->references = 0;
+
+    service->Set(
+        &ITaskService::Connect,
+        [](ITaskService*, VARIANT server, VARIANT user, VARIANT domain, VARIANT password) -> HRESULT {
+          return Current()->Result(L"Connect " + Describe(server) + L" " + Describe(user) + L" " +
+                                   Describe(domain) + L" " + Describe(password));
+        });
+    service->Set(&ITaskService::GetFolder, [](ITaskService*, BSTR path, ITaskFolder** out) -> HRESULT {
+      return Current()->HandOut(L"GetFolder " + Text(path), Current()->folder, out);
+    });
+    service->Set(&ITaskService::NewTask, [](ITaskService*, DWORD flags, ITaskDefinition** out) -> HRESULT {
+      return Current()->HandOut(L"NewTask " + std::to_wstring(flags), Current()->definition, out);
+    });
+    folder->Set(&ITaskFolder::DeleteTask, [](ITaskFolder*, BSTR name, LONG flags) -> HRESULT {
+      return Current()->Result(L"DeleteTask " + Text(name) + L" " + std::to_wstring(flags));
+    });
+    folder->Set(
+        &ITaskFolder::RegisterTaskDefinition,
+        [](ITaskFolder*, BSTR path, ITaskDefinition* definition, LONG flags, VARIANT user, VARIANT password,
+           TASK_LOGON_TYPE logon, VARIANT descriptor, IRegisteredTask** task) -> HRESULT {
+          *task = nullptr;
+          const bool same = reinterpret_cast<FakeObject*>(definition) == Current()->definition;
+          return Current()->Result(L"RegisterTaskDefinition " + Text(path) +
+                                   (same ? L" definition " : L" ? ") + std::to_wstring(flags) + L" " +
+                                   Describe(user) + L" " + Describe(password) + L" " +
+                                   std::to_wstring(logon) + L" " + Describe(descriptor));
+        });
+    definition->Set(&ITaskDefinition::get_RegistrationInfo,
+                    [](ITaskDefinition*, IRegistrationInfo** out) -> HRESULT {
+                      return Current()->HandOut(L"RegistrationInfo", Current()->info, out);
+                    });
+    definition->Set(&ITaskDefinition::get_Principal, [](ITaskDefinition*, IPrincipal** out) -> HRESULT {
+      return Current()->HandOut(L"Principal", Current()->principal, out);
+    });
+    definition->Set(&ITaskDefinition::get_Settings, [](ITaskDefinition*, ITaskSettings** out) -> HRESULT {
+      return Current()->HandOut(L"Settings", Current()->settings, out);
+    });
+    definition->Set(&ITaskDefinition::get_Triggers,
+                    [](ITaskDefinition*, ITriggerCollection** out) -> HRESULT {
+                      return Current()->HandOut(L"Triggers", Current()->triggers, out);
+                    });
+    definition->Set(&ITaskDefinition::get_Actions, [](ITaskDefinition*, IActionCollection** out) -> HRESULT {
+      return Current()->HandOut(L"Actions", Current()->actions, out);
+    });
+    info->Set(&IRegistrationInfo::put_Author, [](IRegistrationInfo*, BSTR author) -> HRESULT {
+      return Current()->Result(L"Author " + Text(author));
+    });
+    principal->Set(&IPrincipal::put_Id, [](IPrincipal*, BSTR id) -> HRESULT {
+      return Current()->Result(L"PrincipalId " + Text(id));
+    });
+    principal->Set(&IPrincipal::put_LogonType, [](IPrincipal*, TASK_LOGON_TYPE type) -> HRESULT {
+      return Current()->Result(L"LogonType " + std::to_wstring(type));
+    });
+    principal->Set(&IPrincipal::put_RunLevel, [](IPrincipal*, TASK_RUNLEVEL_TYPE level) -> HRESULT {
+      return Current()->Result(L"RunLevel " + std::to_wstring(level));
+    });
+    settings->Set(&ITaskSettings::put_StartWhenAvailable, [](ITaskSettings*, VARIANT_BOOL start) -> HRESULT {
+      return Current()->Result(L"StartWhenAvailable " + std::to_wstring(start));
+    });
+    triggers->Set(&ITriggerCollection::Create,
+                  [](ITriggerCollection*, TASK_TRIGGER_TYPE2 type, ITrigger** out) -> HRESULT {
+                    return Current()->HandOut(L"CreateTrigger " + std::to_wstring(type), Current()->trigger,
+                                              out);
+                  });
+    trigger->Set(&ITrigger::put_Id,
+                 [](ITrigger*, BSTR id) -> HRESULT { return Current()->Result(L"TriggerId " + Text(id)); });
+    trigger->Set(&IRegistrationTrigger::put_Delay, [](IRegistrationTrigger*, BSTR delay) -> HRESULT {
+      return Current()->Result(L"Delay " + Text(delay));
+    });
+    actions->Set(
+        &IActionCollection::Create, [](IActionCollection*, TASK_ACTION_TYPE type, IAction** out) -> HRESULT {
+          return Current()->HandOut(L"CreateAction " + std::to_wstring(type), Current()->action, out);
+        });
+    action->Set(&IExecAction::put_Path,
+                [](IExecAction*, BSTR path) -> HRESULT { return Current()->Result(L"Path " + Text(path)); });
+    action->Set(&IExecAction::put_WorkingDirectory, [](IExecAction*, BSTR folder) -> HRESULT {
+      return Current()->Result(L"WorkingDirectory " + Text(folder));
+    });
+  }
+  ~FakeScheduler() { Current() = nullptr; }
+
+  static HRESULT Create(void** out) { return Current()->HandOut(L"create", Current()->service, out); }
+};
+
+const std::vector<std::wstring> kAllCalls = {
+    L"create",
+    L"Connect empty empty empty empty",
+    L"GetFolder \\",
+    L"DeleteTask TASK_RUN_QUILLMERE 0",
+    L"NewTask 0",
+    L"RegistrationInfo",
+    L"Author RunAsStdUser",
+    L"Principal",
+    L"PrincipalId RunAsStdUser_Principal",
+    L"LogonType 3",
+    L"RunLevel 0",
+    L"Settings",
+    L"StartWhenAvailable 1",
+    L"Triggers",
+    L"CreateTrigger 7",
+    L"QueryInterface IRegistrationTrigger",
+    L"TriggerId RunAsStdUser_Trigger",
+    L"Delay PT0S",
+    L"Actions",
+    L"CreateAction 0",
+    L"QueryInterface IExecAction",
+    L"Path Quillmere.exe",
+    L"WorkingDirectory C:\\Program Files\\VEROZO\\Quillmere\\",
+    L"RegisterTaskDefinition TASK_RUN_QUILLMERE definition 6 empty empty 3 \"\"",
+};
+
+class StartTaskTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    setuptest::Seams().createTaskService = &FakeScheduler::Create;
+    seams_.Install();
+  }
+  setuptest::ScopedSeams seams_;
+};
+
+TEST_F(StartTaskTest, RegistersTheTaskWithEverySettingInOrder) {
+  FakeScheduler scheduler;
+  EXPECT_TRUE(CreateStartTask(L"C:\\Program Files\\VEROZO\\Quillmere\\"));
+  EXPECT_EQ(kAllCalls, scheduler.calls);
+  EXPECT_EQ(0, scheduler.Outstanding());
+
+  FakeScheduler withoutFolder;
+  EXPECT_TRUE(CreateStartTask(nullptr));
+  std::vector<std::wstring> expected = kAllCalls;
+  expected.erase(expected.end() - 2);
+  EXPECT_EQ(expected, withoutFolder.calls);
+  EXPECT_EQ(0, withoutFolder.Outstanding());
+}
+
+TEST_F(StartTaskTest, AFailingStepEndsTheRestButAFailingDeleteIsPassedOver) {
+  for (size_t step = 0; step < kAllCalls.size(); ++step) {
+    FakeScheduler scheduler;
+    scheduler.failAt = int(step);
+    const bool deleteStep = kAllCalls[step].rfind(L"DeleteTask", 0) == 0;
+    EXPECT_EQ(deleteStep, CreateStartTask(L"C:\\Program Files\\VEROZO\\Quillmere\\")) << step;
+    const std::vector<std::wstring> expected(kAllCalls.begin(),
+                                             deleteStep ? kAllCalls.end() : kAllCalls.begin() + step + 1);
+    EXPECT_EQ(expected, scheduler.calls) << "failing at " << step;
+    EXPECT_EQ(0, scheduler.Outstanding()) << "failing at " << step;
+  }
+}
+
+}  // namespace
