@@ -35,12 +35,24 @@ bool IsWindowMenuId(unsigned id) { return id >= IDM_CALENDAR_FIRST && id <= IDM_
 // Footprint counters of test builds, kept as properties of the calendar window so that the window
 // probe of another process can read them: how many paints reached the screen, the
 // microseconds from the process's creation to the end of the first, and the cost of the first (the
-// whole window), of the latest (a clock tick) and of the dearest one.
+// whole window), of the latest (a clock tick) and of the dearest one. The render counters hold the
+// part of the first and of the latest paint spent before the picture went to the system: our own
+// painting, without what the system costs to present it.
 constexpr wchar_t kPaintCountProp[] = L"QuillmerePaints";
 constexpr wchar_t kFirstPaintAtProp[] = L"QuillmereFirstPaintAt";
 constexpr wchar_t kFirstPaintProp[] = L"QuillmereFirstPaint";
 constexpr wchar_t kLastPaintProp[] = L"QuillmereLastPaint";
 constexpr wchar_t kMaxPaintProp[] = L"QuillmereMaxPaint";
+constexpr wchar_t kFirstRenderProp[] = L"QuillmereFirstRender";
+constexpr wchar_t kLastRenderProp[] = L"QuillmereLastRender";
+
+// When the paint manager finished the picture of the paint under way; zero until it does.
+LARGE_INTEGER g_renderedAt = {};
+
+bool NoteRendered(void*) {
+  ::QueryPerformanceCounter(&g_renderedAt);
+  return true;
+}
 
 LONG_PTR ReadCounter(HWND window, const wchar_t* name) {
   return reinterpret_cast<LONG_PTR>(::GetPropW(window, name));
@@ -50,11 +62,10 @@ void WriteCounter(HWND window, const wchar_t* name, LONG_PTR value) {
   ::SetPropW(window, name, reinterpret_cast<HANDLE>(value));
 }
 
-LONG_PTR MicrosecondsSince(LARGE_INTEGER start) {
-  LARGE_INTEGER now = {}, frequency = {};
-  ::QueryPerformanceCounter(&now);
+LONG_PTR MicrosecondsBetween(LARGE_INTEGER start, LARGE_INTEGER end) {
+  LARGE_INTEGER frequency = {};
   ::QueryPerformanceFrequency(&frequency);
-  return static_cast<LONG_PTR>((now.QuadPart - start.QuadPart) * 1000000 / frequency.QuadPart);
+  return static_cast<LONG_PTR>((end.QuadPart - start.QuadPart) * 1000000 / frequency.QuadPart);
 }
 
 LONG_PTR MicrosecondsSinceProcessStart() {
@@ -69,14 +80,16 @@ LONG_PTR MicrosecondsSinceProcessStart() {
   return static_cast<LONG_PTR>((to.QuadPart - from.QuadPart) / 10);
 }
 
-void CountPaint(HWND window, LONG_PTR cost) {
+void CountPaint(HWND window, LONG_PTR cost, LONG_PTR render) {
   const LONG_PTR count = ReadCounter(window, kPaintCountProp) + 1;
   WriteCounter(window, kPaintCountProp, count);
   if (count == 1) {
     WriteCounter(window, kFirstPaintAtProp, MicrosecondsSinceProcessStart());
     WriteCounter(window, kFirstPaintProp, cost);
+    WriteCounter(window, kFirstRenderProp, render);
   }
   WriteCounter(window, kLastPaintProp, cost);
+  WriteCounter(window, kLastRenderProp, render);
   if (cost > ReadCounter(window, kMaxPaintProp)) WriteCounter(window, kMaxPaintProp, cost);
 }
 #endif
@@ -111,6 +124,9 @@ LRESULT CDesktopCalendar::OnCreate(UINT, WPARAM, LPARAM, BOOL& handled) {
     return 0;
   }
   m_PaintManager.AddNotifier(this);
+#ifdef QUILLMERE_PAINT_COUNTERS
+  m_PaintManager.GetAfterPaintEvents() += &NoteRendered;
+#endif
   OnInitialize();
   return 0;
 }
@@ -145,11 +161,16 @@ LRESULT CDesktopCalendar::HandleMessage(UINT message, WPARAM wParam, LPARAM lPar
   // and a control's own update.
   if (message == WM_PAINT && (wParam == KivLib::UIPAINT_ALPHA || wParam == KivLib::UIPAINT_NORMAL ||
                               wParam == KivLib::UIPAINT_CONTROLUPDATE)) {
-    LARGE_INTEGER start = {};
+    LARGE_INTEGER start = {}, end = {};
+    g_renderedAt.QuadPart = 0;
     ::QueryPerformanceCounter(&start);
     const LRESULT result = CDesktopWindow::HandleMessage(message, wParam, lParam);
+    ::QueryPerformanceCounter(&end);
+    // A paint that never told of its finished picture counts whole as rendering.
+    const LARGE_INTEGER rendered = g_renderedAt.QuadPart ? g_renderedAt : end;
     // A hidden window skips the update, so only a visible one's paint reaches the screen.
-    if (::IsWindowVisible(m_hWnd)) CountPaint(m_hWnd, MicrosecondsSince(start));
+    if (::IsWindowVisible(m_hWnd))
+      CountPaint(m_hWnd, MicrosecondsBetween(start, end), MicrosecondsBetween(start, rendered));
     return result;
   }
 #endif

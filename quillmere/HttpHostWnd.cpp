@@ -119,6 +119,7 @@ CHttpHostWnd::CHttpHostWnd()
       m_hListenThread(nullptr),
       m_csQueue(),
       m_hReady(nullptr),
+      m_hStopped(nullptr),
       m_lStopping(0),
       m_lWorkItems(0),
       m_bQueueLockReady(false) {}
@@ -127,6 +128,7 @@ CHttpHostWnd::~CHttpHostWnd() {
   StopServer();
   ClearRequestQueue();
   if (m_hReady) ::CloseHandle(m_hReady);
+  if (m_hStopped) ::CloseHandle(m_hStopped);
 }
 
 void CHttpHostWnd::SetSeams(const tagHTTPSERVERSEAMS* seams) {
@@ -171,6 +173,8 @@ bool CHttpHostWnd::StartServer() {
     m_bQueueLockReady = true;
   }
   if (!m_hReady) m_hReady = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  if (!m_hStopped) m_hStopped = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  if (m_hStopped) ::ResetEvent(m_hStopped);
   ::InterlockedExchange(&m_lStopping, 0);
   m_hListenThread = ::CreateThread(nullptr, 0, ListenThread, this, 0, nullptr);
   if (!m_hListenThread) {
@@ -195,6 +199,7 @@ bool CHttpHostWnd::StopServer() {
   if (!m_hListenThread) return true;
   ::InterlockedExchange(&m_lStopping, 1);
   if (m_hReady) ::SetEvent(m_hReady);
+  if (m_hStopped) ::SetEvent(m_hStopped);
   const SOCKET listening = TakeListenSocket();
   if (listening != INVALID_SOCKET) {
     ::shutdown(listening, SD_BOTH);
@@ -269,16 +274,17 @@ void CHttpHostWnd::RunListener() {
     if (!m_lStopping) ::PostMessageW(m_hWnd, WM_HTTPSERVERFAILURE, failure, 0);
     return;
   }
+  // An idle program must not wake five times a second to poll: the listener sleeps on the
+  // socket's accept event and the stop event together. Without them it polls as before.
+  WSAEVENT arrived = m_hStopped ? ::WSACreateEvent() : WSA_INVALID_EVENT;
+  if (arrived != WSA_INVALID_EVENT && ::WSAEventSelect(m_hListenSocket, arrived, FD_ACCEPT) != 0) {
+    ::WSACloseEvent(arrived);
+    arrived = WSA_INVALID_EVENT;
+  }
   while (!m_lStopping) {
     const SOCKET listening = m_hListenSocket;
     if (listening == INVALID_SOCKET) break;
-    // Closing the socket need not wake a blocked accept under Wine, so accept only what select
-    // reports and look at the stop flag between rounds.
-    fd_set readable;
-    FD_ZERO(&readable);
-    FD_SET(listening, &readable);
-    timeval wait = {0, static_cast<long>(kAcceptPollMs * 1000)};
-    const int ready = ::select(0, &readable, nullptr, nullptr, &wait);
+    const int ready = WaitForConnection(listening, arrived);
     if (ready == 0) continue;
     sockaddr_in peer = {};
     int peerBytes = sizeof(peer);
@@ -289,9 +295,35 @@ void CHttpHostWnd::RunListener() {
       ::Sleep(kAcceptRetryMs);
       continue;
     }
+    if (arrived != WSA_INVALID_EVENT) {
+      // An accepted socket inherits the event selection and the non-blocking mode; the
+      // connection's reads and writes block, with their time-outs.
+      ::WSAEventSelect(client, nullptr, 0);
+      u_long nonBlocking = 0;
+      ::ioctlsocket(client, FIONBIO, &nonBlocking);
+    }
     TakeAcceptedSocket(client, peer);
     ::Sleep(kAcceptPauseMs);
   }
+  if (arrived != WSA_INVALID_EVENT) ::WSACloseEvent(arrived);
+}
+
+int CHttpHostWnd::WaitForConnection(SOCKET listening, WSAEVENT arrived) {
+  if (arrived == WSA_INVALID_EVENT) {
+    // Closing the socket need not wake a blocked accept under Wine, so accept only what select
+    // reports and look at the stop flag between rounds.
+    fd_set readable;
+    FD_ZERO(&readable);
+    FD_SET(listening, &readable);
+    timeval wait = {0, static_cast<long>(kAcceptPollMs * 1000)};
+    return ::select(0, &readable, nullptr, nullptr, &wait);
+  }
+  const HANDLE either[2] = {arrived, m_hStopped};
+  if (::WaitForMultipleObjects(2, either, FALSE, INFINITE) != WAIT_OBJECT_0) return m_lStopping ? 0 : -1;
+  // Reading the events resets the accept event; accept arms it again for the next connection.
+  WSANETWORKEVENTS happened = {};
+  if (::WSAEnumNetworkEvents(listening, arrived, &happened) != 0) return -1;
+  return (happened.lNetworkEvents & FD_ACCEPT) ? 1 : 0;
 }
 
 void CHttpHostWnd::TakeAcceptedSocket(SOCKET client, const sockaddr_in& peer) {

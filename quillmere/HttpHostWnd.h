@@ -74,6 +74,9 @@ class CHttpHostWnd : public KivLib::CKivWnd {
   static DWORD WINAPI CommandWorker(void* server);
   void RunListener();
   bool Listen(ServerFailure& failure);
+  // Waits until a connection or the stop comes, on the socket's accept event when there is one:
+  // above zero when one can be accepted, zero when nothing came, below zero on an error.
+  int WaitForConnection(SOCKET listening, WSAEVENT arrived);
   void ServeConnection(tagHTTPCONNECTION* connection);
   void TakeAcceptedSocket(SOCKET client, const sockaddr_in& peer);
   // Work items count themselves in here before they are queued and out when they finish, so
@@ -84,6 +87,8 @@ class CHttpHostWnd : public KivLib::CKivWnd {
   void ReportFailure(ServerFailure failure);
 
   HANDLE m_hReady;
+  // Set with m_lStopping, so that a listener asleep on its accept event wakes for the stop.
+  HANDLE m_hStopped;
   volatile LONG m_lStopping;
   volatile LONG m_lWorkItems;
   bool m_bQueueLockReady;

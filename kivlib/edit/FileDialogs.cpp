@@ -16,6 +16,20 @@ constexpr DWORD kPathChars = MAX_PATH;
 // Several chosen files share one buffer: folder, then each name, each ending in a NUL.
 constexpr DWORD kMultiSelectChars = 32768;
 
+typedef BOOL(WINAPI* FILEDIALOGPROC)(OPENFILENAMEW*);
+
+// The common dialogs' library is loaded on the first file dialog, not with the program: it
+// brings the printing stack with it, megabytes that a program which never shows a file dialog
+// would hold for nothing. False, as a cancelled dialog, when it cannot be had.
+BOOL RunFileDialog(const char* name, OPENFILENAMEW* dialog) {
+  static HMODULE library = nullptr;
+  if (!library) library = ::LoadLibraryW(L"comdlg32.dll");
+  const FILEDIALOGPROC run =
+      library ? reinterpret_cast<FILEDIALOGPROC>(reinterpret_cast<void*>(::GetProcAddress(library, name)))
+              : nullptr;
+  return run ? run(dialog) : FALSE;
+}
+
 int CALLBACK PreselectFolder(HWND dialog, UINT message, LPARAM, LPARAM data) {
   if (message == BFFM_INITIALIZED) ::SendMessageW(dialog, BFFM_SETSELECTIONW, TRUE, data);
   return 0;
@@ -69,7 +83,7 @@ CKivString CFileUI::SelectOpenFilePath() {
   if (m_bMultiSelect) dialog.Flags |= OFN_ALLOWMULTISELECT | OFN_EXPLORER;
   if (m_bOpenMustExist) dialog.Flags |= OFN_FILEMUSTEXIST;
   CKivString result;
-  if (::GetOpenFileNameW(&dialog)) {
+  if (RunFileDialog("GetOpenFileNameW", &dialog)) {
     if (!m_bMultiSelect) {
       result = buffer;
     } else {
@@ -102,7 +116,7 @@ CKivString CFileUI::SelectSaveFilePath() {
   dialog.lpstrDefExt = extension.GetData();
   if (m_bOverwritePrompt) dialog.Flags |= OFN_OVERWRITEPROMPT;
   CKivString result;
-  if (::GetSaveFileNameW(&dialog)) {
+  if (RunFileDialog("GetSaveFileNameW", &dialog)) {
     result = buffer;
     // The dialog appends the extension itself; when it did not, the name gets it after a dot.
     if (result.Find(L'.') < 0 && !extension.IsEmpty()) result += CKivString(L".") + extension;

@@ -39,6 +39,45 @@ const PaintTypeName kPaintTypes[] = {
     {L"zoomxy", 19, BMPPAINT_ZOOM | BMPPAINT_ZOOM_X | BMPPAINT_ZOOM_Y},
 };
 
+// The memory DC that holds an image's pixels while they are drawn. Making and deleting a DC costs
+// several times the blend of a small image part, and a window draws dozens of parts a paint, so
+// the first thread that draws keeps one DC for good and lends it to one draw at a time. Another
+// thread, or a draw while the kept one is lent, makes a DC of its own as before.
+LONG g_keptOwner = 0;
+HDC g_keptDC = nullptr;  // touched only by the owner thread, as is g_keptLent
+bool g_keptLent = false;
+
+class CSourceDC {
+ public:
+  CSourceDC(HDC like, HBITMAP bitmap) : m_hDC(nullptr), m_hOld(nullptr), m_bKept(false) {
+    const LONG thread = static_cast<LONG>(::GetCurrentThreadId());
+    const LONG owner = ::InterlockedCompareExchange(&g_keptOwner, thread, 0);
+    if ((owner == 0 || owner == thread) && !g_keptLent) {
+      if (!g_keptDC) g_keptDC = ::CreateCompatibleDC(nullptr);
+      m_bKept = g_keptLent = g_keptDC != nullptr;
+      m_hDC = g_keptDC;
+    }
+    if (!m_hDC) m_hDC = ::CreateCompatibleDC(like);
+    if (m_hDC) m_hOld = ::SelectObject(m_hDC, bitmap);
+  }
+  ~CSourceDC() {
+    if (!m_hDC) return;
+    ::SelectObject(m_hDC, m_hOld);
+    if (m_bKept)
+      g_keptLent = false;
+    else
+      ::DeleteDC(m_hDC);
+  }
+  CSourceDC(const CSourceDC&) = delete;
+  CSourceDC& operator=(const CSourceDC&) = delete;
+  operator HDC() const { return m_hDC; }
+
+ private:
+  HDC m_hDC;
+  HGDIOBJ m_hOld;
+  bool m_bKept;
+};
+
 bool IsZero(const RECT& r) { return r.left == 0 && r.top == 0 && r.right == 0 && r.bottom == 0; }
 
 RECT Deflate(const RECT& r, const RECT& by) {
@@ -291,8 +330,7 @@ bool CKivBitmap::DrawBitmap(HDC dc, const RECT& dest, const RECT& clip, int inde
 
 bool CKivBitmap::DrawBitmap(HDC dc, const RECT& dest, const RECT& clip, tagBMPPAINT* paint, BYTE alpha) {
   if (!paint || !IsLoaded()) return false;
-  HDC memory = ::CreateCompatibleDC(dc);
-  HGDIOBJ old = ::SelectObject(memory, GetHBITMAP());
+  const CSourceDC memory(dc, GetHBITMAP());
   ::SetStretchBltMode(dc, COLORONCOLOR);
 
   CKivRect target;
@@ -353,8 +391,6 @@ bool CKivBitmap::DrawBitmap(HDC dc, const RECT& dest, const RECT& clip, tagBMPPA
   } else if (flags & BMPPAINT_GRID) {
     PaintGridBitmap(dc, clip, target, memory, source, paint, BYTE(a), BYTE(mainAlpha), BYTE(marginAlpha));
   }
-  ::SelectObject(memory, old);
-  ::DeleteDC(memory);
   return true;
 }
 

@@ -367,6 +367,8 @@ class CPaintManager : public CKivBaseClass {
   void PaintVisibleCaret(CMemDC* dc, const RECT& rect);
   // The back layer (when there is one) and then the fore layer blended onto rect of dc.
   void ComposeLayers(CMemDC* dc, const RECT& rect);
+  // The back layer blended with the back alpha onto rect of dc, which is clear there.
+  void LayBackLayer(CMemDC* dc, const RECT& rect);
   // Draws a named image into target, limited to clip; false when it cannot be loaded.
   bool DrawManagerImage(CMemDC* dc, const wchar_t* image, const RECT& target, const RECT& clip);
   bool PaintForeImage(CMemDC* dc, const wchar_t* image, const RECT& target, const RECT& rect);
@@ -407,6 +409,12 @@ class CPaintManager : public CKivBaseClass {
   CMemDC* m_pForeDC;
   CMemDC* m_pBackDC;
   CMemDC* m_pAniDC;
+  // The back layer as it lies blended on a clear surface. A repaint copies from it, which costs a
+  // small part of blending the whole back layer again; it is made anew once the back layer is
+  // repainted or rounded, or its alpha or size changes.
+  CMemDC* m_pBackBlendDC;
+  BYTE m_byBackBlendAlpha;
+  bool m_bBackBlendValid;
   BYTE m_byAlpha;
   BYTE m_byBackAlpha;
   BYTE m_byForeAlpha;

@@ -2,8 +2,9 @@
 """Quillmere's footprint under 64-bit Wine, run by tools/bench-quillmere: a benchmark, never a test.
 Each run lays out the program folder afresh, starts the program and reads, through the window
 probe, the paint counters a test build keeps on the calendar window and its process's working set;
-the CPU time of the idle minute comes from /proc of the Wine process. Prints every run's figures,
-then the median of each against its goal.
+the CPU time of the idle minute comes from /proc of the Wine process. Besides each paint's whole
+cost it shows the part spent before the picture went to Wine, which is ours alone. Prints every
+run's figures, then the median of each against its goal.
 
 Called as <script> <source root> <x86_64 build folder> [--quick]; --quick makes two runs of 5 idle
 seconds, whose figures only show that the chain works."""
@@ -23,7 +24,9 @@ GOALS = [("first_paint_s", "first paint after Wine started (s)", 0.5),
          ("peak_working_set_mb", "peak working set (MB)", 30.0),
          ("tick_repaint_ms", "repaint of a clock tick (ms)", 0.5),
          ("full_repaint_ms", "first, whole-window repaint (ms)", 4.0)]
-OTHERS = [("start_to_seen_s", "wine64 start to paint seen by the probe (s)"),
+OTHERS = [("full_render_ms", "whole-window repaint without presenting (ms)"),
+          ("tick_render_ms", "clock tick's repaint without presenting (ms)"),
+          ("start_to_seen_s", "wine64 start to paint seen by the probe (s)"),
           ("max_repaint_ms", "dearest repaint of the run (ms)"),
           ("idle_paints_per_s", "paints a second while idle"),
           ("probe_working_set_mb", "working set of the probe, a small Wine program (MB)")]
@@ -65,7 +68,8 @@ def one_run(config):
         return None
     figures = {"start_to_seen_s": time.time() - began,
                "first_paint_s": seen["first_paint_at_us"] / 1e6,
-               "full_repaint_ms": seen["first_paint_us"] / 1e3}
+               "full_repaint_ms": seen["first_paint_us"] / 1e3,
+               "full_render_ms": seen["first_render_us"] / 1e3}
     time.sleep(2)  # the start's own work settles
     before = footprint()
     cpu_from, from_time = cpu_seconds(process.pid), time.time()
@@ -80,6 +84,7 @@ def one_run(config):
     figures["idle_paints_per_s"] = (after["paints"] - before["paints"]) / (to_time - from_time)
     figures["peak_working_set_mb"] = after["peak_working_set"] / 2**20
     figures["tick_repaint_ms"] = after["last_paint_us"] / 1e3
+    figures["tick_render_ms"] = after["last_render_us"] / 1e3
     figures["max_repaint_ms"] = after["max_paint_us"] / 1e3
     figures["probe_working_set_mb"] = after["probe_working_set"] / 2**20
     return figures

@@ -88,9 +88,11 @@ int PrintFootprint(HWND window) {
   const BOOL read = ::GetProcessMemoryInfo(process, &memory, sizeof(memory));
   ::CloseHandle(process);
   if (!read) return 1;
-  const wchar_t* counters[] = {L"QuillmerePaints", L"QuillmereFirstPaintAt", L"QuillmereFirstPaint",
-                               L"QuillmereLastPaint", L"QuillmereMaxPaint"};
-  const char* names[] = {"paints", "first_paint_at_us", "first_paint_us", "last_paint_us", "max_paint_us"};
+  const wchar_t* counters[] = {L"QuillmerePaints",     L"QuillmereFirstPaintAt", L"QuillmereFirstPaint",
+                               L"QuillmereLastPaint",  L"QuillmereMaxPaint",     L"QuillmereFirstRender",
+                               L"QuillmereLastRender"};
+  const char* names[] = {"paints",       "first_paint_at_us", "first_paint_us", "last_paint_us",
+                         "max_paint_us", "first_render_us",   "last_render_us"};
   for (size_t i = 0; i < sizeof(counters) / sizeof(counters[0]); ++i)
     printf("%s=%lld\t", names[i],
            static_cast<long long>(reinterpret_cast<LONG_PTR>(::GetPropW(window, counters[i]))));

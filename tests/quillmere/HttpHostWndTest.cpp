@@ -156,13 +156,15 @@ TEST(HttpHostWndLive, AnswersOnLoopbackAndStopsCleanly) {
   ASSERT_TRUE(server.StartServer());
   server.ReleaseListener();
   const std::string host = "127.0.0.1:" + std::to_string(server.m_wPort);
-  auto exchange = [&](const std::string& request) {
+  // late sends the request 300 ms after the connection is made.
+  auto exchange = [&](const std::string& request, bool late = false) {
     std::string reply;
     for (int attempt = 0; attempt < 50 && reply.empty(); ++attempt) {
       SOCKET client = ::socket(AF_INET, SOCK_STREAM, 0);
       const DWORD timeout = 5000;
       ::setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&timeout), sizeof(timeout));
       if (::connect(client, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0) {
+        if (late) ::Sleep(300);
         ::send(client, request.c_str(), static_cast<int>(request.size()), 0);
         char buffer[512];
         int got;
@@ -176,6 +178,9 @@ TEST(HttpHostWndLive, AnswersOnLoopbackAndStopsCleanly) {
     return reply;
   };
   EXPECT_EQ(kHead, exchange("GET /query?cmd=version HTTP/1.1\r\nHost: " + host + "\r\n\r\n"));
+  // The listening socket waits without blocking; an accepted one must still wait for a request
+  // that comes late.
+  EXPECT_EQ(kHead, exchange("GET /query?cmd=version HTTP/1.1\r\nHost: " + host + "\r\n\r\n", true));
   EXPECT_EQ(kHead, exchange("GET /system?cmd=exit HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
   for (int i = 0; i < 100 && server.commands == 0; ++i) ::Sleep(20);
   EXPECT_EQ(1, server.commands);

@@ -170,4 +170,44 @@ TEST(KivBitmapPaint, DestInsetAndEmptyImages) {
       bitmap.DrawBitmap(canvas.dc, canvas.All(), canvas.All(), static_cast<tagBMPPAINT*>(nullptr), 255));
 }
 
+// Drawing an image lends it a memory DC: a DC kept by the first drawing thread, or one made for a
+// draw on any other thread. Neither may leak a DC nor keep the image selected, which would stop
+// it from being drawn through another DC or given back to GDI.
+TEST(KivBitmapPaint, DrawsOnAnyThreadAndLeavesNoDCHoldingTheImage) {
+  CKivBitmap bitmap;
+  ASSERT_TRUE(kivtest::LoadImage(bitmap, CoordinatePng(8, 8)));
+  struct Draw {
+    CKivBitmap* image;
+    DWORD pixel;
+    static DWORD WINAPI Run(void* param) {
+      Draw* draw = static_cast<Draw*>(param);
+      Canvas canvas(8, 8);
+      draw->image->DrawBitmap(canvas.dc, canvas.All(), canvas.All(), 0, 255);
+      draw->pixel = PixelAt(canvas.dc, 3, 2);
+      return 0;
+    }
+  };
+  Draw here = {&bitmap, 0};
+  Draw::Run(&here);  // the first draw of this thread may make the DC it keeps
+  EXPECT_EQ(here.pixel, Coordinate(3, 2));
+  const DWORD objects = ::GetGuiResources(::GetCurrentProcess(), GR_GDIOBJECTS);
+  for (int round = 0; round < 3; ++round) {
+    Draw there = {&bitmap, 0};
+    HANDLE thread = ::CreateThread(nullptr, 0, &Draw::Run, &there, 0, nullptr);
+    ASSERT_NE(nullptr, thread);
+    here.pixel = 0;
+    Draw::Run(&here);
+    ::WaitForSingleObject(thread, INFINITE);
+    ::CloseHandle(thread);
+    EXPECT_EQ(here.pixel, Coordinate(3, 2)) << round;
+    EXPECT_EQ(there.pixel, Coordinate(3, 2)) << round;
+  }
+  EXPECT_EQ(::GetGuiResources(::GetCurrentProcess(), GR_GDIOBJECTS), objects);
+  HDC other = ::CreateCompatibleDC(nullptr);
+  const HGDIOBJ previous = ::SelectObject(other, bitmap.GetHBITMAP());
+  EXPECT_NE(nullptr, previous);
+  ::SelectObject(other, previous);
+  ::DeleteDC(other);
+}
+
 }  // namespace

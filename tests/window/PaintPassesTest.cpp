@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "KivWndTestSupport.h"
 #include "WindowTestSupport.h"
@@ -192,4 +193,43 @@ TEST_F(PaintPasses, ThePostPaintListHoldsEachControlOnce) {
   EXPECT_EQ(manager->GetPostPaintCount(), 1);
   EXPECT_TRUE(manager->RemovePostPaint(b));
   EXPECT_FALSE(manager->RemovePostPaint(b));
+}
+
+// A repaint copies the back layer as the first one blended it, as long as the layer and its alpha
+// stay; a new alpha or a repainted back layer must show at once, in whole and partial repaints.
+TEST_F(PaintPasses, RepaintsLayTheBackLayerAnewOnceItOrItsAlphaChanges) {
+  manager->SetBackColor(0xFF4080C0);
+  manager->SetBackAlpha(200);
+  root->SetBkColor(0x00000000);
+  manager->NeedPaintBack();
+  const auto picture = [this] {
+    const CMemDC& alpha = *manager->GetAlphaDC();
+    std::vector<DWORD> pixels;
+    for (int y = 0; y < 100; y += 7)
+      for (int x = 0; x < 200; x += 7) pixels.push_back(PixelAt(alpha, x, y));
+    return pixels;
+  };
+  ASSERT_TRUE(manager->Invalidate());
+  const std::vector<DWORD> first = picture();
+  const DWORD middle = PixelAt(*manager->GetAlphaDC(), 100, 80);
+  EXPECT_NEAR(int(first[0] >> 24), 200, 1);
+  ASSERT_TRUE(manager->Invalidate());
+  EXPECT_EQ(picture(), first);
+  ASSERT_TRUE(manager->Invalidate(RECT{20, 10, 120, 60}));
+  EXPECT_EQ(picture(), first);
+
+  manager->SetBackAlpha(100);
+  ASSERT_TRUE(manager->Invalidate(RECT{0, 0, 50, 50}));
+  EXPECT_NEAR(int(PixelAt(*manager->GetAlphaDC(), 10, 10) >> 24), 100, 1);
+  EXPECT_EQ(PixelAt(*manager->GetAlphaDC(), 100, 80), middle);  // not repainted
+  ASSERT_TRUE(manager->Invalidate());
+  EXPECT_EQ(PixelAt(*manager->GetAlphaDC(), 100, 80), PixelAt(*manager->GetAlphaDC(), 10, 10));
+
+  manager->SetBackColor(0xFFC08040);
+  manager->SetBackAlpha(255);
+  manager->NeedPaintBack();
+  ASSERT_TRUE(manager->Invalidate());
+  EXPECT_EQ(PixelAt(*manager->GetAlphaDC(), 100, 80), 0xFFC08040u);
+  ASSERT_TRUE(manager->Invalidate(RECT{0, 0, 50, 50}));
+  EXPECT_EQ(PixelAt(*manager->GetAlphaDC(), 10, 10), 0xFFC08040u);
 }
