@@ -310,6 +310,11 @@ CValueItemPromptPanelUI::CValueItemPromptPanelUI()
   open->SetText(L"(");
   close->SetText(L")");
   for (CLabelUI* label : {open, close}) label->EnableMouse(false);
+  // Sized to their texts, so the first line reads "name (text)" from the left instead of the
+  // header row sharing its width out evenly among the parts.
+  for (CControlUI* part : {static_cast<CControlUI*>(m_pNameBox), static_cast<CControlUI*>(m_pTextLabel),
+                           static_cast<CControlUI*>(open), static_cast<CControlUI*>(close)})
+    part->EnableEstimateWidth(true);
   m_pParenthesis->Add(open);
   m_pParenthesis->Add(m_pTextLabel);
   m_pParenthesis->Add(close);

@@ -8,6 +8,8 @@
 
 #include "edit/ValueItemTestSupport.h"
 #include "support/TestText.h"
+#include "window/KivWndTestSupport.h"
+#include "window/TextTestSupport.h"
 
 using namespace KivLib;
 using kivtest::AsGroup;
@@ -300,6 +302,44 @@ TEST_F(ValueItemView, LayoutChildrenLandInTheItemsPanel) {
   ASSERT_NE(grid->GetItemByName(L"s"), nullptr);
   EXPECT_EQ(Text(grid->GetItemPanel(L"g")->GetPanelText()), L"Group");
   EXPECT_EQ(grid->GetValueItemHeight(), 24u);
+}
+
+// Texts are measured on the window's DC, so the prompt's first line is laid out in a real window.
+TEST(ValueItemViewWindow, PromptFirstLineReadsNameThenTextInParentheses) {
+  kivtest::FakeTimers timers;
+  auto* root = new CPanelUI;
+  auto* grid = new CValueItemViewUI;
+  root->Add(grid);
+  kivtest::TestWindow window(root);
+  ASSERT_TRUE(window.Open());
+  CKivFont* font = kivtest::MakePinnedFont(kivtest::kTahoma, kivtest::kNonAntialiased).release();
+  font->SetAliasName(L"pinned");
+  ASSERT_GE(window.GetResourceManager()->AddFont(font), 0);
+  ASSERT_TRUE(window.GetResourceManager()->SetDefaultFont(L"pinned"));
+  CControlUI* row = grid->AddItem(L"speed", L"Speed", L"3", L"how fast", 4, L"");
+  grid->EnablePromptPanel(true);
+  root->Init();
+  grid->SelectItem(AsValueItem(row));
+  root->SetRect({0, 0, 400, 300});
+
+  CValueItemPromptPanelUI* prompt = grid->GetPromptPanel();
+  CHorizPanelUI* parts = prompt->GetParenthesisGroup();
+  ASSERT_EQ(parts->GetControlCount(), 3);
+  // Name, "(", text and ")" stand side by side from the left, each as wide as its text.
+  std::vector<CControlUI*> line = {prompt->GetNameBox()};
+  for (int i = 0; i < 3; ++i) line.push_back(parts->GetControlAt(i, false));
+  LONG left = prompt->GetRect().left;
+  for (CControlUI* part : line) {
+    const RECT place = part->GetRect();
+    const SIZE text = kivtest::MeasureWithGdi(*font, part->GetText(), DT_SINGLELINE);
+    EXPECT_EQ(place.left, left) << Text(part->GetText());
+    const RECT padding = static_cast<CLabelUI*>(part)->GetTextPadding();
+    const LONG room = place.right - place.left - padding.left - padding.right;
+    EXPECT_GE(room, text.cx) << Text(part->GetText());
+    EXPECT_LE(room, text.cx + 8) << Text(part->GetText());
+    left = place.right;
+  }
+  EXPECT_LT(left, 200);
 }
 
 }  // namespace
