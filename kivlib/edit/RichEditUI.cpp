@@ -67,6 +67,13 @@ void CRichEditUI::HostPropertyChanged(DWORD mask, DWORD bits) {
   if (m_pHost) m_pHost->PropertyChanged(mask, bits);
 }
 
+void CRichEditUI::ChangeStyleAndHost(DWORD style, DWORD property, bool on) {
+  ChangeStyle(style, on);
+  if (!m_pHost) return;
+  m_pHost->ChangeStyle(style, on);
+  HostPropertyChanged(property, on ? property : 0);
+}
+
 void CRichEditUI::SetRich(bool rich) {
   m_bRich = rich;
   if (!m_pHost) return;
@@ -77,10 +84,7 @@ void CRichEditUI::SetRich(bool rich) {
 void CRichEditUI::SetReadOnly(bool readOnly) {
   m_bReadOnly = readOnly;
   // Kept in the control's style too, so a layout's "readonly" reaches the services at creation.
-  ChangeStyle(ES_READONLY, readOnly);
-  if (!m_pHost) return;
-  m_pHost->ChangeStyle(ES_READONLY, readOnly);
-  HostPropertyChanged(TXTBIT_READONLY, readOnly ? TXTBIT_READONLY : 0);
+  ChangeStyleAndHost(ES_READONLY, TXTBIT_READONLY, readOnly);
 }
 
 void CRichEditUI::SetWordWrap(bool wrap) {
@@ -89,17 +93,11 @@ void CRichEditUI::SetWordWrap(bool wrap) {
 }
 
 void CRichEditUI::EnableMultiLine(bool enable) {
-  ChangeStyle(ES_MULTILINE, enable);
-  if (!m_pHost) return;
-  m_pHost->ChangeStyle(ES_MULTILINE, enable);
-  HostPropertyChanged(TXTBIT_MULTILINE, enable ? TXTBIT_MULTILINE : 0);
+  ChangeStyleAndHost(ES_MULTILINE, TXTBIT_MULTILINE, enable);
 }
 
 void CRichEditUI::EnablePassword(bool enable) {
-  ChangeStyle(ES_PASSWORD, enable);
-  if (!m_pHost) return;
-  m_pHost->ChangeStyle(ES_PASSWORD, enable);
-  HostPropertyChanged(TXTBIT_USEPASSWORD, enable ? TXTBIT_USEPASSWORD : 0);
+  ChangeStyleAndHost(ES_PASSWORD, TXTBIT_USEPASSWORD, enable);
 }
 
 void CRichEditUI::SetLimitText(int limit) {

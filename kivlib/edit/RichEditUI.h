@@ -223,6 +223,8 @@ class CRichEditUI : public CPanelUI, public IUIMessageFilter, public ITextEntryU
   void ChangeStyle(DWORD bits, bool on) { m_dwStyle = on ? (m_dwStyle | bits) : (m_dwStyle & ~bits); }
   // Tells the host's services about a property change, when there is a host.
   void HostPropertyChanged(DWORD mask, DWORD bits);
+  // Sets or clears a style bit on the control and the host, and tells the services of its property.
+  void ChangeStyleAndHost(DWORD style, DWORD property, bool on);
   void ScrollBy(UINT message, WORD code);
   void ActivateServices();
   HDC MeasureDC() const;
