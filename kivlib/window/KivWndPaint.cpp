@@ -57,7 +57,10 @@ LRESULT CKivWnd::OnPaint() {
   RECT rc = ps.rcPaint;
   if (::IsRectEmpty(&rc)) rc = m_PaintManager.GetInvalidateRect();
   CMemDC* alpha = m_PaintManager.GetAlphaDC();
-  if (dc && alpha && !IsEmptyPaintRect(rc) && m_PaintManager.OnPaint(alpha, rc, true)) {
+  // A hidden window renders nothing: showing it exposes its whole client area, and Windows then
+  // sends the WM_PAINT that renders it. Rendering earlier would only fill surfaces nobody sees
+  // and keep their pages resident.
+  if (dc && alpha && IsVisible() && !IsEmptyPaintRect(rc) && m_PaintManager.OnPaint(alpha, rc, true)) {
     const int cx = rc.right - rc.left;
     const int cy = rc.bottom - rc.top;
     CMemDC::AlphaBlend(dc, rc.left, rc.top, cx, cy, alpha->GetHDC(), rc.left, rc.top, cx, cy, 255);

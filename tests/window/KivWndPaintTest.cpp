@@ -166,3 +166,45 @@ TEST_F(WindowPaint, TheLayeredSwitchFollowsTheFlagIntoTheStyleAndTheManager) {
   ASSERT_TRUE(manager->Invalidate());
   EXPECT_EQ(window->ran, std::set<WPARAM>{UIPAINT_NORMAL});
 }
+
+namespace {
+
+// An ordinary window whose paint manager knows it from creation on, as the main frame's does.
+class OrdinaryFromCreation : public PaintRecordingWindow {
+ public:
+  using PaintRecordingWindow::PaintRecordingWindow;
+  LRESULT OnCreate(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled) override {
+    GetPaintManager()->IsLayeredWindow();
+    return PaintRecordingWindow::OnCreate(message, wParam, lParam, handled);
+  }
+};
+
+}  // namespace
+
+TEST(HiddenWindowPaint, AHiddenOrdinaryWindowRendersOnlyOnceShown) {
+  auto* root = new TestContainer;
+  root->SetBkColor(0xFF336699);
+  OrdinaryFromCreation window(root);
+  ASSERT_TRUE(window.Open());
+  const HWND hwnd = window.GetHWND();
+  ASSERT_FALSE(::IsWindowVisible(hwnd));
+  CPaintManager* manager = window.GetPaintManager();
+  ASSERT_FALSE(manager->IsLayeredWindow());
+  CMemDC* alpha = manager->GetAlphaDC();
+  ASSERT_TRUE(alpha && alpha->GetBits());
+
+  // The repaint request reaches the window, which leaves its surfaces as they were made.
+  ASSERT_TRUE(manager->Invalidate());
+  EXPECT_TRUE(window.ran.count(UIPAINT_NORMAL));
+  for (const POINT& at : {POINT{0, 0}, POINT{100, 50}, POINT{199, 99}}) {
+    EXPECT_EQ(PixelAt(*alpha, at.x, at.y), 0u) << at.x << "," << at.y;
+    EXPECT_EQ(manager->GetForePixel(at), 0u) << at.x << "," << at.y;
+  }
+
+  // Showing it brings the system's paint, which renders the whole client area.
+  ::ShowWindow(hwnd, SW_SHOWNOACTIVATE);
+  ::UpdateWindow(hwnd);
+  for (const POINT& at : {POINT{0, 0}, POINT{100, 50}, POINT{199, 99}})
+    EXPECT_EQ(PixelAt(*alpha, at.x, at.y), 0xFF336699u) << at.x << "," << at.y;
+  EXPECT_FALSE(::GetUpdateRect(hwnd, nullptr, FALSE));
+}
