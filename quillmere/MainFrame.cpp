@@ -30,6 +30,9 @@ CMainFrame::CMainFrame()
       m_settings(),
       m_pCalendar(nullptr) {
   m_wPort = 2014;
+  // The frame is never shown. As an ordinary window it renders nothing while hidden, where a
+  // layered one renders its layout into surfaces of 1024 x 738 on every repaint.
+  EnableLayeredWindow(false);
 }
 
 const wchar_t* CMainFrame::GetWindowClass() const { return L"QuillmereWnd"; }
@@ -41,6 +44,9 @@ HWND CMainFrame::CreateFrameWindow() {
 LRESULT CMainFrame::OnCreate(UINT, WPARAM, LPARAM, BOOL& handled) {
   handled = TRUE;
   ::SetPropW(m_hWnd, kMainFrameProperty, reinterpret_cast<HANDLE>(1));
+  // The paint manager starts out taking every window for layered; it learns otherwise here,
+  // before the layout asks for its first repaint.
+  m_PaintManager.IsLayeredWindow();
   if (!AttachClientUI(L"main_frame.kiv")) {
     Close(KivLib::UICLOSE_SELF);
     return 0;

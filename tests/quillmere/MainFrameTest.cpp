@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <string>
 #include <vector>
 
 #include "kivlib/core/Platform.h"
 #include "kivlib/core/ResourceManager.h"
+#include "kivlib/window/MemDC.h"
+#include "kivlib/window/PaintManager.h"
 #include "quillmere/MainFrame.h"
 #include "quillmere/FrameTestSupport.h"
 #include "quillmere/MessagePump.h"
@@ -42,6 +46,23 @@ TEST_F(MainFrameTest, WindowIsTheHiddenMarkedToolWindow) {
   EXPECT_EQ(0, rect.left);
   EXPECT_EQ(reinterpret_cast<HANDLE>(1), ::GetPropW(window, L"Quillmere"));
   EXPECT_EQ(std::vector<std::string>{"start"}, frame_.steps);
+  frame_.Close();
+  EXPECT_TRUE(PumpUntilQuit(3000));
+}
+
+TEST_F(MainFrameTest, TheHiddenFrameIsOrdinaryAndLeavesItsSurfacesUndrawn) {
+  HWND window = frame_.GetHWND();
+  EXPECT_EQ(0, ::GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_LAYERED);
+  KivLib::CPaintManager* manager = frame_.GetPaintManager();
+  EXPECT_FALSE(manager->IsLayeredWindow());
+  // Its layout was attached and laid out, and repainting asked for: nothing reached its surfaces.
+  EXPECT_TRUE(manager->Invalidate());
+  const KivLib::CMemDC* alpha = manager->GetAlphaDC();
+  ASSERT_TRUE(alpha && alpha->GetBits());
+  const auto* pixels = static_cast<const unsigned char*>(alpha->GetBits());
+  const size_t bytes = size_t(alpha->GetWidth()) * alpha->GetHeight() * 4;
+  EXPECT_EQ(std::ptrdiff_t(bytes), std::count(pixels, pixels + bytes, 0));
+  EXPECT_EQ(0u, manager->GetForePixel(POINT{10, 10}));
   frame_.Close();
   EXPECT_TRUE(PumpUntilQuit(3000));
 }
