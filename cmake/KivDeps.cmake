@@ -22,7 +22,8 @@ foreach(lib curl cjson minizip z)
 endforeach()
 if(_kiv_arch STREQUAL i686)
   # Built for XP, libcurl draws its random bytes from advapi32 rather than bcrypt.
-  set(_kiv_curl_system_libs ws2_32 crypt32 advapi32 secur32)
+  set(_kiv_curl_system_libs ws2_32 advapi32 secur32)
+  set(_kiv_curl_delayed_dlls crypt32)
   # The posix thread runtime built for XP; gcc's own -lpthread must find it before the
   # toolchain's, which calls GetTickCount64.
   if(NOT EXISTS ${KIV_DEPS_PREFIX}/lib/winpthread/libpthread.a)
@@ -30,11 +31,40 @@ if(_kiv_arch STREQUAL i686)
   endif()
   add_link_options(-L${KIV_DEPS_PREFIX}/lib/winpthread)
 else()
-  set(_kiv_curl_system_libs ws2_32 crypt32 bcrypt advapi32 secur32 wldap32 normaliz)
+  set(_kiv_curl_system_libs ws2_32 advapi32 secur32 wldap32 normaliz)
+  set(_kiv_curl_delayed_dlls crypt32 bcrypt)
 endif()
+
+# libcurl needs crypt32 (and bcrypt) only to check certificates and draw random bytes for a
+# transfer. Loaded at start they would weigh on every program for the whole run (under Wine bcrypt
+# brings GnuTLS and its libraries), so the programs load them on libcurl's first call into them,
+# through delay-load import libraries made from the toolchain's own. Both DLLs ship with every
+# Windows the programs run on. ws2_32 stays an ordinary import: the control server listens from
+# start.
+find_package(Python3 COMPONENTS Interpreter REQUIRED)
+set(_kiv_delay_dir ${CMAKE_BINARY_DIR}/delay-imports)
+file(MAKE_DIRECTORY ${_kiv_delay_dir})
+set(_kiv_curl_delay_libs)
+foreach(dll ${_kiv_curl_delayed_dlls})
+  execute_process(COMMAND ${CMAKE_C_COMPILER} -print-file-name=lib${dll}.a
+    OUTPUT_VARIABLE _kiv_import_lib OUTPUT_STRIP_TRAILING_WHITESPACE)
+  set(_kiv_delay_lib ${_kiv_delay_dir}/lib${dll}_delay.a)
+  add_custom_command(OUTPUT ${_kiv_delay_lib}
+    COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/tools/delay-import-lib ${CMAKE_NM} ${CMAKE_DLLTOOL}
+      ${_kiv_import_lib} ${dll}.dll ${_kiv_delay_lib} ${KIV_DEPS_PREFIX}/lib/libcurl.a
+    DEPENDS ${PROJECT_SOURCE_DIR}/tools/delay-import-lib ${_kiv_import_lib} ${KIV_DEPS_PREFIX}/lib/libcurl.a
+    COMMENT "Delay-load import library for ${dll}.dll"
+    VERBATIM)
+  list(APPEND _kiv_curl_delay_libs ${_kiv_delay_lib})
+endforeach()
+add_custom_target(kivdep_delay_imports DEPENDS ${_kiv_curl_delay_libs})
+add_library(kivdep_curl_delayed INTERFACE)
+target_link_libraries(kivdep_curl_delayed INTERFACE ${_kiv_curl_delay_libs})
+add_dependencies(kivdep_curl_delayed kivdep_delay_imports)
+
 set_target_properties(kivdep_curl PROPERTIES
   INTERFACE_COMPILE_DEFINITIONS CURL_STATICLIB
-  INTERFACE_LINK_LIBRARIES "${_kiv_curl_system_libs}")
+  INTERFACE_LINK_LIBRARIES "kivdep_curl_delayed;${_kiv_curl_system_libs}")
 set_target_properties(kivdep_minizip PROPERTIES INTERFACE_LINK_LIBRARIES kivdep_z)
 
 add_library(kivdeps INTERFACE)

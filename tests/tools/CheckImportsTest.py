@@ -1,6 +1,7 @@
 """tools/check-imports on small 32-bit programs linked here with the i686 toolchain: a build whose
-imports are all on the list passes; an unlisted import, a later-than-XP function someone listed, a
-missing program and a program asking for a later subsystem each fail with a message naming it."""
+imports, ordinary or delay-loaded, are all on the list passes; an unlisted import, a later-than-XP
+function someone listed, a missing program and a program asking for a later subsystem each fail
+with a message naming it."""
 
 import importlib.machinery
 import importlib.util
@@ -44,17 +45,52 @@ def load_script():
     return module
 
 
-def link(path, calls, extra=()):
-    """Links a program that imports each call, without any runtime around it."""
+def declare_and_call(out, function, calls):
+    """Writes C declarations of the calls and a function that makes them."""
+    out.writelines(declaration + "\n" for _, declaration, _ in calls)
+    out.write(f"int {function}(void) {{\n")
+    out.writelines("  " + call + "\n" for _, _, call in calls)
+    out.write("  return 0;\n}\n")
+
+
+def delay_library(folder, library, calls):
+    """Makes a delay-load import library with the build's tool, holding the calls made into the
+    library; returns its path."""
+    os.makedirs(folder, exist_ok=True)
+    # delay-import-lib keeps the functions a static library leaves undefined: one making the calls.
+    user = os.path.join(folder, f"{library}_user")
+    with open(user + ".c", "w", encoding="utf-8") as out:
+        declare_and_call(out, "use", calls)
+    subprocess.run([GCC, "-c", "-o", user + ".o", user + ".c"], check=True, capture_output=True)
+    imported = subprocess.run([GCC, f"-print-file-name=lib{library}.a"], capture_output=True, text=True, check=True)
+    output = os.path.join(folder, f"lib{library}_delay.a")
+    subprocess.run(
+        [sys.executable, os.path.join(TOOLS, "delay-import-lib"), "i686-w64-mingw32-nm", "i686-w64-mingw32-dlltool",
+         imported.stdout.strip(), f"{library}.dll", output, user + ".o"],
+        check=True,
+        capture_output=True,
+    )
+    return output
+
+
+def link(path, calls, extra=(), delayed=()):
+    """Links a program that imports each call, without any runtime around it; the calls into the
+    libraries named in delayed go through delay-load imports."""
     os.makedirs(os.path.dirname(path), exist_ok=True)
     source = path + ".c"
     with open(source, "w", encoding="utf-8") as out:
-        out.writelines(declaration + "\n" for _, declaration, _ in calls)
-        out.write("int start(void) {\n")
-        out.writelines("  " + call + "\n" for _, _, call in calls)
-        out.write("  return 0;\n}\n")
+        if delayed:
+            # Stands in for the toolchain's loader helper, which needs the runtime; never called.
+            out.write("void* __stdcall __delayLoadHelper2(void* d, void** f) { (void)d; return *f; }\n")
+        declare_and_call(out, "start", calls)
     kind = ["-shared"] if path.endswith(".dll") else []
-    libraries = sorted({"-l" + library for library, _, _ in calls})
+    folder = path + ".delay"
+    libraries = sorted(
+        delay_library(folder, library, [call for call in calls if call[0] == library])
+        if library in delayed
+        else "-l" + library
+        for library in {library for library, _, _ in calls}
+    )
     subprocess.run(
         [GCC, "-nostdlib", "-Wl,-e,_start", *kind, *extra, "-o", path, source, *libraries],
         check=True,
@@ -64,10 +100,10 @@ def link(path, calls, extra=()):
 
 @unittest.skipUnless(shutil.which(GCC), "needs the i686 mingw-w64 toolchain")
 class CheckImports(unittest.TestCase):
-    def run_check(self, programs, listed=LIST, extra=None):
+    def run_check(self, programs, listed=LIST, extra=None, delayed=()):
         with tempfile.TemporaryDirectory() as root:
             for relative, calls in programs.items():
-                link(os.path.join(root, "build", relative), calls, (extra or {}).get(relative, ()))
+                link(os.path.join(root, "build", relative), calls, (extra or {}).get(relative, ()), delayed)
             list_path = os.path.join(root, "imports.txt")
             with open(list_path, "w", encoding="utf-8") as out:
                 out.write(listed)
@@ -79,6 +115,16 @@ class CheckImports(unittest.TestCase):
         result = self.run_check(PROGRAMS)
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertIn("all 3 on the XP SP3 list", result.stdout)
+
+    def test_delay_loaded_imports_are_read_and_checked(self):
+        # No objdump shows these: the linker leaves their directory entry empty.
+        result = self.run_check(PROGRAMS, delayed=("ws2_32",))
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertIn("all 3 on the XP SP3 list", result.stdout)
+        programs = {**PROGRAMS, "quillmere/Quillmere.exe": [SLEEP, HTONS, INET_PTON]}
+        result = self.run_check(programs, delayed=("ws2_32",))
+        self.assertEqual(result.returncode, 1, result.stdout)
+        self.assertIn("Quillmere.exe: ws2_32.dll!inet_pton is not on the list", result.stderr)
 
     def test_each_fault_fails_and_is_named(self):
         # (why, programs, list, extra link options per program, the text the failure must show)
