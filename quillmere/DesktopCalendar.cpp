@@ -32,19 +32,19 @@ unsigned MenuItemId(CMenuItemUI* item) {
 bool IsWindowMenuId(unsigned id) { return id >= IDM_CALENDAR_FIRST && id <= IDM_CALENDAR_LAST; }
 
 #ifdef QUILLMERE_PAINT_COUNTERS
-// Footprint counters of test builds, kept as properties of the calendar window so that the window
-// probe of another process can read them: how many paints reached the screen, the
+// Footprint counters of test builds, kept in a named shared memory block that the window probe of
+// another process opens by this process's id: how many paints reached the screen, the
 // microseconds from the process's creation to the end of the first, and the cost of the first (the
 // whole window), of the latest (a clock tick) and of the dearest one. The render counters hold the
 // part of the first and of the latest paint spent before the picture went to the system: our own
-// painting, without what the system costs to present it.
-constexpr wchar_t kPaintCountProp[] = L"QuillmerePaints";
-constexpr wchar_t kFirstPaintAtProp[] = L"QuillmereFirstPaintAt";
-constexpr wchar_t kFirstPaintProp[] = L"QuillmereFirstPaint";
-constexpr wchar_t kLastPaintProp[] = L"QuillmereLastPaint";
-constexpr wchar_t kMaxPaintProp[] = L"QuillmereMaxPaint";
-constexpr wchar_t kFirstRenderProp[] = L"QuillmereFirstRender";
-constexpr wchar_t kLastRenderProp[] = L"QuillmereLastRender";
+// painting, without what the system costs to present it. Plain memory writes cost the measured
+// program nothing; window properties took five server round trips a paint under Wine, as much as
+// the paint itself.
+struct tagPAINTCOUNTERS {
+  LONG paints;
+  LONG reserved;
+  LONGLONG firstPaintAt, firstPaint, lastPaint, maxPaint, firstRender, lastRender;
+};
 
 // When the paint manager finished the picture of the paint under way; zero until it does.
 LARGE_INTEGER g_renderedAt = {};
@@ -54,21 +54,25 @@ bool NoteRendered(void*) {
   return true;
 }
 
-LONG_PTR ReadCounter(HWND window, const wchar_t* name) {
-  return reinterpret_cast<LONG_PTR>(::GetPropW(window, name));
+// The block, made on the first paint and kept for the life of the process; null when it cannot be.
+tagPAINTCOUNTERS* PaintCounters() {
+  static tagPAINTCOUNTERS* counters = [] {
+    wchar_t name[64];
+    swprintf(name, _countof(name), L"QuillmerePaintCounters.%lu", ::GetCurrentProcessId());
+    HANDLE mapping =
+        ::CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(tagPAINTCOUNTERS), name);
+    return mapping ? static_cast<tagPAINTCOUNTERS*>(::MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 0, 0)) : nullptr;
+  }();
+  return counters;
 }
 
-void WriteCounter(HWND window, const wchar_t* name, LONG_PTR value) {
-  ::SetPropW(window, name, reinterpret_cast<HANDLE>(value));
-}
-
-LONG_PTR MicrosecondsBetween(LARGE_INTEGER start, LARGE_INTEGER end) {
+LONGLONG MicrosecondsBetween(LARGE_INTEGER start, LARGE_INTEGER end) {
   LARGE_INTEGER frequency = {};
   ::QueryPerformanceFrequency(&frequency);
-  return static_cast<LONG_PTR>((end.QuadPart - start.QuadPart) * 1000000 / frequency.QuadPart);
+  return (end.QuadPart - start.QuadPart) * 1000000 / frequency.QuadPart;
 }
 
-LONG_PTR MicrosecondsSinceProcessStart() {
+LONGLONG MicrosecondsSinceProcessStart() {
   FILETIME created = {}, exited = {}, kernel = {}, user = {}, now = {};
   if (!::GetProcessTimes(::GetCurrentProcess(), &created, &exited, &kernel, &user)) return -1;
   ::GetSystemTimeAsFileTime(&now);
@@ -77,20 +81,22 @@ LONG_PTR MicrosecondsSinceProcessStart() {
   from.HighPart = created.dwHighDateTime;
   to.LowPart = now.dwLowDateTime;
   to.HighPart = now.dwHighDateTime;
-  return static_cast<LONG_PTR>((to.QuadPart - from.QuadPart) / 10);
+  return static_cast<LONGLONG>((to.QuadPart - from.QuadPart) / 10);
 }
 
-void CountPaint(HWND window, LONG_PTR cost, LONG_PTR render) {
-  const LONG_PTR count = ReadCounter(window, kPaintCountProp) + 1;
-  WriteCounter(window, kPaintCountProp, count);
-  if (count == 1) {
-    WriteCounter(window, kFirstPaintAtProp, MicrosecondsSinceProcessStart());
-    WriteCounter(window, kFirstPaintProp, cost);
-    WriteCounter(window, kFirstRenderProp, render);
+void CountPaint(LONGLONG cost, LONGLONG render) {
+  tagPAINTCOUNTERS* counters = PaintCounters();
+  if (!counters) return;
+  if (counters->paints == 0) {
+    counters->firstPaintAt = MicrosecondsSinceProcessStart();
+    counters->firstPaint = cost;
+    counters->firstRender = render;
   }
-  WriteCounter(window, kLastPaintProp, cost);
-  WriteCounter(window, kLastRenderProp, render);
-  if (cost > ReadCounter(window, kMaxPaintProp)) WriteCounter(window, kMaxPaintProp, cost);
+  counters->lastPaint = cost;
+  counters->lastRender = render;
+  if (cost > counters->maxPaint) counters->maxPaint = cost;
+  // Counted last: a reader that sees the count sees the figures of that paint.
+  ::InterlockedIncrement(&counters->paints);
 }
 #endif
 
@@ -170,7 +176,7 @@ LRESULT CDesktopCalendar::HandleMessage(UINT message, WPARAM wParam, LPARAM lPar
     const LARGE_INTEGER rendered = g_renderedAt.QuadPart ? g_renderedAt : end;
     // A hidden window skips the update, so only a visible one's paint reaches the screen.
     if (::IsWindowVisible(m_hWnd))
-      CountPaint(m_hWnd, MicrosecondsBetween(start, end), MicrosecondsBetween(start, rendered));
+      CountPaint(MicrosecondsBetween(start, end), MicrosecondsBetween(start, rendered));
     return result;
   }
 #endif

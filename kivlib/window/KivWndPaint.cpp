@@ -119,12 +119,15 @@ void PresentLayered(HWND hwnd, CMemDC* alpha, const POINT* position, SIZE size, 
   ::ReleaseDC(hwnd, screen);
 }
 
-// Copies the changed rectangle to an ordinary window and tells Windows the window is painted.
+// Copies the changed rectangle to an ordinary window and tells Windows the window is painted. A
+// window with nothing left to paint is painted already: the empty BeginPaint/EndPaint pair is
+// skipped then, which spares a clock tick three of its five trips to the window server.
 void PresentCopy(HWND hwnd, CMemDC* alpha, const RECT& rc) {
   const HDC dc = ::GetDC(hwnd);
   ::BitBlt(dc, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, alpha->GetHDC(), rc.left, rc.top,
            SRCCOPY);
   ::ReleaseDC(hwnd, dc);
+  if (!::GetUpdateRect(hwnd, nullptr, FALSE)) return;
   PAINTSTRUCT ps;
   ::BeginPaint(hwnd, &ps);
   ::EndPaint(hwnd, &ps);

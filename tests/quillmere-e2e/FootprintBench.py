@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Quillmere's footprint under 64-bit Wine, run by tools/bench-quillmere: a benchmark, never a test.
 Each run lays out the program folder afresh, starts the program and reads, through the window
-probe, the paint counters a test build keeps on the calendar window and its process's working set;
-the CPU time of the idle minute comes from /proc of the Wine process. Besides each paint's whole
+probe, the paint counters a test build keeps in a shared memory block and its process's working
+set; the CPU time of the idle minute comes from /proc of the Wine process. Besides each paint's whole
 cost it shows the part spent before the picture went to Wine, which is ours alone. Prints every
 run's figures, then the median of each against its goal.
 
@@ -46,10 +46,20 @@ def footprint():
 
 
 def cpu_seconds(pid):
-    # utime and stime are fields 14 and 15; the command name in brackets may hold spaces.
-    with open(f"/proc/{pid}/stat") as f:
-        fields = f.read().rsplit(")", 1)[1].split()
-    return (int(fields[11]) + int(fields[12])) / TICKS_PER_SECOND
+    """The process's CPU time: the scheduler's nanosecond count of each of its threads where the
+    kernel keeps one, since the clock ticks of /proc/<pid>/stat are 10 ms, about a tenth of what an
+    idle minute spends; else utime and stime, fields 14 and 15 (the command name in brackets may
+    hold spaces)."""
+    try:
+        total = 0
+        for task in os.listdir(f"/proc/{pid}/task"):
+            with open(f"/proc/{pid}/task/{task}/schedstat") as f:
+                total += int(f.read().split()[0])
+        return total / 1e9
+    except (OSError, ValueError, IndexError):
+        with open(f"/proc/{pid}/stat") as f:
+            fields = f.read().rsplit(")", 1)[1].split()
+        return (int(fields[11]) + int(fields[12])) / TICKS_PER_SECOND
 
 
 def one_run(config):

@@ -8,6 +8,7 @@
 // on bad arguments. "serve" runs these commands one per line of standard input.
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <wchar.h>
 
 #include <string>
@@ -76,8 +77,8 @@ void PrintWindow(HWND window) {
       static_cast<unsigned long long>(reinterpret_cast<ULONG_PTR>(window)));
 }
 
-// One line for tools/bench-quillmere: the paint counters a test build keeps on the window (0 when
-// absent) and its process's peak and current working set in bytes.
+// One line for tools/bench-quillmere: the paint counters a test build of the window's program keeps
+// (0 when absent) and its process's peak and current working set in bytes.
 int PrintFootprint(HWND window) {
   DWORD processId = 0;
   ::GetWindowThreadProcessId(window, &processId);
@@ -88,14 +89,25 @@ int PrintFootprint(HWND window) {
   const BOOL read = ::GetProcessMemoryInfo(process, &memory, sizeof(memory));
   ::CloseHandle(process);
   if (!read) return 1;
-  const wchar_t* counters[] = {L"QuillmerePaints",     L"QuillmereFirstPaintAt", L"QuillmereFirstPaint",
-                               L"QuillmereLastPaint",  L"QuillmereMaxPaint",     L"QuillmereFirstRender",
-                               L"QuillmereLastRender"};
-  const char* names[] = {"paints",       "first_paint_at_us", "first_paint_us", "last_paint_us",
-                         "max_paint_us", "first_render_us",   "last_render_us"};
-  for (size_t i = 0; i < sizeof(counters) / sizeof(counters[0]); ++i)
-    printf("%s=%lld\t", names[i],
-           static_cast<long long>(reinterpret_cast<LONG_PTR>(::GetPropW(window, counters[i]))));
+  // The block a test build of the program keeps its paint counters in, named by its process id.
+  struct tagPAINTCOUNTERS {
+    LONG paints;
+    LONG reserved;
+    LONGLONG firstPaintAt, firstPaint, lastPaint, maxPaint, firstRender, lastRender;
+  } counters = {};
+  wchar_t blockName[64];
+  swprintf(blockName, 64, L"QuillmerePaintCounters.%lu", processId);
+  if (HANDLE mapping = ::OpenFileMappingW(FILE_MAP_READ, FALSE, blockName)) {
+    if (const void* view = ::MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, sizeof(counters))) {
+      memcpy(&counters, view, sizeof(counters));
+      ::UnmapViewOfFile(view);
+    }
+    ::CloseHandle(mapping);
+  }
+  printf("paints=%ld\tfirst_paint_at_us=%lld\tfirst_paint_us=%lld\tlast_paint_us=%lld\tmax_paint_us=%lld\t"
+         "first_render_us=%lld\tlast_render_us=%lld\t",
+         static_cast<long>(counters.paints), counters.firstPaintAt, counters.firstPaint, counters.lastPaint,
+         counters.maxPaint, counters.firstRender, counters.lastRender);
   // The probe's own working set is what any small program costs under this Wine: the floor beneath
   // the program's figure.
   PROCESS_MEMORY_COUNTERS own = {};

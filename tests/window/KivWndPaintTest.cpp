@@ -152,6 +152,25 @@ TEST_F(WindowPaint, WithoutAlphaBlendAnOrdinaryPaintStillEndsItsCycle) {
   EXPECT_FALSE(::GetUpdateRect(window->GetHWND(), nullptr, FALSE));
 }
 
+TEST_F(WindowPaint, AnOrdinaryWindowsControlUpdateLeavesNothingToPaint) {
+  window->EnableLayeredWindow(false);
+  auto* child = root->Add(new CControlUI);
+  manager->InitControls(child, root);
+  child->SetRect({10, 10, 50, 50});
+  child->SetBkColor(0xFFCC3300);
+  // With a system paint pending and without one: the copy is made, and what the system still
+  // wanted painted counts as painted.
+  for (bool pending : {true, false}) {
+    ::ValidateRect(window->GetHWND(), nullptr);
+    if (pending) ::InvalidateRect(window->GetHWND(), nullptr, FALSE);
+    window->ran.clear();
+    ASSERT_TRUE(manager->Invalidate(child));
+    EXPECT_EQ(window->ran, std::set<WPARAM>{UIPAINT_CONTROLUPDATE}) << "pending " << pending;
+    EXPECT_EQ(PixelAt(*manager->GetAlphaDC(), 30, 30), 0xFFCC3300u) << "pending " << pending;
+    EXPECT_FALSE(::GetUpdateRect(window->GetHWND(), nullptr, FALSE)) << "pending " << pending;
+  }
+}
+
 TEST_F(WindowPaint, TheLayeredSwitchFollowsTheFlagIntoTheStyleAndTheManager) {
   window->EnableLayeredWindow(true);
   EXPECT_TRUE(window->IsLayeredWindow());
