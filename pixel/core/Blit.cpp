@@ -15,7 +15,61 @@ uint8_t* PixelAt(uint8_t* row, int64_t x, int32_t pixel_bytes) {
   return row + static_cast<ptrdiff_t>(x * pixel_bytes);
 }
 
+// round(v / 255) for both 16-bit fields of a word, each at most 255 x 255: (v + 127) / 255, as
+// (t + (t >> 8)) >> 8 with t = v + 128.
+uint32_t DivideFields255(uint32_t fields) {
+  const uint32_t t = fields + 0x00800080u;
+  return ((t + ((t >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+}
+
+// One premultiplied source pixel over one destination pixel. The two byte pairs (blue, red) and
+// (green, alpha) are worked as 16-bit fields; the sums may reach 9 bits, and they are joined with
+// OR, which lets a ninth bit into the next byte as GDI does.
+uint32_t OverPremultiplied(uint32_t d, uint32_t s) {
+  const uint32_t keep = 255 - (s >> 24);
+  const uint32_t blue_red = (s & 0x00FF00FFu) + DivideFields255((d & 0x00FF00FFu) * keep);
+  const uint32_t green_alpha = ((s >> 8) & 0x00FF00FFu) + DivideFields255(((d >> 8) & 0x00FF00FFu) * keep);
+  return blue_red | green_alpha << 8;
+}
+
+// Every byte of s weighted by alpha, rounded.
+uint32_t WeightPremultiplied(uint32_t s, uint32_t alpha) {
+  return DivideFields255((s & 0x00FF00FFu) * alpha) | DivideFields255(((s >> 8) & 0x00FF00FFu) * alpha) << 8;
+}
+
 }  // namespace
+
+int32_t BlendPremultipliedRect(XBITMAP* dest, int32_t x, int32_t y, const XBITMAP* source, int32_t sx,
+                               int32_t sy, int32_t width, int32_t height, uint32_t alpha) {
+  if (dest->bpp != 32 || source->bpp != 32 || alpha == 0) return 0;
+  const XRECT dest_clip = {0, 0, dest->width, dest->height};
+  const XRECT source_clip = {0, 0, source->width, source->height};
+  XRECT rect = {sx, sy, static_cast<int32_t>(static_cast<int64_t>(sx) + width),
+                static_cast<int32_t>(static_cast<int64_t>(sy) + height)};
+  if (ClipBlitRect(&dest_clip, &source_clip, &x, &y, &rect, IPIX_BLIT_CLIP) != 0) return 0;
+  const int32_t columns = rect.right - rect.left;
+  for (int32_t row = 0; row < rect.bottom - rect.top; ++row) {
+    uint32_t* to = reinterpret_cast<uint32_t*>(PixelAt(dest->rows[y + row], x, 4));
+    const uint32_t* from =
+        reinterpret_cast<const uint32_t*>(PixelAt(source->rows[rect.top + row], rect.left, 4));
+    // A transparent source pixel leaves the destination as it is and an opaque one at full weight
+    // replaces it: the layers are mostly one or the other.
+    if (alpha == 255) {
+      for (int32_t i = 0; i < columns; ++i) {
+        const uint32_t s = from[i];
+        if (s == 0) continue;
+        to[i] = s >= 0xFF000000u ? s : OverPremultiplied(to[i], s);
+      }
+    } else {
+      for (int32_t i = 0; i < columns; ++i) {
+        if (from[i] == 0) continue;
+        const uint32_t s = WeightPremultiplied(from[i], alpha);
+        if (s != 0) to[i] = OverPremultiplied(to[i], s);
+      }
+    }
+  }
+  return 0;
+}
 
 int32_t ClipBlitRect(const XRECT* dest_clip, const XRECT* source_clip, int32_t* x_io, int32_t* y_io,
                      XRECT* source_rect, int32_t flags) {
