@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "pixel/core/PixelHooks.h"
+#include "pixel/kernels/SimdTarget.h"
 
 namespace KivLib {
 
@@ -37,6 +38,68 @@ uint32_t WeightPremultiplied(uint32_t s, uint32_t alpha) {
   return DivideFields255((s & 0x00FF00FFu) * alpha) | DivideFields255(((s >> 8) & 0x00FF00FFu) * alpha) << 8;
 }
 
+// A transparent source pixel leaves the destination as it is, and an opaque one at full weight
+// replaces it: the layers are mostly one or the other.
+uint32_t BlendPixel(uint32_t d, uint32_t s, uint32_t alpha) {
+  if (s == 0) return d;
+  if (alpha != 255) {
+    s = WeightPremultiplied(s, alpha);
+    if (s == 0) return d;
+  } else if (s >= 0xFF000000u) {
+    return s;
+  }
+  return OverPremultiplied(d, s);
+}
+
+#if defined(KIV_SIMD_SSE2)
+// The same four pixels at a time, on eight 16-bit lanes per register: every intermediate of the
+// byte formula fits in 16 bits. Four pixels whose sums leave a byte (invalid premultiplied pixels)
+// are left to the one-pixel form, which joins them as GDI does.
+__m128i DivideLanes255(__m128i lanes) {
+  const __m128i t = _mm_add_epi16(lanes, _mm_set1_epi16(128));
+  return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+}
+
+// 255 minus the alpha of each of the two pixels, over that pixel's four lanes.
+__m128i KeepLanes(__m128i source) {
+  return _mm_sub_epi16(_mm_set1_epi16(255), _mm_shufflehi_epi16(_mm_shufflelo_epi16(source, 0xFF), 0xFF));
+}
+
+// The pixels [0, columns) in blocks of four; answers how many it did.
+int32_t BlendBlocks(uint32_t* to, const uint32_t* from, int32_t columns, uint32_t alpha) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+  const __m128i weight = _mm_set1_epi16(static_cast<int16_t>(alpha));
+  int32_t i = 0;
+  for (; i + 4 <= columns; i += 4) {
+    const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(s, zero)) == 0xFFFF) continue;
+    __m128i* at = reinterpret_cast<__m128i*>(to + i);
+    if (alpha == 255 && _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(s, opaque), opaque)) == 0xFFFF) {
+      _mm_storeu_si128(at, s);
+      continue;
+    }
+    __m128i low = _mm_unpacklo_epi8(s, zero);
+    __m128i high = _mm_unpackhi_epi8(s, zero);
+    if (alpha != 255) {
+      low = DivideLanes255(_mm_mullo_epi16(low, weight));
+      high = DivideLanes255(_mm_mullo_epi16(high, weight));
+    }
+    const __m128i d = _mm_loadu_si128(at);
+    low = _mm_add_epi16(low, DivideLanes255(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), KeepLanes(low))));
+    high = _mm_add_epi16(high, DivideLanes255(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), KeepLanes(high))));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_srli_epi16(_mm_or_si128(low, high), 8), zero)) != 0xFFFF) {
+      for (int32_t k = i; k < i + 4; ++k) to[k] = BlendPixel(to[k], from[k], alpha);
+      continue;
+    }
+    _mm_storeu_si128(at, _mm_packus_epi16(low, high));
+  }
+  return i;
+}
+#else
+int32_t BlendBlocks(uint32_t*, const uint32_t*, int32_t, uint32_t) { return 0; }
+#endif
+
 }  // namespace
 
 int32_t BlendPremultipliedRect(XBITMAP* dest, int32_t x, int32_t y, const XBITMAP* source, int32_t sx,
@@ -52,21 +115,8 @@ int32_t BlendPremultipliedRect(XBITMAP* dest, int32_t x, int32_t y, const XBITMA
     uint32_t* to = reinterpret_cast<uint32_t*>(PixelAt(dest->rows[y + row], x, 4));
     const uint32_t* from =
         reinterpret_cast<const uint32_t*>(PixelAt(source->rows[rect.top + row], rect.left, 4));
-    // A transparent source pixel leaves the destination as it is and an opaque one at full weight
-    // replaces it: the layers are mostly one or the other.
-    if (alpha == 255) {
-      for (int32_t i = 0; i < columns; ++i) {
-        const uint32_t s = from[i];
-        if (s == 0) continue;
-        to[i] = s >= 0xFF000000u ? s : OverPremultiplied(to[i], s);
-      }
-    } else {
-      for (int32_t i = 0; i < columns; ++i) {
-        if (from[i] == 0) continue;
-        const uint32_t s = WeightPremultiplied(from[i], alpha);
-        if (s != 0) to[i] = OverPremultiplied(to[i], s);
-      }
-    }
+    for (int32_t i = BlendBlocks(to, from, columns, alpha); i < columns; ++i)
+      to[i] = BlendPixel(to[i], from[i], alpha);
   }
   return 0;
 }

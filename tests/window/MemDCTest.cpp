@@ -78,9 +78,7 @@ TEST(MemDC, TheEngineLayerBlendGivesAlphaBlendsBytes) {
     const DWORD alpha = y < 16 ? 255 : y < 48 ? DWORD((x * 5 + y * 3) & 0xFF) : 0;
     return alpha << 24 | (alpha * DWORD(x % 7) / 6) << 16 | (alpha * DWORD(y % 5) / 4) << 8 | alpha / 3;
   };
-  const struct {
-    int x, y, cx, cy;
-  } areas[] = {{0, 0, width, height}, {37, 5, 150, 50}};
+  const struct { int x, y, cx, cy; } areas[] = {{0, 0, width, height}, {37, 5, 150, 50}};
   for (const BYTE alpha : {0, 1, 2, 64, 127, 128, 200, 228, 254, 255}) {
     for (const auto& area : areas) {
       CMemDC from, byGdi, byEngine;
@@ -93,14 +91,15 @@ TEST(MemDC, TheEngineLayerBlendGivesAlphaBlendsBytes) {
       CMemDC::AlphaBlend(byGdi.GetHDC(), area.x, area.y, area.cx, area.cy, from.GetHDC(), area.x, area.y,
                          area.cx, area.cy, alpha);
       ::GdiFlush();
-      BlendPremultipliedRect(byEngine.GetXBITMAP(), area.x, area.y, from.GetXBITMAP(), area.x, area.y, area.cx,
-                             area.cy, alpha);
+      BlendPremultipliedRect(byEngine.GetXBITMAP(), area.x, area.y, from.GetXBITMAP(), area.x, area.y,
+                             area.cx, area.cy, alpha);
       int differing = 0;
       for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
           if (PixelAt(byGdi, x, y) != PixelAt(byEngine, x, y) && differing++ < 3)
             ADD_FAILURE() << "alpha " << int(alpha) << " at " << x << "," << y << ": " << std::hex
-                          << PixelAt(byGdi, x, y) << " by GDI, " << PixelAt(byEngine, x, y) << " by the engine";
+                          << PixelAt(byGdi, x, y) << " by GDI, " << PixelAt(byEngine, x, y)
+                          << " by the engine";
       EXPECT_EQ(differing, 0) << "alpha " << int(alpha) << ", area at " << area.x;
     }
   }
