@@ -90,10 +90,12 @@ UPDATELAYEREDWINDOWINDIRECTPROC LayeredUpdateIndirect() {
 
 // Presents the alpha DC on a layered window; a null position keeps the window where it is. A
 // dirty rectangle is copied alone when the partial update exists and accepts it (it refuses, for
-// one, a size that differs from the window's); any refusal presents the whole DC instead.
+// one, a size that differs from the window's); any refusal presents the whole DC instead. With
+// per-pixel alpha the screen DC only lends its palette, and without one the default palette is
+// used, so none is fetched: a DC of the window costs a round trip to the window system at every
+// present.
 void PresentLayered(HWND hwnd, CMemDC* alpha, const POINT* position, SIZE size, BYTE windowAlpha,
                     const RECT* dirty) {
-  const HDC screen = ::GetDC(hwnd);
   POINT source = {0, 0};
   BLENDFUNCTION blend = {AC_SRC_OVER, 0, windowAlpha, AC_SRC_ALPHA};
   POINT where = position ? *position : POINT();
@@ -102,7 +104,7 @@ void PresentLayered(HWND hwnd, CMemDC* alpha, const POINT* position, SIZE size, 
     if (UPDATELAYEREDWINDOWINDIRECTPROC indirect = LayeredUpdateIndirect()) {
       UPDATELAYEREDWINDOWINFO info = {};
       info.cbSize = sizeof(info);
-      info.hdcDst = screen;
+      info.hdcDst = nullptr;
       info.pptDst = position ? &where : nullptr;
       info.psize = &size;
       info.hdcSrc = alpha->GetHDC();
@@ -114,9 +116,8 @@ void PresentLayered(HWND hwnd, CMemDC* alpha, const POINT* position, SIZE size, 
     }
   }
   if (!presented)
-    ::UpdateLayeredWindow(hwnd, screen, position ? &where : nullptr, &size, alpha->GetHDC(), &source, 0,
+    ::UpdateLayeredWindow(hwnd, nullptr, position ? &where : nullptr, &size, alpha->GetHDC(), &source, 0,
                           &blend, ULW_ALPHA);
-  ::ReleaseDC(hwnd, screen);
 }
 
 // Copies the changed rectangle to an ordinary window and tells Windows the window is painted. A

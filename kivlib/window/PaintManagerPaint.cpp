@@ -12,6 +12,7 @@
 #include "kivlib/window/KivWnd.h"
 #include "kivlib/window/MemDC.h"
 #include "kivlib/window/RenderClip.h"
+#include "pixel/core/Blit.h"
 #include "pixel/core/RoundCorners.h"
 
 namespace KivLib {
@@ -29,11 +30,25 @@ void RoundSurface(CMemDC* dc, UINT radius, const bool* corners) {
     RoundBitmapCorners(dc->GetXBITMAP(), radius, corners[0], corners[1], corners[2], corners[3]);
 }
 
+// The layers are our own 32-bit premultiplied sections, so the engine blends their bits directly
+// with GDI's arithmetic instead of a trip through msimg32 over the whole window. As GDI does, a
+// rectangle that leaves the source is refused whole.
 void BlendRect(CMemDC* target, CMemDC* source, const RECT& rc, BYTE alpha) {
   const int cx = rc.right - rc.left;
   const int cy = rc.bottom - rc.top;
-  CMemDC::AlphaBlend(target->GetHDC(), rc.left, rc.top, cx, cy, source->GetHDC(), rc.left, rc.top, cx, cy,
-                     alpha);
+  XBITMAP* to = target->GetXBITMAP();
+  const XBITMAP* from = source->GetXBITMAP();
+  if (!to || !from || !to->rows || !from->rows) {
+    CMemDC::AlphaBlend(target->GetHDC(), rc.left, rc.top, cx, cy, source->GetHDC(), rc.left, rc.top, cx, cy,
+                       alpha);
+    return;
+  }
+  const RECT whole = source->GetRect();
+  RECT inside;
+  if (cx <= 0 || cy <= 0 || !::IntersectRect(&inside, &rc, &whole) || !::EqualRect(&inside, &rc)) return;
+  // What GDI drew into either section must be in its bits first.
+  ::GdiFlush();
+  BlendPremultipliedRect(to, rc.left, rc.top, from, rc.left, rc.top, cx, cy, alpha);
 }
 
 // A reference that begins with the at sign names a paint part of the image.

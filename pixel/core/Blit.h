@@ -32,6 +32,15 @@ int32_t ClipBlitRect(const XRECT* dest_clip, const XRECT* source_clip, int32_t* 
 int32_t BlitBitmap(XBITMAP* dest, int32_t x, int32_t y, const XBITMAP* source, int32_t sx, int32_t sy,
                    int32_t width, int32_t height, int32_t flags);
 
+// Source-over of premultiplied 32-bit pixels weighted by a constant alpha, both rectangles clipped
+// to their bitmaps, with the rounding of GDI's per-pixel-alpha AlphaBlend, so that layers composed
+// here match layers composed through GDI byte for byte: each source byte becomes
+// round(byte x alpha / 255), then each destination byte round(byte x (255 - source alpha) / 255)
+// plus the source byte. A colour byte above its alpha is no valid premultiplied pixel; its sum is
+// let into the next byte as GDI lets it. Bitmaps of another depth are left alone. Returns 0.
+int32_t BlendPremultipliedRect(XBITMAP* dest, int32_t x, int32_t y, const XBITMAP* source, int32_t sx,
+                               int32_t sy, int32_t width, int32_t height, uint32_t alpha);
+
 // Fills the rectangle, clipped to the bitmap, with a raw pixel value. Returns 0.
 int32_t FillBitmapRect(XBITMAP* bitmap, int32_t x, int32_t y, int32_t width, int32_t height, uint32_t colour);
 

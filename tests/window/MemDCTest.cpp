@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "WindowTestSupport.h"
+#include "pixel/core/Blit.h"
 
 namespace {
 
@@ -54,6 +55,54 @@ TEST(MemDC, BlendsAnswerZeroWithoutAlphaBlend) {
   }
   EXPECT_NE(CMemDC::AlphaBlend(target.GetHDC(), 0, 0, 2, 2, source.GetHDC(), 0, 0, 2, 2, 255), 0);
   EXPECT_EQ(PixelAt(target, 1, 1), 0xFFFF0000u);
+}
+
+// The paint manager composes its layers with the engine's premultiplied blend in place of
+// AlphaBlend; the window must look the same, so both must give the same bytes for every weight:
+// transparent, opaque and translucent sources, and colour bytes above their alpha, over opaque,
+// translucent and empty destinations, on the whole surface and on a part of it.
+TEST(MemDC, TheEngineLayerBlendGivesAlphaBlendsBytes) {
+  const int width = 256, height = 64;
+  const auto fill = [&](CMemDC& dc, auto pixel) {
+    DWORD* bits = reinterpret_cast<DWORD*>(dc.GetBits());
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) bits[y * width + x] = pixel(x, y);
+  };
+  // Source alpha runs along x; each row takes colour bytes below, at or (every fourth row) above it.
+  const auto source = [](int x, int y) -> DWORD {
+    const DWORD alpha = DWORD(x);
+    const DWORD level = y % 4 == 3 ? DWORD(255 - y) : alpha * DWORD(y % 4) / 3;
+    return alpha << 24 | level << 16 | (level * 7 / 8) << 8 | (y % 2 ? level : level / 2);
+  };
+  const auto destination = [](int x, int y) -> DWORD {
+    const DWORD alpha = y < 16 ? 255 : y < 48 ? DWORD((x * 5 + y * 3) & 0xFF) : 0;
+    return alpha << 24 | (alpha * DWORD(x % 7) / 6) << 16 | (alpha * DWORD(y % 5) / 4) << 8 | alpha / 3;
+  };
+  const struct { int x, y, cx, cy; } areas[] = {{0, 0, width, height}, {37, 5, 150, 50}};
+  for (const BYTE alpha : {0, 1, 2, 64, 127, 128, 200, 228, 254, 255}) {
+    for (const auto& area : areas) {
+      CMemDC from, byGdi, byEngine;
+      from.Create(nullptr, width, height);
+      byGdi.Create(nullptr, width, height);
+      byEngine.Create(nullptr, width, height);
+      fill(from, source);
+      fill(byGdi, destination);
+      fill(byEngine, destination);
+      CMemDC::AlphaBlend(byGdi.GetHDC(), area.x, area.y, area.cx, area.cy, from.GetHDC(), area.x, area.y,
+                         area.cx, area.cy, alpha);
+      ::GdiFlush();
+      BlendPremultipliedRect(byEngine.GetXBITMAP(), area.x, area.y, from.GetXBITMAP(), area.x, area.y,
+                             area.cx, area.cy, alpha);
+      int differing = 0;
+      for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+          if (PixelAt(byGdi, x, y) != PixelAt(byEngine, x, y) && differing++ < 3)
+            ADD_FAILURE() << "alpha " << int(alpha) << " at " << x << "," << y << ": " << std::hex
+                          << PixelAt(byGdi, x, y) << " by GDI, " << PixelAt(byEngine, x, y)
+                          << " by the engine";
+      EXPECT_EQ(differing, 0) << "alpha " << int(alpha) << ", area at " << area.x;
+    }
+  }
 }
 
 }  // namespace

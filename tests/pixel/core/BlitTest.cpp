@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -308,6 +309,67 @@ int RecordFill(uint8_t* first, int32_t pitch, int32_t w, int32_t h, int32_t b, u
   ++g_hook.calls;
   g_hook.args = {Address(first), pitch, w, h, b, colour};
   return g_hook.answer;
+}
+
+// GDI's per-pixel-alpha blend written out byte by byte: the source weighted by the constant alpha,
+// then added to the destination weighted by what the source leaves, each rounded; sums above a
+// byte are joined with OR as GDI joins them.
+uint32_t ReferenceBlend(uint32_t d, uint32_t s, uint32_t alpha) {
+  uint32_t weighted[4];
+  for (int32_t c = 0; c < 4; ++c) weighted[c] = (((s >> (8 * c)) & 0xFF) * alpha + 127) / 255;
+  uint32_t out = 0;
+  for (int32_t c = 0; c < 4; ++c)
+    out |= (weighted[c] + (((d >> (8 * c)) & 0xFF) * (255 - weighted[3]) + 127) / 255) << (8 * c);
+  return out;
+}
+
+// Every source alpha with colour bytes of none, half, all and (not premultiplied) more than the
+// alpha, over opaque, translucent and empty destinations, at constant alphas from 0 to 255. Three
+// columns go pixel by pixel and 64 columns through the four-pixel blocks, whose odd pixels go back
+// to the one-pixel form.
+TEST(BlendPremultipliedRect, GivesGdisBytes) {
+  std::vector<uint32_t> sources, dests;
+  const uint32_t kDests[] = {0,          0xFFFFFFFF, 0xFF102030, 0x80406080,
+                             0x40404040, 0x01010101, 0xC0C00000, 0x20002010};
+  for (uint32_t a = 0; a < 256; ++a)
+    for (const uint32_t level : {0u, a / 2, a, std::min(255u, a + 40)})
+      for (const uint32_t d : kDests) {
+        sources.push_back(a << 24 | level << 16 | (level * 3 / 4) << 8 | (level / 3));
+        dests.push_back(d ^ (a & 0x0F));
+      }
+  for (const int32_t width : {3, 64}) {
+    const int32_t height = static_cast<int32_t>((sources.size() + width - 1) / width);
+    for (const uint32_t alpha : {0u, 1u, 2u, 127u, 128u, 200u, 228u, 254u, 255u}) {
+      BitmapPtr source = MakeFilled(width, height, 32, 0);
+      BitmapPtr dest = MakeFilled(width, height, 32, 0);
+      for (size_t i = 0; i < sources.size(); ++i) {
+        SetPixel(source.get(), int32_t(i % width), int32_t(i / width), sources[i]);
+        SetPixel(dest.get(), int32_t(i % width), int32_t(i / width), dests[i]);
+      }
+      EXPECT_EQ(BlendPremultipliedRect(dest.get(), 0, 0, source.get(), 0, 0, width, height, alpha), 0);
+      int32_t differing = 0;
+      for (size_t i = 0; i < sources.size(); ++i) {
+        const uint32_t got = PixelAt(dest.get(), int32_t(i % width), int32_t(i / width));
+        const uint32_t want = ReferenceBlend(dests[i], sources[i], alpha);
+        if (got != want && differing++ < 3)
+          ADD_FAILURE() << "width " << width << ", alpha " << alpha << ": " << std::hex << sources[i]
+                        << " over " << dests[i] << " gives " << got << ", not " << want;
+      }
+      EXPECT_EQ(differing, 0) << "width " << width << ", alpha " << alpha;
+    }
+  }
+}
+
+TEST(BlendPremultipliedRect, ClipsToBothBitmapsAndLeavesOtherDepthsAlone) {
+  BitmapPtr source = MakeFilled(4, 4, 32, 0xFF);
+  BitmapPtr dest = MakeFilled(6, 6, 32, 0);
+  EXPECT_EQ(BlendPremultipliedRect(dest.get(), 4, -1, source.get(), 0, 0, 4, 4, 255), 0);
+  for (int32_t y = 0; y < 6; ++y)
+    for (int32_t x = 0; x < 6; ++x)
+      EXPECT_EQ(PixelAt(dest.get(), x, y), x >= 4 && y < 3 ? 0xFFFFFFFFu : 0u) << x << "," << y;
+  BitmapPtr narrow = MakeFilled(4, 4, 16, 0);
+  EXPECT_EQ(BlendPremultipliedRect(narrow.get(), 0, 0, source.get(), 0, 0, 4, 4, 255), 0);
+  EXPECT_EQ(PixelAt(narrow.get(), 0, 0), 0u);
 }
 
 TEST(PixelHooks, NonzeroAnswerRunsThePortableLoopZeroSuppressesIt) {
