@@ -41,9 +41,6 @@ CPaintManager::CPaintManager()
       m_pForeDC(nullptr),
       m_pBackDC(nullptr),
       m_pAniDC(nullptr),
-      m_pBackBlendDC(nullptr),
-      m_byBackBlendAlpha(0),
-      m_bBackBlendValid(false),
       m_byAlpha(255),
       m_byBackAlpha(255),
       m_byForeAlpha(255),
@@ -119,7 +116,6 @@ CPaintManager::~CPaintManager() {
   delete m_pBackDC;
   delete m_pForeDC;
   delete m_pAniDC;
-  delete m_pBackBlendDC;
   ReleaseBuffer(&m_pstrMenuXml);
   ReleaseBuffer(&m_pstrBackImage);
   ReleaseBuffer(&m_pstrBackShadowImage);
@@ -288,11 +284,10 @@ void CPaintManager::ResizePaintDC() {
 }
 
 void CPaintManager::ReleasePaintDC() {
-  for (CMemDC** dc : {&m_pAlphaDC, &m_pBackDC, &m_pForeDC, &m_pAniDC, &m_pBackBlendDC}) {
+  for (CMemDC** dc : {&m_pAlphaDC, &m_pBackDC, &m_pForeDC, &m_pAniDC}) {
     delete *dc;
     *dc = nullptr;
   }
-  m_bBackBlendValid = false;
 }
 
 void CPaintManager::ReleaseAniDC() {

@@ -409,12 +409,6 @@ class CPaintManager : public CKivBaseClass {
   CMemDC* m_pForeDC;
   CMemDC* m_pBackDC;
   CMemDC* m_pAniDC;
-  // The back layer as it lies blended on a clear surface. A repaint copies from it, which costs a
-  // small part of blending the whole back layer again; it is made anew once the back layer is
-  // repainted or rounded, or its alpha or size changes.
-  CMemDC* m_pBackBlendDC;
-  BYTE m_byBackBlendAlpha;
-  bool m_bBackBlendValid;
   BYTE m_byAlpha;
   BYTE m_byBackAlpha;
   BYTE m_byForeAlpha;

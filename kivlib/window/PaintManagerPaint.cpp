@@ -249,34 +249,11 @@ void CPaintManager::PaintVisibleCaret(CMemDC* dc, const RECT& rect) {
   if (m_pCaret && m_pCaret->IsCaretVisible()) m_pCaret->PaintCaret(dc, &rect);
 }
 
+// Every caller has just cleared the rectangle, so the back layer is blended onto nothing: with the
+// engine's blend that costs about as little as copying a kept blended copy, and needs no fourth
+// window-sized surface.
 void CPaintManager::LayBackLayer(CMemDC* dc, const RECT& rect) {
-  // Blended as it is: a back layer that waits for its repaint, one rounded again at every paint,
-  // and a rectangle that leaves it, which the blend refuses whole where a copy would take part.
-  const RECT whole = m_pBackDC->GetRect();
-  RECT inside;
-  const bool copyable = !m_bNeedPaintBack && !m_bBackRound && !m_bWindowRound && m_pBackDC->GetBits() &&
-                        ::IntersectRect(&inside, &rect, &whole) && ::EqualRect(&inside, &rect);
-  if (copyable && (!m_bBackBlendValid || m_byBackBlendAlpha != m_byBackAlpha || !m_pBackBlendDC ||
-                   m_pBackBlendDC->GetWidth() != m_pBackDC->GetWidth() ||
-                   m_pBackBlendDC->GetHeight() != m_pBackDC->GetHeight())) {
-    if (!m_pBackBlendDC) m_pBackBlendDC = new CMemDC;
-    if (m_pBackBlendDC->GetHDC())
-      m_pBackBlendDC->ResizeBitmap(m_pBackDC->GetWidth(), m_pBackDC->GetHeight());
-    else
-      m_pBackBlendDC->Create(dc->GetHDC(), m_pBackDC->GetWidth(), m_pBackDC->GetHeight());
-    m_bBackBlendValid = m_pBackBlendDC->GetBits() != nullptr;
-    if (m_bBackBlendValid) {
-      m_pBackBlendDC->ClearBitmap();
-      BlendRect(m_pBackBlendDC, m_pBackDC, whole, m_byBackAlpha);
-      m_byBackBlendAlpha = m_byBackAlpha;
-    }
-  }
-  if (!copyable || !m_bBackBlendValid) {
-    BlendRect(dc, m_pBackDC, rect, m_byBackAlpha);
-    return;
-  }
-  ::BitBlt(dc->GetHDC(), rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
-           m_pBackBlendDC->GetHDC(), rect.left, rect.top, SRCCOPY);
+  BlendRect(dc, m_pBackDC, rect, m_byBackAlpha);
 }
 
 void CPaintManager::ComposeLayers(CMemDC* dc, const RECT& rect) {
@@ -291,7 +268,6 @@ bool CPaintManager::OnPaint(CMemDC* dc, const RECT& rect, bool flag) {
   if (!m_bLayoutInited || rect.right == rect.left || rect.bottom == rect.top) return false;
   if (m_bHasBack) {
     CheckBackMemDC(dc->GetHDC());
-    if (m_bNeedPaintBack || m_bBackRound || m_bWindowRound) m_bBackBlendValid = false;
     DoPaintBack(m_pBackDC, rect, flag, nullptr);
     if (m_bBackRound)
       RoundSurface(m_pBackDC, m_uBackRoundRadius, m_bBackRoundCorners);
