@@ -5,6 +5,7 @@
 #include "kivlib/control/ControlUI.h"
 #include "kivlib/core/IniFile.h"
 #include "quillmere/MainFrame.h"
+#include "quillmere/PaintCounters.h"
 #include "quillmere/PlatformProbes.h"
 #include "quillmere/ruzedor/RUZEdorCreater.h"
 
@@ -32,19 +33,8 @@ unsigned MenuItemId(CMenuItemUI* item) {
 bool IsWindowMenuId(unsigned id) { return id >= IDM_CALENDAR_FIRST && id <= IDM_CALENDAR_LAST; }
 
 #ifdef QUILLMERE_PAINT_COUNTERS
-// Footprint counters of test builds, kept in a named shared memory block that the window probe of
-// another process opens by this process's id: how many paints reached the screen, the
-// microseconds from the process's creation to the end of the first, and the cost of the first (the
-// whole window), of the latest (a clock tick) and of the dearest one. The render counters hold the
-// part of the first and of the latest paint spent before the picture went to the system: our own
-// painting, without what the system costs to present it. Plain memory writes cost the measured
-// program nothing; window properties took five server round trips a paint under Wine, as much as
-// the paint itself.
-struct tagPAINTCOUNTERS {
-  LONG paints;
-  LONG reserved;
-  LONGLONG firstPaintAt, firstPaint, lastPaint, maxPaint, firstRender, lastRender;
-};
+// Footprint counters of test builds (quillmere/PaintCounters.h), in shared memory: writing them
+// costs the measured program nothing, where a window property is a round trip to the window server.
 
 // When the paint manager finished the picture of the paint under way; zero until it does.
 LARGE_INTEGER g_renderedAt = {};
@@ -58,10 +48,11 @@ bool NoteRendered(void*) {
 tagPAINTCOUNTERS* PaintCounters() {
   static tagPAINTCOUNTERS* counters = [] {
     wchar_t name[64];
-    swprintf(name, _countof(name), L"QuillmerePaintCounters.%lu", ::GetCurrentProcessId());
-    HANDLE mapping =
-        ::CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(tagPAINTCOUNTERS), name);
-    return mapping ? static_cast<tagPAINTCOUNTERS*>(::MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 0, 0)) : nullptr;
+    PaintCountersName(::GetCurrentProcessId(), name);
+    HANDLE mapping = ::CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
+                                          sizeof(tagPAINTCOUNTERS), name);
+    return mapping ? static_cast<tagPAINTCOUNTERS*>(::MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 0, 0))
+                   : nullptr;
   }();
   return counters;
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "kivlib/core/Platform.h"
+#include "quillmere/PaintCounters.h"
 // Needs the Windows types first; it includes no Windows header itself.
 #include <psapi.h>
 
@@ -89,14 +90,9 @@ int PrintFootprint(HWND window) {
   const BOOL read = ::GetProcessMemoryInfo(process, &memory, sizeof(memory));
   ::CloseHandle(process);
   if (!read) return 1;
-  // The block a test build of the program keeps its paint counters in, named by its process id.
-  struct tagPAINTCOUNTERS {
-    LONG paints;
-    LONG reserved;
-    LONGLONG firstPaintAt, firstPaint, lastPaint, maxPaint, firstRender, lastRender;
-  } counters = {};
+  tagPAINTCOUNTERS counters = {};
   wchar_t blockName[64];
-  swprintf(blockName, 64, L"QuillmerePaintCounters.%lu", processId);
+  PaintCountersName(processId, blockName);
   if (HANDLE mapping = ::OpenFileMappingW(FILE_MAP_READ, FALSE, blockName)) {
     if (const void* view = ::MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, sizeof(counters))) {
       memcpy(&counters, view, sizeof(counters));
@@ -104,10 +100,11 @@ int PrintFootprint(HWND window) {
     }
     ::CloseHandle(mapping);
   }
-  printf("paints=%ld\tfirst_paint_at_us=%lld\tfirst_paint_us=%lld\tlast_paint_us=%lld\tmax_paint_us=%lld\t"
-         "first_render_us=%lld\tlast_render_us=%lld\t",
-         static_cast<long>(counters.paints), counters.firstPaintAt, counters.firstPaint, counters.lastPaint,
-         counters.maxPaint, counters.firstRender, counters.lastRender);
+  printf(
+      "paints=%ld\tfirst_paint_at_us=%lld\tfirst_paint_us=%lld\tlast_paint_us=%lld\tmax_paint_us=%lld\t"
+      "first_render_us=%lld\tlast_render_us=%lld\t",
+      static_cast<long>(counters.paints), counters.firstPaintAt, counters.firstPaint, counters.lastPaint,
+      counters.maxPaint, counters.firstRender, counters.lastRender);
   // The probe's own working set is what any small program costs under this Wine: the floor beneath
   // the program's figure.
   PROCESS_MEMORY_COUNTERS own = {};
