@@ -105,8 +105,10 @@ def test_run_prefix_untouched():
                 code = subprocess.run(command, env={**os.environ, "QUILLMERE_WINEPREFIX": STAND_IN}, stdout=out,
                                       stderr=subprocess.STDOUT, timeout=600).returncode
                 out.seek(0)
-                tail = out.read().decode("utf-8", "replace").splitlines()[-3:]
-            check(code == 0, f"{what} passes ({' / '.join(tail)})")
+                lines = out.read().decode("utf-8", "replace").splitlines()
+            # A failure names its own checks: the tail alone only says how many failed.
+            shown = [line for line in lines if line.startswith("FAIL")][:8] + lines[-3:]
+            check(code == 0, f"{what} passes ({' / '.join(shown)})")
             check(users.poll() is None, f"the user's Quillmere still runs after {what}")
 
         check(wait_listening(port, 10), "and still listens on its port")
