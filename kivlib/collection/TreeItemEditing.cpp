@@ -1,9 +1,10 @@
 // The tree item's label editing: the edit box it puts over its label on a slow second click, and
-// the text it takes back when the box loses the focus. The one file of the family that drives an
-// edit box directly.
+// the text it takes back when the box loses the focus. The box is the edit family's, made by name
+// and driven through the interface the control floor declares for it, as the select's label does.
 #include "kivlib/collection/TreeItemUI.h"
 #include "kivlib/collection/TreeUI.h"
-#include "kivlib/edit/EditBoxUI.h"
+#include "kivlib/control/FamilyInterfaces.h"
+#include "kivlib/core/ControlFactory.h"
 
 namespace KivLib {
 
@@ -38,23 +39,25 @@ void CTreeItemUI::OnItemTextEdit(bool start) {
     if (m_pEdit) m_pEdit->SetVisible(false);
     return;
   }
-  if (m_pLabel) m_pLabel->SetVisible(false);
   if (!m_pEdit) {
-    m_pEdit = new CEditBoxUI;
+    // With no edit family registered there is nothing to edit in, and the label stays shown.
+    if (!(m_pEdit = MakeBuiltInControl(L"EditBox"))) return;
     m_pEdit->SetNotifyOwner(this);
     m_pEdit->SetBorderSize(1);
     m_pLabelPanel->Add(m_pEdit);
     m_pEdit->SetNotifyOwner(this);
     m_pLabelPanel->UpdateControlPos(true);
   }
-  if (m_pTree) {
-    m_pEdit->SetTextColor(m_pTree->GetItemTextColor());
-    m_pEdit->SetSelTextColor(m_pTree->GetItemSelTextColor());
+  IEditBoxUI* edit = InterfaceOf<IEditBoxUI>(m_pEdit, L"IEditBox");
+  if (m_pLabel) m_pLabel->SetVisible(false);
+  if (m_pTree && edit) {
+    edit->SetTextColor(m_pTree->GetItemTextColor());
+    edit->SetSelTextColor(m_pTree->GetItemSelTextColor());
   }
   m_pEdit->SetVisible(true);
   m_pEdit->SetText(m_pLabel ? m_pLabel->GetText() : nullptr);
   m_pEdit->SetFocus();
-  m_pEdit->SelectAllText();
+  if (edit) edit->SelectAllText();
 }
 
 bool CTreeItemUI::OnEditNotify(tagUINOTIFY& notify) {

@@ -11,7 +11,6 @@ namespace KivLib {
 
 class CTreeUI;
 class CTreeItemUI;
-class CEditBoxUI;
 
 // Check states of a tree item.
 enum UITREECHECK : BYTE {
@@ -286,7 +285,8 @@ class CTreeItemUI : public CVertiPanelUI, public ITreeItemUI, public IViewUI {
   CControlUI* m_pIcon = nullptr;
   CHorizPanelUI* m_pLabelPanel = nullptr;
   CControlUI* m_pLabel = nullptr;
-  CEditBoxUI* m_pEdit = nullptr;
+  // The label editor, an edit box of the edit family made on first use.
+  CControlUI* m_pEdit = nullptr;
   CHorizPanelUI* m_pChildrenRow = nullptr;
   CPanelUI* m_pLinePanel = nullptr;
   CVertiPanelUI* m_pSubItemPanel = nullptr;

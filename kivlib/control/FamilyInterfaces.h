@@ -23,12 +23,15 @@ class ITextEntryUI {
   ~ITextEntryUI() = default;
 };
 
-// "IEditBox": what a select's label sets on the edit box it holds.
+// "IEditBox": what a select's label sets on the edit box it holds, and a tree item on the one it
+// edits its label in.
 class IEditBoxUI {
  public:
   virtual void SelectAllText() = 0;
   virtual void SetTextPadding(RECT padding) = 0;
   virtual void SetTextColor(DWORD color) = 0;
+  // The colour of the selected text.
+  virtual void SetSelTextColor(DWORD color) = 0;
   virtual void SetInnerTipTextColor(DWORD color) = 0;
   virtual void EnableInnerToolTip(bool enable) = 0;
   virtual void EnableInnerTipFocusClear(bool enable) = 0;

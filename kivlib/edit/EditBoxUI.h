@@ -159,7 +159,7 @@ class CEditBoxUI : public CLabelUI, public ITextEntryUI, public IEditBoxUI {
   void SetBackDisabledColor(DWORD color) { m_dwBackColors[3] = color; }
   void SetSelBkColor(DWORD color) { m_dwSelBkColor = color; }
   DWORD GetSelBkColor() const { return m_dwSelBkColor; }
-  void SetSelTextColor(DWORD color) { m_dwSelTextColor = color; }
+  void SetSelTextColor(DWORD color) override { m_dwSelTextColor = color; }
   DWORD GetSelTextColor() const { return m_dwSelTextColor; }
   void SetFocusedTextColor(DWORD color) { m_dwFocusedTextColor = color; }
   DWORD GetInnerTipTextColor() const { return m_dwInnerTipTextColor; }

@@ -10,8 +10,9 @@ import unittest
 SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "check-layers")
 
 # Every arrow the floors allow (the window host and the control base both ways, each family onto
-# the control floor, the start-up onto every family), the named reaches, an include beside the
-# file, and includes the check leaves to the compiler (system and generated headers).
+# the control floor, edit onto basic, the start-up onto every family), the named reach of both its
+# files, an include beside the file, and includes the check leaves to the compiler (system and
+# generated headers).
 CLEAN_TREE = {
     "pixel/kernels/Kernels.h": [],
     "pixel/kernels/Kernels.cpp": ['"pixel/kernels/Kernels.h"'],
@@ -24,6 +25,7 @@ CLEAN_TREE = {
         '"kivlib/window/KivWnd.h"',
         '"kivlib/window/PaintManager.h"',
     ],
+    "kivlib/core/KivTemplateControls.cpp": ['"kivlib/control/PanelUI.h"', '"kivlib/window/KivWnd.h"'],
     "kivlib/core/LayoutParserResources.cpp": ['"kivlib/core/Resources.h"'],
     "kivlib/window/MemDC.h": ['"kivlib/core/Resources.h"'],
     "kivlib/window/KivBitmap.cpp": ['"kivlib/window/MemDC.h"', '"kivlib/core/Resources.h"'],
@@ -43,7 +45,10 @@ CLEAN_TREE = {
     "kivlib/basic/LabelUI.h": [],
     "kivlib/basic/Local.h": [],
     "kivlib/collection/MenuWndUI.h": ['"kivlib/control/PanelUI.h"', '"kivlib/window/MemDC.h"'],
+    "kivlib/collection/TreeItemEditing.cpp": ['"kivlib/control/ControlUI.h"'],
     "kivlib/edit/EditBoxUI.h": ['"kivlib/basic/LabelUI.h"', '"kivlib/control/TextEntry.h"'],
+    "kivlib/edit/FileUI.h": [],
+    "kivlib/edit/FileUI.cpp": ['"kivlib/basic/ButtonUI.h"', '"kivlib/basic/ToolTipWndUI.h"', '"../basic/Local.h"'],
     "kivlib/start/Start.h": [],
     "kivlib/start/Start.cpp": ['"kivlib/basic/ButtonUI.h"', '"kivlib/collection/MenuWndUI.h"', '"kivlib/edit/EditBoxUI.h"'],
     "quillmere/Main.cpp": ['"kivlib/start/Start.h"', '"kivlib/edit/EditBoxUI.h"', '"curl/curl.h"'],
@@ -63,7 +68,7 @@ WRONG_INCLUDES = [
     ("the benchmark reaches past the engine", "pixel/bench/Bench.cpp", '"kivlib/core/Resources.h"'),
     ("an exception names headers, not folders", "kivlib/core/LayoutParser.cpp", '"kivlib/control/ScrollBarUI.h"'),
     ("an exception belongs to its file alone", "kivlib/core/Resources.cpp", '"kivlib/control/ControlUI.h"'),
-    ("a relative path reaches sideways", "kivlib/basic/ButtonUI.h", '"../edit/EditBoxUI.h"'),
+    ("a relative path reaches upward", "kivlib/basic/ButtonUI.h", '"../edit/EditBoxUI.h"'),
     ("the library reaches into the tests", "kivlib/core/Resources.cpp", '"tests/core/Fixture.h"'),
     # The window's drawing files stay below the floor of the host and the control base.
     ("a drawing file reaches the control base", "kivlib/window/MemDC.cpp", '"kivlib/control/ControlUI.h"'),
@@ -72,14 +77,20 @@ WRONG_INCLUDES = [
      '"kivlib/window/KivBitmap.h"'),
     ("a bitmap reaches the main window", "kivlib/window/KivBitmap.cpp", '"kivlib/window/KivWnd.h"'),
     ("a drawing file reaches a family", "kivlib/window/MemDC.cpp", '"kivlib/basic/ToolTipWndUI.h"'),
-    # Nothing of the control floor reaches the families, which reach each other through it alone.
+    # Nothing of the control floor reaches the families; basic reaches no other family, and
+    # collection none at all.
     ("the host reaches a family", "kivlib/window/PaintManagerPaint.cpp", '"kivlib/basic/ToolTipWndUI.h"'),
     ("the control base reaches a family", "kivlib/control/ControlUI.h", '"kivlib/collection/MenuWndUI.h"'),
     ("basic reaches its sibling collection", "kivlib/basic/ButtonUI.h", '"kivlib/collection/MenuWndUI.h"'),
     ("collection reaches its sibling edit", "kivlib/collection/MenuWndUI.h", '"kivlib/edit/EditBoxUI.h"'),
     ("collection reaches its sibling basic", "kivlib/collection/MenuWndUI.h", '"kivlib/basic/ButtonUI.h"'),
     ("edit reaches its sibling collection", "kivlib/edit/EditBoxUI.h", '"kivlib/collection/MenuWndUI.h"'),
-    ("the edit box's reach is one header", "kivlib/edit/EditBoxUI.h", '"kivlib/basic/ButtonUI.h"'),
+    # The reaches the families once named are gone: edit's two became the arrow onto basic, which
+    # runs one way only, and the tree item's editing goes through the control floor.
+    ("the label reaches up to the edit box", "kivlib/basic/LabelUI.h", '"kivlib/edit/EditBoxUI.h"'),
+    ("the button reaches up to the file picker", "kivlib/basic/ButtonUI.h", '"kivlib/edit/FileUI.h"'),
+    ("the tree item's editing reaches the edit box", "kivlib/collection/TreeItemEditing.cpp",
+     '"kivlib/edit/EditBoxUI.h"'),
     ("a family reaches the start-up", "kivlib/basic/ButtonUI.h", '"kivlib/start/Start.h"'),
 ]
 
