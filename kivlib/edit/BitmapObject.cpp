@@ -217,14 +217,21 @@ bool CBitmapObject::InsertBitmap(IDataObject* data, DWORD key) {
   if (!data) return false;
   FORMATETC format = BitmapFormat();
   STGMEDIUM medium = {};
-  if (FAILED(data->GetData(&format, &medium)) || medium.tymed != TYMED_GDI || !medium.hBitmap) return false;
+  if (FAILED(data->GetData(&format, &medium))) return false;
+  // Whatever came back is given back, also a medium of another kind or without a bitmap.
+  if (medium.tymed != TYMED_GDI || !medium.hBitmap) {
+    ::ReleaseStgMedium(&medium);
+    return false;
+  }
   HBITMAP bitmap = medium.hBitmap;
   BITMAP described = {};
   if (!::GetObjectW(bitmap, sizeof(described), &described)) {
     ::ReleaseStgMedium(&medium);
     return false;
   }
-  if (described.bmBitsPixel != 32) {
+  // A bitmap that its source still owns (one with a release object) is copied like one of
+  // another depth; only a bitmap handed over outright becomes the object's.
+  if (described.bmBitsPixel != 32 || medium.pUnkForRelease) {
     bitmap = CopyBitmap(medium.hBitmap, 0);
     ::ReleaseStgMedium(&medium);
   }
