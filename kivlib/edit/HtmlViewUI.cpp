@@ -490,9 +490,11 @@ bool CHtmlViewUI::AddJavaScriptCallFunction(const wchar_t* method, const wchar_t
       VARIANT function;
       ::VariantInit(&function);
       function.vt = VT_DISPATCH;
-      // Keeps its first reference: the page may call it for as long as the element lives.
       function.pdispVal = new JsFunction(callback, userData);
       stored = SUCCEEDED(SetProperty(element.pdispVal, property, &function));
+      // A property that was set holds a reference of its own, for as long as the page may call
+      // it; the first one goes either way.
+      ::VariantClear(&function);
     }
     ::VariantClear(&element);
   }

@@ -3,6 +3,7 @@
 // callbacks stored on page elements; last, the system's own browser control created and let go.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -377,6 +378,53 @@ TEST(HtmlViewScript, AStoredCallbackRunsWheneverThePageCallsIt) {
   element->Release();
   document->Release();
   window->Release();
+}
+
+// The element keeps a reference to what it is given whether it takes the property or not, so that
+// after the call it holds the only one: the view keeps none of its own either way.
+TEST(HtmlViewScript, TheViewKeepsNoReferenceToTheCallback) {
+  for (const HRESULT answer : {S_OK, DISP_E_TYPEMISMATCH}) {
+    SCOPED_TRACE(answer);
+    BrowserClass registered;
+    RecordingView view;
+    view.Init();
+    FakeBrowser* browser = registered.Last();
+    ASSERT_NE(browser, nullptr);
+    IDispatch* kept = nullptr;
+    auto* element = new ScriptObject({{L"onclick", 3}}, [&](DISPID, WORD, DISPPARAMS* p, VARIANT*) {
+      if (p->cArgs != 1 || p->rgvarg[0].vt != VT_DISPATCH) return DISP_E_PARAMNOTOPTIONAL;
+      kept = p->rgvarg[0].pdispVal;
+      kept->AddRef();
+      return answer;
+    });
+    auto* document =
+        new ScriptObject({{L"getElementById", 2}}, [&](DISPID, WORD, DISPPARAMS*, VARIANT* result) {
+          result->vt = VT_DISPATCH;
+          result->pdispVal = element;
+          element->AddRef();
+          return S_OK;
+        });
+    auto* window = new ScriptObject({{L"document", 1}}, [&](DISPID, WORD, DISPPARAMS*, VARIANT* result) {
+      result->vt = VT_DISPATCH;
+      result->pdispVal = document;
+      document->AddRef();
+      return S_OK;
+    });
+    kivtest::FakeDocument html(window);
+    browser->document = &html;
+
+    int calls = 0;
+    EXPECT_EQ(view.AddJavaScriptCallFunction(L"getElementById", L"go", CountCall, &calls, L"onclick"),
+              answer == S_OK);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->Release(), 0u);
+
+    browser->document = nullptr;
+    view.ReleaseControl();
+    element->Release();
+    document->Release();
+    window->Release();
+  }
 }
 
 // Wine's own browser control cannot draw without Gecko, which the test environment turns off; it
