@@ -77,6 +77,47 @@ TEST(HtmlView, AdvisesAtInitAndUnadvisesAtRelease) {
   browser->Release();
 }
 
+// A browser made again is connected like the first: one released with ReleaseControl and made
+// by the next layout, and one that CreateControl makes while another exists, which is
+// disconnected first.
+TEST(HtmlView, ABrowserMadeAgainSendsItsEvents) {
+  using ViewWindow = HostWindow<RecordingView>;
+  struct Case {
+    const char* name;
+    std::function<void(ViewWindow&)> remake;
+  };
+  const Case cases[] = {
+      {"released, then laid out",
+       [](ViewWindow& w) {
+         w.control->ReleaseControl();
+         w.control->SetRect(RECT{20, 10, 120, 60});
+       }},
+      {"created by class id", [](ViewWindow& w) { EXPECT_TRUE(w.control->CreateControl(CLSID_WebBrowser)); }},
+      {"created by text",
+       [](ViewWindow& w) {
+         EXPECT_TRUE(w.control->CreateControl(L"{8856F961-340A-11D0-A96B-00C04FD705A2}"));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BrowserClass registered;
+    ViewWindow w(new RecordingView);
+    FakeBrowser* first = registered.Last();
+    ASSERT_NE(first, nullptr);
+    first->AddRef();
+    c.remake(w);
+    FakeBrowser* second = registered.Last();
+    ASSERT_NE(second, first);
+    EXPECT_EQ(first->sink, nullptr);
+    EXPECT_EQ(second->sink, static_cast<IDispatch*>(w.control));
+    EXPECT_EQ(w.control->GetWebBrowser2(), static_cast<IWebBrowser2*>(second));
+    w.control->Forget();
+    EXPECT_EQ(second->Fire(259, std::vector<VARIANTARG>(2, Empty())), S_OK);
+    EXPECT_EQ(w.control->codes, std::vector<UINT>{UINOTIFY_WEBDOCUMENTCOMPLETE});
+    first->Release();
+  }
+}
+
 TEST(HtmlView, NavigatesToResourceNamesAndTakesAddressesAsTheyAre) {
   BrowserClass registered;
   HostWindow<RecordingView> w(new RecordingView);
