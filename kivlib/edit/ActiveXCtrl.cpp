@@ -194,6 +194,17 @@ STDMETHODIMP CActiveXCtrl::OnInPlaceActivateEx(BOOL*, DWORD flags) {
   if (!m_pOwner || !m_pOwner->m_pUnk) return E_UNEXPECTED;
   IOleObject* control = m_pOwner->m_pUnk;
   ::OleLockRunning(control, TRUE, FALSE);
+  // Activated again without a deactivation between: the first activation's in-place object is
+  // let go, so that it is not held twice.
+  if (m_pInPlaceObject) {
+    m_pInPlaceObject->Release();
+    m_pInPlaceObject = nullptr;
+  }
+  // The owner filters the window's messages only while a window-less object is active, and only
+  // once however often the control activates: a second entry would outlive the owner, since its
+  // release removes one.
+  CPaintManager* manager = m_pOwner->GetPaintManager();
+  if (manager) manager->RemoveMessageFilter(m_pOwner);
   HRESULT hr = E_FAIL;
   if (flags & ACTIVATE_WINDOWLESS) {
     m_bWindowless = true;
@@ -201,7 +212,7 @@ STDMETHODIMP CActiveXCtrl::OnInPlaceActivateEx(BOOL*, DWORD flags) {
         control->QueryInterface(IID_IOleInPlaceObjectWindowless, reinterpret_cast<void**>(&m_pInPlaceObject));
     if (SUCCEEDED(hr) && m_pInPlaceObject) {
       m_pOwner->m_hwndHost = PaintWindowOf(m_pOwner);
-      if (CPaintManager* manager = m_pOwner->GetPaintManager()) manager->AddMessageFilter(m_pOwner);
+      if (manager) manager->AddMessageFilter(m_pOwner);
     } else {
       m_pInPlaceObject = nullptr;
       hr = E_FAIL;

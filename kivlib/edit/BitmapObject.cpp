@@ -24,6 +24,8 @@ DWORD NextObjectKey() {
   return key;
 }
 
+CBitmapObject::DESTROYHOOK s_pfnDestroyHook = nullptr;
+
 FORMATETC BitmapFormat() { return {CF_BITMAP, nullptr, DVASPECT_CONTENT, -1, TYMED_GDI}; }
 
 // Releases a COM reference at scope end.
@@ -111,9 +113,12 @@ int RichItemTypeOfFile(int fileType) {
   }
 }
 
+void CBitmapObject::SetDestroyHook(DESTROYHOOK hook) { s_pfnDestroyHook = hook; }
+
 CBitmapObject::CBitmapObject(CRichEditExUI* owner) : m_pOwner(owner), m_dwKey(NextObjectKey()) {}
 
 CBitmapObject::~CBitmapObject() {
+  if (s_pfnDestroyHook) s_pfnDestroyHook(this);
   if (m_hBitmap) ::DeleteObject(m_hBitmap);
   if (m_pGifPlayer) {
     m_pGifPlayer->Stop();
@@ -148,11 +153,13 @@ CBitmapObject* CBitmapObject::InsertBitmap(CRichEditExUI* owner, const wchar_t* 
     if (object->m_pGifPlayer) object->m_pGifPlayer->LoadFromFile(file);
   }
   const DWORD objectKey = object->GetKey();
-  owner->AddObject(objectKey, object, UIRITEM_TYPE(RichItemTypeOfFile(fileType)), label);
+  if (!object->AddOwnerItem(RichItemTypeOfFile(fileType), label)) {
+    ::DeleteObject(bitmap);
+    return nullptr;
+  }
   if (!object->InsertBitmap(bitmap, objectKey)) {
-    // The item held no reference, so its release leaves the object for this delete.
+    // The item's release is the object's last one: it goes with its bitmap and player.
     owner->RemoveObject(objectKey);
-    delete object;
     return nullptr;
   }
   return object;
@@ -173,8 +180,8 @@ CBitmapObject* CBitmapObject::InsertBitmap(CRichEditExUI* owner, REOBJECT* recor
     delete object;
     return nullptr;
   }
-  owner->AddObject(object->GetKey(), object, UIRITEM_BITMAP, label);
   object->m_nFileType = UIBITMAPFILE_HANDLE;
+  if (!object->AddOwnerItem(UIRITEM_BITMAP, label)) return nullptr;
   record->poleobj->Release();
   record->poleobj = nullptr;
   return object;
@@ -192,8 +199,16 @@ CBitmapObject* CBitmapObject::InsertBitmap(CRichEditExUI* owner, HBITMAP bitmap,
     delete object;
     return nullptr;
   }
-  owner->AddObject(object->GetKey(), object, UIRITEM_BITMAP, label);
-  return object;
+  return object->AddOwnerItem(UIRITEM_BITMAP, label) ? object : nullptr;
+}
+
+bool CBitmapObject::AddOwnerItem(int itemType, const wchar_t* label) {
+  // The reference the item holds. Objects that the application adds with AddObject itself keep
+  // the count they were given.
+  AddRef();
+  if (m_pOwner && m_pOwner->AddObject(m_dwKey, this, UIRITEM_TYPE(itemType), label)) return true;
+  Release();
+  return false;
 }
 
 // ---- embedding ----
@@ -202,14 +217,21 @@ bool CBitmapObject::InsertBitmap(IDataObject* data, DWORD key) {
   if (!data) return false;
   FORMATETC format = BitmapFormat();
   STGMEDIUM medium = {};
-  if (FAILED(data->GetData(&format, &medium)) || medium.tymed != TYMED_GDI || !medium.hBitmap) return false;
+  if (FAILED(data->GetData(&format, &medium))) return false;
+  // Whatever came back is given back, also a medium of another kind or without a bitmap.
+  if (medium.tymed != TYMED_GDI || !medium.hBitmap) {
+    ::ReleaseStgMedium(&medium);
+    return false;
+  }
   HBITMAP bitmap = medium.hBitmap;
   BITMAP described = {};
   if (!::GetObjectW(bitmap, sizeof(described), &described)) {
     ::ReleaseStgMedium(&medium);
     return false;
   }
-  if (described.bmBitsPixel != 32) {
+  // A bitmap that its source still owns (one with a release object) is copied like one of
+  // another depth; only a bitmap handed over outright becomes the object's.
+  if (described.bmBitsPixel != 32 || medium.pUnkForRelease) {
     bitmap = CopyBitmap(medium.hBitmap, 0);
     ::ReleaseStgMedium(&medium);
   }

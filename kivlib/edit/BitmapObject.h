@@ -64,6 +64,11 @@ class CBitmapObject : public CDataObject {
   CGifPlayer* GetGifPlayer() const { return m_pGifPlayer; }
   CRichEditExUI* GetOwner() const { return m_pOwner; }
 
+  // Called by every image object as it is destroyed, so that tests can count the objects freed;
+  // null (the default) calls nothing.
+  using DESTROYHOOK = void (*)(CBitmapObject* object);
+  static void SetDestroyHook(DESTROYHOOK hook);
+
   // ---- painting ----
   bool PaintFrameImage(HDC dc, int x, int y, int cx, int cy, bool wait, bool request);
   bool PaintFrameImage(CMemDC* dc, int x, int y, int cx, int cy, bool wait, bool request);
@@ -89,6 +94,9 @@ class CBitmapObject : public CDataObject {
  protected:
   static int GetFileType(const wchar_t* file);
   int PrepareBitmapInfo32(BITMAPINFO& info, HBITMAP bitmap);
+  // Adds the owner's item for this object; the item holds one reference of the object, so that
+  // removing the item frees it. False, and the object destroyed, when no item could be added.
+  bool AddOwnerItem(int itemType, const wchar_t* label);
 
   int m_nFileType = UIBITMAPFILE_OTHER;
   bool m_bCustomBackColor = false;

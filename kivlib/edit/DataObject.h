@@ -1,6 +1,7 @@
 // A minimal OLE data object: one format and one storage medium, handed out as a copy of the
 // bitmap it holds. It counts its own references and deletes itself when the count falls from 1 to
-// 0; a count that starts at 0 and is released once stays alive, as the rich edit's pictures need.
+// 0; a count that starts at 0 and is released once stays alive, as objects that an application
+// hands the rich edit without a reference need.
 #pragma once
 
 #include "kivlib/core/KivBaseClass.h"

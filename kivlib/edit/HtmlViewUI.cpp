@@ -116,9 +116,25 @@ void CHtmlViewUI::DoInit() {
 }
 
 bool CHtmlViewUI::DoCreateControl() {
+  // A browser that exists goes the view's way, which disconnects its events first.
+  if (m_bCreated) ReleaseControl();
   const bool created = CActiveXUI::DoCreateControl(m_clsidRequested);
   if (created) RegisterEventHandler(TRUE);
   return created;
+}
+
+bool CHtmlViewUI::CreateControl(const CLSID& clsid) {
+  if (IsEqualGUID(clsid, GUID_NULL)) return false;
+  m_clsidRequested = clsid;
+  DoCreateControl();
+  return true;
+}
+
+void CHtmlViewUI::SetRect(const RECT& rect) {
+  const bool created = m_bCreated;
+  CActiveXUI::SetRect(rect);
+  // The host makes a released browser again by itself, without the view's event connection.
+  if (!created && m_bCreated && m_pUnk && m_dwCookie == 0) RegisterEventHandler(TRUE);
 }
 
 void CHtmlViewUI::ReleaseControl() {
@@ -490,9 +506,11 @@ bool CHtmlViewUI::AddJavaScriptCallFunction(const wchar_t* method, const wchar_t
       VARIANT function;
       ::VariantInit(&function);
       function.vt = VT_DISPATCH;
-      // Keeps its first reference: the page may call it for as long as the element lives.
       function.pdispVal = new JsFunction(callback, userData);
       stored = SUCCEEDED(SetProperty(element.pdispVal, property, &function));
+      // A property that was set holds a reference of its own, for as long as the page may call
+      // it; the first one goes either way.
+      ::VariantClear(&function);
     }
     ::VariantClear(&element);
   }

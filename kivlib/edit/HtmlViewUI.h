@@ -71,6 +71,12 @@ class CHtmlViewUI : public CActiveXUI, public IDispatch {
   LPVOID GetInterface(const wchar_t* name) override;
   bool SetAttribute(const wchar_t* name, const wchar_t* value) override;
   void DoInit() override;
+  // A browser let go with ReleaseControl is created again by the next layout, and CreateControl
+  // replaces a browser that exists: the view connects the new browser's events either way.
+  void SetRect(const RECT& rect) override;
+  using CActiveXUI::SetRect;
+  bool CreateControl(const CLSID& clsid) override;
+  using CActiveXUI::CreateControl;
   bool DoNotify(tagUINOTIFY& notify) override;
   // Draws nothing at all until the current page has completed.
   void DoPaint(CMemDC* dc, const RECT& paintRect, bool flag, const POINT* origin) override;

@@ -249,7 +249,8 @@ void CRichEditExUI::RemoveItemAt(int index) {
   tagRBITEM* item = static_cast<tagRBITEM*>(m_aObjectItems.GetAt(index));
   m_aObjectItems.Remove(index);
   if (!item) return;
-  // The item holds no reference: an object at count 0 stays alive for the handles given out.
+  // The item's reference: an object the control made goes with its item, its bitmap and its
+  // GIF player. An object the application added with a count of 0 stays alive, as it did.
   if (item->object) item->object->Release();
   ReleaseBuffer(&item->label);
   delete item;

@@ -43,7 +43,9 @@ struct tagRBITEM {
   // Written back for the picture instead of a marker; null for none.
   wchar_t* label;
   UIRITEM_TYPE type;
-  // Held without a reference of its own.
+  // Released once when the item goes. An object the control made was given one reference for
+  // its item, so it goes with it; AddObject itself adds none, so an object the application adds
+  // at a count of 0 outlives its item.
   CBitmapObject* object;
 };
 

@@ -192,6 +192,36 @@ TEST(ActiveXWindowless, HostsInThePaintWindowAndTakesHitsOnlyOverItsHitArea) {
   EXPECT_TRUE(control->messages.empty());
 }
 
+// The control activates in place once more, with or without a deactivation before: it is held
+// once, sees each message once, and the host's release leaves no message filter behind.
+TEST(ActiveXWindowless, ActivatingAgainKeepsOneObjectAndOneFilter) {
+  for (const bool deactivated : {false, true}) {
+    SCOPED_TRACE(deactivated ? "after a deactivation" : "without a deactivation");
+    TestControlClass registered;
+    auto* host = new CActiveXUI;
+    host->SetAttribute(L"clsid", kivtest::kTestControlClsid);
+    HostWindow<CActiveXUI> w(host);
+    TestControl* control = registered.Last();
+    ASSERT_NE(control, nullptr);
+    IOleInPlaceSiteWindowless* site = nullptr;
+    ASSERT_EQ(control->site->QueryInterface(IID_IOleInPlaceSiteWindowless, reinterpret_cast<void**>(&site)),
+              S_OK);
+    const LONG start = control->refs;
+    if (deactivated) {
+      EXPECT_EQ(site->OnInPlaceDeactivateEx(TRUE), S_OK);
+    }
+    EXPECT_EQ(site->OnInPlaceActivateEx(nullptr, ACTIVATE_WINDOWLESS), S_OK);
+    site->Release();
+    EXPECT_EQ(control->refs, start);
+
+    host->SetFocus();
+    ::SendMessageW(w.window.GetHWND(), WM_KEYDOWN, 'A', 0);
+    EXPECT_EQ(control->messages, (std::vector<UINT>{WM_KEYDOWN}));
+    host->ReleaseControl();
+    EXPECT_FALSE(w.Paint()->RemoveMessageFilter(host));
+  }
+}
+
 TEST(ActiveXWindowless, DrawsIntoTheMemoryDCAndLeavesUndrawnPixelsTransparent) {
   TestControlClass registered;
   auto* host = new CActiveXUI;

@@ -170,6 +170,71 @@ TEST(BitmapObjectData, AnswersTheBitmapForAnyFormat) {
   EXPECT_EQ(unknown, nullptr);
 }
 
+// Stands for whatever owns a medium that a data object hands out; counts its references.
+class MediumOwner : public IUnknown {
+ public:
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+    *out = nullptr;
+    if (!IsEqualIID(iid, IID_IUnknown)) return E_NOINTERFACE;
+    *out = this;
+    AddRef();
+    return S_OK;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ULONG(++refs); }
+  ULONG STDMETHODCALLTYPE Release() override { return ULONG(--refs); }
+  virtual ~MediumOwner() = default;
+
+  LONG refs = 1;
+};
+
+// Hands out a copy of one medium, with a reference of its owner, for any format.
+class MediumSource : public ProbeObject {
+ public:
+  explicit MediumSource(const STGMEDIUM& medium) : m_medium(medium) {}
+  HRESULT STDMETHODCALLTYPE GetData(FORMATETC*, STGMEDIUM* out) override {
+    *out = m_medium;
+    if (out->pUnkForRelease) out->pUnkForRelease->AddRef();
+    return S_OK;
+  }
+
+ private:
+  STGMEDIUM m_medium;
+};
+
+// Every medium a picture is made from is given back, whatever it holds; a bitmap that its source
+// still owns is copied, never taken.
+TEST(BitmapObjectData, EveryMediumTakenIsGivenBack) {
+  HBITMAP owned = Solid(2, 2, 0xFF112233, 0xFF445566);
+  struct Case {
+    const char* name;
+    DWORD tymed;
+    HBITMAP bitmap;
+  };
+  const Case cases[] = {
+      {"not a bitmap", TYMED_HGLOBAL, nullptr},
+      {"no bitmap", TYMED_GDI, nullptr},
+      {"a bitmap its source owns", TYMED_GDI, owned},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MediumOwner owner;
+    STGMEDIUM medium = {};
+    medium.tymed = c.tymed;
+    medium.hBitmap = c.bitmap;
+    medium.pUnkForRelease = &owner;
+    MediumSource source(medium);
+    {
+      // Without an owning control no picture is embedded, whatever the medium.
+      ProbeObject object;
+      EXPECT_FALSE(object.InsertBitmap(&source, 1));
+      EXPECT_TRUE(object.GetBitmap() == nullptr || object.GetBitmap() != owned);
+    }
+    EXPECT_EQ(owner.refs, 1);
+  }
+  EXPECT_EQ(::GetObjectType(owned), DWORD(OBJ_BITMAP));
+  ::DeleteObject(owned);
+}
+
 TEST(BitmapObjectResources, SizeQueryAndShortBuffer) {
   HINSTANCE user32 = ::GetModuleHandleW(L"user32.dll");
   const wchar_t* name = MAKEINTRESOURCEW(32754);  // the close box bitmap every user32 carries

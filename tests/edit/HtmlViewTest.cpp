@@ -3,6 +3,7 @@
 // callbacks stored on page elements; last, the system's own browser control created and let go.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -74,6 +75,47 @@ TEST(HtmlView, AdvisesAtInitAndUnadvisesAtRelease) {
   EXPECT_EQ(std::count(browser->log.begin(), browser->log.end(), L"Unadvise(7)"), 1);
   EXPECT_EQ(view.GetWebBrowser2(), nullptr);
   browser->Release();
+}
+
+// A browser made again is connected like the first: one released with ReleaseControl and made
+// by the next layout, and one that CreateControl makes while another exists, which is
+// disconnected first.
+TEST(HtmlView, ABrowserMadeAgainSendsItsEvents) {
+  using ViewWindow = HostWindow<RecordingView>;
+  struct Case {
+    const char* name;
+    std::function<void(ViewWindow&)> remake;
+  };
+  const Case cases[] = {
+      {"released, then laid out",
+       [](ViewWindow& w) {
+         w.control->ReleaseControl();
+         w.control->SetRect(RECT{20, 10, 120, 60});
+       }},
+      {"created by class id", [](ViewWindow& w) { EXPECT_TRUE(w.control->CreateControl(CLSID_WebBrowser)); }},
+      {"created by text",
+       [](ViewWindow& w) {
+         EXPECT_TRUE(w.control->CreateControl(L"{8856F961-340A-11D0-A96B-00C04FD705A2}"));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BrowserClass registered;
+    ViewWindow w(new RecordingView);
+    FakeBrowser* first = registered.Last();
+    ASSERT_NE(first, nullptr);
+    first->AddRef();
+    c.remake(w);
+    FakeBrowser* second = registered.Last();
+    ASSERT_NE(second, first);
+    EXPECT_EQ(first->sink, nullptr);
+    EXPECT_EQ(second->sink, static_cast<IDispatch*>(w.control));
+    EXPECT_EQ(w.control->GetWebBrowser2(), static_cast<IWebBrowser2*>(second));
+    w.control->Forget();
+    EXPECT_EQ(second->Fire(259, std::vector<VARIANTARG>(2, Empty())), S_OK);
+    EXPECT_EQ(w.control->codes, std::vector<UINT>{UINOTIFY_WEBDOCUMENTCOMPLETE});
+    first->Release();
+  }
 }
 
 TEST(HtmlView, NavigatesToResourceNamesAndTakesAddressesAsTheyAre) {
@@ -377,6 +419,53 @@ TEST(HtmlViewScript, AStoredCallbackRunsWheneverThePageCallsIt) {
   element->Release();
   document->Release();
   window->Release();
+}
+
+// The element keeps a reference to what it is given whether it takes the property or not, so that
+// after the call it holds the only one: the view keeps none of its own either way.
+TEST(HtmlViewScript, TheViewKeepsNoReferenceToTheCallback) {
+  for (const HRESULT answer : {S_OK, DISP_E_TYPEMISMATCH}) {
+    SCOPED_TRACE(answer);
+    BrowserClass registered;
+    RecordingView view;
+    view.Init();
+    FakeBrowser* browser = registered.Last();
+    ASSERT_NE(browser, nullptr);
+    IDispatch* kept = nullptr;
+    auto* element = new ScriptObject({{L"onclick", 3}}, [&](DISPID, WORD, DISPPARAMS* p, VARIANT*) {
+      if (p->cArgs != 1 || p->rgvarg[0].vt != VT_DISPATCH) return DISP_E_PARAMNOTOPTIONAL;
+      kept = p->rgvarg[0].pdispVal;
+      kept->AddRef();
+      return answer;
+    });
+    auto* document =
+        new ScriptObject({{L"getElementById", 2}}, [&](DISPID, WORD, DISPPARAMS*, VARIANT* result) {
+          result->vt = VT_DISPATCH;
+          result->pdispVal = element;
+          element->AddRef();
+          return S_OK;
+        });
+    auto* window = new ScriptObject({{L"document", 1}}, [&](DISPID, WORD, DISPPARAMS*, VARIANT* result) {
+      result->vt = VT_DISPATCH;
+      result->pdispVal = document;
+      document->AddRef();
+      return S_OK;
+    });
+    kivtest::FakeDocument html(window);
+    browser->document = &html;
+
+    int calls = 0;
+    EXPECT_EQ(view.AddJavaScriptCallFunction(L"getElementById", L"go", CountCall, &calls, L"onclick"),
+              answer == S_OK);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->Release(), 0u);
+
+    browser->document = nullptr;
+    view.ReleaseControl();
+    element->Release();
+    document->Release();
+    window->Release();
+  }
 }
 
 // Wine's own browser control cannot draw without Gecko, which the test environment turns off; it

@@ -3,6 +3,8 @@
 // end with pictures in it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -10,8 +12,10 @@
 #include "edit/RichEditTestSupport.h"
 #include "kivlib/core/ResourceManager.h"
 #include "kivlib/edit/RichEditExUI.h"
+#include "kivlib/window/GifPlayer.h"
 #include "kivlib/window/StbImage.h"
 #include "support/TestText.h"
+#include "window/WindowTestSupport.h"
 
 using namespace KivLib;
 using kivtest::Text;
@@ -402,6 +406,119 @@ TEST(RichEditExLifetime, TheRootStorageIsReleasedOnceWithPicturesInside) {
   EXPECT_EQ(g_storage->storagesMade, 1);
   delete g_storage;
   g_storage = nullptr;
+}
+
+// ---- the image objects of pictures ----
+
+std::vector<const CBitmapObject*>& DestroyedList() {
+  static std::vector<const CBitmapObject*> list;
+  return list;
+}
+
+void NoteDestroyed(CBitmapObject* object) { DestroyedList().push_back(object); }
+
+// Notes the image objects destroyed while it lives.
+struct DestroyedObjects {
+  DestroyedObjects() {
+    DestroyedList().clear();
+    CBitmapObject::SetDestroyHook(NoteDestroyed);
+  }
+  ~DestroyedObjects() {
+    CBitmapObject::SetDestroyHook(nullptr);
+    DestroyedList().clear();
+  }
+  DestroyedObjects(const DestroyedObjects&) = delete;
+  DestroyedObjects& operator=(const DestroyedObjects&) = delete;
+  int Count(const CBitmapObject* object) const {
+    return int(std::count(DestroyedList().begin(), DestroyedList().end(), object));
+  }
+};
+
+TEST(RichEditExLifetime, RemovingAPictureFreesItsObjectAndBitmap) {
+  struct Case {
+    const char* name;
+    std::function<void(Window&, DWORD key)> remove;
+  };
+  const Case cases[] = {
+      {"by key", [](Window& w, DWORD key) { w.rich->RemoveObject(key); }},
+      {"by range", [](Window& w, DWORD) { w.rich->RemoveObject(0L, 3L); }},
+      {"by new text", [](Window& w, DWORD) { w.rich->SetText(L"new"); }},
+      {"by clearing", [](Window& w, DWORD) { w.rich->ClearAll(); }},
+      {"with the control", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DestroyedObjects destroyed;
+    HBITMAP bitmap = Solid(8, 8, 0xFF204060);
+    const CBitmapObject* object = nullptr;
+    {
+      Window w(new RecordingEx);
+      CKivPtrArray bitmaps;
+      bitmaps.Add(bitmap);
+      w.rich->SetText(L"a<:bo:>b", bitmaps);
+      Update(w);
+      ASSERT_EQ(w.rich->GetRichItemCount(), 1);
+      object = w.rich->GetRichItemAt(0)->object;
+      ASSERT_EQ(object->GetBitmap(), bitmap);
+      if (c.remove) {
+        c.remove(w, w.rich->GetRichItemAt(0)->key);
+        EXPECT_EQ(w.rich->GetRichItemCount(), 0);
+        EXPECT_EQ(destroyed.Count(object), 1);
+      }
+    }
+    EXPECT_EQ(destroyed.Count(object), 1);
+    EXPECT_EQ(::GetObjectType(bitmap), 0u);
+  }
+}
+
+// The objects the application hands the control itself are released as before and never freed
+// by it.
+TEST(RichEditExLifetime, AnObjectTheApplicationAddsOutlivesItsItem) {
+  DestroyedObjects destroyed;
+  Window w(new RecordingEx);
+  auto* own = new CBitmapObject(w.rich);
+  ASSERT_NE(w.rich->AddObject(own->GetKey(), own, UIRITEM_BITMAP, nullptr), nullptr);
+  w.rich->RemoveObject(own->GetKey());
+  EXPECT_EQ(w.rich->GetRichItemCount(), 0);
+  EXPECT_EQ(destroyed.Count(own), 0);
+  delete own;
+  EXPECT_EQ(destroyed.Count(own), 1);
+}
+
+// A GIF picture that was painted has a playing player; the picture's end stops its thread.
+TEST(RichEditExLifetime, APaintedGifPictureStopsItsPlayerWithItsItem) {
+  kivtest::ScratchFolder folder;
+  const std::wstring gif = folder / L"a.gif";
+  kivtest::WriteBytes(gif, std::string(kGif, sizeof(kGif) - 1));
+  for (const bool removed : {true, false}) {
+    SCOPED_TRACE(removed ? "removed" : "left at the control's end");
+    DestroyedObjects destroyed;
+    const CBitmapObject* object = nullptr;
+    HANDLE thread = nullptr;
+    {
+      Window w(new RecordingEx);
+      ASSERT_TRUE(w.rich->InsertImageFormFile(gif.c_str(), 0, nullptr, false));
+      Update(w);
+      ASSERT_EQ(w.rich->GetRichItemCount(), 1);
+      object = w.rich->GetRichItemAt(0)->object;
+      CGifPlayer* player = object->GetGifPlayer();
+      ASSERT_NE(player, nullptr);
+      CMemDC dc;
+      w.PaintInto(dc);
+      ASSERT_TRUE(player->IsPlaying());
+      // Held open so that the id cannot be reused before the wait below.
+      thread = ::OpenThread(SYNCHRONIZE, FALSE, GifPlayerInspector::ThreadId(*player));
+      ASSERT_NE(thread, nullptr);
+      if (removed) {
+        w.rich->SetText(L"");
+        EXPECT_EQ(destroyed.Count(object), 1);
+      }
+    }
+    EXPECT_EQ(destroyed.Count(object), 1);
+    // The thread sets its stop event as its last act; the wait gives it the moment it needs.
+    EXPECT_EQ(::WaitForSingleObject(thread, 30000), static_cast<DWORD>(WAIT_OBJECT_0));
+    ::CloseHandle(thread);
+  }
 }
 
 TEST(RichEditExCallback, AcceptsDataOnlyWhenEditable) {
