@@ -170,7 +170,8 @@ SIZE CProgressUI::EstimateSize(SIZE) {
 // ---- geometry ----
 
 double CProgressUI::FillFraction() const {
-  const double fraction = double(m_nValue - m_nMin) / double(UsableMax() - m_nMin);
+  // The differences are taken as doubles: across a range wider than an int they would wrap.
+  const double fraction = (double(m_nValue) - m_nMin) / (double(UsableMax()) - m_nMin);
   return fraction < 0 ? 0 : fraction > 1 ? 1 : fraction;
 }
 

@@ -1,5 +1,6 @@
 #include "kivlib/basic/SliderUI.h"
 
+#include <climits>
 #include <cwchar>
 
 #include "kivlib/basic/IntegerFormat.h"
@@ -16,6 +17,13 @@ constexpr WORD kWheelForward = 0;
 constexpr WORD kWheelBackward = 1;
 // A buddy format is handed exactly one integer.
 constexpr int kBuddyFormatConversions = 1;
+
+// A step past either end of int stops at that end; the range clamps it further.
+int SteppedValue(int value, int step, bool forward) {
+  const long long next =
+      forward ? static_cast<long long>(value) + step : static_cast<long long>(value) - step;
+  return next > INT_MAX ? INT_MAX : next < INT_MIN ? INT_MIN : int(next);
+}
 
 }  // namespace
 
@@ -141,21 +149,26 @@ RECT CSliderUI::GetThumbRect() const {
   return thumb;
 }
 
+// The range times the pixel offset outgrows an int long before the range itself does, and so
+// can the range: both are worked out in 64 bits. The quotient lies within the range again.
 int CSliderUI::ValueFromPoint(POINT point) const {
   const RECT& item = m_rcItem;
   const int max = UsableMax();
+  const long long range = static_cast<long long>(max) - m_nMin;
   if (m_bHorizontal) {
     const int half = m_szThumb.cx / 2;
     if (point.x >= item.right - half) return max;
     if (point.x <= item.left + half) return m_nMin;
-    const int span = item.right - item.left - m_szThumb.cx;
-    return span > 0 ? m_nMin + (point.x - item.left - half) * (max - m_nMin) / span : m_nMin;
+    const long long span = static_cast<long long>(item.right) - item.left - m_szThumb.cx;
+    const long long offset = static_cast<long long>(point.x) - item.left - half;
+    return span > 0 ? int(m_nMin + offset * range / span) : m_nMin;
   }
   const int half = m_szThumb.cy / 2;
   if (point.y >= item.bottom - half) return m_nMin;
   if (point.y <= item.top + half) return max;
-  const int span = item.bottom - item.top - m_szThumb.cy;
-  return span > 0 ? m_nMin + (max - m_nMin) * (item.bottom - half - point.y) / span : m_nMin;
+  const long long span = static_cast<long long>(item.bottom) - item.top - m_szThumb.cy;
+  const long long offset = static_cast<long long>(item.bottom) - half - point.y;
+  return span > 0 ? int(m_nMin + range * offset / span) : m_nMin;
 }
 
 // ---- buddies ----
@@ -285,7 +298,7 @@ void CSliderUI::DoEvent(tagUIEVENT& event) {
     case UIEVENT_SCROLLWHEEL: {
       const WORD direction = LOWORD(event.wParam);
       if (direction != kWheelForward && direction != kWheelBackward) break;
-      SetCurValue(direction == kWheelForward ? m_nValue + m_nStep : m_nValue - m_nStep);
+      SetCurValue(SteppedValue(m_nValue, m_nStep, direction == kWheelForward));
       ReportUserChange();
       return;
     }

@@ -1,6 +1,7 @@
 #include "kivlib/basic/SpinButtonUI.h"
 
 #include <algorithm>
+#include <climits>
 #include <cwchar>
 
 #include "kivlib/basic/ButtonUI.h"
@@ -284,7 +285,19 @@ void CSpinButtonUI::StepPressed(long delta) {
   // one (it is on the left).
   const bool first = m_pPressedButton == m_pUpButton;
   m_bLastIncrease = first == m_bVertical;
-  m_nPos += m_bLastIncrease ? delta : -delta;
+  const long long next =
+      m_bLastIncrease ? static_cast<long long>(m_nPos) + delta : static_cast<long long>(m_nPos) - delta;
+  if (next >= LONG_MIN && next <= LONG_MAX) {
+    m_nPos = long(next);
+    return;
+  }
+  // Beyond what a long holds the step has passed the range's bound in its direction, even a bound
+  // at the end of long, which the check after the step could not see passed: the bound rule of
+  // OnSpinPosChanged is applied here, and leaves it nothing to do.
+  const long bound = m_bLastIncrease ? m_nMax : m_nMin;
+  const long other = m_bLastIncrease ? m_nMin : m_nMax;
+  m_nPos = m_bWrap ? other : bound;
+  if (!m_bWrap) StopAccelTimer();
 }
 
 void CSpinButtonUI::OnSpinPosChanged() {

@@ -200,16 +200,46 @@ bool CTabHeaderUI::MoveHeaderItem(int from, int to) {
   return true;
 }
 
+bool CTabHeaderUI::IsBoundButton(const CControlUI* control) const {
+  return control && (control == m_pUpButton || control == m_pDownButton || control == m_pMenuButton);
+}
+
+CControlUI* CTabHeaderUI::HeaderItemAt(CPanelUI* items, int index) const {
+  if (index < 0) return nullptr;
+  for (int i = 0; i < items->GetLayoutItemCount(); ++i) {
+    CControlUI* child = items->GetControlAt(i, false);
+    if (IsBoundButton(child)) continue;
+    if (index-- == 0) return child;
+  }
+  return nullptr;
+}
+
+// Without a body panel the items share the header with the buttons the layout placed there;
+// those stay bound to it, so that only the items go.
 bool CTabHeaderUI::RemoveHeaderItemAt(int index, bool destroy, bool update) {
   CPanelUI* items = ResolveItemPanel(true);
-  const bool removed = items->RemoveAt(index, destroy, false);
+  CControlUI* item = HeaderItemAt(items, index);
+  const bool removed = item && items->Remove(item, destroy);
   if (update) items->UpdateControlPos(false);
   return removed;
 }
 
 void CTabHeaderUI::RemoveAllHeaderItems(bool destroy, bool update) {
   CPanelUI* items = ResolveItemPanel(true);
-  items->RemoveAll(destroy);
+  bool keepsButtons = false;
+  for (CControlUI* button : {m_pUpButton, m_pDownButton, m_pMenuButton})
+    if (button && items->GetControlIndex(button) >= 0) keepsButtons = true;
+  if (!keepsButtons) {
+    items->RemoveAll(destroy);
+  } else {
+    for (bool isFloat : {false, true}) {
+      const int count = isFloat ? items->GetFloatControlCount() : items->GetLayoutItemCount();
+      for (int i = count - 1; i >= 0; --i) {
+        CControlUI* child = items->GetControlAt(i, isFloat);
+        if (!IsBoundButton(child)) items->Remove(child, destroy);
+      }
+    }
+  }
   if (update) items->UpdateControlPos(false);
 }
 

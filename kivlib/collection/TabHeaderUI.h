@@ -72,6 +72,10 @@ class CTabHeaderUI : public CDynamicPanelUI {
   void OrderButtonGroup(CPanelUI* items);
   // Looks a named button up in the header and makes the header its notify owner.
   CControlUI* BindButton(const wchar_t* name);
+  // The up, down and menu buttons once bound; they share the item panel when that is the header.
+  bool IsBoundButton(const CControlUI* control) const;
+  // The item panel's layout child at index, the bound buttons not counted.
+  CControlUI* HeaderItemAt(CPanelUI* items, int index) const;
   // Moves the item scroll position by delta on the axis the header's layout scrolls.
   void ScrollItems(int delta);
   bool ShowItemMenu();

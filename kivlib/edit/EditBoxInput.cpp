@@ -73,9 +73,10 @@ void CEditBoxUI::DoEvent(tagUIEVENT& event) {
       m_bSelecting = false;
       if (m_bTouchKeyboard && !m_bReadOnly &&
           (m_byTouchActivate == UITOUCHACTIVATE_ICONCLICK || m_byTouchActivate == UITOUCHACTIVATE_BOTH)) {
-        RECT strip = m_rcItem;
-        strip.left = strip.right - m_szTouchIcon.cx;
-        if (::PtInRect(&strip, event.point)) ShowTouchKeyboard();
+        // The icon is drawn a square of the box's height when no size is set; a click on it
+        // must count all the same.
+        const RECT icon = TouchIconRect(m_rcItem);
+        if (::PtInRect(&icon, event.point)) ShowTouchKeyboard();
       }
       NotifyMouse(UINOTIFY_MOUSEUP, event);
       return;

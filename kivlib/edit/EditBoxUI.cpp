@@ -583,15 +583,20 @@ void CEditBoxUI::PaintStatus(HDC dc, const RECT& rect, bool) {
     ReleaseBuffer(&m_pstrNormalImage);
 }
 
+RECT CEditBoxUI::TouchIconRect(const RECT& item) const {
+  RECT icon = item;
+  if (m_szTouchIcon.cx > 0)
+    icon.left = item.right - m_szTouchIcon.cx;
+  else if (m_szTouchIcon.cy > 0)
+    icon.left = item.right - m_szTouchIcon.cy;
+  else
+    icon.left = item.right - (item.bottom - item.top);
+  return icon;
+}
+
 void CEditBoxUI::PaintTouchIcon(CMemDC* dc, const RECT& rect, bool) {
   if (!dc || !m_bTouchKeyboard || IsBufferEmpty(m_pstrTouchIconImage)) return;
-  RECT icon = rect;
-  if (m_szTouchIcon.cx > 0)
-    icon.left = rect.right - m_szTouchIcon.cx;
-  else if (m_szTouchIcon.cy > 0)
-    icon.left = rect.right - m_szTouchIcon.cy;
-  else
-    icon.left = rect.right - (rect.bottom - rect.top);
+  const RECT icon = TouchIconRect(rect);
   RECT clip;
   if (!::IntersectRect(&clip, &icon, &m_rcPaint)) return;
   if (!DrawImage(dc->GetHDC(), m_pstrTouchIconImage, icon, clip, 255)) ReleaseBuffer(&m_pstrTouchIconImage);

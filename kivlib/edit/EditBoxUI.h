@@ -229,6 +229,8 @@ class CEditBoxUI : public CLabelUI, public ITextEntryUI, public IEditBoxUI {
   bool IsLayered();
   // The right text padding plus the touch icon's width when the icon is shown.
   int RightPadding() const;
+  // Where the touch icon is drawn in the item rectangle, and so where a click on it counts.
+  RECT TouchIconRect(const RECT& item) const;
   int LineHeight();
   DWORD CaretColorRule() const;
   // Draws the image of a state; false (and the image forgotten) when it cannot be drawn.

@@ -224,13 +224,15 @@ void CValueItemPanelUI::ForgetSelectionOf(CControlUI* row) {
   if (hit) m_pOwnerView->SetSelectItem(nullptr);
 }
 
-bool CValueItemPanelUI::RemoveItem(CControlUI* control, bool destroy, bool update) {
+// A row of another group or of the view is not this group's to remove, nor is the view's
+// selection of it this group's to clear. The rows panel lays itself out again after a removal,
+// as the view's own removal does, whatever the update flag says.
+bool CValueItemPanelUI::RemoveItem(CControlUI* control, bool destroy, bool) {
   if (!AsValueItem(control)) return false;
-  ForgetSelectionOf(control);
   const int index = m_pRowsPanel->GetControlIndex(control);
-  if (index >= 0) return m_pRowsPanel->RemoveAt(index, destroy, false);
-  if (update) UpdateControlPos(false);
-  return true;
+  if (index < 0) return false;
+  ForgetSelectionOf(control);
+  return m_pRowsPanel->RemoveAt(index, destroy, false);
 }
 
 bool CValueItemPanelUI::RemoveItemAt(int index, bool destroy, bool update) {

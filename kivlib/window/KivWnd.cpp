@@ -9,6 +9,43 @@ namespace {
 
 const wchar_t kControlProp[] = L"KivWindowX";
 
+// One window inside CreateWindowExW, innermost first. A window whose OnCreate fails is destroyed
+// before the call returns, and one that deletes itself in OnFinalMessage is gone by then: Create
+// reads these records, never the object, to learn what became of it.
+struct tagCREATION {
+  const CKivWnd* window;
+  bool destroyed;
+  bool deleted;
+  tagCREATION* outer;
+};
+
+tagCREATION* g_pCreating = nullptr;
+
+class CCreationScope {
+ public:
+  explicit CCreationScope(const CKivWnd* window) : m_record{window, false, false, g_pCreating} {
+    g_pCreating = &m_record;
+  }
+  ~CCreationScope() { g_pCreating = m_record.outer; }
+  CCreationScope(const CCreationScope&) = delete;
+  CCreationScope& operator=(const CCreationScope&) = delete;
+  bool Destroyed() const { return m_record.destroyed; }
+  bool Deleted() const { return m_record.deleted; }
+
+ private:
+  tagCREATION m_record;
+};
+
+void NoteDestroyed(const CKivWnd* window) {
+  for (tagCREATION* record = g_pCreating; record; record = record->outer)
+    if (record->window == window) record->destroyed = true;
+}
+
+void NoteDeleted(const CKivWnd* window) {
+  for (tagCREATION* record = g_pCreating; record; record = record->outer)
+    if (record->window == window) record->deleted = true;
+}
+
 }  // namespace
 
 CKivWnd::CKivWnd(const wchar_t* layoutFile)
@@ -50,6 +87,7 @@ CKivWnd::CKivWnd(const wchar_t* layoutFile)
 }
 
 CKivWnd::~CKivWnd() {
+  NoteDeleted(this);
   const int index = m_aPreMessages.Find(this);
   if (index >= 0) m_aPreMessages.Remove(index);
   // A window deleted without Close must not stay in a list that CloseAllChild walks later, and
@@ -111,13 +149,18 @@ HWND CKivWnd::Create(CKivWnd* parent, const wchar_t* name, DWORD style, DWORD ex
   if (m_bToolWindow) exStyle |= WS_EX_TOOLWINDOW;
   if (m_bTopmost) exStyle |= WS_EX_TOPMOST;
 
-  m_hWnd = ::CreateWindowExW(exStyle, GetWindowClass(), name, style, x, y, cx, cy, parentHandle, menu,
-                             CResourceManager::GetInstance(), this);
-  if (!m_hWnd) {
+  CCreationScope creation(this);
+  const HWND hwnd = ::CreateWindowExW(exStyle, GetWindowClass(), name, style, x, y, cx, cy, parentHandle,
+                                      menu, CResourceManager::GetInstance(), this);
+  // A deleted window left the list in its destructor; its memory may already serve another.
+  if (creation.Deleted()) return nullptr;
+  if (!hwnd || creation.Destroyed()) {
+    m_hWnd = nullptr;
     const int index = m_aPreMessages.Find(this);
     if (index >= 0) m_aPreMessages.Remove(index);
     return nullptr;
   }
+  m_hWnd = hwnd;
   if (CKivWnd* holder = ListHolder()) holder->RegisterChildWindow(this);
   return m_hWnd;
 }
@@ -163,6 +206,7 @@ LRESULT CALLBACK CKivWnd::__WndProc(HWND hwnd, UINT message, WPARAM wParam, LPAR
       ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
       if (window->m_bSubclassed) window->Unsubclass();
       window->m_hWnd = nullptr;
+      NoteDestroyed(window);
       window->OnFinalMessage(hwnd);
       return result;
     }
@@ -184,6 +228,7 @@ LRESULT CALLBACK CKivWnd::__ControlProc(HWND hwnd, UINT message, WPARAM wParam, 
       if (window->m_bSubclassed) window->Unsubclass();
       ::RemovePropW(hwnd, kControlProp);
       window->m_hWnd = nullptr;
+      NoteDestroyed(window);
       window->OnFinalMessage(hwnd);
       return result;
     }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -172,6 +173,61 @@ TEST_F(SliderTest, ClicksSetTheValueFromThePosition) {
     ClickAt(slider, c.x);
     EXPECT_EQ(slider->GetCurValue(), c.value);
     EXPECT_EQ(ValueChanges(notifier), std::vector<WPARAM>{WPARAM(c.value)});
+  }
+}
+
+TEST_F(SliderTest, WideRangesGiveTheValueUnderThePoint) {
+  struct Case {
+    int min;
+    int max;
+    int offset;  // pixels past the thumb's first centre, of 100
+    int value;
+  };
+  const Case cases[] = {
+      {0, 86400000, 50, 43200000},         {0, INT_MAX, 50, 1073741823},
+      {0, INT_MAX, 99, 2126008810},        {-2000000000, 2000000000, 50, 0},
+      {INT_MIN, INT_MAX, 25, -1073741825}, {INT_MAX - 100, INT_MAX, 30, INT_MAX - 70},
+  };
+  // 110 pixels along either way, with the default 10-pixel thumb.
+  CSliderUI* across = MakeSlider();
+  CSliderUI* upright = Place(new CSliderUI, RECT{140, 10, 160, 120});
+  upright->SetHorizontal(false);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.min << ".." << c.max << " at " << c.offset);
+    for (CSliderUI* slider : {across, upright}) {
+      slider->SetMinValue(c.min);
+      slider->SetMaxValue(c.max);
+      const POINT point = slider == across ? POINT{15 + c.offset, 20} : POINT{150, 115 - c.offset};
+      Click(slider, point);
+      EXPECT_EQ(slider->GetCurValue(), c.value);
+      // The thumb is drawn where the value lies along the bar.
+      const RECT thumb = slider->GetThumbRect();
+      if (slider == across)
+        EXPECT_NEAR(thumb.left, point.x - 5, 1);
+      else
+        EXPECT_NEAR(thumb.bottom, point.y + 5, 1);
+    }
+  }
+}
+
+TEST_F(SliderTest, TheWheelStopsAtTheEndsOfAWideRange) {
+  CSliderUI* slider = MakeSlider();
+  slider->SetMinValue(INT_MIN);
+  slider->SetMaxValue(INT_MAX);
+  slider->SetStepValue(10);
+  tagUIEVENT wheel = kivtest::MakeInput(UIEVENT_SCROLLWHEEL);
+  wheel.sender = slider;
+  const struct {
+    int from;
+    WPARAM direction;
+    int to;
+  } cases[] = {{INT_MAX - 5, 0, INT_MAX}, {INT_MIN + 5, 1, INT_MIN}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.from);
+    slider->SetCurValue(c.from);
+    wheel.wParam = c.direction;
+    slider->Event(wheel);
+    EXPECT_EQ(slider->GetCurValue(), c.to);
   }
 }
 

@@ -98,6 +98,34 @@ TEST_F(SpinButton, StepsByLayoutButtonAndWrap) {
   }
 }
 
+TEST_F(SpinButton, AStepPastTheEndOfLongStopsOrWrapsAtTheBound) {
+  constexpr long kMost = 2147483647;
+  constexpr long kLeast = -kMost - 1;
+  const struct {
+    const wchar_t* start;
+    long min;
+    long max;
+    const wchar_t* wrap;
+    bool up;
+    long pos;
+  } cases[] = {
+      {L"2147483640", 0, kMost, L"false", true, kMost},
+      {L"2147483640", 0, kMost, L"true", true, 0},
+      {L"2147483640", 0, kMost - 2, L"false", true, kMost - 2},
+      {L"-2147483640", kLeast, 0, L"false", false, kLeast},
+      {L"-2147483640", kLeast, 0, L"true", false, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.start << " in " << c.min << ".." << c.max << " wrap " << c.wrap);
+    root->RemoveAll(true);
+    Make(c.start, {{L"wrap", c.wrap}, {L"stepsize", L"10"}});
+    spin->SetSpinRange(c.min, c.max);
+    Press(c.up);
+    EXPECT_EQ(spin->GetSpinPos(), c.pos);
+    EXPECT_EQ(BuddyText(), std::to_wstring(c.pos));
+  }
+}
+
 TEST_F(SpinButton, HoldingAcceleratesByTheTableUntilTheRelease) {
   Make(L"0", {{L"spinrange", L"0,100000"}});
   CButtonUI* up = spin->GetUpButton();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -425,4 +426,50 @@ TEST_F(TabViews, ALayoutHeaderKeepsItsItemsInItsBodyGroup) {
   EXPECT_EQ(tabs->GetDynaPanelType(), UIDYNAPANEL_HORZ);
   Click(Item(2), POINT{5, 5});
   EXPECT_EQ(tabs->GetCurSel(), 2);
+}
+
+// Without a body panel the items sit in the header itself, beside the buttons of the layout.
+TEST_F(TabViews, AHeaderWithoutABodyKeepsItsButtonsWhenItsItemsGo) {
+  ASSERT_TRUE(root->LoadChildFromBuffer(
+      L"<TabView name=\"v\">"
+      L"<TabHeader upbuttonname=\"up\" downbuttonname=\"down\" menubuttonname=\"menu\">"
+      L"<Control name=\"up\" width=\"20\"/><Control name=\"down\" width=\"20\"/>"
+      L"<Control name=\"menu\" width=\"20\"/></TabHeader>"
+      L"<Control text=\"甲\"/><Control text=\"乙\"/><Control text=\"丙\"/>"
+      L"</TabView>",
+      -1));
+  CControlUI* loaded = root->GetControlByName(L"v");
+  ASSERT_NE(loaded, nullptr);
+  tabs = static_cast<CTabViewUI*>(loaded->GetInterface(L"TabView"));
+  ASSERT_NE(tabs, nullptr);
+  root->Init();
+  loaded->SetRect(kViewRect);
+  CTabHeaderUI* header = tabs->GetHeader();
+  ASSERT_EQ(Items(), static_cast<CPanelUI*>(header));
+  const auto buttonsStay = [&] {
+    for (const wchar_t* name : {L"up", L"down", L"menu"}) {
+      CControlUI* button = header->GetControlByName(name);
+      ASSERT_NE(button, nullptr) << name;
+      EXPECT_GE(header->GetControlIndex(button), 0);
+      // Still bound: the header takes a scroll button's click as its own.
+      tagUINOTIFY click = {};
+      click.code = UINOTIFY_CLICK;
+      click.sender = button;
+      if (::wcscmp(name, L"menu") != 0) {
+        EXPECT_TRUE(header->DoNotify(click)) << name;
+      }
+    }
+  };
+  buttonsStay();
+  EXPECT_EQ(GroupTexts(), (Words{L"甲", L"乙", L"丙"}));
+  EXPECT_EQ(header->GetLayoutItemCount(), 6);
+
+  // The first page's item goes with it, not the first child of the header.
+  EXPECT_TRUE(tabs->RemoveItemAt(0, true, true));
+  buttonsStay();
+  EXPECT_EQ(GroupTexts(), (Words{L"乙", L"丙"}));
+  tabs->RemoveItemAll(true, true);
+  buttonsStay();
+  EXPECT_EQ(header->GetLayoutItemCount(), 3);
+  EXPECT_EQ(header->GetCountFromButtonGroup(), 0);
 }

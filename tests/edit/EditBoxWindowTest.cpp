@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "basic/ButtonTestSupport.h"
 #include "collection/MenuTestSupport.h"
 #include "core/ResourceTestSupport.h"
 #include "kivlib/control/LinearPanelUI.h"
@@ -323,6 +324,37 @@ TEST_F(KeyboardFixture, ABoxThatGoesClosesItsKeyboard) {
     EXPECT_EQ(Keyboard::GetLiveCount(), 0);
     EXPECT_EQ(g_focusCalls, 0);
     EXPECT_TRUE(g_deadCalls.empty());
+  }
+}
+
+TEST_F(KeyboardFixture, AClickOnTheDrawnIconOpensTheKeyboard) {
+  // The box spans 20..120 and is 24 high: without a size the icon is the square 96..120.
+  struct Case {
+    const char* name;
+    const wchar_t* size;
+    int x;
+    bool opens;
+  };
+  const Case cases[] = {
+      {"no size, on the square", nullptr, 100, true}, {"no size, left of the square", nullptr, 90, false},
+      {"a width of 16", L"16,0", 106, true},          {"a width of 16, left of it", L"16,0", 100, false},
+      {"a height alone", L"0,10", 112, true},         {"a height alone, left of it", L"0,10", 108, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EditWindow w;
+    Arm(w.edit);
+    w.edit->SetAttribute(L"touchiconimage", L"icon.png");
+    if (c.size) w.edit->SetAttribute(L"touchiconsize", c.size);
+    w.edit->SetTouchKeyboardActivateType(UITOUCHACTIVATE_ICONCLICK);
+    tagUIEVENT up = kivtest::MakeInput(UIEVENT_BUTTONUP, POINT{c.x, 20});
+    up.sender = w.edit;
+    w.edit->Event(up);
+    kivtest::PumpMessages();
+    EXPECT_EQ(w.edit->GetTouchKeyboard() != nullptr, c.opens);
+    w.root->Remove(w.edit, true);
+    kivtest::PumpMessages();
+    EXPECT_EQ(Keyboard::GetLiveCount(), 0);
   }
 }
 

@@ -273,9 +273,13 @@ TEST_F(ValueItemView, GroupRemovalAndLookupRules) {
   CControlUI* row = Add(4, L"Width", L"G");
   CControlUI* stranger = Add(4, L"stranger");
   CValueItemPanelUI* group = view->GetItemPanel(L"G");
-  // Not one of its rows: nothing to remove, which counts as done.
-  EXPECT_TRUE(group->RemoveItem(stranger, false, false));
-  EXPECT_EQ(view->GetItemIndex(stranger), 0);
+  // Not one of its rows: nothing removed, so no success, and the view's selection of it stays.
+  view->SelectItem(AsValueItem(stranger));
+  for (bool update : {false, true}) {
+    EXPECT_FALSE(group->RemoveItem(stranger, false, update));
+    EXPECT_EQ(view->GetItemIndex(stranger), 0);
+    EXPECT_EQ(view->GetCurSelItem(), AsValueItem(stranger));
+  }
   CControlUI plain;
   EXPECT_FALSE(group->RemoveItem(&plain, false, false));
   EXPECT_EQ(group->GetItemCount(), 1);

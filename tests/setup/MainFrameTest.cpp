@@ -138,11 +138,10 @@ TEST_F(SetupWindowTest, OpensCentredOnItsFirstPageWithProgressCleared) {
   ASSERT_NE(nullptr, tabs);
   ASSERT_NE(nullptr, tabs->GetCurSelItem());
   EXPECT_TRUE(tabs->GetCurSelItem()->IsName(L"SETUP_ONEKEY_INSTALL"));
-  // The file picker is not in the library yet, so the layout's path field is not built; once it
-  // is, it shows the proposed folder.
-  if (KivLib::CControlUI* path = frame_->FindControlFromNameMap(L"FILE_CUSTOM_PATH")) {
-    EXPECT_STREQ(CMainFrame::GetDefaultInstallFolder().GetData(), path->GetText());
-  }
+  // The path field shows the proposed folder.
+  KivLib::CControlUI* path = frame_->FindControlFromNameMap(L"FILE_CUSTOM_PATH");
+  ASSERT_NE(nullptr, path);
+  EXPECT_STREQ(CMainFrame::GetDefaultInstallFolder().GetData(), path->GetText());
   // The frame hears its own controls.
   KivLib::tagUINOTIFY notify = {};
   notify.code = 101;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <new>
 #include <type_traits>
 
 #include "KivWndTestSupport.h"
@@ -145,6 +147,68 @@ TEST(KivWndLife, ASelfDeletingPopupRunsTheDestructorOfItsOwnClass) {
   popup->Close(8);
   PumpMessages();
   EXPECT_TRUE(destroyed);
+}
+
+namespace {
+
+// What became of the one object the failing window below deleted: its memory stays reserved and
+// marked, so that a write after the delete changes the mark.
+struct tagFREEDOBJECT {
+  void* block;
+  size_t size;
+  int deletes;
+};
+tagFREEDOBJECT g_freed = {};
+constexpr unsigned char kFreedMark = 0xA5;
+
+class FailingWindow : public TestWindow {
+ public:
+  LRESULT OnCreate(UINT, WPARAM, LPARAM, BOOL&) override { return -1; }
+};
+
+// Windows destroy it inside CreateWindowExW, and it deletes itself there like every popup.
+class FailingSelfDeletingWindow : public FailingWindow {
+ public:
+  static void* operator new(size_t size) { return ::operator new(size); }
+  static void operator delete(void* block, size_t size) {
+    std::memset(block, kFreedMark, size);
+    g_freed.block = block;
+    g_freed.size = size;
+    ++g_freed.deletes;
+  }
+  void OnFinalMessage(HWND) override { delete this; }
+};
+
+// A thread message reaches every listed window that has no handle.
+bool StillListed(TestWindow& window) {
+  MSG msg = {};
+  msg.message = WM_USER + 41;
+  window.preMessages.clear();
+  CKivWnd::PreTranslateMessage(&msg);
+  return !window.preMessages.empty();
+}
+
+}  // namespace
+
+TEST(KivWndLife, AWindowDestroyedWhileBeingCreatedIsNotTouchedAfterwards) {
+  g_freed = {};
+  auto* doomed = new FailingSelfDeletingWindow;
+  EXPECT_EQ(doomed->Open(), nullptr);
+  ASSERT_EQ(g_freed.deletes, 1);
+  ASSERT_EQ(g_freed.block, static_cast<void*>(doomed));
+  const auto* bytes = static_cast<const unsigned char*>(g_freed.block);
+  size_t written = 0;
+  for (size_t i = 0; i < g_freed.size; ++i)
+    if (bytes[i] != kFreedMark) ++written;
+  EXPECT_EQ(written, 0u) << "bytes written into the deleted window";
+  ::operator delete(g_freed.block);
+
+  // A window that outlives its failed creation is no longer listed either.
+  FailingWindow survivor;
+  EXPECT_EQ(survivor.Open(), nullptr);
+  EXPECT_EQ(survivor.finalMessages, 1);
+  EXPECT_EQ(survivor.GetHWND(), nullptr);
+  EXPECT_FALSE(StillListed(survivor));
 }
 
 TEST(KivWndLife, AMissingLayoutStillCreatesTheWindowThatThenClosesItself) {
