@@ -413,7 +413,12 @@ def test_relative_folder_refused():
     window = wizard(what)
     if window is None:
         return
-    click_button(window, "BTN_SETUP_ONEKEY")
+    # The custom-install page, opened by the link at the right of the bottom row, shows the folder
+    # in its path box; its own install button stands where the one-key button's row ends.
+    click(window, 540, 595)
+    time.sleep(1)
+    print("     screenshot:", shot(window, "relative_folder_custom_page", SHOTS), flush=True)
+    click(window, 310, 519)
     check(message_boxes(what, "relative_folder") == 1, f"{what}: one message box refuses the folder")
     check(wait_responsive(), f"{what}: the wizard answers again")
     print("     screenshot:", shot(window, "relative_folder_after_install", SHOTS), flush=True)
