@@ -143,6 +143,8 @@ class CMainFrame : public CHttpHostWnd {
   // The update check, its dialog's download buttons and the about box (MainFrameUpdate.cpp).
   // A silent check shows nothing unless there is a newer version.
   virtual void CheckUpdate(bool silent, KivLib::CKivWnd* owner);
+  // The texts the update check shows in a message box, for the layout check of that box.
+  static const wchar_t* const* GetUpdateMessages(int& count);
   virtual void ShowAboutDialog();
   void FillDownloadButtons(KivLib::CKivWnd* dialog, cJSON* reply);
   void SetupClockDownload(KivLib::CKivWnd* dialog);

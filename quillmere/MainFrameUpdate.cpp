@@ -23,6 +23,8 @@ constexpr int kDownloadButtons = 4;
 constexpr LPARAM kMenuCopy = 1001;
 
 const wchar_t kBoxTitle[] = L"Dalvenor";
+const wchar_t kUnreachable[] = L"无法连接更新服务器!";
+const wchar_t kUpToDate[] = L"未发现新版本!";
 const wchar_t kBoxSubtitle[] = L"检查新版本";
 
 // Frees a reply document on every way out of the function that fetched it.
@@ -75,17 +77,23 @@ void DestroyLeftWindow(CKivWnd& dialog) {
 
 }  // namespace
 
+const wchar_t* const* CMainFrame::GetUpdateMessages(int& count) {
+  static const wchar_t* const messages[] = {kUnreachable, kUpToDate};
+  count = int(sizeof(messages) / sizeof(messages[0]));
+  return messages;
+}
+
 void CMainFrame::CheckUpdate(bool silent, CKivWnd* owner) {
   CJsonHolder reply(FetchJson(MakeUpdateUrl(kUpdateApp, kBuildVersion), kUpdateConnectTimeout));
   if (!reply.Get()) {
-    if (!silent) MessageBoxUI(kBoxTitle, kBoxSubtitle, L"无法连接更新服务器!", kPromptBox, owner);
+    if (!silent) MessageBoxUI(kBoxTitle, kBoxSubtitle, kUnreachable, kPromptBox, owner);
     return;
   }
   bool present = false;
   CKivString latest = MemberText(reply.Get(), L"ver", &present);
   if (!present) latest = kBuildVersion;
   if (!IsNewerVersion(latest, kBuildVersion)) {
-    if (!silent) MessageBoxUI(kBoxTitle, kBoxSubtitle, L"未发现新版本!", kPromptBox, owner);
+    if (!silent) MessageBoxUI(kBoxTitle, kBoxSubtitle, kUpToDate, kPromptBox, owner);
     return;
   }
 

@@ -101,7 +101,7 @@ bool CMainFrame::FinishInstall() {
     if (IsBoxTicked(L"CHECK_DESKTOP_LINK", found)) CreateDesktopShortcut();
     if (IsBoxTicked(L"CHECK_RUN_APP", found)) StartInstalledProgram();
   }
-  if (!m_strTempFolder.IsEmpty()) DeleteFolderTree(m_strTempFolder, true);
+  RemoveTempFolder();
   Close(kSetupCloseCode);
   return true;
 }

@@ -15,8 +15,8 @@ namespace {
 constexpr DWORD kKeptAttributes = 0x4104;
 constexpr DWORD kCopyChunk = 1024;
 
-const tagFOLDERTREEFUNCS kSystemTreeFunctions = {::FindFirstFileW, ::FindNextFileW, ::FindClose,
-                                                 ::DeleteFileW, ::RemoveDirectoryW};
+const tagFOLDERTREEFUNCS kSystemTreeFunctions = {::FindFirstFileW, ::FindNextFileW,    ::FindClose,
+                                                 ::DeleteFileW,    ::RemoveDirectoryW, ::GetFileAttributesW};
 tagFOLDERTREEFUNCS g_tree = kSystemTreeFunctions;
 
 template <typename Member>
@@ -25,6 +25,13 @@ void Replace(Member& target, Member standIn) {
 }
 
 bool IsBlank(const wchar_t* text) { return !text || !*text; }
+
+bool IsLink(const wchar_t* path) {
+  const DWORD attributes = g_tree.getAttributes(path);
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
+bool IsSeparator(wchar_t ch) { return ch == L'\\' || ch == L'/'; }
 
 }  // namespace
 
@@ -36,6 +43,7 @@ void SetFolderTreeFunctions(const tagFOLDERTREEFUNCS* functions) {
   Replace(g_tree.findClose, functions->findClose);
   Replace(g_tree.deleteFile, functions->deleteFile);
   Replace(g_tree.removeDirectory, functions->removeDirectory);
+  Replace(g_tree.getAttributes, functions->getAttributes);
 }
 
 bool NormalizeFolderPath(CKivString& path) {
@@ -74,6 +82,10 @@ bool DeleteFolderTree(const wchar_t* path, bool removeFolder) {
   folder.Trim();
   if (folder.IsEmpty()) return true;
   if (folder.GetLast() != L'\\') folder += L'\\';
+  // A link handed in goes as a link: entering it would empty whatever folder it points to. A
+  // drive's root ("C:\\") keeps its backslash, which names the root and not the current folder.
+  const CKivString bare = folder.GetLength() > 3 ? folder.Left(folder.GetLength() - 1) : folder;
+  if (IsLink(bare)) return removeFolder && g_tree.removeDirectory(bare) != FALSE;
 
   WIN32_FIND_DATAW found;
   HANDLE search = g_tree.findFirst(folder + L"*.*", &found);
@@ -119,4 +131,34 @@ bool CopyFileInChunks(const wchar_t* source, const wchar_t* target) {
     if (!out.Write(chunk, got)) return false;
   }
   return out.Commit();
+}
+
+bool IsAbsoluteFolderPath(const wchar_t* path) {
+  if (IsBlank(path)) return false;
+  const bool drive = ((path[0] >= L'A' && path[0] <= L'Z') || (path[0] >= L'a' && path[0] <= L'z')) &&
+                     path[1] == L':' && IsSeparator(path[2]);
+  const bool share = IsSeparator(path[0]) && IsSeparator(path[1]) && path[2] && !IsSeparator(path[2]);
+  return drive || share;
+}
+
+bool ReachesThroughLink(const wchar_t* base, const wchar_t* relative, bool withLast) {
+  if (IsBlank(base) || IsBlank(relative)) return false;
+  CKivString path(base);
+  if (!IsSeparator(path.GetLast())) path += L'\\';
+  const wchar_t* part = relative;
+  for (;;) {
+    while (IsSeparator(*part)) ++part;
+    if (!*part) return false;
+    const wchar_t* end = part;
+    while (*end && !IsSeparator(*end)) ++end;
+    const wchar_t* next = end;
+    while (IsSeparator(*next)) ++next;
+    // "." names the folder it stands in, which was looked at already (or is base).
+    if (!(end - part == 1 && *part == L'.')) {
+      path += CKivString(part, int(end - part));
+      if ((*next || withLast) && IsLink(path)) return true;
+      path += L'\\';
+    }
+    part = next;
+  }
 }

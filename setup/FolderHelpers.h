@@ -19,6 +19,13 @@ bool DeleteFolderTree(const wchar_t* path, bool removeFolder);
 // Copies the bytes of a file in 1024-byte pieces; the target is replaced only when every byte was
 // read and written. The same path in another case counts as copied.
 bool CopyFileInChunks(const wchar_t* source, const wchar_t* target);
+// An install folder: a drive and its root ("C:\\...") or a share ("\\\\server\\..."). A relative
+// path would land in the elevated process's current folder and in the registered values.
+bool IsAbsoluteFolderPath(const wchar_t* path);
+// Whether a path joined below base runs through a junction or symbolic link that already exists
+// there: every folder of relative, and its last part too when withLast is set. base itself is the
+// user's choice and is not looked at.
+bool ReachesThroughLink(const wchar_t* base, const wchar_t* relative, bool withLast);
 
 // A file opened with CreateFileW, closed on every way out of the function that holds it.
 struct CScopedFile {
@@ -28,14 +35,16 @@ struct CScopedFile {
   }
 };
 
-// The calls the tree delete makes, so that tests can feed it entries the file system here cannot
-// make (a folder link, say) and see what it did with them.
+// The calls the tree delete and the link checks make, so that tests can feed it entries the file system here
+// cannot make (a folder link, say) and see what it did with them.
 struct tagFOLDERTREEFUNCS {
   HANDLE(WINAPI* findFirst)(LPCWSTR pattern, LPWIN32_FIND_DATAW found);
   BOOL(WINAPI* findNext)(HANDLE search, LPWIN32_FIND_DATAW found);
   BOOL(WINAPI* findClose)(HANDLE search);
   BOOL(WINAPI* deleteFile)(LPCWSTR path);
   BOOL(WINAPI* removeDirectory)(LPCWSTR path);
+  // What the link checks read; Wine reports no reparse points, so tests report them here.
+  DWORD(WINAPI* getAttributes)(LPCWSTR path);
 };
 // Null, or a null member, keeps the system's call.
 void SetFolderTreeFunctions(const tagFOLDERTREEFUNCS* functions);

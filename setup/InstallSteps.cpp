@@ -1,5 +1,7 @@
 // The install gate and the install: the folder setup proposes, the checks made on the pre-click
 // of an install button, and the install itself on its click.
+#include <initializer_list>
+
 #include "kivlib/basic/CheckBoxUI.h"
 #include "kivlib/basic/ProgressUI.h"
 #include "kivlib/basic/TextUI.h"
@@ -8,6 +10,7 @@
 #include "kivlib/edit/FileUI.h"
 #include "setup/FolderHelpers.h"
 #include "setup/MainFrame.h"
+#include "setup/SetupTexts.h"
 
 using KivLib::CKivString;
 
@@ -15,11 +18,6 @@ namespace {
 
 const wchar_t kRunKeyPath[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
 const wchar_t kRunningSemaphore[] = L"d_Izazivi_Revadura_Vovizi";
-const wchar_t kAgreementMessage[] = L"请阅读并同意用户使用协议后再进行安装！";
-const wchar_t kRunningMessage[] = L"检测到应用正在运行中，请关闭正在运行的程序后再进行安装！";
-const wchar_t kFolderMessage[] = L"要安装的程序路径出现异常无法安装，请尝试更改路径后再进行安装！";
-const wchar_t kNoControlsMessage[] = L"安装程序出现异常(0x00000001)无法安装！";
-const wchar_t kNoProgressPageMessage[] = L"安装程序出现异常(0x00000002)无法安装！";
 
 // The Run value as its reader gets it: at most 99 characters and the terminator.
 constexpr int kRunValueChars = 200;
@@ -64,7 +62,7 @@ bool CMainFrame::CheckCalendarNotRunning() {
   if (!semaphore) return true;
   const bool running = ::GetLastError() == ERROR_ALREADY_EXISTS;
   ::CloseHandle(semaphore);
-  if (running) ShowMessage(kRunningMessage);
+  if (running) ShowMessage(setuptexts::kRunning);
   return !running;
 }
 
@@ -74,7 +72,7 @@ bool CMainFrame::CheckInstallGate() {
   auto* agreement = control ? static_cast<KivLib::CCheckBoxUI*>(control->GetInterface(L"CheckBox")) : nullptr;
   if (!agreement) return false;
   if (!agreement->IsSelected()) {
-    ShowMessage(kAgreementMessage);
+    ShowMessage(setuptexts::kAgreement);
     return false;
   }
   return CheckCalendarNotRunning();
@@ -88,30 +86,75 @@ void CMainFrame::ShowProgressStep(int value, const wchar_t* text) {
 
 bool CMainFrame::RunInstall() {
   m_bInstalled = false;
+  m_bMadeFolder = false;
   if (!m_pPathControl) return false;
   m_strInstallFolder = m_pPathControl->GetText();
   NormalizeFolderPath(m_strInstallFolder);
-  // An existing folder is used as it is: it may be one the user picked, with files of their own.
-  if (!IsFolder(m_strInstallFolder) && !CreateFolderChain(m_strInstallFolder)) {
-    ShowMessage(kFolderMessage);
+  if (!IsAbsoluteFolderPath(m_strInstallFolder)) {
+    ShowMessage(setuptexts::kFolderNotAbsolute);
     return false;
   }
+  // An existing folder is used as it is: it may be one the user picked, with files of their own.
+  if (!IsFolder(m_strInstallFolder)) {
+    if (!CreateFolderChain(m_strInstallFolder)) {
+      ShowMessage(setuptexts::kFolderUnusable);
+      return false;
+    }
+    m_bMadeFolder = true;
+  }
   if (!m_pProgressText || !m_pProgress || !m_pTabPanel) {
-    ShowMessage(kNoControlsMessage, kSetupMessageError);
+    ShowMessage(setuptexts::kNoControls, kSetupMessageError);
     return false;
   }
   if (!m_pTabPanel->SelectItemByName(L"SETUP_PROGRESS")) {
-    ShowMessage(kNoProgressPageMessage, kSetupMessageError);
+    ShowMessage(setuptexts::kNoProgressPage, kSetupMessageError);
     return false;
   }
   ShowProgressStep(0, L"准备安装的文件...");
-  if (!ExtractPayload()) return false;
+  // The payload has shown its own message.
+  if (!ExtractPayload()) {
+    StopInstall(nullptr);
+    return false;
+  }
   ShowProgressStep(2, L"开始...");
-  // A failed step keeps its error on the progress page, where the cancel button leads on.
-  if (!RunSetupIni()) return false;
+  if (!RunSetupIni()) {
+    StopInstall(m_strFailure);
+    return false;
+  }
   ShowProgressStep(99, L"注册安装信息");
   m_bInstalled = true;
   m_pTabPanel->SelectItemByName(L"SETUP_FINISH");
   Invalidate();
   return true;
+}
+
+namespace {
+
+void SetNamedText(CMainFrame& frame, const wchar_t* name, const wchar_t* text) {
+  if (KivLib::CControlUI* control = frame.FindControlFromNameMap(name)) control->SetText(text);
+}
+
+}  // namespace
+
+void CMainFrame::StopInstall(const wchar_t* text) {
+  SetNamedText(*this, L"TXT_PROGRESS_TITLE", setuptexts::kStoppedTitle);
+  SetNamedText(*this, L"TXT_PROGRESS_NOTE", setuptexts::kStoppedNote);
+  SetNamedText(*this, L"TXT_FINISH_TITLE", setuptexts::kUnfinishedTitle);
+  SetNamedText(*this, L"TXT_FINISH_NOTE", setuptexts::kUnfinishedNote);
+  // Nothing is registered, linked or started after a failure, so nothing is offered.
+  for (const wchar_t* name : {L"CHECK_STARTUP_RUN", L"CHECK_DESKTOP_LINK", L"CHECK_RUN_APP"}) {
+    if (KivLib::CControlUI* box = FindControlFromNameMap(name)) box->SetVisible(false);
+  }
+  if (m_pProgressText && text && *text) m_pProgressText->SetText(text);
+  Invalidate();
+  RemoveTempFolder();
+  // Only an empty folder goes: the copies made before the failure stay where the user sees them.
+  if (m_bMadeFolder) ::RemoveDirectoryW(m_strInstallFolder);
+  if (text && *text) ShowMessage(text, kSetupMessageError);
+}
+
+void CMainFrame::RemoveTempFolder() {
+  if (m_strTempFolder.IsEmpty()) return;
+  DeleteFolderTree(m_strTempFolder, true);
+  m_strTempFolder.Empty();
 }

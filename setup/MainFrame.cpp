@@ -39,6 +39,7 @@ CMainFrame::CMainFrame()
       m_pTabPanel(nullptr),
       m_pPathControl(nullptr),
       m_bInstalled(false),
+      m_bMadeFolder(false),
       m_bGatePassed(false) {}
 
 const wchar_t* CMainFrame::GetWindowClass() const { return L"VEROZO_SETUP_WND"; }
@@ -80,6 +81,8 @@ LRESULT CMainFrame::OnCreate(UINT, WPARAM, LPARAM, BOOL& handled) {
 }
 
 LRESULT CMainFrame::OnDestroy(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled) {
+  // However setup ends, nothing the user cannot remove stays in their temporary folder.
+  RemoveTempFolder();
   ::PostQuitMessage(0);
   // The paint manager and the previous window procedure see WM_DESTROY too.
   return CKivWnd::OnDestroy(message, wParam, lParam, handled);

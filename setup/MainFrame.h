@@ -83,7 +83,8 @@ class CMainFrame : public KivLib::CKivWnd {
   bool CheckCalendarNotRunning();
 
   // The payload's setup.ini, carried out from the temporary folder into the install folder and
-  // the settings folder. Each section returns false when one of its entries failed or was refused.
+  // the settings folder. Each section returns false when one of its entries failed or was refused,
+  // and the first failure's text, which names the step and the entry, is kept for the message.
   bool RunSetupIni();
   bool RunCopyFileSection(const CIniFile& ini);
   bool RunUnzipFileSection(const CIniFile& ini);
@@ -105,6 +106,15 @@ class CMainFrame : public KivLib::CKivWnd {
 
   const KivLib::CKivString& GetInstallFolder() const { return m_strInstallFolder; }
   const KivLib::CKivString& GetTempFolder() const { return m_strTempFolder; }
+  const KivLib::CKivString& GetFailure() const { return m_strFailure; }
+
+  // An install that stopped after the progress page showed: both pages say so, the finish page
+  // offers nothing that needs an installed program, the temporary folder goes, and the text, when
+  // there is one, is shown in a message box.
+  void StopInstall(const wchar_t* text);
+  // Deletes the temporary folder, made for Administrators and SYSTEM only, which the user could
+  // not remove without elevation.
+  void RemoveTempFolder();
 
   static void SetSetupSeams(const tagSETUPSEAMS* seams);
   static const tagSETUPSEAMS& SetupSeams();
@@ -118,9 +128,14 @@ class CMainFrame : public KivLib::CKivWnd {
   void ShowProgressStep(int value, const wchar_t* text);
   // Whether the layout's check box of that name is ticked; found says whether there is one.
   bool IsBoxTicked(const wchar_t* name, bool& found);
+  // Keeps the first failure of a setup.ini run.
+  void NoteFailure(const wchar_t* text);
+  // A section's end: its first failure, when there is one, is noted and shown; false then.
+  bool EndSection(const KivLib::CKivString& failure);
 
   KivLib::CKivString m_strInstallFolder;
   KivLib::CKivString m_strTempFolder;
+  KivLib::CKivString m_strFailure;
   KivLib::CTextUI* m_pProgressText;
   KivLib::CProgressUI* m_pProgress;
   KivLib::CTabPanelUI* m_pTabPanel;
@@ -130,6 +145,9 @@ class CMainFrame : public KivLib::CKivWnd {
   // Set only when an install went through: the finish page can also be reached through the
   // progress page's cancel button, and then nothing may be registered or started.
   bool m_bInstalled;
+  // Set when this install made the install folder: a stopped install removes it again when it is
+  // still empty.
+  bool m_bMadeFolder;
 
  private:
   // The install gate's verdict on the pre-click, for the click of the same press.

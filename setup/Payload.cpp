@@ -4,6 +4,7 @@
 // its name cannot be guessed and it is used only when this run made it.
 #include "setup/FolderHelpers.h"
 #include "setup/MainFrame.h"
+#include "setup/SetupTexts.h"
 
 // Needs the Windows types first; it includes no Windows header itself.
 #include <sddl.h>
@@ -45,11 +46,11 @@ void* CMainFrame::OpenAppendedPayload(size_t& length) {
   CScopedFile file = {::CreateFileW(self, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                     FILE_ATTRIBUTE_NORMAL, nullptr)};
   if (file.handle == INVALID_HANDLE_VALUE) {
-    message.Format(L"PackageExpend fopen %s error", self.GetData());
+    message.Format(setuptexts::kPayloadOpen, self.GetData());
     ShowMessage(message);
     return nullptr;
   }
-  message.Format(L"PackageExpend fseek %s error", self.GetData());
+  message.Format(setuptexts::kPayloadSeek, self.GetData());
   LARGE_INTEGER fileSize = {};
   char magic[kMagicSize] = {};
   if (!::GetFileSizeEx(file.handle, &fileSize) ||
@@ -80,20 +81,20 @@ void* CMainFrame::OpenAppendedPayload(size_t& length) {
   DWORD got = 0;
   if (!archive || !::ReadFile(file.handle, archive, archiveSize, &got, nullptr) || got != archiveSize) {
     delete[] archive;
-    ShowMessage(L"fread file error");
+    ShowMessage(setuptexts::kPayloadRead);
     return nullptr;
   }
   void* zip = CResourceManager::GetZipHandleFromBuffer(archive, archiveSize);
   if (!zip) {
     delete[] archive;
-    ShowMessage(L"安装资源包格式不正确");
+    ShowMessage(setuptexts::kPayloadFormat);
     return nullptr;
   }
   return zip;
 }
 
 bool CMainFrame::CreateTempFolder() {
-  m_strTempFolder.Empty();
+  RemoveTempFolder();
   wchar_t temp[MAX_PATH + 1] = {};
   const DWORD length = SetupSeams().tempPath(MAX_PATH, temp);
   if (length == 0 || length >= MAX_PATH) return false;
@@ -128,13 +129,13 @@ bool CMainFrame::ExtractPayload() {
     const CKivString fallback = GetFallbackPayloadPath(SetupSeams().modulePath());
     zip = CResourceManager::GetZipHandleFromFile(fallback);
     if (!zip) {
-      ShowMessage(L"安装时安装资源包格式不正确");
+      ShowMessage(setuptexts::kPayloadMissing);
       return false;
     }
   }
   if (!CreateTempFolder()) {
     CResourceManager::CloseZipHandle(zip);
-    ShowMessage(L"安装时创建临时目录出现错误");
+    ShowMessage(setuptexts::kTempFolder);
     return false;
   }
   CResourceManager::SetUnzipBasePath(zip, m_strTempFolder);

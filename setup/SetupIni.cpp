@@ -8,6 +8,7 @@
 #include "kivlib/edit/FileUI.h"
 #include "setup/FolderHelpers.h"
 #include "setup/MainFrame.h"
+#include "setup/SetupTexts.h"
 
 using KivLib::CKivString;
 using KivLib::CResourceManager;
@@ -109,8 +110,13 @@ void ForEachEntry(const CIniFile& ini, const wchar_t* section, Entry entry) {
 }  // namespace
 
 bool CMainFrame::RunSetupIni() {
+  m_strFailure.Empty();
   CIniFile ini(m_strTempFolder + L"setup.ini", true, kUtf8);
-  if (!ini.LoadIniFile() || ini.GetLineCount() <= 0) return false;
+  if (!ini.LoadIniFile() || ini.GetLineCount() <= 0) {
+    NoteFailure(setuptexts::kSetupIniUnreadable);
+    SetProgressText(m_strFailure);
+    return false;
+  }
   SetProgressText(L"准备复制文件...");
   if (!RunCopyFileSection(ini) || !RunUnzipFileSection(ini) || !RunDeleteFileSection(ini) ||
       !RunConfigFileSection(ini))
@@ -121,14 +127,19 @@ bool CMainFrame::RunSetupIni() {
   return true;
 }
 
+void CMainFrame::NoteFailure(const wchar_t* text) {
+  if (m_strFailure.IsEmpty()) m_strFailure = text;
+}
+
 namespace {
 
-const wchar_t kCopyFailed[] = L"复制文件 %s 时出现错误！";
+using setuptexts::kCopyFailed;
 
 // One entry of [CopyFile] or [ConfigFile]: an item of the temporary folder copied below base.
 void CopyEntry(const CKivString& tempFolder, const CKivString& base, const CKivString& key,
                const CKivString& value, CSectionFailure& failure) {
-  if (!NamesItemInside(key) || !NamesItemInside(value)) {
+  // A link below base would carry the elevated write to wherever it points.
+  if (!NamesItemInside(key) || !NamesItemInside(value) || ReachesThroughLink(base, value, true)) {
     failure.Note(Formatted(kCopyFailed, value));
     return;
   }
@@ -148,62 +159,81 @@ bool CMainFrame::RunCopyFileSection(const CIniFile& ini) {
     bar.Step();
     return true;
   });
-  if (failure.Failed()) SetProgressText(failure.Text());
-  return !failure.Failed();
+  return EndSection(failure.Text());
+}
+
+bool CMainFrame::EndSection(const CKivString& failure) {
+  if (failure.IsEmpty()) return true;
+  NoteFailure(failure);
+  SetProgressText(failure);
+  return false;
 }
 
 bool CMainFrame::RunUnzipFileSection(const CIniFile& ini) {
-  bool opened = true;
+  CSectionFailure failure;
   CBarSteps bar(m_pProgress);
   ForEachEntry(ini, L"UnzipFile", [&](const CKivString& key, const CKivString& value) {
     SetProgressText(Formatted(L"正在解压缩文件:%s", key));
-    void* zip = NamesItemInside(key) && StaysInside(value)
-                    ? GetResourceManager()->GetZipHandle(m_strTempFolder + key)
-                    : nullptr;
+    // ".\skins" and the like mean the install folder itself.
+    const bool itself = !value.IsEmpty() && value.GetAt(0) == L'.';
+    const CKivString relative = itself ? CKivString() : value;
+    void* zip =
+        NamesItemInside(key) && StaysInside(value) && !ReachesThroughLink(m_strInstallFolder, relative, true)
+            ? GetResourceManager()->GetZipHandle(m_strTempFolder + key)
+            : nullptr;
     if (!zip) {
-      SetProgressText(Formatted(L"解压缩文件 %s 时出现错误！", key));
-      opened = false;
+      // The remaining entries and sections are skipped.
+      failure.Note(Formatted(setuptexts::kUnzipFailed, key));
       return false;
     }
-    // ".\skins" and the like mean the install folder itself.
-    CKivString target =
-        !value.IsEmpty() && value.GetAt(0) == L'.' ? m_strInstallFolder : m_strInstallFolder + value;
+    CKivString target = m_strInstallFolder + relative;
     NormalizeFolderPath(target);
     CreateFolderChain(target);
     CResourceManager::SetUnzipBasePath(zip, target);
     const int count = CResourceManager::GetZipItemCount(zip);
     for (int index = 0; index < count; ++index) {
-      CResourceManager::UnzipFile(zip, index, CResourceManager::GetZipItemName(zip, index));
+      const CKivString item = CResourceManager::GetZipItemName(zip, index);
+      // An item that is not written leaves the program incomplete, as a failed copy does.
+      if (ReachesThroughLink(m_strInstallFolder, relative + L"\\" + item, true) ||
+          !CResourceManager::UnzipFile(zip, index, item))
+        failure.Note(Formatted(setuptexts::kUnzipFailed, key));
       bar.Step();
     }
     CResourceManager::CloseZipHandle(zip);
     return true;
   });
-  return opened;
+  return EndSection(failure.Text());
 }
 
 bool CMainFrame::RunDeleteFileSection(const CIniFile& ini) {
-  bool refused = false;
+  CSectionFailure failure;
   CBarSteps bar(m_pProgress);
   ForEachEntry(ini, L"DeleteFile", [&](const CKivString& key, const CKivString& value) {
     const bool file = key.CompareNoCase(L"file") == 0;
     const bool folder = key.CompareNoCase(L"dir") == 0;
     // Never the install folder itself: it may be a folder of the user's with other files in it.
-    if ((file || folder) && !NamesItemInside(value)) {
-      refused = true;
-    } else if (file) {
+    // A link as the last part is removed as a link; one on the way would lead elsewhere.
+    const bool refused =
+        (file || folder) && (!NamesItemInside(value) || ReachesThroughLink(m_strInstallFolder, value, false));
+    if (file) {
       SetProgressText(Formatted(L"正在删除文件:%s", value));
-      ::DeleteFileW(m_strInstallFolder + value);
+      if (refused)
+        failure.Note(Formatted(setuptexts::kDeleteFileFailed, value));
+      else
+        ::DeleteFileW(m_strInstallFolder + value);
     } else if (folder) {
       SetProgressText(Formatted(L"正在删除文件夹:%s", value));
       CKivString relative = value;
       NormalizeFolderPath(relative);
-      DeleteFolderTree(m_strInstallFolder + relative, true);
+      if (refused)
+        failure.Note(Formatted(setuptexts::kDeleteFolderFailed, value));
+      else
+        DeleteFolderTree(m_strInstallFolder + relative, true);
     }
     bar.Step();
     return true;
   });
-  return !refused;
+  return EndSection(failure.Text());
 }
 
 CKivString CMainFrame::GetConfigFolder() const {
@@ -240,6 +270,5 @@ bool CMainFrame::RunConfigFileSection(const CIniFile& ini) {
     bar.Step();
     return true;
   });
-  if (failure.Failed()) SetProgressText(failure.Text());
-  return !failure.Failed();
+  return EndSection(failure.Text());
 }

@@ -2,15 +2,19 @@
 """The packed x86_64 setup.exe installs the built Quillmere under 64-bit Wine and Xvfb: the wizard's
 two clicks, the installed files, the registry values, the desktop shortcut, and the installed
 program's start. Then a second install over the first as on Windows XP, where setup starts the
-program itself; a payload whose setup.ini names a missing archive, finished through the cancel
-button; and a window closed before the finish."""
+program itself; payloads that fail (a setup.ini naming a missing archive, no setup.ini, a broken
+skin archive, a damaged payload), each shown in a message box and finished through the cancel
+button without any claim of success; a relative install folder, refused before anything is made;
+and a window closed before the finish. No run leaves a temporary folder behind."""
 import filecmp
 import glob
+import io
 import os
 import shutil
 import subprocess
 import sys
 import time
+import zipfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from e2e_support import *  # noqa: E402,F403
@@ -26,7 +30,7 @@ INSTALL = os.path.join(PREFIX, "drive_c", "Program Files", "VEROZO", "Quillmere"
 UNINSTALL_KEY = r"HKCU\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\Quillmere"
 APP_DEFAULTS = r"HKCU\Software\Wine\AppDefaults"
 PORT = 2014
-SHOTS = "setup-install-e2e"
+SHOTS = os.path.join("screens", "setup-install")
 
 
 def button_places():
@@ -291,30 +295,144 @@ def repacked_setup(ini):
     return output
 
 
-def test_failed_install_finished_through_cancel():
-    print("== a setup.ini naming a missing archive, then the cancel and finish buttons", flush=True)
+def packed_setup(name, items):
+    """setup-unpacked.exe with a payload of the given (name, bytes) items appended as pack-setup
+    does, in a folder of its own so that no fallback archive stands beside it."""
+    folder = os.path.join(BUILD, "tests", SHOTS, name)
+    os.makedirs(folder, exist_ok=True)
+    archive = io.BytesIO()
+    with zipfile.ZipFile(archive, "w", zipfile.ZIP_DEFLATED) as payload:
+        for item, data in items:
+            payload.writestr(item, data)
+    data = archive.getvalue()
+    path = os.path.join(folder, "setup.exe")
+    with open(os.path.join(BUILD, "setup", "setup-unpacked.exe"), "rb") as program, open(path, "wb") as out:
+        out.write(program.read() + data + len(data).to_bytes(4, "big") + b"KIVRCZIP")
+    return path
+
+
+def message_boxes(what, name, most=3):
+    """Screenshots and closes every message box setup shows, one after the other; their count."""
+    boxes = 0
+    while boxes < most and probe("shown", "KivDialog", "20000" if boxes == 0 else "5000")[0] == 0:
+        boxes += 1
+        time.sleep(1)
+        _, listing = probe("list", "KivDialog")
+        box = dict(f.split("=", 1) for f in listing.splitlines()[0].split("\t"))
+        print("     screenshot:", shot(box, f"{name}_box_{boxes}", SHOTS), flush=True)
+        # The next box may follow at once, so the count tells whether each one closed.
+        probe("post", "KivDialog", "0x100", "0x1B")
+        probe("vanish", "KivDialog", "10000")
+    return boxes
+
+
+def program_bytes():
+    with open(os.path.join(BUILT, "Quillmere.exe"), "rb") as program:
+        return program.read()
+
+
+def test_failed_installs_finished_through_cancel():
+    shipped = "[CopyFile]\nQuillmere.exe=Quillmere.exe\n"
+    cases = (
+        ("missing archive", repacked_setup(shipped + "[UnzipFile]\nmissing.zip=\\calendar\n"
+                                           "[ConfigFile]\nconfig.ini=data\\config.ini\n"), True),
+        ("no setup.ini", packed_setup("no_setup_ini", [("Quillmere.exe", program_bytes())]), False),
+        ("broken skin archive", packed_setup("broken_skin", [
+            ("setup.ini", shipped + "[UnzipFile]\ncalendar.zip=\\calendar\n"),
+            ("Quillmere.exe", program_bytes()),
+            ("calendar.zip", b"PK\x03\x04" + b"\x00" * 60)]), True),
+    )
+    for what, path, copied in cases:
+        print(f"== {what}: the failure's box, the cancel and finish buttons", flush=True)
+        clean()
+        name = what.replace(" ", "_").replace(".", "_")
+        process = start_setup(path)
+        window = wizard(what)
+        if window is None:
+            continue
+        click_button(window, "BTN_SETUP_ONEKEY")
+        check(message_boxes(what, name) == 1, f"{what}: one message box names the failure")
+        check(wait_responsive(), f"{what}: the wizard answers again")
+        print("     screenshot:", shot(window, name + "_progress_page", SHOTS), flush=True)
+        check(probe("list", CLASS)[0] == 0, f"{what}: the wizard stays open")
+        check(temp_leftovers() == [], f"{what}: the temporary folder went with the failure ({temp_leftovers()})")
+        check(not os.path.exists(os.path.join(local_app_data() or "", "VEROZO")),
+              f"{what}: the sections after the failure did not run")
+        check(os.path.isfile(os.path.join(INSTALL, "Quillmere.exe")) == copied,
+              f"{what}: the program file is {'there' if copied else 'not there'}")
+        if not copied:
+            check(not os.path.exists(INSTALL), f"{what}: the install folder setup made is gone again")
+        click_button(window, "BTN_SETUP_CANCEL")
+        time.sleep(1)
+        print("     screenshot:", shot(window, name + "_finish_page", SHOTS), flush=True)
+        click_button(window, "BTN_SETUP_FINAL")
+        check(probe("vanish", CLASS, "30000")[0] == 0, f"{what}: the wizard window goes after the finish button")
+        check(stop(process, 30) == 0, f"{what}: setup ends with exit code 0")
+        check(reg_values(UNINSTALL_KEY) is None, f"{what}: no uninstall entry")
+        check(run_value_data() is None, f"{what}: no Run value")
+        link = desktop_link()
+        check(link is not None and not os.path.lexists(link), f"{what}: no Dalvenor.lnk")
+        check(probe("list", "QuillmereWnd")[0] == 1, f"{what}: nothing was started")
+        check(temp_leftovers() == [], f"{what}: no temporary folder is left")
+
+
+def test_gate_messages():
+    print("== the install gate's two messages, wrapped whole in their boxes", flush=True)
     clean()
-    what = "missing archive"
-    path = repacked_setup("[CopyFile]\nQuillmere.exe=Quillmere.exe\n[UnzipFile]\nmissing.zip=\\calendar\n"
-                          "[ConfigFile]\nconfig.ini=data\\config.ini\n")
-    process, window = install(what, path, finish=False)
+    what = "gate"
+    process = start_setup()
+    window = wizard(what)
     if window is None:
         return
-    check(probe("list", CLASS)[0] == 0, f"{what}: the wizard stays open")
-    check(not os.path.exists(os.path.join(local_app_data() or "", "VEROZO")),
-          f"{what}: the sections after the failure did not run")
-    click_button(window, "BTN_SETUP_CANCEL")
+    # The agreement box at the left of the bottom row of the first page, cleared.
+    click(window, 40, 594)
+    click_button(window, "BTN_SETUP_ONEKEY")
+    check(message_boxes(what, "agreement") == 1, f"{what}: the agreement message shows")
+    click(window, 40, 594)
+    holder = subprocess.Popen([WINE64, PROBE, "hold", "d_Izazivi_Revadura_Vovizi", "60000"], env=ENV,
+                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    started.append(holder)
+    check(holder.stdout.readline().strip() == b"held", f"{what}: a test program holds Quillmere's semaphore")
+    click_button(window, "BTN_SETUP_ONEKEY")
+    check(message_boxes(what, "running_program") == 1, f"{what}: the running-program message shows")
+    holder.kill()
+    holder.wait(timeout=10)
+    check(not os.path.exists(INSTALL), f"{what}: nothing is installed")
+    check(temp_leftovers() == [], f"{what}: no temporary folder was made")
+    click(window, 600, 20)
+    check(stop(process, 30) == 0, f"{what}: the close button ends setup with exit code 0")
+
+
+def test_relative_folder_refused():
+    print("== a relative install folder in the path box", flush=True)
+    clean()
+    what = "relative folder"
+    # A Run value without a folder is proposed as it stands: the path box holds "Quillmere".
+    wine("reg", "add", RUN_KEY, "/v", "Quillmere", "/d", "Quillmere", "/f")
+    process = start_setup()
+    window = wizard(what)
+    if window is None:
+        return
+    # The custom-install page, opened by the link at the right of the bottom row, shows the folder
+    # in its path box; its own install button stands where the one-key button's row ends.
+    click(window, 540, 595)
     time.sleep(1)
-    print("     screenshot:", shot(window, "missing_archive_finish_page", SHOTS), flush=True)
-    click_button(window, "BTN_SETUP_FINAL")
-    check(probe("vanish", CLASS, "30000")[0] == 0, f"{what}: the wizard window goes after the finish button")
-    check(stop(process, 30) == 0, f"{what}: setup ends with exit code 0")
+    print("     screenshot:", shot(window, "relative_folder_custom_page", SHOTS), flush=True)
+    click(window, 310, 519)
+    check(message_boxes(what, "relative_folder") == 1, f"{what}: one message box refuses the folder")
+    check(wait_responsive(), f"{what}: the wizard answers again")
+    print("     screenshot:", shot(window, "relative_folder_after_install", SHOTS), flush=True)
+    check(temp_leftovers() == [], f"{what}: no temporary folder was made")
+    # Where a relative folder would have landed: the current folders setup may have had.
+    places = (os.getcwd(), os.path.dirname(SETUP), os.path.join(PREFIX, "drive_c"),
+              os.path.join(PREFIX, "drive_c", "windows", "system32"))
+    made = [p for p in (os.path.join(place, "Quillmere") for place in places) if os.path.isdir(p)]
+    check(made == [], f"{what}: no folder named Quillmere was made ({made})")
+    check(not os.path.exists(INSTALL), f"{what}: nothing under Program Files")
+    click(window, 600, 20)
+    check(stop(process, 30) == 0, f"{what}: the close button ends setup with exit code 0")
     check(reg_values(UNINSTALL_KEY) is None, f"{what}: no uninstall entry")
-    check(run_value_data() is None, f"{what}: no Run value")
-    link = desktop_link()
-    check(link is not None and not os.path.lexists(link), f"{what}: no Dalvenor.lnk")
-    check(probe("list", "QuillmereWnd")[0] == 1, f"{what}: nothing was started")
-    check(temp_leftovers() == [], f"{what}: the temporary folder is removed")
+    wine("reg", "delete", RUN_KEY, "/v", "Quillmere", "/f")
 
 
 def test_damaged_payload():
@@ -333,20 +451,13 @@ def test_damaged_payload():
         return
     click_button(window, "BTN_SETUP_ONEKEY")
     # Each box is a modal KivLib dialog: the appended archive's, then the missing fallback's.
-    boxes = 0
-    while probe("shown", "KivDialog", "15000" if boxes == 0 else "5000")[0] == 0 and boxes < 3:
-        boxes += 1
-        time.sleep(1)
-        _, listing = probe("list", "KivDialog")
-        box = dict(f.split("=", 1) for f in listing.splitlines()[0].split("\t"))
-        print("     screenshot:", shot(box, f"damaged_payload_box_{boxes}", SHOTS), flush=True)
-        probe("post", "KivDialog", "0x100", "0x1B")
-        probe("vanish", "KivDialog", "10000")
+    boxes = message_boxes(what, "damaged_payload")
     check(boxes == 2, f"{what}: two message boxes ({boxes})")
     check(wait_responsive(), f"{what}: the wizard answers again")
     print("     screenshot:", shot(window, "damaged_payload_after_install", SHOTS), flush=True)
     check(probe("list", CLASS)[0] == 0, f"{what}: the wizard stays open")
     check(not os.path.exists(os.path.join(INSTALL, "Quillmere.exe")), f"{what}: nothing is installed")
+    check(temp_leftovers() == [], f"{what}: no temporary folder is left")
     click(window, 600, 20)
     check(stop(process, 30) == 0, f"{what}: the close button ends setup with exit code 0")
 
@@ -362,15 +473,17 @@ def test_closed_before_the_finish():
     # The close button stands at the right end of the 40-pixel title row.
     click(window, 600, 20)
     check(stop(process, 30) == 0, f"{what}: setup ends with exit code 0")
-    check(len(leftovers) == 1 and temp_leftovers() == leftovers, f"{what}: the temporary folder stays ({leftovers})")
+    # Made for Administrators and SYSTEM only, it is removed however setup ends.
+    check(len(leftovers) == 1, f"{what}: the install made one temporary folder ({leftovers})")
+    check(temp_leftovers() == [], f"{what}: the close button removed it ({temp_leftovers()})")
     check(reg_values(UNINSTALL_KEY) is None, f"{what}: no uninstall entry")
 
 
 def all_tests():
     try:
         for test in (test_install_and_start, test_reinstall_as_xp_starts_the_program,
-                     test_failed_install_finished_through_cancel, test_damaged_payload,
-                     test_closed_before_the_finish):
+                     test_failed_installs_finished_through_cancel, test_damaged_payload,
+                     test_gate_messages, test_relative_folder_refused, test_closed_before_the_finish):
             test()
     finally:
         clean()

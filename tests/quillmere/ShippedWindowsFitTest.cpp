@@ -1,7 +1,9 @@
 // Every window Quillmere can show, built from the shipped layouts at its own size: the calendar in
 // both layouts and every skin, its two pop-ups, every menu, the dialogs, the message boxes and the
-// main frame. A visible control whose rectangle leaves its panel or the client area, or a one-line
-// label or button whose text is wider than the control showing it, is what a user would see cut off.
+// main frame, and the message box with every text the program shows in it. A visible control whose
+// rectangle leaves its panel or the client area, a one-line label or button whose text is wider
+// than the control showing it, or a wrapped text that does not fit its control, is what a user
+// would see cut off.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -20,19 +22,18 @@
 #include "kivlib/window/KivWnd.h"
 #include "kivlib/window/PaintManager.h"
 #include "quillmere/BuiltProgram.h"
+#include "quillmere/HttpHostWnd.h"
+#include "quillmere/MainFrame.h"
+#include "support/LayoutCuts.h"
 
 namespace {
 
 using KivLib::CControlUI;
 using KivLib::IPanelUI;
 
-std::string Narrow(const std::wstring& text) {
-  std::string out(size_t(::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr)),
-                  '\0');
-  ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, &out[0], int(out.size()), nullptr, nullptr);
-  out.resize(out.size() - 1);
-  return out;
-}
+using kivtest::CutsOf;
+using kivtest::Join;
+using kivtest::Narrow;
 
 class LayoutWindow : public KivLib::CKivWnd {
  public:
@@ -48,65 +49,6 @@ class LayoutWindow : public KivLib::CKivWnd {
     return Create(nullptr, L"", WS_POPUP, 0, 0, 0, int(size.cx), int(size.cy)) != nullptr;
   }
 };
-
-std::wstring Describe(CControlUI* control) {
-  std::wstring text = control->GetClass(0) ? control->GetClass(0) : L"?";
-  if (control->GetName() && *control->GetName()) text += std::wstring(L" \"") + control->GetName() + L"\"";
-  if (control->GetText() && *control->GetText())
-    text += std::wstring(L" text \"") + control->GetText() + L"\"";
-  return text;
-}
-
-// Walks the visible tree and lists every control that a user would see cut: a rectangle outside
-// what its ancestors show (each panel clips its children, the window its root), or a one-line text
-// wider than its control less the text padding.
-void CollectCuts(CControlUI* control, const RECT& area, std::vector<std::string>& cuts) {
-  if (!control || !control->IsVisible()) return;
-  const RECT r = control->GetRect();
-  const bool sized = r.right > r.left && r.bottom > r.top;
-  if (sized && (r.left < area.left || r.top < area.top || r.right > area.right || r.bottom > area.bottom)) {
-    cuts.push_back(Narrow(Describe(control)) + " at " + std::to_string(r.left) + "," + std::to_string(r.top) +
-                   "," + std::to_string(r.right) + "," + std::to_string(r.bottom) +
-                   " leaves the shown area " + std::to_string(area.left) + "," + std::to_string(area.top) +
-                   "," + std::to_string(area.right) + "," + std::to_string(area.bottom));
-  }
-  auto* label = static_cast<KivLib::CLabelUI*>(control->GetInterface(L"Label"));
-  auto* text = static_cast<KivLib::CTextUI*>(control->GetInterface(L"Text"));
-  const wchar_t* shown = control->GetText();
-  if (sized && label && shown && *shown && !(text && text->IsMultiLine())) {
-    const RECT pad = label->GetTextPadding();
-    const SIZE need = label->MeasureText(shown);
-    const long room = r.right - r.left - pad.left - pad.right;
-    if (need.cx > room)
-      cuts.push_back(Narrow(Describe(control)) + " needs " + std::to_string(need.cx) + " pixels, has " +
-                     std::to_string(room));
-  }
-  if (auto* panel = static_cast<IPanelUI*>(control->GetInterface(L"IPanel"))) {
-    RECT inner = {};
-    ::IntersectRect(&inner, &area, &r);
-    for (int i = 0; i < panel->GetControlCount(); ++i)
-      CollectCuts(panel->GetControlAt(i, false), inner, cuts);
-  }
-}
-
-// Lays the window's root out over its client area and lists what is cut.
-std::vector<std::string> CutsOf(KivLib::CKivWnd& window) {
-  RECT client = {};
-  ::GetClientRect(window.GetHWND(), &client);
-  CControlUI* root = window.GetPaintManager()->GetRootControl();
-  if (!root) return {"no root control"};
-  window.GetPaintManager()->InitControls(root);
-  root->SetRect(client);
-  std::vector<std::string> cuts;
-  CollectCuts(root, client, cuts);
-  return cuts;
-}
-
-std::string Join(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& line : lines) text += "\n  " + line;
-  return text;
-}
 
 // What the frame managers do with a skin folder: the folder becomes the panel's skin path and its
 // frame file the panel's content.
@@ -203,6 +145,28 @@ TEST(ShippedWindowsFit, DialogsAndTheMainFrame) {
   }
 }
 
+// The message box with every text Quillmere shows in it, as the program lists them, over the
+// main frame's resources: wrapped whole inside the box.
+TEST(ShippedWindowsFit, AMessageBoxForEveryTextQuillmereShows) {
+  std::vector<std::wstring> texts;
+  int count = 0;
+  const wchar_t* const* update = CMainFrame::GetUpdateMessages(count);
+  for (int i = 0; i < count; ++i) texts.push_back(update[i]);
+  for (ServerFailure failure : {SERVER_FAILED_SOCKET, SERVER_FAILED_OPTION, SERVER_FAILED_BIND,
+                                SERVER_FAILED_LISTEN, SERVER_FAILED_FUNCTION})
+    texts.push_back(CHttpHostWnd::GetFailureText(failure));
+  ASSERT_GT(count, 0);
+  LayoutWindow window(L"resource\\");
+  ASSERT_TRUE(window.AttachClientUI(L"main_frame.kiv"));
+  ASSERT_TRUE(window.Open({200, 100}));
+  for (size_t i = 0; i < texts.size(); ++i) {
+    SCOPED_TRACE(Narrow(texts[i]));
+    const std::vector<std::string> cuts =
+        kivtest::MessageBoxCuts(L"Dalvenor", L"检查新版本", texts[i].c_str(), 2, &window);
+    EXPECT_TRUE(cuts.empty()) << Join(cuts);
+  }
+}
+
 // A menu as its owner shows it: its window sized by the menu, its entries laid out inside.
 class ShownMenu {
  public:
@@ -232,13 +196,13 @@ void ExpectMenuFits(KivLib::CMenuWndUI* menu, int itemHeight) {
     CControlUI* entry = list->GetItemAt(i);
     const RECT r = entry->GetRect();
     if (entry->GetInterface(L"MenuItem")) {
-      EXPECT_EQ(itemHeight, r.bottom - r.top) << Narrow(Describe(entry));
+      EXPECT_EQ(itemHeight, r.bottom - r.top) << Narrow(kivtest::Describe(entry));
       continue;
     }
     ++separators;
-    EXPECT_GT(entry->GetFixedHeight(), 0) << Narrow(Describe(entry));
-    EXPECT_EQ(entry->GetFixedHeight(), r.bottom - r.top) << Narrow(Describe(entry));
-    EXPECT_LT(r.bottom - r.top, itemHeight / 2) << Narrow(Describe(entry));
+    EXPECT_GT(entry->GetFixedHeight(), 0) << Narrow(kivtest::Describe(entry));
+    EXPECT_EQ(entry->GetFixedHeight(), r.bottom - r.top) << Narrow(kivtest::Describe(entry));
+    EXPECT_LT(r.bottom - r.top, itemHeight / 2) << Narrow(kivtest::Describe(entry));
     auto* panel = static_cast<IPanelUI*>(entry->GetInterface(L"IPanel"));
     ASSERT_NE(nullptr, panel);
     ASSERT_EQ(1, panel->GetControlCount());

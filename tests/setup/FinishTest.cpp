@@ -71,7 +71,8 @@ class FinishTest : public testing::Test {
   // A frame that installed: its folders are set, its temporary folder holds a file.
   void Installed(setuptest::OpenFrame& frame) {
     frame.m_strInstallFolder = (scratch_ / L"Program Files\\Q\\").c_str();
-    frame.m_strTempFolder = (scratch_ / L"quillmere~tmp~1\\").c_str();
+    temp_ = scratch_ / L"quillmere~tmp~1\\";
+    frame.m_strTempFolder = temp_.c_str();
     CreateFolderChain(frame.m_strTempFolder);
     kivtest::WriteBytes(std::wstring(frame.m_strTempFolder) + L"setup.ini", "[CopyFile]\r\n");
     frame.m_bInstalled = true;
@@ -83,9 +84,11 @@ class FinishTest : public testing::Test {
   }
   std::wstring Link() const { return Seams().desktop + L"\\Dalvenor.lnk"; }
   std::wstring Install() const { return std::wstring(wizard_.frame.m_strInstallFolder); }
-  bool TempKept(const setuptest::OpenFrame& frame) const { return IsFolder(frame.m_strTempFolder); }
+  // The folder the frame was given: the finish step forgets it once it is gone.
+  bool TempKept(const setuptest::OpenFrame&) const { return IsFolder(temp_.c_str()); }
 
   kivtest::ScratchFolder scratch_;
+  std::wstring temp_;
   setuptest::ScopedSeams seams_;
   setuptest::WizardWindow wizard_;
   SavedValue runValue_{setuptest::kRunKey, L"Quillmere"};

@@ -126,7 +126,7 @@ TEST(FolderHelpers, DeleteFolderTreeRemovesLinksWithoutEnteringThem) {
                   Entry(L"a.txt", FILE_ATTRIBUTE_ARCHIVE)};
   g_fake = &fake;
   const tagFOLDERTREEFUNCS functions = {FakeFindFirst, FakeFindNext, FakeFindClose, FakeDeleteFile,
-                                        FakeRemoveDirectory};
+                                        FakeRemoveDirectory, nullptr};
   SetFolderTreeFunctions(&functions);
   const bool removed = DeleteFolderTree(L"X:\\root", true);
   SetFolderTreeFunctions(nullptr);
@@ -138,6 +138,85 @@ TEST(FolderHelpers, DeleteFolderTreeRemovesLinksWithoutEnteringThem) {
                                               L"rmdir X:\\root\\sub\\",     L"delete X:\\root\\a.txt",
                                               L"rmdir X:\\root\\"};
   EXPECT_EQ(expected, fake.calls);
+}
+
+// Wine reports no reparse points: these paths stand for the junctions and links a user planted.
+DWORD WINAPI FakeAttributes(LPCWSTR path) {
+  const std::wstring p(path);
+  if (g_fake) g_fake->calls.push_back(L"attributes " + p);
+  if (p == L"X:\\link" || p == L"X:\\p\\q\\linked" || p == L"X:\\base")
+    return FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
+  if (p == L"X:\\p\\q\\sub") return FILE_ATTRIBUTE_DIRECTORY;
+  return INVALID_FILE_ATTRIBUTES;
+}
+
+TEST(FolderHelpers, DeleteFolderTreeRemovesALinkHandedInAsALink) {
+  for (bool removeFolder : {true, false}) {
+    FakeTree fake;
+    g_fake = &fake;
+    const tagFOLDERTREEFUNCS functions = {FakeFindFirst,  FakeFindNext,        FakeFindClose,
+                                          FakeDeleteFile, FakeRemoveDirectory, FakeAttributes};
+    SetFolderTreeFunctions(&functions);
+    const bool result = DeleteFolderTree(L"X:\\link\\", removeFolder);
+    SetFolderTreeFunctions(nullptr);
+    g_fake = nullptr;
+    // Never entered: whatever the link points to keeps its files.
+    std::vector<std::wstring> expected = {L"attributes X:\\link"};
+    if (removeFolder) expected.push_back(L"rmdir X:\\link");
+    EXPECT_EQ(expected, fake.calls) << removeFolder;
+    // Asked only to empty it, nothing was emptied.
+    EXPECT_EQ(removeFolder, result);
+  }
+}
+
+TEST(FolderHelpers, ReachesThroughLinkLooksAtEveryPartBelowTheBase) {
+  struct Case {
+    const wchar_t* base;
+    const wchar_t* relative;
+    bool withLast;
+    bool expected;
+  };
+  const Case cases[] = {
+      {L"X:\\p\\q\\", L"linked\\a.txt", true, true},
+      {L"X:\\p\\q\\", L"linked\\a.txt", false, true},
+      {L"X:\\p\\q", L"/linked/deeper/a.txt", true, true},
+      {L"X:\\p\\q\\", L".\\linked\\x", true, true},
+      {L"X:\\p\\q\\", L"linked", true, true},
+      // The last part alone, when a delete removes a link as a link.
+      {L"X:\\p\\q\\", L"\\linked\\", false, false},
+      {L"X:\\p\\q\\", L"sub\\a.txt", true, false},
+      {L"X:\\p\\q\\", L"", true, false},
+      // The folder the user chose is theirs to be a link.
+      {L"X:\\base\\", L"a.txt", true, false},
+  };
+  const tagFOLDERTREEFUNCS functions = {nullptr, nullptr, nullptr, nullptr, nullptr, FakeAttributes};
+  SetFolderTreeFunctions(&functions);
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.expected, ReachesThroughLink(c.base, c.relative, c.withLast))
+        << kivtest::Text(c.base) << " " << kivtest::Text(c.relative) << " " << c.withLast;
+  }
+  SetFolderTreeFunctions(nullptr);
+}
+
+TEST(FolderHelpers, IsAbsoluteFolderPathTakesADriveRootOrAShareOnly) {
+  struct Case {
+    const wchar_t* path;
+    bool expected;
+  };
+  const Case cases[] = {
+      {L"C:\\Program Files\\VEROZO\\Quillmere\\", true},
+      {L"d:\\", true},
+      {L"\\\\server\\share\\", true},
+      {L"Quillmere\\", false},
+      {L"C:foo\\", false},
+      {L"\\foo\\", false},
+      {L"\\\\\\foo\\", false},
+      {L"1:\\foo\\", false},
+      {L"", false},
+      {nullptr, false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(c.expected, IsAbsoluteFolderPath(c.path)) << kivtest::Text(c.path ? c.path : L"(null)");
 }
 
 TEST_F(FolderFilesTest, CopyFileInChunksCopiesEveryLengthExactly) {

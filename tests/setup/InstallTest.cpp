@@ -68,8 +68,11 @@ class InstallTest : public testing::Test {
 
   // setup.exe's stand-in with an archive holding setup.ini and one program file.
   void SetPayload(const std::string& ini) {
+    SetPayloadItems({{"setup.ini", ini}, {"Quillmere.exe", "program"}});
+  }
+  void SetPayloadItems(const std::vector<kivtest::ZipItem>& items) {
     const std::wstring zip = scratch_ / L"payload.tmp";
-    ASSERT_TRUE(kivtest::WriteZip(zip, {{"setup.ini", ini}, {"Quillmere.exe", "program"}}));
+    ASSERT_TRUE(kivtest::WriteZip(zip, items));
     const std::string archive = kivtest::ReadBytes(zip);
     const uint32_t n = uint32_t(archive.size());
     const std::string trailer = {char(n >> 24), char(n >> 16), char(n >> 8), char(n)};
@@ -150,16 +153,112 @@ TEST_F(InstallTest, InstallsIntoTheNormalisedFolderAndEndsOnTheFinishPage) {
   EXPECT_EQ(Seams().tempPath + L"quillmere~tmp~5E7\\", std::wstring(wizard_.frame.GetTempFolder().GetData()));
 }
 
-TEST_F(InstallTest, AFailedStepKeepsItsTextOnTheProgressPage) {
-  SetPayload("[CopyFile]\r\nQuillmere.exe=Quillmere.exe\r\n[UnzipFile]\r\nskin.zip=\\calendar\r\n");
-  SetFolder(scratch_ / L"failed");
-  kivtest::ExpectMessageBoxes boxes;
-  EXPECT_FALSE(wizard_.frame.RunInstall());
-  EXPECT_TRUE(boxes.Boxes().empty());
-  EXPECT_TRUE(Page()->IsName(L"SETUP_PROGRESS"));
-  EXPECT_STREQ(L"解压缩文件 skin.zip 时出现错误！", wizard_.frame.m_pProgressText->GetText());
-  EXPECT_LT(wizard_.frame.m_pProgress->GetCurValue(), 90);
-  EXPECT_FALSE(wizard_.frame.m_bInstalled);
+// A step that fails after the progress page showed: its text in a box and on the page, both
+// headlines saying the install did not complete, no boxes to tick, and no temporary folder left.
+TEST_F(InstallTest, EveryFailedStepIsShownAndNothingClaimsSuccess) {
+  struct Case {
+    const char* what;
+    std::vector<kivtest::ZipItem> payload;
+    std::wstring message;
+    // Whether the program file was copied before the failure, which keeps the folder.
+    bool copied;
+  };
+  const std::string copy = "[CopyFile]\r\nQuillmere.exe=Quillmere.exe\r\n";
+  const Case cases[] = {
+      {"no setup.ini", {{"Quillmere.exe", "program"}}, L"读取安装配置文件 setup.ini 时出现错误！", false},
+      {"an empty setup.ini",
+       {{"setup.ini", ""}, {"Quillmere.exe", "program"}},
+       L"读取安装配置文件 setup.ini 时出现错误！",
+       false},
+      {"a truncated skin archive",
+       {{"setup.ini", copy + "[UnzipFile]\r\ncalendar.zip=\\calendar\r\n"},
+        {"Quillmere.exe", "program"},
+        {"calendar.zip", std::string("PK\x03\x04 cut short")}},
+       L"解压缩文件 calendar.zip 时出现错误！",
+       true},
+      {"a refused delete",
+       {{"setup.ini", copy + "[DeleteFile]\r\nfile=..\\x.txt\r\n"}, {"Quillmere.exe", "program"}},
+       L"删除文件 ..\\x.txt 时出现错误！",
+       true},
+  };
+  int serial = 0;
+  for (const Case& c : cases) {
+    setuptest::WizardWindow wizard;
+    ASSERT_TRUE(wizard.Ready());
+    SetPayloadItems(c.payload);
+    const std::wstring folder = scratch_ / (L"failed" + std::to_wstring(serial++) + L"\\");
+    wizard.frame.m_pPathControl->SetText(folder.c_str());
+    kivtest::ExpectMessageBoxes boxes;
+    EXPECT_FALSE(wizard.frame.RunInstall()) << c.what;
+    EXPECT_EQ(std::vector<std::wstring>{c.message}, setuptest::Messages(boxes)) << c.what;
+    if (!boxes.Boxes().empty()) {
+      EXPECT_EQ(1u, boxes.Boxes()[0].type) << c.what;
+    }
+    EXPECT_FALSE(wizard.frame.m_bInstalled) << c.what;
+    EXPECT_TRUE(wizard.frame.m_pTabPanel->GetCurSelItem()->IsName(L"SETUP_PROGRESS")) << c.what;
+    EXPECT_EQ(c.message, std::wstring(wizard.frame.m_pProgressText->GetText())) << c.what;
+    EXPECT_STREQ(L"安装已停止", wizard.frame.FindControlFromNameMap(L"TXT_PROGRESS_TITLE")->GetText())
+        << c.what;
+    EXPECT_STREQ(L"安装程序遇到错误，没有完成安装",
+                 wizard.frame.FindControlFromNameMap(L"TXT_PROGRESS_NOTE")->GetText())
+        << c.what;
+    // The cancel button leads on to a finish page that claims nothing.
+    ASSERT_TRUE(wizard.frame.m_pTabPanel->SelectItemByName(L"SETUP_FINISH"));
+    EXPECT_STREQ(L"安装未完成", wizard.frame.FindControlFromNameMap(L"TXT_FINISH_TITLE")->GetText())
+        << c.what;
+    EXPECT_STREQ(L"Dalvenor 没有安装到您的电脑",
+                 wizard.frame.FindControlFromNameMap(L"TXT_FINISH_NOTE")->GetText())
+        << c.what;
+    for (const wchar_t* box : {L"CHECK_STARTUP_RUN", L"CHECK_DESKTOP_LINK", L"CHECK_RUN_APP"})
+      EXPECT_FALSE(wizard.frame.FindControlFromNameMap(box)->IsVisible()) << c.what;
+    EXPECT_TRUE(wizard.frame.GetTempFolder().IsEmpty()) << c.what;
+    EXPECT_TRUE(kivtest::ListTree(Seams().tempPath).empty()) << c.what;
+    // A folder this install made and left empty goes again.
+    EXPECT_EQ(c.copied, IsFolder(folder.c_str())) << c.what;
+  }
+}
+
+TEST_F(InstallTest, ARelativeFolderIsRefusedBeforeAnythingIsMade) {
+  wchar_t current[MAX_PATH] = {};
+  ::GetCurrentDirectoryW(MAX_PATH, current);
+  const std::wstring here = std::wstring(current) + L"\\";
+  struct Case {
+    const wchar_t* typed;
+    std::wstring wouldBe;
+  };
+  const Case cases[] = {
+      {L"QuillmereRelative", here + L"QuillmereRelative"},
+      {L"C:QuillmereRelative", L"C:QuillmereRelative"},
+      {L"\\QuillmereRelative", L"\\QuillmereRelative"},
+      {L"  ", L""},
+  };
+  for (const Case& c : cases) {
+    SetFolder(c.typed);
+    kivtest::ExpectMessageBoxes boxes;
+    EXPECT_FALSE(wizard_.frame.RunInstall()) << kivtest::Text(c.typed);
+    EXPECT_EQ(
+        std::vector<std::wstring>{L"要安装的程序路径不是完整路径，请填写以盘符开头的路径后再进行安装！"},
+        setuptest::Messages(boxes))
+        << kivtest::Text(c.typed);
+    EXPECT_TRUE(Page()->IsName(L"SETUP_ONEKEY_INSTALL")) << kivtest::Text(c.typed);
+    if (!c.wouldBe.empty()) {
+      EXPECT_FALSE(kivtest::PathExists(c.wouldBe)) << kivtest::Text(c.typed);
+    }
+    EXPECT_TRUE(kivtest::ListTree(Seams().tempPath).empty()) << kivtest::Text(c.typed);
+  }
+}
+
+TEST_F(InstallTest, ClosingTheWindowRemovesTheTemporaryFolder) {
+  setuptest::WizardWindow wizard;
+  ASSERT_TRUE(wizard.Ready());
+  wizard.frame.m_pPathControl->SetText((scratch_ / L"closed").c_str());
+  ASSERT_TRUE(wizard.frame.RunInstall());
+  const std::wstring temp(wizard.frame.GetTempFolder().GetData());
+  ASSERT_TRUE(IsFolder(temp.c_str()));
+  // The close button, or any other way the window goes, before the finish step.
+  ::DestroyWindow(wizard.frame.GetHWND());
+  EXPECT_FALSE(kivtest::PathExists(temp));
+  EXPECT_TRUE(kivtest::ListTree(Seams().tempPath).empty());
 }
 
 TEST_F(InstallTest, RefusalsOfTheFolderAndTheLayout) {

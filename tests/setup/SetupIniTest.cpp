@@ -210,9 +210,22 @@ TEST_F(SetupIniTest, SectionsRunInTheirOrderWithTheirTextsAndSteps) {
        {{"kept.txt", "kept"}, {"gone\\x.txt", "x"}, {"..\\outside.txt", "outside"}},
        2,
        false,
-       {L"准备复制文件...", L"正在删除文件夹:gone"},
+       {L"准备复制文件...", L"正在删除文件夹:", L"正在删除文件夹:.", L"正在删除文件夹:\\",
+        L"正在删除文件夹:..", L"正在删除文件:..\\outside.txt", L"正在删除文件:C:x.txt",
+        L"正在删除文件夹:gone", L"删除文件夹  时出现错误！"},
        {2, 3, 4, 5, 6, 7, 8},
        {{"kept.txt", "kept"}, {"gone", ""}, {"..\\outside.txt", "outside"}}},
+      {"an archive item that cannot be written fails its section",
+       "[UnzipFile]\r\nc.zip=\\calendar\r\n[ConfigFile]\r\nk.txt=k.txt\r\n",
+       {{"k.txt", "k"}},
+       {{"c.zip", {{"a.txt", "a"}, {"b.txt", "b"}}}},
+       // A folder where the first item's file would go.
+       {{"calendar\\a.txt\\blocker", "x"}},
+       2,
+       false,
+       {L"准备复制文件...", L"正在解压缩文件:c.zip", L"解压缩文件 c.zip 时出现错误！"},
+       {2, 3},
+       {{"calendar\\b.txt", "b"}, {"k.txt", ""}}},
       {"an archive whose target leaves the install folder is not unzipped",
        "[UnzipFile]\r\ns.zip=..\\up\r\n",
        {},
@@ -227,7 +240,7 @@ TEST_F(SetupIniTest, SectionsRunInTheirOrderWithTheirTextsAndSteps) {
   for (const Case& c : cases) Run(c);
 }
 
-TEST_F(SetupIniTest, AMissingOrEmptyFileSetsNoText) {
+TEST_F(SetupIniTest, AMissingOrEmptyFileFailsWithItsText) {
   for (const char* content : {static_cast<const char*>(nullptr), ""}) {
     const std::wstring temp = scratch_ / L"empty\\";
     kivtest::RemoveTree(temp);
@@ -243,8 +256,69 @@ TEST_F(SetupIniTest, AMissingOrEmptyFileSetsNoText) {
     frame.m_strTempFolder = temp.c_str();
     frame.m_strInstallFolder = (scratch_ / L"inst\\").c_str();
     EXPECT_FALSE(frame.RunSetupIni());
-    EXPECT_TRUE(text.texts.empty());
+    const std::wstring expected = L"读取安装配置文件 setup.ini 时出现错误！";
+    EXPECT_EQ(std::vector<std::wstring>{expected}, text.texts);
+    EXPECT_EQ(expected, std::wstring(frame.GetFailure().GetData()));
   }
+}
+
+// Wine reports no reparse points; the folder "linked" below the install folder stands for a
+// junction a user planted there.
+std::wstring g_linked;
+DWORD WINAPI LinkedAttributes(LPCWSTR path) {
+  if (_wcsicmp(path, g_linked.c_str()) == 0) return FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
+  return ::GetFileAttributesW(path);
+}
+
+TEST_F(SetupIniTest, NothingIsWrittenOrDeletedThroughALink) {
+  g_linked = scratch_ / L"inst dir\\linked";
+  const tagFOLDERTREEFUNCS functions = {nullptr, nullptr, nullptr, nullptr, nullptr, LinkedAttributes};
+  SetFolderTreeFunctions(&functions);
+  const Case cases[] = {
+      {"a copy into it",
+       "[CopyFile]\r\na.txt=linked\\a.txt\r\n",
+       {{"a.txt", "a"}},
+       {},
+       {{"linked\\keep.txt", "keep"}},
+       2,
+       false,
+       {L"准备复制文件...", L"正在复制文件:linked\\a.txt", L"复制文件 linked\\a.txt 时出现错误！"},
+       {2},
+       {{"linked\\a.txt", ""}, {"linked\\keep.txt", "keep"}}},
+      {"an archive unzipped into it",
+       "[UnzipFile]\r\nc.zip=\\linked\r\n",
+       {},
+       {{"c.zip", {{"c1.txt", "c"}}}},
+       {{"linked\\keep.txt", "keep"}},
+       2,
+       false,
+       {L"准备复制文件...", L"正在解压缩文件:c.zip", L"解压缩文件 c.zip 时出现错误！"},
+       {},
+       {{"linked\\c1.txt", ""}}},
+      {"an archive item that names it",
+       "[UnzipFile]\r\nc.zip=.\r\n",
+       {},
+       {{"c.zip", {{"linked/c1.txt", "c"}, {"c2.txt", "c"}}}},
+       {{"linked\\keep.txt", "keep"}},
+       2,
+       false,
+       {L"准备复制文件...", L"正在解压缩文件:c.zip", L"解压缩文件 c.zip 时出现错误！"},
+       {2, 3},
+       {{"linked\\c1.txt", ""}, {"c2.txt", "c"}}},
+      {"a delete inside it",
+       "[DeleteFile]\r\nfile=linked\\keep.txt\r\ndir=linked\\sub\r\n",
+       {},
+       {},
+       {{"linked\\keep.txt", "keep"}, {"linked\\sub\\x.txt", "x"}},
+       2,
+       false,
+       {L"准备复制文件...", L"正在删除文件:linked\\keep.txt", L"正在删除文件夹:linked\\sub",
+        L"删除文件 linked\\keep.txt 时出现错误！"},
+       {2, 3},
+       {{"linked\\keep.txt", "keep"}, {"linked\\sub\\x.txt", "x"}}},
+  };
+  for (const Case& c : cases) Run(c);
+  SetFolderTreeFunctions(nullptr);
 }
 
 TEST(SetupSettingsFolder, PerUserOnVistaOnTheSystemDriveElseTheInstallFolder) {
