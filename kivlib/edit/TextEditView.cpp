@@ -401,10 +401,12 @@ void CTextEditUI::DoPaint(CMemDC* dc, const RECT& paintRect, bool flag, const PO
   HRGN old = ::CreateRectRgn(0, 0, 0, 0);
   const bool hadClip = ::GetClipRgn(hdc, old) == 1;
   ::IntersectClipRect(hdc, m_rcPaint.left, m_rcPaint.top, m_rcPaint.right, m_rcPaint.bottom);
-  PaintBkColor(dc, m_rcPaint, flag);
-  PaintBkImage(dc, m_rcPaint, flag);
-  PaintStatus(dc, m_rcPaint, flag);
-  PaintText(dc, m_rcPaint, flag);
+  // The painters get the control's rectangle in the DC's coordinates, as the base control gives
+  // it, and clip to the paint rectangle: drawn into a bitmap of its own the control lies at 0, 0.
+  PaintBkColor(dc, item, flag);
+  PaintBkImage(dc, item, flag);
+  PaintStatus(dc, item, flag);
+  PaintText(dc, item, flag);
   PaintScrollBar(dc, m_rcPaint, flag, origin);
   DoPaintBorder(dc, m_rcPaint, flag, origin);
   ::SelectClipRgn(hdc, hadClip ? old : nullptr);
@@ -415,7 +417,7 @@ void CTextEditUI::PaintScrollBar(CMemDC* dc, const RECT& rect, bool flag, const 
   PaintShownScrollBars(*this, m_pVerticalScrollBar, m_pHorizontalScrollBar, dc, rect, flag, origin);
 }
 
-bool CTextEditUI::PaintStatusImage(HDC dc) {
+bool CTextEditUI::PaintStatusImage(HDC dc, const RECT& rect) {
   if (m_bFocused)
     m_uStatus |= UISTATE_FOCUSED;
   else
@@ -432,36 +434,39 @@ bool CTextEditUI::PaintStatusImage(HDC dc) {
   else if (m_uStatus & UISTATE_HOT)
     image = &m_pstrHotImage;
   if (image && *image) {
-    if (DrawImage(dc, *image, m_rcItem, m_rcPaint, 255)) return true;
+    if (DrawImage(dc, *image, rect, m_rcPaint, 255)) return true;
     // An image that cannot be drawn is not tried again.
     ReleaseBuffer(image);
   }
   if (!m_pstrNormalImage) return false;
-  if (DrawImage(dc, m_pstrNormalImage, m_rcItem, m_rcPaint, 255)) return true;
+  if (DrawImage(dc, m_pstrNormalImage, rect, m_rcPaint, 255)) return true;
   ReleaseBuffer(&m_pstrNormalImage);
   return false;
 }
 
-void CTextEditUI::PaintStatus(CMemDC* dc, const RECT&, bool) {
-  if (dc) PaintStatusImage(dc->GetHDC());
+void CTextEditUI::PaintStatus(CMemDC* dc, const RECT& rect, bool) {
+  if (dc) PaintStatusImage(dc->GetHDC(), rect);
 }
 
-void CTextEditUI::PaintStatus(HDC dc, const RECT&, bool) { PaintStatusImage(dc); }
+void CTextEditUI::PaintStatus(HDC dc, const RECT& rect, bool) { PaintStatusImage(dc, rect); }
 
 void CTextEditUI::PaintText(CMemDC* dc, const RECT& rect, bool) {
   if (!dc || GetTextLength(false) == 0) return;
+  // The text view is kept in the window's coordinates; rect is the control in the DC's.
+  RECT view = m_rcTextView;
+  ::OffsetRect(&view, rect.left - m_rcItem.left, rect.top - m_rcItem.top);
   RECT clip;
-  if (!::IntersectRect(&clip, &m_rcTextView, &rect)) return;
+  if (!::IntersectRect(&clip, &view, &m_rcPaint)) return;
   const DWORD color = GetTextPaintColor();
   CKivFont* font = GetFont();
   const int height = GetTextLineHeight();
   const tagTEXTEDITCHARPOS& first = GetSelCharPos(true);
   const tagTEXTEDITCHARPOS& last = GetSelCharPos(false);
   const bool selection = HasSelection() && IsEnabled() && (m_bFocused || !m_bHideSelect);
-  const int viewLeft = m_rcTextView.left;
+  const int viewLeft = view.left;
   for (int i = 0; i < m_aLines.GetSize(); ++i) {
     const tagTEXTEDITLINE* line = GetLine(i);
-    const int top = m_rcTextView.top + line->top - int(m_dwScrollY);
+    const int top = view.top + line->top - int(m_dwScrollY);
     if (top >= clip.bottom) break;
     if (!line->length || top + height <= clip.top) continue;
     // The whole line is laid out from its own start in every run, so tabs keep their stops; each
@@ -470,7 +475,7 @@ void CTextEditUI::PaintText(CMemDC* dc, const RECT& rect, bool) {
     // here, so the drawing leaves it out.
     const int lineLeft = viewLeft + GetLineTextLeftOffset(line) - int(m_dwScrollX) + line->rcText.left;
     const int textRight = lineLeft + line->rcText.right - line->rcText.left;
-    const RECT box = {lineLeft, top + line->rcText.top, std::max<LONG>(textRight, m_rcTextView.right),
+    const RECT box = {lineLeft, top + line->rcText.top, std::max<LONG>(textRight, view.right),
                       top + line->rcText.bottom};
     const bool inside = selection && i >= first.line && i <= last.line;
     int from = box.right;
