@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <cwchar>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "kivlib/core/KivFont.h"
 #include "kivlib/core/ResourceManager.h"
 #include "kivlib/edit/TextEditUI.h"
+#include "kivlib/window/GdiSelection.h"
 #include "kivlib/window/KivBitmap.h"
 #include "kivlib/window/MemDC.h"
 #include "window/KivWndTestSupport.h"
@@ -27,10 +29,10 @@ constexpr DWORD kInk = 0xFF000000;
 constexpr DWORD kSelBack = 0xFF3060C0;
 constexpr DWORD kSelText = 0xFFFFFFFF;
 
-// A shown window holding one text editor, floated at the given client rectangle, in a pinned face
-// so that the glyphs are Tahoma's whatever Wine would pick for the stock font.
+// A shown window of 420 x 260 holding one text editor, floated at the given client rectangle, in
+// a pinned face so that the glyphs are Tahoma's whatever Wine would pick for the stock font.
 struct EditorWindow {
-  EditorWindow(RECT place, unsigned char quality, SIZE size = {420, 260}) : window(root = new CHorizPanelUI) {
+  EditorWindow(RECT place, unsigned char quality) : window(root = new CHorizPanelUI) {
     // The programs load msimg32 at start-up; the memory DC blends through it.
     ::LoadLibraryW(L"msimg32.dll");
     editor = new CTextEditUI;
@@ -47,7 +49,7 @@ struct EditorWindow {
     editor->SetBkColor(kWhite);
     editor->SetSelBkColor(kSelBack);
     editor->SetSelTextColor(kSelText);
-    ::SetWindowPos(window.GetHWND(), nullptr, 0, 0, size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+    ::SetWindowPos(window.GetHWND(), nullptr, 0, 0, 420, 260, SWP_NOZORDER | SWP_NOACTIVATE);
     ::ShowWindow(window.GetHWND(), SW_SHOWNOACTIVATE);
     kivtest::PumpMessages();
     editor->SetRect(place);
@@ -81,10 +83,6 @@ bool SavePicture(const void* bits, int width, int height, const wchar_t* name) {
   path = path.substr(0, path.find_last_of(L'\\') + 1) + name;
   return copy.SaveToPngFile(path.c_str());
 }
-
-}  // namespace
-
-namespace {
 
 // Caret and anchor of the editor at (line, character), with x and y measured.
 void Select(CTextEditUI& editor, int anchorLine, int anchorCharacter, int caretLine, int caretCharacter) {
@@ -171,6 +169,82 @@ TEST(TextEditPaint, AControlBitmapShowsTheEditorAsTheWindowDoes) {
     // The text and the selection are there, not just the background.
     EXPECT_GT(ink, 50) << form.name;
     EXPECT_GT(highlight, 50) << form.name;
+  }
+}
+
+// Where the glyphs of the text end, drawn alone by GDI from x 0: the right edge of their ink.
+int InkRight(CKivFont& font, const wchar_t* text, int length) {
+  CMemDC dc;
+  if (!dc.Create(nullptr, 400, 60) || !dc.GetBits()) return -1;
+  dc.GetBitmap()->FillColor(kWhite, false);
+  {
+    CGdiSelection selection(dc.GetHDC(), font.GetHFONT(dc.GetHDC()));
+    ::SetBkMode(dc.GetHDC(), TRANSPARENT);
+    ::SetTextColor(dc.GetHDC(), 0);
+    ::TextOutW(dc.GetHDC(), 10, 10, text, length);
+    ::GdiFlush();
+  }
+  int right = -1;
+  for (int y = 0; y < 60; ++y)
+    for (int x = 0; x < 400; ++x)
+      if ((PixelOf(dc.GetBits(), 400, x, y) & 0x00FFFFFF) != 0x00FFFFFF) right = std::max(right, x + 1 - 10);
+  return right;
+}
+
+TEST(TextEditPaint, TheSelectionHighlightCoversTheSelectedGlyphs) {
+  // Green text on blue marks the selection: no mix of the black text and the white background
+  // has a red of 0, and every mix of the two selection colours has.
+  constexpr DWORD kGreen = 0xFF00FF00, kBlue = 0xFF0000FF;
+  auto selected = [](DWORD p) { return (p >> 16 & 0xFF) == 0 && (p >> 8 & 0xFF) + (p & 0xFF) >= 0xF0; };
+  auto black = [](DWORD p) { return (p >> 16 & 0xFF) < 0x40 && (p >> 8 & 0xFF) < 0x40 && (p & 0xFF) < 0x40; };
+  // The arm of Tahoma's 'f' reaches past its advance; the selection ends there, at the end of
+  // the line or before more text.
+  struct Case {
+    const char* name;
+    unsigned char quality;
+    const wchar_t* text;
+    int end;
+  };
+  const Case cases[] = {{"line end", kivtest::kNonAntialiased, L"Kiv Wg 123 fff", 14},
+                        {"line end, grey edges", kivtest::kAntialiased, L"Kiv Wg 123 fff", 14},
+                        {"before a word", kivtest::kNonAntialiased, L"off  the", 3},
+                        {"before a word, grey edges", kivtest::kAntialiased, L"off  the", 3}};
+  for (const Case& c : cases) {
+    EditorWindow w({10, 10, 410, 90}, c.quality);
+    w.editor->SetSelBkColor(kBlue);
+    w.editor->SetSelTextColor(kGreen);
+    w.editor->SetText(c.text);
+    Select(*w.editor, 0, 0, 0, c.end);
+    CKivBitmap picture;
+    ASSERT_TRUE(w.Picture(picture)) << c.name;
+    std::wstring name = L"text-edit-selection-" + std::wstring(c.name, c.name + strlen(c.name)) + L".png";
+    std::replace(name.begin(), name.end(), L' ', L'-');
+    std::replace(name.begin(), name.end(), L',', L'-');
+    EXPECT_TRUE(SavePicture(picture.GetBits(), 420, 260, name.c_str()));
+
+    const RECT view = w.editor->GetTextViewRect();
+    const tagTEXTEDITLINE* line = w.editor->GetLine(0);
+    const int inkRight = InkRight(*w.editor->GetFont(), c.text, c.end);
+    const int advance = w.editor->GetCaretCharPos().x;
+    ASSERT_GT(inkRight, advance) << c.name << ": the last selected glyph does not reach past its advance";
+    // From the line's start to the ink's end every pixel of the text's rows is highlight or
+    // selected ink.
+    int outside = 0;
+    for (int y = view.top + line->rcText.top; y < view.top + line->rcText.bottom; ++y) {
+      for (int x = view.left; x < view.left + inkRight; ++x) {
+        const DWORD p = PixelOf(picture.GetBits(), 420, x, y);
+        if (!selected(p) && outside++ == 0)
+          ADD_FAILURE() << c.name << ": " << std::hex << p << std::dec << " at " << x - view.left << ","
+                        << y - view.top << ", outside the highlight";
+      }
+    }
+    EXPECT_EQ(outside, 0) << c.name;
+    // What follows the selection keeps its colours.
+    int after = 0;
+    for (int y = view.top + line->rcText.top; y < view.top + line->rcText.bottom; ++y)
+      for (int x = view.left + inkRight; x < view.right; ++x)
+        after += black(PixelOf(picture.GetBits(), 420, x, y));
+    EXPECT_EQ(after > 0, c.end < int(wcslen(c.text))) << c.name;
   }
 }
 
