@@ -242,7 +242,7 @@ class CTextEditUI : public CPanelUI, public ITextEntryUI {
   HFONT GetMeasureFont();
   void FreeLine(tagTEXTEDITLINE* line) const;
   void SetImage(wchar_t** slot, const wchar_t* image);
-  bool PaintStatusImage(HDC dc);
+  bool PaintStatusImage(HDC dc, const RECT& rect);
   void ScrollWhileDragging(POINT point);
   int ScrollRangeOf(bool horizontal) const;
 

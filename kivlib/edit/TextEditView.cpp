@@ -7,6 +7,7 @@
 #include "kivlib/core/ResourceManager.h"
 #include "kivlib/edit/TextEditUI.h"
 #include "kivlib/window/CaretUI.h"
+#include "kivlib/window/GdiSelection.h"
 #include "kivlib/window/ImeComposition.h"
 #include "kivlib/window/MemDC.h"
 #include "kivlib/window/RenderEngine.h"
@@ -16,6 +17,35 @@ namespace KivLib {
 namespace {
 
 bool IsShown(const CScrollBarUI* bar) { return bar && bar->IsScrollBarShow(); }
+
+// How far the ink of the first count characters of a line reaches past their measured width, as
+// the arm of a last 'f' or the tail of an italic letter does. The characters are drawn as the
+// memory DC draws the line, from the line's start so that every glyph keeps its place, on a
+// surface with room to their right, and the ink is read back: neither the face's ABC widths nor
+// one glyph drawn alone tell where the rendering puts the last column.
+int InkOverhang(CMemDC* dc, CKivFont* font, const wchar_t* text, int count, int width, UINT format,
+                DRAWTEXTPARAMS* params) {
+  const HDC hdc = dc->GetHDC();
+  const HFONT handle = font ? font->GetHFONT(hdc) : nullptr;
+  if (!handle || count <= 0 || width < 0) return 0;
+  TEXTMETRICW metrics = {};
+  {
+    CGdiSelection selection(hdc, handle);
+    if (!::GetTextMetricsW(hdc, &metrics)) return 0;
+  }
+  const int room = width + metrics.tmMaxCharWidth + 1;
+  const int height = metrics.tmHeight;
+  CMemDC surface;
+  if (height <= 0 || !surface.Create(hdc, UINT(room), UINT(height)) || !surface.GetBits()) return 0;
+  surface.ClearBitmap();
+  const RECT all = {0, 0, room, height};
+  surface.DrawAlphaLineText(all, all, text, count, 0, 0xFFFFFFFF, font, format, 0, 0, params);
+  const DWORD* pixels = reinterpret_cast<const DWORD*>(surface.GetBits());
+  for (int x = room - 1; x >= width; --x)
+    for (int y = 0; y < height; ++y)
+      if (pixels[size_t(y) * size_t(room) + size_t(x)] >> 24) return x + 1 - width;
+  return 0;
+}
 
 }  // namespace
 
@@ -401,10 +431,12 @@ void CTextEditUI::DoPaint(CMemDC* dc, const RECT& paintRect, bool flag, const PO
   HRGN old = ::CreateRectRgn(0, 0, 0, 0);
   const bool hadClip = ::GetClipRgn(hdc, old) == 1;
   ::IntersectClipRect(hdc, m_rcPaint.left, m_rcPaint.top, m_rcPaint.right, m_rcPaint.bottom);
-  PaintBkColor(dc, m_rcPaint, flag);
-  PaintBkImage(dc, m_rcPaint, flag);
-  PaintStatus(dc, m_rcPaint, flag);
-  PaintText(dc, m_rcPaint, flag);
+  // The painters get the control's rectangle in the DC's coordinates, as the base control gives
+  // it, and clip to the paint rectangle: drawn into a bitmap of its own the control lies at 0, 0.
+  PaintBkColor(dc, item, flag);
+  PaintBkImage(dc, item, flag);
+  PaintStatus(dc, item, flag);
+  PaintText(dc, item, flag);
   PaintScrollBar(dc, m_rcPaint, flag, origin);
   DoPaintBorder(dc, m_rcPaint, flag, origin);
   ::SelectClipRgn(hdc, hadClip ? old : nullptr);
@@ -415,7 +447,7 @@ void CTextEditUI::PaintScrollBar(CMemDC* dc, const RECT& rect, bool flag, const 
   PaintShownScrollBars(*this, m_pVerticalScrollBar, m_pHorizontalScrollBar, dc, rect, flag, origin);
 }
 
-bool CTextEditUI::PaintStatusImage(HDC dc) {
+bool CTextEditUI::PaintStatusImage(HDC dc, const RECT& rect) {
   if (m_bFocused)
     m_uStatus |= UISTATE_FOCUSED;
   else
@@ -432,36 +464,39 @@ bool CTextEditUI::PaintStatusImage(HDC dc) {
   else if (m_uStatus & UISTATE_HOT)
     image = &m_pstrHotImage;
   if (image && *image) {
-    if (DrawImage(dc, *image, m_rcItem, m_rcPaint, 255)) return true;
+    if (DrawImage(dc, *image, rect, m_rcPaint, 255)) return true;
     // An image that cannot be drawn is not tried again.
     ReleaseBuffer(image);
   }
   if (!m_pstrNormalImage) return false;
-  if (DrawImage(dc, m_pstrNormalImage, m_rcItem, m_rcPaint, 255)) return true;
+  if (DrawImage(dc, m_pstrNormalImage, rect, m_rcPaint, 255)) return true;
   ReleaseBuffer(&m_pstrNormalImage);
   return false;
 }
 
-void CTextEditUI::PaintStatus(CMemDC* dc, const RECT&, bool) {
-  if (dc) PaintStatusImage(dc->GetHDC());
+void CTextEditUI::PaintStatus(CMemDC* dc, const RECT& rect, bool) {
+  if (dc) PaintStatusImage(dc->GetHDC(), rect);
 }
 
-void CTextEditUI::PaintStatus(HDC dc, const RECT&, bool) { PaintStatusImage(dc); }
+void CTextEditUI::PaintStatus(HDC dc, const RECT& rect, bool) { PaintStatusImage(dc, rect); }
 
 void CTextEditUI::PaintText(CMemDC* dc, const RECT& rect, bool) {
   if (!dc || GetTextLength(false) == 0) return;
+  // The text view is kept in the window's coordinates; rect is the control in the DC's.
+  RECT view = m_rcTextView;
+  ::OffsetRect(&view, rect.left - m_rcItem.left, rect.top - m_rcItem.top);
   RECT clip;
-  if (!::IntersectRect(&clip, &m_rcTextView, &rect)) return;
+  if (!::IntersectRect(&clip, &view, &m_rcPaint)) return;
   const DWORD color = GetTextPaintColor();
   CKivFont* font = GetFont();
   const int height = GetTextLineHeight();
   const tagTEXTEDITCHARPOS& first = GetSelCharPos(true);
   const tagTEXTEDITCHARPOS& last = GetSelCharPos(false);
   const bool selection = HasSelection() && IsEnabled() && (m_bFocused || !m_bHideSelect);
-  const int viewLeft = m_rcTextView.left;
+  const int viewLeft = view.left;
   for (int i = 0; i < m_aLines.GetSize(); ++i) {
     const tagTEXTEDITLINE* line = GetLine(i);
-    const int top = m_rcTextView.top + line->top - int(m_dwScrollY);
+    const int top = view.top + line->top - int(m_dwScrollY);
     if (top >= clip.bottom) break;
     if (!line->length || top + height <= clip.top) continue;
     // The whole line is laid out from its own start in every run, so tabs keep their stops; each
@@ -470,31 +505,53 @@ void CTextEditUI::PaintText(CMemDC* dc, const RECT& rect, bool) {
     // here, so the drawing leaves it out.
     const int lineLeft = viewLeft + GetLineTextLeftOffset(line) - int(m_dwScrollX) + line->rcText.left;
     const int textRight = lineLeft + line->rcText.right - line->rcText.left;
-    const RECT box = {lineLeft, top + line->rcText.top, std::max<LONG>(textRight, m_rcTextView.right),
+    const RECT box = {lineLeft, top + line->rcText.top, std::max<LONG>(textRight, view.right),
                       top + line->rcText.bottom};
     const bool inside = selection && i >= first.line && i <= last.line;
     int from = box.right;
     int to = box.right;
+    int reach = box.right;
     const UINT format = m_dwTextStyle & ~UINT(DT_CENTER | DT_RIGHT);
     if (inside) {
       from = i == first.line ? lineLeft + first.x - line->rcText.left : box.left;
       to = i == last.line ? lineLeft + last.x - line->rcText.left : textRight;
+      // The selection ends at the last selected glyph's advance, but its ink may reach further;
+      // the highlight goes on under that ink, or the glyph would stick out of it in the
+      // unselected colours.
+      const int end = i == last.line ? last.character : line->length;
+      reach = to;
+      if (end > 0 && to > from)
+        reach += InkOverhang(dc, font, line->text, end, to - lineLeft, format, m_pTabParams);
     }
+    enum RunKind { kPlain, kSelected, kOverhang };
     struct Run {
       int left;
       int right;
-      bool selected;
+      RunKind kind;
     };
-    const Run runs[] = {{viewLeft, from, false}, {from, to, true}, {to, box.right, false}};
+    const Run runs[] = {
+        {viewLeft, from, kPlain}, {from, to, kSelected}, {to, reach, kOverhang}, {reach, box.right, kPlain}};
     for (const Run& run : runs) {
       RECT runClip = {run.left, clip.top, run.right, clip.bottom};
       if (!::IntersectRect(&runClip, &runClip, &clip)) continue;
-      if (run.selected)
+      if (run.kind == kSelected) {
         dc->DrawAlphaLineAllSelText(box, runClip, line->text, line->length, 0, m_dwSelTextColor, font, format,
                                     m_dwSelBkColor, 0, 0, m_pTabParams);
-      else
-        dc->DrawAlphaLineText(box, runClip, line->text, line->length, 0, color, font, format, 0, 0,
-                              m_pTabParams);
+        continue;
+      }
+      DWORD ink = color;
+      if (run.kind == kOverhang) {
+        // The selected run's background stops at the advance, so here the highlight is laid
+        // first and the glyphs are blended onto it in the selection's text colour; a following
+        // glyph that reaches back into these few columns takes those colours too.
+        RECT back = {run.left, box.top, run.right, box.bottom};
+        CKivBitmap* bitmap = dc->GetBitmap();
+        if (bitmap && ::IntersectRect(&back, &back, &runClip))
+          bitmap->FillColor(back.left, back.top, back.right - back.left, back.bottom - back.top,
+                            m_dwSelBkColor, true);
+        ink = m_dwSelTextColor;
+      }
+      dc->DrawAlphaLineText(box, runClip, line->text, line->length, 0, ink, font, format, 0, 0, m_pTabParams);
     }
   }
 }
