@@ -283,9 +283,5 @@ TEST_F(ControlWindowTest, ButtonMenuOpensAtTheAlignPointAndKeepsThePress) {
   Send(button, UIEVENT_BUTTONUP, POINT{15, 25});
   EXPECT_TRUE(button->IsStatus(UISTATE_PUSHED));
   menu->CloseMenu(true);
-  for (int i = 0; i < 200 && ::IsWindow(popup); ++i) {
-    MSG msg;
-    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&msg);
-    if (::IsWindow(popup)) ::Sleep(5);
-  }
+  kivtest::PumpUntil([popup] { return !::IsWindow(popup); });
 }

@@ -46,19 +46,13 @@ class MenuOwner : public NoteRecorder {
   std::function<bool(KivLib::tagUINOTIFY&)> answer;
 };
 
-// Pumps until the window is gone or about a second has passed.
+// Pumps until the window is gone.
 inline void PumpUntilGone(HWND hwnd) {
-  for (int i = 0; i < 200 && ::IsWindow(hwnd); ++i) {
-    PumpMessages();
-    if (::IsWindow(hwnd)) ::Sleep(5);
-  }
+  PumpUntil([hwnd] { return !::IsWindow(hwnd); });
 }
 
 inline void PumpUntilNoMenus() {
-  for (int i = 0; i < 200 && KivLib::CMenuWndUI::GetLiveCount() > 0; ++i) {
-    PumpMessages();
-    if (KivLib::CMenuWndUI::GetLiveCount() > 0) ::Sleep(5);
-  }
+  PumpUntil([] { return KivLib::CMenuWndUI::GetLiveCount() == 0; });
 }
 
 inline RECT WorkArea() {

@@ -37,10 +37,7 @@ class SelectWindow : public testing::Test {
   void TearDown() override {
     window->GetPaintManager()->RemoveNotifier(&recorder);
     window.reset();
-    for (int i = 0; i < 200 && Popup::GetLiveCount() > liveBoxes; ++i) {
-      kivtest::PumpMessages();
-      ::Sleep(5);
-    }
+    kivtest::PumpUntil([this] { return Popup::GetLiveCount() <= liveBoxes; });
     EXPECT_EQ(Popup::GetLiveCount(), liveBoxes);
     EXPECT_EQ(CountedItem::s_live, liveItems);
   }

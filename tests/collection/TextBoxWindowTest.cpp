@@ -5,6 +5,7 @@
 #include "ListTestSupport.h"
 #include "TextBoxTestSupport.h"
 #include "kivlib/core/Clipboard.h"
+#include "support/EventWait.h"
 #include "kivlib/window/CaretUI.h"
 #include "kivlib/window/MemDC.h"
 #include "window/KivWndTestSupport.h"
@@ -200,10 +201,10 @@ TEST_F(TextBoxWindow, CutKeepsTheTextWhenTheClipboardIsHeld) {
   std::thread holder([&] {
     const BOOL held = ::OpenClipboard(nullptr);
     ::SetEvent(opened);
-    ::WaitForSingleObject(release, 5000);
+    ::WaitForSingleObject(release, kivtest::kEventWaitMs);
     if (held) ::CloseClipboard();
   });
-  ::WaitForSingleObject(opened, 5000);
+  ::WaitForSingleObject(opened, kivtest::kEventWaitMs);
   if (::OpenClipboard(nullptr)) {
     ::CloseClipboard();
     SetOpenClipboardFunction(RefuseClipboard);

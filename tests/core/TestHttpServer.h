@@ -57,7 +57,9 @@ struct HttpRequest {
 
 class TestHttpServer {
  public:
-  TestHttpServer() {
+  // lifetimeMs: when the server stops accepting by itself; a program that outlives one test (the
+  // end-to-end fakes, ended by their test) asks for longer.
+  explicit TestHttpServer(DWORD lifetimeMs = kDefaultLifetimeMs) : lifetimeMs_(lifetimeMs) {
     WSADATA data;
     started_ = WSAStartup(MAKEWORD(2, 2), &data) == 0;
     listener_ = started_ ? socket(AF_INET, SOCK_STREAM, IPPROTO_TCP) : INVALID_SOCKET;
@@ -140,7 +142,7 @@ class TestHttpServer {
   }
 
  private:
-  static constexpr DWORD kLifetimeMs = 60000;
+  static constexpr DWORD kDefaultLifetimeMs = 60000;
   static constexpr DWORD kSocketTimeoutMs = 3000;
   static constexpr size_t kMaxRequestBytes = 1 << 20;
 
@@ -162,7 +164,7 @@ class TestHttpServer {
 
   void AcceptLoop() {
     const DWORD start = GetTickCount();
-    while (!stop_ && GetTickCount() - start < kLifetimeMs) {
+    while (!stop_ && GetTickCount() - start < lifetimeMs_) {
       if (!WaitReadable(listener_, 50)) continue;
       SOCKET client = accept(listener_, nullptr, nullptr);
       if (client == INVALID_SOCKET) continue;
@@ -257,6 +259,7 @@ class TestHttpServer {
     closesocket(client);
   }
 
+  DWORD lifetimeMs_;
   bool started_ = false;
   SOCKET listener_ = INVALID_SOCKET;
   unsigned short port_ = 0;

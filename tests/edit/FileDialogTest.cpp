@@ -13,6 +13,7 @@
 #include "core/ResourceTestSupport.h"
 #include "kivlib/edit/EditBoxUI.h"
 #include "kivlib/edit/FileUI.h"
+#include "support/EventWait.h"
 #include "support/TestText.h"
 
 using namespace KivLib;
@@ -44,7 +45,8 @@ class DialogAnswer {
 
  private:
   void Run() {
-    for (int i = 0; i < 200 && !answered_; ++i) {
+    for (const DWORD start = ::GetTickCount();
+         !answered_ && ::GetTickCount() - start < kivtest::kEventWaitMs;) {
       ::Sleep(50);
       HWND dialog = nullptr;
       ::EnumWindows(FindDialog, reinterpret_cast<LPARAM>(&dialog));

@@ -59,15 +59,12 @@ def windows(cls=CALENDAR):
     return [dict(f.split("=", 1) for f in line.split("\t")) for line in listing.splitlines() if line]
 
 
-def shown_calendar(other_than=None, timeout=10.0):
+def shown_calendar(other_than=None):
     """The one visible calendar window, other than the handle given, once it is there."""
-    end = time.time() + timeout
-    while time.time() < end:
+    def look():
         found = [w for w in windows() if w["visible"] == "1" and w["hwnd"] != other_than]
-        if len(found) == 1 and len(windows()) == 1:
-            return found[0]
-        time.sleep(0.2)
-    return None
+        return found[0] if len(found) == 1 and len(windows()) == 1 else None
+    return wait_until(look, every=0.2)
 
 
 def rect(window):
@@ -88,13 +85,14 @@ def work_area():
     return [int(v) for v in text.strip().split(",")]
 
 
-def exit_program(process):
+def exit_program(process, what="the program ends with code 0"):
+    """Asks the program to exit over its port and checks that it ends with code 0."""
     wait_listening(PORT)
     begin = time.time()
     get(PORT, "/system?cmd=exit", "127.0.0.1")
-    code = stop(process, 30)
+    ended = check_ends(process, what)
     print(f"     (ended after {time.time() - begin:.1f} s)")
-    return code
+    return ended
 
 
 def describe_instances():
@@ -122,7 +120,7 @@ def test_modes_and_config():
                      ("win10_aero", "false"), ("win10_aero_state", "3"), ("win10_aero_color", "#000000ab"),
                      ("win10_aero_frame", "1,1,1,1")]
     process, window = start_calendar(config(**dict(shipped_order)), b"[window]\r\nmouse=0\r\nskin=default\r\n")
-    if check(window is not None, "zorder=0: one visible calendar window"):
+    if check(window is not None, "zorder=0: one visible calendar window", saw=desktop):
         check(window["caption"] == "Dalvenor", "caption Dalvenor")
         check(exstyle(window) & (EXSTYLE_LAYERED | EXSTYLE_TOOLWINDOW) == EXSTYLE_LAYERED | EXSTYLE_TOOLWINDOW,
               "WS_EX_LAYERED and WS_EX_TOOLWINDOW")
@@ -130,7 +128,7 @@ def test_modes_and_config():
         check(window["parent"] == "#32769", "no parent")
         check(rect(window) == [right - 480, bottom - 420, 480, 420],
               f"480 x 420 against the work area's corner ({window['rect']})")
-    check(exit_program(process) == 0, "the program ends with code 0")
+    exit_program(process, "the program ends with code 0")
     written = read(CONFIG_INI).decode("utf-8-sig")
     expected = [f"{k}={v}" for k, v in shipped_order]
     expected[5] = "win10_aero_color=#000000AB"
@@ -140,10 +138,10 @@ def test_modes_and_config():
 
     for zorder, topmost, saved in ((1, True, 1), (7, False, 7), (-1, False, 0)):
         process, window = start_calendar(config(zorder=zorder))
-        if check(window is not None, f"zorder={zorder}: one visible calendar window"):
+        if check(window is not None, f"zorder={zorder}: one visible calendar window", saw=desktop):
             check(bool(exstyle(window) & EXSTYLE_TOPMOST) == topmost, f"topmost is {topmost}")
             check(window["caption"] == "Dalvenor" and window["parent"] == "#32769", "Dalvenor without a parent")
-        check(exit_program(process) == 0, "the program ends with code 0")
+        exit_program(process, "the program ends with code 0")
         check(f"zorder={saved}\r\n".encode() in read(CONFIG_INI), f"zorder={saved} is saved")
 
 
@@ -156,19 +154,19 @@ def test_place_mouse_and_calendar_ini():
         head = b"\xef\xbb\xbf; kept\r\n[window]\r\n"
         tail = b"skin=default\r\n\r\n[other]\r\nx=1\r\n"
         process, window = start_calendar(config(zorder=0), head + keys + tail)
-        if check(window is not None, f"{keys!r}: one visible calendar window"):
+        if check(window is not None, f"{keys!r}: one visible calendar window", saw=desktop):
             check(rect(window)[:2] == place, f"placed at {place} ({window['rect']})")
             check(bool(exstyle(window) & EXSTYLE_TRANSPARENT) == through, f"click-through is {through}")
             place = rect(window)[:2]
-        check(exit_program(process) == 0, "the program ends with code 0")
+        exit_program(process, "the program ends with code 0")
         expected = head + b"pos=%d,%d\r\nmouse=%s\r\n" % (place[0], place[1], mouse) + tail
         check(read(CALENDAR_INI) == expected, "pos and mouse are rewritten and every other byte stays")
 
     process, window = start_calendar(config(zorder=0))
-    if check(window is not None, "without calendar.ini: one visible calendar window"):
+    if check(window is not None, "without calendar.ini: one visible calendar window", saw=desktop):
         check(rect(window)[:2] == [100, 100], f"it stays where it was created ({window['rect']})")
         check(not exstyle(window) & EXSTYLE_TRANSPARENT, "mouse mode 0")
-    check(exit_program(process) == 0, "the program ends with code 0")
+    exit_program(process, "the program ends with code 0")
     check(not os.path.exists(CALENDAR_INI), "calendar.ini is never created")
 
 
@@ -176,8 +174,8 @@ def test_translucency():
     print("== Windows 10 translucency")
     for version, kept in (("win10", b"true"), ("win7", b"false")):
         process, window = start_calendar(config(zorder=0, win10_aero="true"), version=version)
-        check(window is not None, f"{version}: one visible calendar window")
-        check(exit_program(process) == 0, "the program ends with code 0")
+        check(window is not None, f"{version}: one visible calendar window", saw=desktop)
+        exit_program(process, "the program ends with code 0")
         check(b"win10_aero=" + kept + b"\r\n" in read(CONFIG_INI), f"{version}: win10_aero={kept.decode()} is saved")
 
 
@@ -185,21 +183,21 @@ def test_second_start():
     print("== a second start brings the calendar back in normal mode")
     for zorder in (1, 0):
         process, window = start_calendar(config(zorder=zorder))
-        if not check(window is not None, f"zorder={zorder}: one visible calendar window"):
+        if not check(window is not None, f"zorder={zorder}: one visible calendar window", saw=desktop):
             exit_program(process)
             continue
         begin = time.time()
         second = start()
-        # The second start only signals and ends, under a second here; the long wait lets a Wine
-        # start that stalls on a loaded machine through, and the time shows in the log.
-        ended = stop(second, 30)
+        # The second start signals the first and waits until the first has made its new window.
+        ended = stop(second)
         print(f"     (the second start took {time.time() - begin:.1f} s)")
-        if not check(ended == 0, "the second start ends with code 0"):
+        if not check(ended == 0, "the second start ends with code 0",
+                     saw=f"exit code {ended}" if ended is not None else "still running (killed)"):
             describe_instances()
         again = shown_calendar(other_than=window["hwnd"])
-        if check(again is not None, "a new calendar window replaces the old one"):
+        if check(again is not None, "a new calendar window replaces the old one", saw=desktop):
             check(not exstyle(again) & EXSTYLE_TOPMOST, "in normal mode, not topmost")
-        check(exit_program(process) == 0, "the first start ends with code 0")
+        exit_program(process, "the first start ends with code 0")
         check(b"zorder=0\r\n" in read(CONFIG_INI), "zorder=0 is saved")
 
 
@@ -212,19 +210,19 @@ def test_window_gone_without_the_frame():
     # a calendar comes after that close in the program's queue, so once the second start has ended
     # both attempts have run their course.
     second = start()
-    check(stop(second, 30) == 0, "a second start then ends with code 0")
+    check_ends(second, "a second start then ends with code 0")
     check(windows() == [], "a missing layout leaves no calendar window, at start or on a second start")
-    check(stop(process, 30) == 0, "and so does the first")
+    check_ends(process, "and so does the first")
     check(read(CALENDAR_INI) == b"[window]\r\npos=10,20\r\n", "calendar.ini is left as it was")
 
     process, window = start_calendar(config(zorder=0), b"[window]\r\npos=10,20\r\n")
-    check(window is not None, "one visible calendar window")
+    check(window is not None, "one visible calendar window", saw=desktop)
     check(probe("post", CALENDAR, "16")[0] == 0, "WM_CLOSE is posted to it from outside")
-    check(probe("vanish", CALENDAR, "15000")[0] == 0, "the window is destroyed")
+    check(vanished(CALENDAR), "the window is destroyed", saw=desktop)
     check(b"mouse=0\r\n" in read(CALENDAR_INI), "calendar.ini is written")
     second = start()
-    check(stop(second, 30) == 0, "a second start then ends with code 0")
-    check(stop(process, 30) == 0, "and so does the first")
+    check_ends(second, "a second start then ends with code 0")
+    check_ends(process, "and so does the first")
 
 
 def test_embedded():
@@ -239,22 +237,22 @@ def test_embedded():
         if not check(shell.ready, "the fake shell makes Progman > SHELLDLL_DefView > SysListView32"):
             continue
         process, window = start_calendar(config(zorder=2), version=version)
-        if check(window is not None, f"{version}: one visible calendar window"):
+        if check(window is not None, f"{version}: one visible calendar window", saw=desktop):
             check(window["caption"] == caption, f"caption {caption} ({window['caption']})")
             check(window["parent"] == parent, f"parent {parent} ({window['parent']})")
             if owner:
                 check(window["owner"] == owner, f"owned by {owner} ({window['owner']})")
             check(bool(exstyle(window) & EXSTYLE_LAYERED) == layered, f"layered is {layered}")
-        check(exit_program(process) == 0, "the program ends with code 0")
+        exit_program(process, "the program ends with code 0")
         check(b"zorder=2\r\n" in read(CONFIG_INI), "zorder=2 is saved")
         check(shell.end() == 0, "the fake shell ends")
     # Without the shell's windows there is no host: a top-level window with the same caption.
     for version, caption, _, _, _ in cases:
         process, window = start_calendar(config(zorder=2), version=version)
-        if check(window is not None, f"{version} without a desktop: one visible calendar window"):
+        if check(window is not None, f"{version} without a desktop: one visible calendar window", saw=desktop):
             check(window["caption"] == caption and window["parent"] == "#32769",
                   f"top-level with caption {caption} ({window['caption']}, {window['parent']})")
-        check(exit_program(process) == 0, "the program ends with code 0")
+        exit_program(process, "the program ends with code 0")
 
 
 try:

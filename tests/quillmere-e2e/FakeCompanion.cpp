@@ -1,10 +1,14 @@
 // A stand-in for the companion tray clock in the end-to-end tests: it holds the companion's
 // semaphore, keeps a top-level TrayClockWClass window that answers 1539 with a given value, and
 // serves the companion's two HTTP requests on 127.0.0.1 at a given port. Every 1539 and every
-// request goes into a log file, one line each with the milliseconds since start. After a given
-// number of exit requests it closes its port and ends; it ends by itself after its life time.
+// request goes into a log file, one line each, stamped with the milliseconds since the Unix epoch
+// so that a test can set them beside its own clock. After a given number of exit requests it
+// closes its port and ends, or, when told to refuse, first answers one more request with 503, as
+// a companion that is going away would: the request that ends a stopping then shows in the log.
+// It ends by itself after its life time.
 //
 //   quillmere_fake_companion <port> <log file> <answer to 1539> <exit requests, 0 never> <life ms>
+//                            [refuse]
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -26,14 +30,19 @@ constexpr UINT_PTR kLifeTimer = 1;
 
 FILE* g_log = nullptr;
 std::mutex g_logLock;
-DWORD g_start = 0;
 LRESULT g_answer = 0;
 DWORD g_mainThread = 0;
 
 void Log(const char* format, ...) {
   std::lock_guard<std::mutex> lock(g_logLock);
   if (!g_log) return;
-  fprintf(g_log, "%lu ", static_cast<unsigned long>(::GetTickCount() - g_start));
+  FILETIME now = {};
+  ::GetSystemTimeAsFileTime(&now);
+  ULARGE_INTEGER ticks = {};
+  ticks.LowPart = now.dwLowDateTime;
+  ticks.HighPart = now.dwHighDateTime;
+  // 100-nanosecond steps since 1601 to milliseconds since 1970.
+  fprintf(g_log, "%llu ", static_cast<unsigned long long>((ticks.QuadPart - 116444736000000000ULL) / 10000));
   va_list args;
   va_start(args, format);
   vfprintf(g_log, format, args);
@@ -63,9 +72,11 @@ void SendAll(SOCKET client, const std::string& bytes) {
   }
 }
 
-// Answers each connection's one request; returns once the exit requests are used up.
-void Serve(SOCKET listener, int exitsBeforeStop, const std::atomic<bool>& stop) {
+// Answers each connection's one request; returns once the exit requests are used up, and when
+// refusing, after the one request answered with 503 that follows them.
+void Serve(SOCKET listener, int exitsBeforeStop, bool refuse, const std::atomic<bool>& stop) {
   int exits = 0;
+  bool refused = false;
   while (!stop) {
     fd_set readable;
     FD_ZERO(&readable);
@@ -83,15 +94,21 @@ void Serve(SOCKET listener, int exitsBeforeStop, const std::atomic<bool>& stop) 
       const std::string line(request, lineEnd ? static_cast<size_t>(lineEnd - request) : strlen(request));
       const size_t protocol = line.rfind(" HTTP/");
       Log("%s", line.substr(0, protocol).c_str());
-      const bool exit = line.find("/system?cmd=exit") != std::string::npos;
-      const std::string body = exit ? "{\"exit\":1}" : "{\"ver\":\"2011051501\",\"app\":\"horvik\"}";
-      SendAll(client, "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
-                          std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
-      exits += exit ? 1 : 0;
+      if (refuse && exitsBeforeStop > 0 && exits >= exitsBeforeStop) {
+        SendAll(client, "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+        Log("refused");
+        refused = true;
+      } else {
+        const bool exit = line.find("/system?cmd=exit") != std::string::npos;
+        const std::string body = exit ? "{\"exit\":1}" : "{\"ver\":\"2011051501\",\"app\":\"horvik\"}";
+        SendAll(client, "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
+                            std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+        exits += exit ? 1 : 0;
+      }
     }
     ::shutdown(client, SD_SEND);
     ::closesocket(client);
-    if (exitsBeforeStop > 0 && exits >= exitsBeforeStop) {
+    if (exitsBeforeStop > 0 && exits >= exitsBeforeStop && (!refuse || refused)) {
       Log("stopped");
       return;
     }
@@ -106,7 +123,7 @@ int wmain(int argc, wchar_t** argv) {
   g_answer = static_cast<LRESULT>(wcstoll(argv[3], nullptr, 10));
   const int exitsBeforeStop = static_cast<int>(wcstol(argv[4], nullptr, 10));
   const DWORD life = wcstoul(argv[5], nullptr, 10);
-  g_start = ::GetTickCount();
+  const bool refuse = argc >= 7 && wcscmp(argv[6], L"refuse") == 0;
   g_mainThread = ::GetCurrentThreadId();
   g_log = _wfopen(argv[2], L"a");
   if (!g_log) return 1;
@@ -137,7 +154,7 @@ int wmain(int argc, wchar_t** argv) {
   std::thread server;
   if (listening) {
     server = std::thread([&] {
-      Serve(listener, exitsBeforeStop, stop);
+      Serve(listener, exitsBeforeStop, refuse, stop);
       ::closesocket(listener);
       ::PostThreadMessageW(g_mainThread, WM_QUIT, 0, 0);
     });

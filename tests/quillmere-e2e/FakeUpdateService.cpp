@@ -1,8 +1,9 @@
 // The end-to-end tests' update service: the tests' HTTP server on 127.0.0.1, answering every
 // request with one update reply that announces the given version. It writes its port into a
-// file once it listens, appends each request's target to a log as a line, and ends by itself.
+// file once it listens, appends each request's target to a log as a line, and ends by itself
+// after the given seconds; its test ends it sooner.
 //
-// Usage: quillmere_fake_update <port file> <log file> <version> [seconds, at most 50]
+// Usage: quillmere_fake_update <port file> <log file> <version> [seconds, at most 600]
 #include <stdio.h>
 #include <stdlib.h>
 
@@ -13,8 +14,7 @@
 
 namespace {
 
-// The server stops accepting after a minute; the fake ends well before.
-constexpr unsigned long kLongestSeconds = 50;
+constexpr unsigned long kLongestSeconds = 600;
 
 std::string Narrow(const wchar_t* text) {
   char buffer[1024] = {};
@@ -36,7 +36,7 @@ int wmain(int argc, wchar_t** argv) {
   unsigned long seconds = argc >= 5 ? wcstoul(argv[4], nullptr, 10) : kLongestSeconds;
   if (seconds == 0 || seconds > kLongestSeconds) seconds = kLongestSeconds;
 
-  kivtest::TestHttpServer server;
+  kivtest::TestHttpServer server(seconds * 1000u);
   if (!server.IsListening()) return 1;
   kivtest::HttpReply reply;
   reply.body = "{\"ver\":\"" + Narrow(argv[3]) +
@@ -49,7 +49,8 @@ int wmain(int argc, wchar_t** argv) {
   while (::GetTickCount() - start < static_cast<DWORD>(seconds) * 1000u) {
     const std::vector<kivtest::HttpRequest> requests = server.Requests();
     for (; logged < requests.size(); ++logged) {
-      if (!WriteFile(argv[2], requests[logged].method + " " + requests[logged].target + "\n", L"ab")) return 1;
+      if (!WriteFile(argv[2], requests[logged].method + " " + requests[logged].target + "\n", L"ab"))
+        return 1;
     }
     ::Sleep(50);
   }

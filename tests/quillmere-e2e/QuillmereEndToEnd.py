@@ -19,18 +19,17 @@ def test_start_up_and_replies():
     os.remove(os.path.join(PROGRAM_DIR, "data", "config.ini"))
     begin = time.time()
     process = start()
-    code, _ = probe("appear", "QuillmereWnd", "10000")
-    check(code == 0, f"a QuillmereWnd window appears within 10 s ({time.time() - begin:.1f} s)")
+    check(appeared("QuillmereWnd"), f"a QuillmereWnd window appears ({time.time() - begin:.1f} s)", saw=desktop)
     _, listing = probe("list", "QuillmereWnd")
     windows = [dict(f.split("=", 1) for f in line.split("\t")) for line in listing.splitlines() if line]
-    if check(len(windows) == 1, "exactly one QuillmereWnd window"):
+    if check(len(windows) == 1, "exactly one QuillmereWnd window", saw=listing):
         w = windows[0]
         check(w["caption"] == "我的Dalvenor", "caption 我的Dalvenor")
         check(int(w["exstyle"], 16) & 0x80 != 0, "WS_EX_TOOLWINDOW")
         check(w["visible"] == "0", "never visible")
         check(w["rect"] == "0,0,1024,738", "at 0,0 with size 1024 x 738")
         check(w["property"] == "1", 'property "Quillmere" = 1')
-    check(wait_listening(2014), "listening on port 2014")
+    check(wait_listening(2014), "listening on port 2014", saw=lambda: exit_of(process))
     check(listen_lines(2014) == ["127.0.0.1:2014"], "bound to 127.0.0.1 only")
 
     cases = [
@@ -48,15 +47,15 @@ def test_start_up_and_replies():
         ("/calendar?cmd=" + "x" * 2000, "127.0.0.1", NO_CMD),
     ]
     for target, host, expected in cases:
-        check(get(2014, target, host) == expected, f"{target[:40]} with Host {str(host)[:20]}: {len(expected)} bytes")
+        check_reply(get(2014, target, host), expected, f"{target[:40]} with Host {str(host)[:20]}: {len(expected)} bytes")
     echo = b"PUT /x HTTP/1.1\r\nHost: 127.0.0.1:2014\r\n\r\n"
     check(exchange(2014, echo) == echo, "a text without GET or POST comes back unchanged")
     post = b"POST /calendar HTTP/1.1\r\nHost: 127.0.0.1:2014\r\n\r\ncmd=show"
     check(exchange(2014, post) == post, "a POST without Content-Length comes back unchanged")
 
-    check(get(2014, "/system?cmd=exit", "127.0.0.1") == HEAD, "exit is answered at once")
-    check(get(2014, "/system?cmd=exit", "127.0.0.1") == HEAD, "a second exit is answered too")
-    check(stop(process, 8) == 0, "the program ends within 8 s with code 0")
+    check_reply(get(2014, "/system?cmd=exit", "127.0.0.1"), HEAD, "exit is answered")
+    check_reply(get(2014, "/system?cmd=exit", "127.0.0.1"), HEAD, "a second exit is answered too")
+    check_ends(process, "the program ends with code 0")
     check(not os.path.exists(os.path.join(PROGRAM_DIR, "data", "config.ini")), "no config.ini is created")
     check(run_value() is None, "no Run value without config.ini")
 
@@ -68,12 +67,13 @@ def test_settings_and_second_start():
                b"zorder=2\r\n" % (port + 65536))
     lay_out_program(content)
     process = start()
-    check(wait_listening(port), f"[port] main={port + 65536} listens on {port}")
+    check(wait_listening(port), f"[port] main={port + 65536} listens on {port}", saw=lambda: exit_of(process))
     value = run_value() or ""
     check('"C:\\Quillmere\\Quillmere.exe"' in value and "REG_SZ" in value, "Run value is the quoted program path")
     second = start()
-    check(stop(second, 30) == 0, "the second start ends with code 0")
-    check(stop(process, 5) == 0, "the first start ends with code 0 within 5 s")
+    check_ends(second, "the second start ends with code 0")
+    # Without a calendar window the signal of the second start ends the first.
+    check_ends(process, "the first start ends with code 0")
     with open(os.path.join(PROGRAM_DIR, "data", "config.ini"), "rb") as f:
         check(f.read() == content, "enable=false leaves config.ini byte-identical")
 
@@ -81,9 +81,10 @@ def test_settings_and_second_start():
     user_port = free_port()
     if write_user_config(b"[port]\r\nmain=%d\r\n[quillmere]\r\nenable=false\r\n" % user_port):
         process = start()
-        check(wait_listening(user_port), f"the per-user config.ini is used (port {user_port})")
-        check(get(user_port, "/system?cmd=exit", "127.0.0.1") == HEAD, "exit answered")
-        check(stop(process, 8) == 0, "ends with code 0")
+        check(wait_listening(user_port), f"the per-user config.ini is used (port {user_port})",
+              saw=lambda: exit_of(process))
+        check_reply(get(user_port, "/system?cmd=exit", "127.0.0.1"), HEAD, "exit answered")
+        check_ends(process, "ends with code 0")
         check(value == (run_value() or ""), "autorun=false leaves the existing Run value alone")
         for data_folder in user_data_folders():
             shutil.rmtree(data_folder, ignore_errors=True)
@@ -93,13 +94,16 @@ def test_single_instance_without_window():
     print("== the semaphore held and no window with the property")
     port = free_port()
     lay_out_program(b"[port]\r\nmain=%d\r\n[app]\r\nautorun=false\r\n" % port)
-    holder = subprocess.Popen([WINE64, PROBE, "hold", "d_Izazivi_Revadura_Vovizi", "8000"], env=ENV,
+    # Held far beyond any start, and ended by the test: a holder that let go on its own before a slow
+    # start looked would let that start run.
+    holder = subprocess.Popen([WINE64, PROBE, "hold", "d_Izazivi_Revadura_Vovizi", str(int(4 * BOUND * 1000))], env=ENV,
                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
     started.append(holder)
     check(holder.stdout.readline().strip() == b"held", "a test program holds the semaphore")
     process = start()
-    check(stop(process, 5) == 0, "a start ends at once with code 0")
-    check(probe("list", "QuillmereWnd")[0] == 1, "it created no window")
+    check_ends(process, "a start ends with code 0")
+    # The start has ended: nothing it made can still come.
+    check(probe("list", "QuillmereWnd")[0] == 1, "it created no window", saw=desktop)
     check(not listen_lines(port), "and no listener")
     holder.kill()
     holder.wait(timeout=10)
@@ -114,9 +118,10 @@ def test_copy_outside_drive_c():
         if not write_user_config(b"[port]\r\nmain=%d\r\n" % user_port):
             return
         process = start(folder)
-        check(wait_listening(own_port), "the program folder's config.ini is used on drive Z:")
+        check(wait_listening(own_port), "the program folder's config.ini is used on drive Z:",
+              saw=lambda: exit_of(process))
         get(own_port, "/system?cmd=exit", "127.0.0.1")
-        check(stop(process, 8) == 0, "ends with code 0")
+        check_ends(process, "ends with code 0")
     finally:
         shutil.rmtree(folder, ignore_errors=True)
         for data_folder in user_data_folders():
@@ -131,11 +136,11 @@ def test_listener_failure():
         port = holder.getsockname()[1]
         lay_out_program(b"[port]\r\nmain=%d\r\n[app]\r\nautorun=false\r\n" % port)
         process = start()
-        check(probe("appear", "QuillmereWnd", "10000")[0] == 0, "the program starts")
-        check(probe("shown", "KivDialog", "10000")[0] == 0, "the failure shows the library's message box")
-        check(process.poll() is None, "and keeps running without a server")
-        check(probe("post", "QuillmereWnd", "1125")[0] == 0, "1125 is posted to the frame")
-        check(stop(process, 8) == 0, "which ends the program with code 0")
+        check(appeared("QuillmereWnd"), "the program starts", saw=desktop)
+        check(shown("KivDialog"), "the failure shows the library's message box", saw=desktop)
+        check(process.poll() is None, "and keeps running without a server", saw=lambda: exit_of(process))
+        check(probe("post", "QuillmereWnd", "1125")[0] == 0, "1125 is posted to the frame", saw=desktop)
+        check_ends(process, "which ends the program with code 0")
 
 
 def test_robustness():
@@ -143,7 +148,7 @@ def test_robustness():
     port = free_port()
     lay_out_program(b"[port]\r\nmain=%d\r\n[app]\r\nautorun=false\r\n" % port)
     process = start()
-    if not check(wait_listening(port), "listening"):
+    if not check(wait_listening(port), "listening", saw=lambda: exit_of(process)):
         stop(process, 1)
         return
     bad = [bytes(range(256)) * 4, b"A" * 8192, b"GET /\0query?cmd=version HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n",
@@ -156,14 +161,17 @@ def test_robustness():
     stop_trickle = threading.Event()
 
     def trickle():
+        # A byte a second for as long as the program runs: an exit that waited for this client to
+        # finish would never come.
         with socket.create_connection(("127.0.0.1", port), timeout=5) as s:
-            for byte in b"GET /query?cmd=version":
-                if stop_trickle.wait(1.0):
-                    break
+            request = b"GET /query?cmd=version"
+            sent_bytes = 0
+            while not stop_trickle.wait(1.0):
                 try:
-                    s.send(bytes([byte]))
+                    s.send(request[sent_bytes % len(request):][:1])
                 except OSError:
                     break
+                sent_bytes += 1
 
     trickler = threading.Thread(target=trickle)
     trickler.start()
@@ -177,24 +185,24 @@ def test_robustness():
         sent += 1
     start_query = time.time()
     reply = b""
-    while time.time() - start_query < 10 and reply != HEAD:
+    while time.time() - start_query < BOUND and reply != HEAD:
         try:
             reply = get(port, "/query?cmd=version", "127.0.0.1")
         except OSError:
             time.sleep(0.2)
-    check(reply == HEAD, f"after {sent} bad requests a version query gets its 19 bytes")
+    check_reply(reply, HEAD, f"after {sent} bad requests a version query gets its 19 bytes")
     begin = time.time()
-    check(get(port, "/system?cmd=exit", "127.0.0.1") == HEAD, "exit answered with slow clients connected")
-    check(stop(process, 8) == 0, "the program ends within 8 s with code 0")
+    check_reply(get(port, "/system?cmd=exit", "127.0.0.1"), HEAD, "exit answered with slow clients connected")
+    check_ends(process, "the program ends with code 0 while slow clients stay connected")
     print(f"     ended after {time.time() - begin:.1f} s")
     stop_trickle.set()
     trickler.join(10)
     for s in silent:
         s.close()
     again = start()
-    check(wait_listening(port, 10), "a new start listens on the port at once")
+    check(wait_listening(port), "a new start listens on the port", saw=lambda: exit_of(again))
     get(port, "/system?cmd=exit", "127.0.0.1")
-    check(stop(again, 8) == 0, "and ends with code 0")
+    check_ends(again, "and ends with code 0")
 
 
 run([test_start_up_and_replies, test_settings_and_second_start, test_single_instance_without_window,

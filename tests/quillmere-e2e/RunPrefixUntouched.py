@@ -89,7 +89,7 @@ def test_run_prefix_untouched():
                              stderr=subprocess.DEVNULL)
     started.append(users)
     try:
-        if not check(wait_listening(port, 60), f"the user's Quillmere listens on its port {port}"):
+        if not check(wait_listening(port), f"the user's Quillmere listens on its port {port}", saw=lambda: exit_of(users)):
             return
         before = snapshot(program, user_folder)
         value_before = run_value(env)
@@ -106,12 +106,13 @@ def test_run_prefix_untouched():
                                       stderr=subprocess.STDOUT, timeout=600).returncode
                 out.seek(0)
                 lines = out.read().decode("utf-8", "replace").splitlines()
-            # A failure names its own checks: the tail alone only says how many failed.
-            shown = [line for line in lines if line.startswith("FAIL")][:8] + lines[-3:]
-            check(code == 0, f"{what} passes ({' / '.join(shown)})")
-            check(users.poll() is None, f"the user's Quillmere still runs after {what}")
+            # A failure names the script's own failed checks and what each found instead: the tail
+            # alone only says how many failed.
+            failed = [line for line in lines if line.startswith("FAIL") or line.startswith("     saw:")]
+            check(code == 0, f"{what} passes", saw="\n".join(failed + lines[-1:]) or f"exit code {code}")
+            check(users.poll() is None, f"the user's Quillmere still runs after {what}", saw=lambda: exit_of(users))
 
-        check(wait_listening(port, 10), "and still listens on its port")
+        check(wait_listening(port), "and still listens on its port")
         after = snapshot(program, user_folder)
         changed = sorted(path for path in set(before) | set(after) if before.get(path, 0) != after.get(path, 0))
         check(not changed, "the program folder and the user's settings are byte for byte unchanged"
@@ -121,8 +122,8 @@ def test_run_prefix_untouched():
             answered = get(port, "/system?cmd=exit", "127.0.0.1")
         except OSError:
             answered = None
-        check(answered == HEAD, "the user's Quillmere answers its exit")
-        check(stop(users, 15) == 0, "and ends with code 0")
+        check(answered == HEAD, "the user's Quillmere answers its exit", saw=f"reply {answered!r}")
+        check_ends(users, "and ends with code 0")
     finally:
         if users.poll() is None:
             users.kill()

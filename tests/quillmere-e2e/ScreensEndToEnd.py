@@ -57,31 +57,17 @@ def click(class_name, point, down=WM_LBUTTONDOWN, up=WM_LBUTTONUP):
     probe("post", class_name, str(up), "0", lparam(*point))
 
 
-def appear(class_name, count=1, timeout=10.0):
-    # One look is always taken after the time is up: on a busy machine a single probe can take
-    # longer than the whole wait.
-    end = time.time() + timeout
-    while True:
-        late = time.time() >= end
-        shown = [w for w in windows(class_name) if w.get("visible") == "1"]
-        if len(shown) >= count:
-            # The first paint of a window that has just been shown.
-            time.sleep(0.4)
-            return [w for w in windows(class_name) if w.get("visible") == "1"]
-        if late:
-            return []
-        time.sleep(0.1)
+def appear(class_name, count=1):
+    """The visible windows of the class once there are count of them, else none. Their first paint
+    may still be to come: shots wait for it themselves (painted_shot)."""
+    def look():
+        visible = [w for w in windows(class_name) if w.get("visible") == "1"]
+        return visible if len(visible) >= count else []
+    return wait_until(look)
 
 
-def vanish(class_name, timeout=10.0):
-    end = time.time() + timeout
-    while True:
-        late = time.time() >= end
-        if not [w for w in windows(class_name) if w.get("visible") == "1"]:
-            return True
-        if late:
-            return False
-        time.sleep(0.1)
+def vanish(class_name):
+    return wait_until(lambda: not [w for w in windows(class_name) if w.get("visible") == "1"])
 
 
 def menu_rows(menu_name, source):
@@ -115,15 +101,17 @@ class Shot:
         return tuple(self.data[i:i + 3])
 
 
-def painted_shot(window, name, folder, painted, timeout=8.0):
+def painted_shot(window, name, folder, painted):
     """A shot of the window once painted(Shot) holds: a window that has just been shown may still
     show what lies beneath it until its first paint, which takes longer on a busy machine."""
-    end = time.time() + timeout
-    while True:
-        picture = Shot(shot(window, name, folder))
-        if painted(picture) or time.time() > end:
-            return picture
-        time.sleep(0.3)
+    picture = []
+
+    def look():
+        picture[:] = [Shot(shot(window, name, folder))]
+        return painted(picture[0])
+
+    wait_until(look, every=0.3)
+    return picture[0]
 
 
 def framed(colour):
@@ -200,17 +188,18 @@ def start_calendar(skin, mouse):
     with open(os.path.join(PROGRAM_DIR, "data", "calendar.ini"), "wb") as f:
         f.write(b"[window]\r\nmouse=%d\r\nskin=%s\r\n" % (mouse, skin.encode()))
     process = start()
-    shown = appear(CALENDAR, timeout=20)
+    calendars = appear(CALENDAR)
     wait_listening(PORT)
-    # The skin's images and the clock's first tick.
-    time.sleep(1.5)
-    return process, (shown[0] if shown else None)
+    if calendars:
+        # The skin's images painted, its clock showing.
+        clock_showing(calendars[0], skin, os.path.join("screens", skin), "calendar")
+    return process, (calendars[0] if calendars else None)
 
 
 def context_menu(point, rows, wanted, what, folder):
     click(CALENDAR, point, WM_RBUTTONDOWN, WM_RBUTTONUP)
     menus = appear("MenuWnd")
-    if not check(len(menus) == 1, f"{folder}: a right click opens the {what}"):
+    if not check(len(menus) == 1, f"{folder}: a right click opens the {what}", saw=desktop):
         return None
     check_menu(menus[0], rows, wanted, what, folder)
     return menus[0]
@@ -222,13 +211,8 @@ def check_popups(window, folder):
     for point, name, size in ((YEAR_POINT, "year-popup", (252, 196)), (MONTH_POINT, "month-popup", (204, 108))):
         click(CALENDAR, point)
         popups = appear("PopupWnd")
-        if not popups:
-            # Kept in the log and as a picture: a second lost click fails the check below.
+        if not check(len(popups) == 1, f"{folder}: a click at {point} opens the {name}", saw=desktop):
             shot(window, name + "-missed", folder)
-            print(f"note {folder}: the click at {point} opened nothing; clicking once more", flush=True)
-            click(CALENDAR, point)
-            popups = appear("PopupWnd")
-        if not check(len(popups) == 1, f"{folder}: a click at {point} opens the {name}"):
             continue
         x, y, w, h = rect(popups[0])
         check((w, h) == size, f"{folder}: the {name} is {w}x{h}, its layout's size {size}")
@@ -238,7 +222,7 @@ def check_popups(window, folder):
         # The pop-up's own dark background reaches its right and bottom edges: no cell is cut there.
         check(picture.width == w and picture.height == h, f"{folder}: the {name} shot is the whole window")
         probe("send", "PopupWnd", str(WM_KEYDOWN), str(VK_ESCAPE))
-        check(vanish("PopupWnd"), f"{folder}: Escape closes the {name}")
+        check(vanish("PopupWnd"), f"{folder}: Escape closes the {name}", saw=desktop)
     return x0, y0
 
 
@@ -255,11 +239,11 @@ def check_timezone_dialog(clock_rows, folder):
     before = hour_pixels(painted_shot(calendar, "clock-before-zone", folder, varied).path)
     click(CALENDAR, CLOCK_POINT, WM_RBUTTONDOWN, WM_RBUTTONUP)
     menus = appear("MenuWnd")
-    if not check(len(menus) == 1, f"{folder}: the clock menu opens again"):
+    if not check(len(menus) == 1, f"{folder}: the clock menu opens again", saw=desktop):
         return
     click("MenuWnd", (40, tops[index] + ITEM_HEIGHT // 2))
     dialogs = appear("KivDialog")
-    if not check(len(dialogs) == 1, f"{folder}: 切换时区... opens the time-zone dialog"):
+    if not check(len(dialogs) == 1, f"{folder}: 切换时区... opens the time-zone dialog", saw=desktop):
         return
     x, y, w, h = rect(dialogs[0])
     check((w, h) == (320, 130), f"{folder}: the dialog is 320x130 ({w}x{h})")
@@ -277,31 +261,27 @@ def check_timezone_dialog(clock_rows, folder):
     # select moves its selection.
     probe("post", "KivDialog", str(WM_MOUSEMOVE), "0", lparam(200, 55))
     probe("post", "KivDialog", str(WM_MOUSEWHEEL), str(0xFF880000), lparam(x + 200, y + 55))
-    time.sleep(0.5)
+    # Handled once the dialog's thread has looked at its messages again; its repaint follows.
+    probe("sync", "KivDialog")
     painted_shot(dialogs[0], "timezone-dialog-next-zone", folder, framed(DIALOG_FRAME))
     click("KivDialog", (320 - 1 - 12 - 72 - 8 - 36, 108))
-    check(vanish("KivDialog"), f"{folder}: OK closes the dialog")
-    time.sleep(0.8)
-    after = hour_pixels(painted_shot(calendar, "clock-after-zone", folder, varied).path)
-    check(before != after, f"{folder}: the clock's hour digits show the zone chosen")
+    check(vanish("KivDialog"), f"{folder}: OK closes the dialog", saw=desktop)
+    # The clock repaints with the new zone on its next tick.
+    moved = painted_shot(calendar, "clock-after-zone", folder, lambda picture: hour_pixels(picture.path) != before)
+    check(hour_pixels(moved.path) != before, f"{folder}: the clock's hour digits show the zone chosen")
 
 
 def check_tray_menu(folder):
     probe("post", "QuillmereWnd", str(WM_TRAYNOTIFY), "107", "516")
     menus = appear("MenuWnd")
-    if not check(len(menus) == 1, f"{folder}: a right click on the tray icon opens the tray menu"):
+    if not check(len(menus) == 1, f"{folder}: a right click on the tray icon opens the tray menu", saw=desktop):
         return
     source = os.path.join(ROOT, "resources", "quillmere", "menu_tray.kiv")
     check_menu(menus[0], menu_rows("tray_menu", source), set(), "tray-menu", folder)
-    # The pointer on "Dalvenor" opens its sub-menu at once; the first move may only start the
-    # window's mouse tracking, so it moves on within the item until the sub-menu shows.
-    both = []
-    for step in range(5):
-        probe("post", "MenuWnd", str(WM_MOUSEMOVE), "0", lparam(40 + step, FRAME + ITEM_HEIGHT // 2))
-        both = appear("MenuWnd", count=2, timeout=1.5)
-        if len(both) == 2:
-            break
-    if not check(len(both) == 2, f"{folder}: Dalvenor opens its sub-menu"):
+    # The pointer entering "Dalvenor" opens its sub-menu.
+    probe("post", "MenuWnd", str(WM_MOUSEMOVE), "0", lparam(40, FRAME + ITEM_HEIGHT // 2))
+    both = appear("MenuWnd", count=2)
+    if not check(len(both) == 2, f"{folder}: Dalvenor opens its sub-menu", saw=desktop):
         return
     sub = [w for w in both if w["hwnd"] != menus[0]["hwnd"]][0]
     root = ElementTree.parse(source).getroot()
@@ -324,7 +304,7 @@ def test_every_window_in_every_skin():
         print(f"== {skin}")
         # Fixed mode: the right button still opens the menus, and "窗口固定" is a mark to look for.
         process, window = start_calendar(skin, 2)
-        if check(window is not None, f"{skin}: the calendar window is shown"):
+        if check(window is not None, f"{skin}: the calendar window is shown", saw=desktop):
             shot(window, "calendar", folder)
             check_popups(window, folder)
             if context_menu(CLOCK_POINT, clock_rows, {"11118", skin_ids[skin]}, "clock-menu", folder):
@@ -336,10 +316,12 @@ def test_every_window_in_every_skin():
             check_timezone_dialog(clock_rows, folder)
             # Topmost: the new window reads calendar.ini again, and the tray's sub-menu marks it.
             get(PORT, "/calendar?cmd=traymenu&mid=11112", "127.0.0.1")
-            time.sleep(2.0)
-            check_tray_menu(folder)
+            topmost = wait_until(lambda: [w for w in windows(CALENDAR) if w.get("visible") == "1" and
+                                          w["hwnd"] != window["hwnd"] and int(w["exstyle"], 16) & 0x8])
+            if check(topmost, f"{skin}: traymenu 11112 makes a new topmost calendar", saw=desktop):
+                check_tray_menu(folder)
         get(PORT, "/system?cmd=exit", "127.0.0.1")
-        check(stop(process, 15) == 0, f"{skin}: the program ends with code 0")
+        check_ends(process, f"{skin}: the program ends with code 0")
     print(f"     screenshots: {os.path.join(BUILD, 'tests', 'screens')}", flush=True)
 
 

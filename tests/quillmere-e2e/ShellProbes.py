@@ -46,7 +46,8 @@ def test_tray_clock_restart():
         return
     log = tempfile.NamedTemporaryFile(prefix="shellfinder", suffix=".log", delete=False).name
     with open(log, "wb") as out:
-        watcher = subprocess.Popen([WINE64, FINDER, "clock", "2", "40000"], env=ENV, stdout=out,
+        # It watches until it has seen two clocks; its own bound lies far beyond any slow start.
+        watcher = subprocess.Popen([WINE64, FINDER, "clock", "2", str(int(4 * BOUND * 1000))], env=ENV, stdout=out,
                                    stderr=subprocess.DEVNULL)
     started.append(watcher)
 
@@ -54,16 +55,14 @@ def test_tray_clock_restart():
         with open(log) as f:
             return [int(line.split()[1]) for line in f.read().splitlines() if line.startswith("clock ")]
 
-    end = time.time() + 20
-    while not seen() and watcher.poll() is None and time.time() < end:
-        time.sleep(0.1)
-    check(seen() == first.handles("clock"), "the finder sees the first clock")
+    wait_until(lambda: seen() or watcher.poll() is not None)
+    check(seen() == first.handles("clock"), "the finder sees the first clock", saw=lambda: f"{seen()} ({exit_of(watcher)})")
     code, _ = probe("send", "TrayClockWClass", "1539", "4660")
     check(code == 0 and "1539 4660" in first.lines(), "the fake clock logs the wParam of 1539")
     check(first.end() == 0, "the first fake clock ends")
     second = FakeShell("clock=1")
     check(second.ready, "the second fake clock is there")
-    check(stop(watcher, 30) == 0, "the finder sees a second clock and ends with code 0")
+    check_ends(watcher, "the finder sees a second clock and ends with code 0")
     found = seen()
     check(len(found) == 2 and found[1] == second.handles("clock")[0] and found[1] != found[0],
           f"the second window found is the new clock: {found}")

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Quillmere's skins on screen under Xvfb: the program started with calendar.ini naming the
 default, green and white skins draws its clock header in that skin's own digit colour each time,
-and the green skin's seconds move between two shots 1.2 s apart. The shots are X screenshots of the
+and the green skin's seconds move while it runs. The shots are X screenshots of the
 root window cut to the calendar window's rectangle; they stay in the build folder's tests/skin-shots."""
 import os
 import sys
@@ -16,16 +16,15 @@ CONFIG = normal_calendar_config(PORT)
 ENV["TZ"] = "Asia/Shanghai"
 
 
-def shown_calendar(timeout=15.0):
-    end = time.time() + timeout
-    while time.time() < end:
+def shown_calendar():
+    def look():
         _, listing = probe("list", CALENDAR)
         for line in listing.splitlines():
             window = dict(field.split("=", 1) for field in line.split("\t") if "=" in field)
             if window.get("visible") == "1":
                 return window
-        time.sleep(0.2)
-    return None
+        return None
+    return wait_until(look, every=0.2)
 
 
 def start_skin(skin):
@@ -33,31 +32,33 @@ def start_skin(skin):
     with open(os.path.join(PROGRAM_DIR, "data", "calendar.ini"), "wb") as f:
         f.write(b"[window]\r\nmouse=0\r\npos=100,100\r\nskin=" + skin.encode() + b"\r\n")
     process = start()
-    window = shown_calendar()
-    # The first paint of the skin's images, and of the clock's first tick.
-    time.sleep(1.5)
-    return process, window
+    return process, shown_calendar()
 
 
-def exit_program(process):
+def exit_program(process, what):
     wait_listening(PORT)
     get(PORT, "/system?cmd=exit", "127.0.0.1")
-    return stop(process, 10)
+    return check_ends(process, what)
 
 
 def test_each_skin_draws_its_own_clock():
     print("== default, green and white from calendar.ini")
     for skin in SKINS:
         process, window = start_skin(skin)
-        if check(window is not None, f"{skin}: the calendar window is shown"):
-            clock = clock_pixels(shot(window, skin, "skin-shots"))
+        if check(window is not None, f"{skin}: the calendar window is shown", saw=desktop):
+            # The shot once the skin's digits are painted; then no other skin's may show.
+            clock = clock_showing(window, skin, "skin-shots")
             check(len(clock) == 480 * 96 * 4, f"{skin}: the clock region lies inside the shot")
             check_skin_shown(clock, skin, skin)
             if skin == "green":
-                time.sleep(1.2)
-                later = clock_pixels(shot(window, "green-later", "skin-shots"))
-                check(later != clock, "green: the clock changes between two shots 1.2 s apart")
-        check(exit_program(process) == 0, f"{skin}: the program ends with code 0")
+                later = []
+
+                def moved():
+                    later[:] = [clock_pixels(shot(window, "green-later", "skin-shots"))]
+                    return later[0] != clock
+
+                check(wait_until(moved, every=0.3), "green: the clock changes while it runs")
+        exit_program(process, f"{skin}: the program ends with code 0")
 
 
 run([test_each_skin_draws_its_own_clock])

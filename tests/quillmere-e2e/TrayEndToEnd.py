@@ -34,22 +34,26 @@ def start_program(config, tray_port=None, calendar_ini=None):
         with open(os.path.join(PROGRAM_DIR, "data", "calendar.ini"), "wb") as f:
             f.write(calendar_ini)
     process = start()
-    check(probe("appear", "QuillmereWnd", "10000")[0] == 0, "the frame appears")
-    check(wait_listening(port), f"the control port {port} listens")
+    check(appeared("QuillmereWnd"), "the frame appears", saw=desktop)
+    check(wait_listening(port), f"the control port {port} listens", saw=lambda: exit_of(process))
     return process, port
 
 
-def calendar_when(condition, what, timeout=10.0):
+def describe_calendars(found):
+    return "calendar windows: " + ("; ".join(f"hwnd {w['hwnd']} visible {w['visible']} caption {w['caption']} "
+                                             f"parent {w['parent']} exstyle {w['exstyle']}" for w in found) or "none")
+
+
+def calendar_when(condition, what):
     """The one calendar window once condition holds for it; None, and a failed check, if it never does."""
-    end = time.time() + timeout
     found = []
-    while time.time() < end:
-        found = windows(CALENDAR_CLASS)
-        if len(found) == 1 and condition(found[0]):
-            break
-        time.sleep(0.2)
-    ok = len(found) == 1 and condition(found[0])
-    check(ok, what)
+
+    def look():
+        found[:] = windows(CALENDAR_CLASS)
+        return len(found) == 1 and condition(found[0])
+
+    ok = wait_until(look, every=0.2)
+    check(ok, what, saw=lambda: describe_calendars(found))
     return found[0] if ok else None
 
 
@@ -65,16 +69,16 @@ def wine_path(path):
     return "Z:" + path.replace("/", "\\")
 
 
-def start_fake_companion(port, log, answer=1, exits=0, life_ms=30000):
+def start_fake_companion(port, log, answer=1, exits=0, refuse=False):
+    """The fake companion on port; it lives until the test ends it, however slow the machine."""
     if os.path.exists(log):
         os.remove(log)
     process = subprocess.Popen([WINE64, FAKE_COMPANION, str(port), wine_path(log), str(answer), str(exits),
-                                str(life_ms)], env=ENV, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                                str(int(4 * BOUND * 1000)), *(["refuse"] if refuse else [])],
+                               env=ENV, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     started.append(process)
-    end = time.time() + 20
-    while time.time() < end and "ready" not in read_log(log):
-        time.sleep(0.1)
-    check("ready" in read_log(log), f"the fake companion listens on {port}")
+    wait_until(lambda: "ready" in read_log(log) or process.poll() is not None)
+    check("ready" in read_log(log), f"the fake companion listens on {port}", saw=lambda: read_log(log) or exit_of(process))
     return process
 
 
@@ -108,7 +112,7 @@ def test_tray_clicks_and_menu():
     cx, cy = (int(v) for v in cursor.strip().split(","))
     for round_ in (1, 2):
         probe("post", "QuillmereWnd", str(WM_TRAYNOTIFY), "107", "516")
-        if not check(probe("shown", "MenuWnd", "5000")[0] == 0, f"right click {round_} opens a MenuWnd"):
+        if not check(shown("MenuWnd"), f"right click {round_} opens a MenuWnd", saw=desktop):
             continue
         menu = windows("MenuWnd")
         if menu:
@@ -119,19 +123,19 @@ def test_tray_clicks_and_menu():
             check(len(set(painted[i:i + 4] for i in range(0, len(painted), 4))) > 1,
                   f"menu {round_} paints more than one flat colour")
         probe("send", "MenuWnd", str(WM_KEYDOWN), str(VK_ESCAPE))
-        check(probe("vanish", "MenuWnd", "5000")[0] == 0, f"Escape closes menu {round_}")
+        check(vanished("MenuWnd"), f"Escape closes menu {round_}", saw=desktop)
     # The right click posted after it runs after it, so once its menu is there the left click has
     # had its turn: it must have made no calendar.
     probe("post", "QuillmereWnd", str(WM_TRAYNOTIFY), "107", "513")
     probe("post", "QuillmereWnd", str(WM_TRAYNOTIFY), "107", "516")
-    if check(probe("shown", "MenuWnd", "5000")[0] == 0, "a right click after a left click opens a MenuWnd"):
+    if check(shown("MenuWnd"), "a right click after a left click opens a MenuWnd", saw=desktop):
         check(len(windows("MenuWnd")) == 1 and not windows(CALENDAR_CLASS),
-              "the left click without a calendar changed nothing before it")
+              "the left click without a calendar changed nothing before it", saw=desktop)
         probe("send", "MenuWnd", str(WM_KEYDOWN), str(VK_ESCAPE))
-        check(probe("vanish", "MenuWnd", "5000")[0] == 0, "Escape closes that menu")
-    check(process.poll() is None, "the program still runs")
+        check(vanished("MenuWnd"), "Escape closes that menu", saw=desktop)
+    check(process.poll() is None, "the program still runs", saw=lambda: exit_of(process))
     probe("post", "QuillmereWnd", str(WM_MENUCOMMAND), "11000")
-    check(stop(process, 8) == 0, "menu command 11000 ends the program with code 0")
+    check_ends(process, "menu command 11000 ends the program with code 0")
 
 
 def test_calendar_commands():
@@ -141,12 +145,13 @@ def test_calendar_commands():
     first = calendar_when(visible, "the calendar window is shown")
     if not first:
         return
-    for shown in (False, True):
+    for want_shown in (False, True):
         probe("post", "QuillmereWnd", str(WM_TRAYNOTIFY), "107", "513")
-        calendar_when(lambda w: visible(w) == shown, f"a left click on the icon {'shows' if shown else 'hides'} it")
-    for target, shown in (("/system?cmd=hide", False), ("/SYSTEM?CMD=Show", True)):
+        calendar_when(lambda w: visible(w) == want_shown,
+                      f"a left click on the icon {'shows' if want_shown else 'hides'} it")
+    for target, want_shown in (("/system?cmd=hide", False), ("/SYSTEM?CMD=Show", True)):
         check(get(port, target, "127.0.0.1") == HEAD, f"{target} is answered with the bare head")
-        calendar_when(lambda w: visible(w) == shown, f"{target} {'shows' if shown else 'hides'} it")
+        calendar_when(lambda w: visible(w) == want_shown, f"{target} {'shows' if want_shown else 'hides'} it")
     # Commands reach the window's thread in order: once the hide after them has taken effect on the
     # first window, they had their turn, and neither may have made another window.
     for target in ("/calendar?cmd=show", "/system?cmd=restart", "/system?cmd=hide"):
@@ -188,22 +193,15 @@ def test_calendar_commands():
     calendar_when(lambda w: not visible(w), "display hides a visible calendar")
     get(port, "/calendar?cmd=display", "127.0.0.1")
     calendar_when(visible, "display shows a hidden calendar")
+    # Exit runs on the frame's one-second timer 103: the end comes no sooner than a second after the
+    # request was sent, however slow the machine.
     begin = time.time()
-    check(get(port, "/system?cmd=exit", "127.0.0.1") == HEAD, "exit is answered")
-    code = stop(process, 30)
-    check(code == 0 and time.time() - begin >= 0.8, f"exit ends the program about a second later with code 0 ({code})")
+    check_reply(get(port, "/system?cmd=exit", "127.0.0.1"), HEAD, "exit is answered")
+    code = stop(process)
+    took = time.time() - begin
+    check(code == 0 and took >= 0.95, f"exit ends the program no sooner than a second later with code 0 ({took:.1f} s)",
+          saw=f"exit code {code}")
     wine("reg", "delete", APP_DEFAULTS, "/v", "Version", "/f")
-
-
-def clock_showing(window, skin, timeout=10.0):
-    """The clock region of a shot once it shows the skin's digit colour, or the last shot taken
-    when it never does within the timeout."""
-    colour, end = digit_colour(skin), time.time() + timeout
-    while True:
-        clock = clock_pixels(shot(window, skin, "tray-shots"))
-        if colour_count(clock, colour) >= 40 or time.time() > end:
-            return clock
-        time.sleep(0.5)
 
 
 def test_skin_command():
@@ -211,14 +209,14 @@ def test_skin_command():
     process, port = start_program(ENABLED, calendar_ini=b"[window]\r\nmouse=0\r\npos=100,100\r\nskin=default\r\n")
     window = calendar_when(visible, "the calendar window is shown")
     if window:
-        before = clock_showing(window, "default")
+        before = clock_showing(window, "default", "tray-shots")
         check_skin_shown(before, "default", "before the command")
         check(get(port, "/system?cmd=skin&name=green", "127.0.0.1") == HEAD, "skin green is answered")
         window = calendar_when(visible, "the calendar window is still shown")
         if window:
-            check_skin_shown(clock_showing(window, "green"), "green", "after skin green")
-    check(get(port, "/system?cmd=exit", "127.0.0.1") == HEAD, "exit is answered")
-    check(stop(process, 30) == 0, "the program ends with code 0")
+            check_skin_shown(clock_showing(window, "green", "tray-shots"), "green", "after skin green")
+    check_reply(get(port, "/system?cmd=exit", "127.0.0.1"), HEAD, "exit is answered")
+    check_ends(process, "the program ends with code 0")
 
 
 def test_embedded_restart():
@@ -235,8 +233,8 @@ def test_embedded_restart():
             check(get(port, "/system?cmd=restart&modal=calendar", "127.0.0.1") == HEAD, "the restart is answered")
             calendar_when(lambda w: embedded(w) and w["hwnd"] != first["hwnd"],
                           "restart&modal=calendar makes a new DalvenorW8 window under the list view")
-        check(get(port, "/system?cmd=exit", "127.0.0.1") == HEAD, "exit is answered")
-        check(stop(process, 30) == 0, "the program ends with code 0")
+        check_reply(get(port, "/system?cmd=exit", "127.0.0.1"), HEAD, "exit is answered")
+        check_ends(process, "the program ends with code 0")
     finally:
         wine("reg", "delete", APP_DEFAULTS, "/v", "Version", "/f")
     check(shell.end() == 0, "the fake shell ends")
@@ -255,22 +253,38 @@ def test_close_button():
         return
     probe("post", "QuillmereWnd", "1144")
     calendar_when(lambda w: not visible(w), "1144 hides the calendar while the companion hosts it")
-    end = time.time() + 5
-    while time.time() < end and read_bytes(config) == written:
-        time.sleep(0.2)
-    check(read_bytes(config).startswith(b"\xef\xbb\xbf[port]"), "config.ini is rewritten")
-    check(process.poll() is None, "the program keeps running")
+    # The settings are saved right after the hide, in the same step.
+    wait_until(lambda: read_bytes(config) != written, every=0.2)
+    check(read_bytes(config).startswith(b"\xef\xbb\xbf[port]"), "config.ini is rewritten",
+          saw=repr(read_bytes(config)[:40]))
+    check(process.poll() is None, "the program keeps running", saw=lambda: exit_of(process))
     asked = [text for _, text in log_lines(log, "1539 wParam=")]
     check(f"1539 wParam={int(calendar['hwnd'], 16)}" in asked, f"the clock window heard the calendar's handle: {asked}")
     # The companion goes; the close button now ends the program.
     exchange(tray, b"GET /system?cmd=exit HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n")
-    check(stop(fake, 15) == 0, "the fake companion ends")
+    check_ends(fake, "the fake companion ends")
     os.remove(log)
-    begin = time.time()
     probe("post", "QuillmereWnd", "1144")
-    code = stop(process, 3 + 2)
-    check(code == 0 and time.time() - begin <= 3.5, f"without the companion 1144 ends the program with code 0 "
-                                                      f"({code}, {time.time() - begin:.1f} s)")
+    check_ends(process, "without the companion 1144 ends the program with code 0")
+
+
+def probes_keep_the_timer(requests, begin, what):
+    """Checks the requests a fake heard from one stopping: probe and exit on each of two ticks, then
+    the probe that the fake refused, which ends the stopping. Each probe comes from a tick of the
+    frame's one-second timer 105, so the k-th comes no sooner than k seconds after the command
+    started it (timers are never early; 50 ms leave room for the clocks' steps). Later ticks may
+    come late on a loaded machine, so no upper bound is set."""
+    probe_line, exit_line = "GET /query?cmd=version&modal=app", "GET /system?cmd=exit"
+    expected = [probe_line, exit_line, probe_line, exit_line, probe_line]
+    if not check([text for _, text in requests] == expected,
+                 f"{what}: probe and exit on two ticks, then a probe that is refused",
+                 saw=f"requests {[t for _, t in requests]}"):
+        return
+    probes = [stamp for stamp, text in requests if text == probe_line]
+    after = [(stamp - begin * 1000) / 1000 for stamp in probes]
+    check(all(seconds >= k + 1 - 0.05 for k, seconds in enumerate(after)),
+          f"{what}: the k-th probe comes no sooner than k seconds after the command "
+          f"({', '.join(f'{s:.2f}' for s in after)} s)")
 
 
 def test_stop_companion():
@@ -278,40 +292,34 @@ def test_stop_companion():
     port = free_port()
     log = os.path.join(tempfile.gettempdir(), f"quillmere-fake-companion-{os.getpid()}.log")
     log_again = log + ".again"
-    fake = start_fake_companion(port, log, answer=1, exits=2)
+    # After the two exit requests the fake refuses the next probe: that probe is the tick that ends
+    # the stopping, so once the fake has ended nothing of this stopping can come any more.
+    fake = start_fake_companion(port, log, answer=1, exits=2, refuse=True)
     process, main = start_program(DISABLED, tray_port=port)
     begin = time.time()
-    check(get(main, "/system?cmd=restart&modal=trayclock", "127.0.0.1") == HEAD, "the restart is answered at once")
-    check(stop(fake, 15) == 0 and "stopped" in read_log(log),
-          f"the fake companion stops after two exit requests ({time.time() - begin:.1f} s)")
-    requests = log_lines(log, "GET ")
-    expected = ["GET /query?cmd=version&modal=app", "GET /system?cmd=exit"] * 2
-    check([text for _, text in requests] == expected, f"probe and exit twice, in order: {[t for _, t in requests]}")
-    if len(requests) == 4:
-        # Each probe comes from a tick of one periodic one-second timer, which keeps its own
-        # schedule: on a loaded machine the first tick's probe can arrive a few hundred
-        # milliseconds late and so shorten the gap seen here. No wait at all would show a few
-        # milliseconds.
-        gap = requests[2][0] - requests[0][0]
-        check(400 <= gap <= 2500, f"the second probe comes about a second after the first ({gap} ms)")
+    check_reply(get(main, "/system?cmd=restart&modal=trayclock", "127.0.0.1"), HEAD, "the restart is answered")
+    check(stop(fake) == 0 and "stopped" in read_log(log),
+          f"the fake companion stops after two exit requests and a refused probe ({time.time() - begin:.1f} s)",
+          saw=lambda: read_log(log))
+    probes_keep_the_timer(log_lines(log, "GET "), begin, "the first stopping")
     # The companion check that follows the failed probe asks the clock window while it exists.
     check(not log_lines(log, "1539 wParam=") or all(t.endswith("=0") for _, t in log_lines(log, "1539")),
-          "without a calendar the clock window hears handle 0")
-    # The next tick finds the port closed and ends the stopping.
-    time.sleep(2.5)
-    # A fresh stop against a fake started again: had the first stopping gone on, its requests
-    # would come in among the fresh ones.
-    again = start_fake_companion(port, log_again, answer=1, exits=2, life_ms=30000)
-    check(get(main, "/system?cmd=restart&modal=trayclock", "127.0.0.1") == HEAD, "a second restart is answered")
-    check(stop(again, 15) == 0, "the fake started again stops after two exit requests")
-    check([text for _, text in log_lines(log_again, "GET ")] == expected,
-          f"it hears only the second stop's requests: {[t for _, t in log_lines(log_again, 'GET ')]}")
+          "without a calendar the clock window hears handle 0", saw=lambda: read_log(log))
+    # A fresh stop against a fake started again: a stopping that went on past its refused probe
+    # would reach this fake before the second command, and show as a probe sooner than a second
+    # after it.
+    again = start_fake_companion(port, log_again, answer=1, exits=2, refuse=True)
+    begin = time.time()
+    check_reply(get(main, "/system?cmd=restart&modal=trayclock", "127.0.0.1"), HEAD, "a second restart is answered")
+    check(stop(again) == 0 and "stopped" in read_log(log_again),
+          "the fake started again stops after two exit requests and a refused probe", saw=lambda: read_log(log_again))
+    probes_keep_the_timer(log_lines(log_again, "GET "), begin, "the second stopping")
     for path in (log, log_again):
         os.remove(path)
-    if not check(process.poll() is None, f"the program still runs ({process.poll()})"):
+    if not check(process.poll() is None, "the program still runs", saw=lambda: exit_of(process)):
         return
-    check(get(main, "/system?cmd=exit", "127.0.0.1") == HEAD, "exit is answered")
-    check(stop(process, 8) == 0, "the program ends with code 0")
+    check_reply(get(main, "/system?cmd=exit", "127.0.0.1"), HEAD, "exit is answered")
+    check_ends(process, "the program ends with code 0")
 
 
 def test_command_burst():
@@ -326,15 +334,16 @@ def test_command_burst():
     begin = time.time()
     replies = [get(port, mixed[i % len(mixed)], "127.0.0.1") for i in range(50)]
     took = time.time() - begin
-    check(all(reply == HEAD for reply in replies), f"50 commands answered with the bare head in {took:.1f} s")
-    time.sleep(2)
-    check(process.poll() is None, "no main-thread assertion stopped the program")
-    check(get(port, "/query?cmd=version", "127.0.0.1") == HEAD, "the program still answers")
+    check(all(reply == HEAD for reply in replies), f"50 commands answered with the bare head in {took:.1f} s",
+          saw=f"replies {sorted(set(replies))!r}")
+    check_reply(get(port, "/query?cmd=version", "127.0.0.1"), HEAD, "the program still answers")
     # Under Xvfb without a window manager Wine waits up to 2 s for every hidden or destroyed
     # calendar window, so the main thread may still be working through the burst; exit comes
-    # after it, in order.
-    check(get(port, "/system?cmd=exit", "127.0.0.1") == HEAD, "exit is answered")
-    check(stop(process, 150) == 0, "exit ends the program with code 0 after the burst")
+    # after it, in order. A main-thread assertion on the way would end it with another code.
+    check_reply(get(port, "/system?cmd=exit", "127.0.0.1"), HEAD, "exit is answered")
+    code = stop(process, max(BOUND, 150))
+    check(code == 0, "exit ends the program with code 0 after the burst: no main-thread assertion stopped it",
+          saw=f"exit code {code}")
 
 
 run([test_tray_clicks_and_menu, test_calendar_commands, test_skin_command, test_embedded_restart, test_close_button,

@@ -33,7 +33,7 @@ STEPS_TO_TIME_ZONE = 8
 class FakeService:
     """The fake update service as a Wine program of its own, stopped by its id."""
 
-    def __init__(self, version, seconds=45):
+    def __init__(self, version, seconds=int(4 * BOUND)):
         self.folder = tempfile.mkdtemp(prefix="quillmere-update-")
         self.port_file = os.path.join(self.folder, "port")
         self.log = os.path.join(self.folder, "log")
@@ -42,13 +42,11 @@ class FakeService:
                                         stderr=subprocess.DEVNULL)
         started.append(self.process)
         self.port = None
-        end = time.time() + 30
-        while time.time() < end and self.process.poll() is None:
-            if os.path.exists(self.port_file) and os.path.getsize(self.port_file) > 0:
-                with open(self.port_file) as f:
-                    self.port = int(f.read())
-                break
-            time.sleep(0.1)
+        wait_until(lambda: self.process.poll() is not None or
+                   (os.path.exists(self.port_file) and os.path.getsize(self.port_file) > 0))
+        if os.path.exists(self.port_file) and os.path.getsize(self.port_file) > 0:
+            with open(self.port_file) as f:
+                self.port = int(f.read())
 
     @staticmethod
     def windows(path):
@@ -71,7 +69,7 @@ def start_pointed_at(port):
     ENV["QUILLMERE_UPDATE_URL"] = f"http://127.0.0.1:{port}"
     lay_out_program(CONFIG % PORT)
     process = start()
-    if not check(wait_listening(PORT), "the program listens on its control port"):
+    if not check(wait_listening(PORT), "the program listens on its control port", saw=lambda: exit_of(process)):
         stop(process, 1)
         return None
     return process
@@ -108,8 +106,8 @@ def client_uid():
 
 
 def end_program(process):
-    check(get(PORT, "/system?cmd=exit", "127.0.0.1") == HEAD, "exit is answered")
-    check(stop(process, 8) == 0, "the program ends with code 0")
+    check_reply(get(PORT, "/system?cmd=exit", "127.0.0.1"), HEAD, "exit is answered")
+    check_ends(process, "the program ends with code 0")
 
 
 def test_silent_check_with_an_update():
@@ -117,16 +115,18 @@ def test_silent_check_with_an_update():
     fake, process = start_with_fake("2017061902")
     if process is None:
         return
-    check(get(PORT, CHECK, "127.0.0.1") == HEAD, "the silent check is answered at once")
-    check(probe("shown", "KivDialog", "10000")[0] == 0, "the update dialog appears")
-    opened = time.time()
-    shown = dialogs()
-    if check(len(shown) == 1, "one dialog"):
-        check(shown[0]["owner"] == "QuillmereWnd", "owned by the main frame")
-        check(shown[0]["visible"] == "1", "visible")
-    check(probe("vanish", "KivDialog", "12000")[0] == 0, "the dialog closes by itself")
-    took = time.time() - opened
-    check(5 <= took <= 9, f"between 5 and 9 s after it opened ({took:.1f} s)")
+    asked = time.time()
+    check_reply(get(PORT, CHECK, "127.0.0.1"), HEAD, "the silent check is answered at once")
+    check(shown("KivDialog"), "the update dialog appears", saw=desktop)
+    shown_dialogs = dialogs()
+    if check(len(shown_dialogs) == 1, "one dialog", saw=desktop):
+        check(shown_dialogs[0]["owner"] == "QuillmereWnd", "owned by the main frame")
+        check(shown_dialogs[0]["visible"] == "1", "visible")
+    check(vanished("KivDialog"), "the dialog closes by itself", saw=desktop)
+    # Six ticks of its one-second count-down, which starts no sooner than the request was sent;
+    # a busy machine only makes it later, so no upper bound is set.
+    took = time.time() - asked
+    check(took >= 6 - 0.05, f"no sooner than six seconds after the check was asked for ({took:.1f} s)")
     asked = fake.requests()
     if check(len(asked) == 2, f"two requests reach the service ({len(asked)})"):
         uid = client_uid()
@@ -136,23 +136,52 @@ def test_silent_check_with_an_update():
     fake.stop()
 
 
+class DroppingService:
+    """An update service that takes each connection and closes it without an answer, as one that is
+    going down would: the program's check fails as it does when the service is unreachable, and the
+    connection shows that the check has run."""
+
+    def __init__(self):
+        self.listener = socket.socket()
+        self.listener.bind(("127.0.0.1", 0))
+        self.listener.listen(4)
+        self.port = self.listener.getsockname()[1]
+        self.connections = 0
+        threading.Thread(target=self.serve, daemon=True).start()
+
+    def serve(self):
+        while True:
+            try:
+                client, _ = self.listener.accept()
+            except OSError:
+                return
+            self.connections += 1
+            client.close()
+
+    def stop(self):
+        self.listener.close()
+
+
 def test_silent_check_without_an_update():
-    print("== a silent check with the same version, and with the service down")
-    fake = FakeService("2017061901")
-    if not check(fake.port is not None, "the fake update service listens"):
-        return
-    for down in (False, True):
-        what = "the service down" if down else "2017061901"
-        if down:
-            fake.stop()
-        process = start_pointed_at(fake.port)
+    print("== a silent check with the same version, and with a service that drops the connection")
+    for service, what in ((FakeService("2017061901"), "2017061901"), (DroppingService(), "the service drops it")):
+        if not check(service.port is not None, f"{what}: the fake update service listens"):
+            continue
+        process = start_pointed_at(service.port)
         if process is None:
+            service.stop()
             return
-        check(get(PORT, CHECK, "127.0.0.1") == HEAD, f"{what}: the silent check is answered")
-        check(probe("appear", "KivDialog", "6000")[0] == 1, f"{what}: no window appears")
-        if not down:
-            check(len(fake.requests()) == 1, "the check asked the service once")
+        check_reply(get(PORT, CHECK, "127.0.0.1"), HEAD, f"{what}: the silent check is answered")
+        # The check asks the service on the frame's thread and decides there: once the service has
+        # been asked and that thread is free again, a dialog it were to show would be there.
+        asked = (lambda: service.connections) if isinstance(service, DroppingService) else (lambda: service.requests())
+        check(wait_until(asked), f"{what}: the check asks the service")
+        check(probe("sync", "QuillmereWnd")[0] == 0, f"{what}: the frame's thread is free again", saw=desktop)
+        check(not dialogs(), f"{what}: no window appears", saw=desktop)
+        if isinstance(service, FakeService):
+            check(len(service.requests()) == 1, "the check asked the service once", saw=f"{service.requests()}")
         end_program(process)
+        service.stop()
 
 
 def test_about_box_and_exit_during_the_dialog():
@@ -161,20 +190,20 @@ def test_about_box_and_exit_during_the_dialog():
     if process is None:
         return
     check(probe("post", "QuillmereWnd", WM_CALENDARMENUCOMMAND, "11003")[0] == 0, "1137 with 11003 is posted")
-    check(probe("shown", "KivDialog", "10000")[0] == 0, "the about box appears")
-    shown = dialogs()
-    if check(len(shown) == 1, "one about box"):
-        check(int(shown[0]["exstyle"], 16) & WS_EX_TOPMOST != 0, "it is topmost")
-        check(shown[0]["owner"] == "QuillmereWnd", "owned by the main frame")
+    check(shown("KivDialog"), "the about box appears", saw=desktop)
+    shown_dialogs = dialogs()
+    if check(len(shown_dialogs) == 1, "one about box", saw=desktop):
+        check(int(shown_dialogs[0]["exstyle"], 16) & WS_EX_TOPMOST != 0, "it is topmost")
+        check(shown_dialogs[0]["owner"] == "QuillmereWnd", "owned by the main frame")
     check(probe("post", "KivDialog", WM_CLOSE)[0] == 0, "the about box is asked to close")
-    check(probe("vanish", "KivDialog", "5000")[0] == 0, "the about box closes")
+    check(vanished("KivDialog"), "the about box closes", saw=desktop)
 
-    check(get(PORT, CHECK, "127.0.0.1") == HEAD, "a silent check starts")
-    check(probe("shown", "KivDialog", "10000")[0] == 0, "the update dialog appears")
+    check_reply(get(PORT, CHECK, "127.0.0.1"), HEAD, "a silent check starts")
+    check(shown("KivDialog"), "the update dialog appears", saw=desktop)
     asked = time.time()
-    check(get(PORT, "/system?cmd=exit", "127.0.0.1") == HEAD, "exit is answered while the dialog is open")
-    code = stop(process, 5)
-    check(code == 0, f"the program ends with code 0 ({code}, {time.time() - asked:.1f} s)")
+    check_reply(get(PORT, "/system?cmd=exit", "127.0.0.1"), HEAD, "exit is answered while the dialog is open")
+    code = stop(process)
+    check(code == 0, f"the program ends with code 0 ({time.time() - asked:.1f} s)", saw=f"exit code {code}")
     fake.stop()
 
 
@@ -185,10 +214,10 @@ def xdotool(*args):
 def menu_from_a_right_click():
     """A right click on the clock panel; true when its menu opened."""
     x, y = 100 + CLOCK_POINT[0], 100 + CLOCK_POINT[1]
+    # X delivers the motion before the press, in order.
     xdotool("mousemove", str(x), str(y))
-    time.sleep(0.3)
     xdotool("click", "3")
-    return probe("shown", "MenuWnd", "3000")[0] == 0
+    return shown("MenuWnd")
 
 
 def test_time_zone_dialog_from_the_clock_menu():
@@ -197,25 +226,26 @@ def test_time_zone_dialog_from_the_clock_menu():
     with open(os.path.join(PROGRAM_DIR, "data", "calendar.ini"), "wb") as f:
         f.write(b"[window]\r\nmouse=0\r\npos=100,100\r\nskin=default\r\n")
     process = start()
-    if not check(probe("shown", CALENDAR, "15000")[0] == 0, "the calendar window appears"):
+    if not check(shown(CALENDAR), "the calendar window appears", saw=desktop):
         stop(process, 1)
         return
-    # The skin's first paint.
-    time.sleep(1.5)
-    check(menu_from_a_right_click(), "a right click on the clock panel opens its menu")
+    # The skin's first paint: until then the window may not yet take the click where its clock is.
+    calendar = dialogs_of(CALENDAR)[0]
+    clock_showing(calendar, "default", "update-shots", "calendar")
+    check(menu_from_a_right_click(), "a right click on the clock panel opens its menu", saw=desktop)
     menu = dialogs_of("MenuWnd")
-    if check(len(menu) == 1, "one menu"):
+    if check(len(menu) == 1, "one menu", saw=desktop):
         check(menu[0]["owner"] == CALENDAR, "owned by the calendar window")
     for _ in range(STEPS_TO_TIME_ZONE):
         probe("send", "MenuWnd", WM_KEYDOWN, VK_DOWN)
     probe("send", "MenuWnd", WM_KEYDOWN, VK_RETURN)
-    check(probe("shown", "KivDialog", "5000")[0] == 0, "切换时区... opens a dialog")
-    shown = dialogs()
-    if check(len(shown) == 1, "one dialog"):
-        check(shown[0]["rect"].endswith(",320,130"), f"320 x 130 ({shown[0]['rect']})")
-        check(shown[0]["owner"] == CALENDAR, "owned by the calendar window")
+    check(shown("KivDialog"), "切换时区... opens a dialog", saw=desktop)
+    shown_dialogs = dialogs()
+    if check(len(shown_dialogs) == 1, "one dialog", saw=desktop):
+        check(shown_dialogs[0]["rect"].endswith(",320,130"), f"320 x 130 ({shown_dialogs[0]['rect']})")
+        check(shown_dialogs[0]["owner"] == CALENDAR, "owned by the calendar window")
     xdotool("key", "Escape")
-    check(probe("vanish", "KivDialog", "5000")[0] == 0, "Escape closes it")
+    check(vanished("KivDialog"), "Escape closes it", saw=desktop)
     end_program(process)
 
 

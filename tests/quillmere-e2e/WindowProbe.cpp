@@ -1,11 +1,13 @@
-// The end-to-end tests' eyes on the desktop: lists the windows of one class, top-level or not,
-// waits for a class to appear, for a window of it to be shown or for it to vanish, posts or sends
-// a message to a window of a class, brings a window of a class to the foreground as a real click
-// would, prints the work area, the cursor position or the machine's IPv4 address, holds a named
-// semaphore for a given time, reads the footprint of a window's process, and prints the desktop
-// folder and the target of a shortcut in it. One line per window,
-// fields separated by tabs; exit code 0 on success, 1 on a time-out or when no window matched, 2
-// on bad arguments. "serve" runs these commands one per line of standard input.
+// The end-to-end tests' eyes on the desktop: lists the windows of one class, top-level or not, or
+// every top-level window ("all", for a failure to say what it found instead); waits for a class
+// to appear, for a window of it to be shown or for it to vanish; posts a message to a window of a
+// class, or sends one and waits until the window's thread has handled it ("sync" sends one that
+// does nothing); brings a window of a class to the foreground as a real click would; prints the
+// work area, the cursor position or the machine's IPv4 address; holds a named semaphore for a
+// given time; reads the footprint of a window's process; and prints the desktop folder and the
+// target of a shortcut in it. One line per window, fields separated by tabs; exit code 0 on
+// success, 1 on a time-out or when no window matched, 2 on bad arguments. "serve" runs these
+// commands one per line of standard input.
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -20,6 +22,9 @@
 #include <psapi.h>
 
 namespace {
+
+// How long "send" and "sync" wait for the window's thread: the outer bound of a wait for an event.
+constexpr UINT kSendWaitMs = 60000;
 
 std::string Utf8(const wchar_t* text) {
   char buffer[1024] = {};
@@ -176,6 +181,17 @@ int RunCommand(int argc, wchar_t** argv) {
     printf("%ld,%ld\n", cursor.x, cursor.y);
     return 0;
   }
+  if (argc >= 2 && wcscmp(argv[1], L"all") == 0) {
+    std::vector<HWND> windows;
+    ::EnumWindows(
+        [](HWND window, LPARAM context) {
+          reinterpret_cast<std::vector<HWND>*>(context)->push_back(window);
+          return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&windows));
+    for (HWND window : windows) PrintWindow(window);
+    return 0;
+  }
   if (argc >= 4 && wcscmp(argv[1], L"hold") == 0) {
     // Holds a named semaphore for a while, as a running instance would.
     HANDLE semaphore = ::CreateSemaphoreW(nullptr, 1, 1, argv[2]);
@@ -234,9 +250,19 @@ int RunCommand(int argc, wchar_t** argv) {
     const WPARAM wParam = argc >= 5 ? static_cast<WPARAM>(wcstoull(argv[4], nullptr, 0)) : 0;
     const LPARAM lParam = argc >= 6 ? static_cast<LPARAM>(wcstoll(argv[5], nullptr, 0)) : 0;
     if (command == L"post") return ::PostMessageW(windows[0], message, wParam, lParam) ? 0 : 1;
+    // Returns once the window's thread has handled it, however busy the machine: a thread that
+    // is slow to look at its queue is not hung.
     DWORD_PTR result = 0;
-    return ::SendMessageTimeoutW(windows[0], message, wParam, lParam, SMTO_ABORTIFHUNG, 5000, &result) ? 0
-                                                                                                       : 1;
+    return ::SendMessageTimeoutW(windows[0], message, wParam, lParam, SMTO_NORMAL, kSendWaitMs, &result) ? 0
+                                                                                                         : 1;
+  }
+  if (command == L"sync") {
+    // Returns once the thread of the class's first window has finished what it was doing and
+    // looked at its messages again: the work a test started on that thread has run its course.
+    const std::vector<HWND> windows = WindowsOfClass(className);
+    if (windows.empty()) return 1;
+    DWORD_PTR result = 0;
+    return ::SendMessageTimeoutW(windows[0], WM_NULL, 0, 0, SMTO_NORMAL, kSendWaitMs, &result) ? 0 : 1;
   }
   return 2;
 }

@@ -4,7 +4,10 @@ the one tools/run uses), the program folder, starting and stopping the program, 
 
 A script imports everything from here, defines its test functions and hands them to run(); it is
 called as <script> <source root> <x86_64 build folder> and needs DISPLAY. Every request goes to
-127.0.0.1 only; every wait is bounded; every process started is stopped by its id."""
+127.0.0.1 only; every process started is stopped by its id. Every wait is for an event (a window
+shown, a process ended, a port listening, a reply read) and ends at BOUND at the latest, which is
+never the evidence: a machine with two busy cores takes seconds for what takes milliseconds on
+an idle one."""
 import fcntl
 import glob
 import os
@@ -45,6 +48,9 @@ def own_network():
 
 own_network()
 
+# The outer bound of every wait for an event.
+BOUND = 60.0
+
 HEAD = b"HTTP/1.1 200 OK\r\n\r\n"
 FOREIGN = HEAD + b' {"error":"1:cmd invalidate"}'
 NO_CMD = HEAD + b'{"error":"no cmd"}'
@@ -70,10 +76,32 @@ PROGRAM_DIR = os.path.join(PREFIX, "drive_c", "Quillmere")
 PROBE = os.path.join(BUILD, "tests", "quillmere_probe.exe")
 
 
-def check(condition, what):
+def check(condition, what, saw=None):
+    """Records one check. A failed one also prints what was found instead: saw is a text, or a
+    function that returns one (called only on failure), such as desktop()."""
     print(("ok   " if condition else "FAIL ") + what, flush=True)
     (passes if condition else failures).append(what)
+    if not condition and saw is not None:
+        try:
+            found = saw() if callable(saw) else saw
+        except Exception as error:  # noqa: BLE001 - a failing description must not end the run
+            found = f"(could not look: {error!r})"
+        for line in str(found).splitlines() or [""]:
+            print(f"     saw: {line}", flush=True)
     return condition
+
+
+def wait_until(look, bound=BOUND, every=0.1):
+    """Calls look() until it returns something true or bound seconds have passed; returns its last
+    value. One look is always taken after the bound: on a busy machine one look can take longer
+    than the whole wait."""
+    end = time.time() + bound
+    while True:
+        late = time.time() >= end
+        value = look()
+        if value or late:
+            return value
+        time.sleep(every)
 
 
 def wine(*args, timeout=60, env=None):
@@ -106,11 +134,15 @@ def close_probe():
         server.wait(timeout=10)
 
 
-def probe(*args, timeout=30):
+def probe(*args, timeout=None):
     """Runs one window-probe command and answers its exit code and output, or -1 and "" when it
-    takes longer than timeout. One probe process serves every call: a Wine start for each look at
-    the desktop cost most of a script's time on a busy machine."""
+    takes longer than timeout (30 s beyond the command's own wait). One probe process serves every
+    call: a Wine start for each look at the desktop cost most of a script's time on a busy machine."""
     global _probe_server
+    if timeout is None:
+        waits = args[0] in ("appear", "shown", "vanish") and len(args) >= 3
+        # "send" and "sync" wait up to a minute for the window's thread.
+        timeout = 30 + (int(args[2]) / 1000 if waits else 60 if args[0] in ("send", "sync") else 0)
     with _probe_lock:
         if _probe_server is None or _probe_server.poll() is not None:
             _probe_server = subprocess.Popen([WINE64, PROBE, "serve"], env=ENV, stdin=subprocess.PIPE,
@@ -140,6 +172,47 @@ def probe(*args, timeout=30):
         server.kill()
         server.wait(timeout=10)
         return -1, ""
+
+
+def shown(class_name, bound=BOUND):
+    """True once a visible window of the class is there."""
+    return probe("shown", class_name, str(int(bound * 1000)))[0] == 0
+
+
+def appeared(class_name, bound=BOUND):
+    """True once a window of the class is there, shown or not."""
+    return probe("appear", class_name, str(int(bound * 1000)))[0] == 0
+
+
+def vanished(class_name, bound=BOUND):
+    """True once no window of the class is left."""
+    return probe("vanish", class_name, str(int(bound * 1000)))[0] == 0
+
+
+def windows_of(class_name):
+    """Every window of the class as a dict of the probe's fields."""
+    _, listing = probe("list", class_name)
+    return [dict(f.split("=", 1) for f in line.split("\t") if "=" in f) for line in listing.splitlines() if line]
+
+
+# The project's own window classes: a failure names them even while they are hidden.
+OWN_CLASSES = ("QuillmereWnd", "zAdidivaDediravaDaz", "KivDialog", "MenuWnd", "PopupWnd", "VEROZO_SETUP_WND")
+
+
+def desktop():
+    """The windows as a failure shows them: every visible top-level window and every window of the
+    project's classes, with its class, state and process id."""
+    _, listing = probe("all")
+    seen = [dict(f.split("=", 1) for f in line.split("\t") if "=" in f) for line in listing.splitlines() if line]
+    seen = [w for w in seen if w.get("visible") == "1" or w.get("class") in OWN_CLASSES]
+    return "windows: " + (", ".join(f"{w.get('class')}({'shown' if w.get('visible') == '1' else 'hidden'}, "
+                                    f"pid {w.get('pid')})" for w in seen) or "none")
+
+
+def exit_of(process):
+    """What became of a process: its exit code, or that it still runs."""
+    code = process.poll()
+    return "the process still runs" if code is None else f"the process ended with code {code}"
 
 
 def user_data_folders():
@@ -184,7 +257,9 @@ def start(folder=PROGRAM_DIR):
     return process
 
 
-def stop(process, timeout):
+def stop(process, timeout=BOUND):
+    """Waits for the process to end and returns its exit code; kills it and returns None when it
+    has not ended after timeout seconds."""
     try:
         return process.wait(timeout=timeout)
     except subprocess.TimeoutExpired:
@@ -193,8 +268,9 @@ def stop(process, timeout):
         return None
 
 
-def exchange(port, data, wait=5.0):
-    """Sends data to 127.0.0.1:port and returns every byte until the server closes."""
+def exchange(port, data, wait=BOUND):
+    """Sends data to 127.0.0.1:port and returns every byte until the server closes, or what came
+    before nothing more came for wait seconds."""
     with socket.create_connection(("127.0.0.1", port), timeout=wait) as client:
         client.sendall(data)
         reply = b""
@@ -214,7 +290,19 @@ def get(port, target, host):
     return exchange(port, lines.encode())
 
 
-def wait_listening(port, timeout=10.0):
+def check_ends(process, what, code=0):
+    """Waits for the process to end and checks its exit code; a failure says what it did instead."""
+    got = stop(process)
+    return check(got == code, what,
+                 saw=f"still running after {BOUND:.0f} s (killed)" if got is None else f"exit code {got}")
+
+
+def check_reply(reply, expected, what):
+    """Checks one reply read from the control port against the bytes expected."""
+    return check(reply == expected, what, saw=f"reply {reply[:120]!r}")
+
+
+def wait_listening(port, timeout=BOUND):
     end = time.time() + timeout
     while time.time() < end:
         try:
@@ -259,7 +347,7 @@ class FakeShell:
     in the order made; lines() reads its output so far, which then names each wParam of message 1539
     ("1539 <wParam>"). ready is false when its windows did not appear within the wait."""
 
-    def __init__(self, *options, wait=30.0):
+    def __init__(self, *options, wait=BOUND):
         self.log = tempfile.NamedTemporaryFile(prefix="fakeshell", suffix=".log", delete=False).name
         with open(self.log, "wb") as out:
             self.process = subprocess.Popen([WINE64, FAKE_SHELL, *options], env=ENV, stdout=out,
@@ -343,6 +431,21 @@ def colour_count(rgba, colour, tolerance=12):
                if all(abs(rgba[i + c] - colour[c]) <= tolerance for c in range(3)))
 
 
+def clock_showing(window, skin, folder, name=None):
+    """The clock region of a shot of the window once it shows the skin's digit colour: the first
+    paint of a window that has just been shown comes later on a busy machine. The last shot taken
+    when it never does before the bound."""
+    colour = digit_colour(skin)
+    clock = []
+
+    def look():
+        clock[:] = [clock_pixels(shot(window, name or skin, folder))]
+        return colour_count(clock[0], colour) >= 40
+
+    wait_until(look, every=0.3)
+    return clock[0]
+
+
 def check_skin_shown(clock, skin, what):
     """Checks that the clock region shows the skin's own digit colour and no other skin's."""
     own = digit_colour(skin)
@@ -376,5 +479,8 @@ def run(tests):
         if os.environ.get("QUILLMERE_E2E_NETNS") == "1":
             subprocess.run([WINESERVER, "-k"], env=ENV, stdout=subprocess.DEVNULL,
                            stderr=subprocess.DEVNULL, timeout=60)
+    # The failed checks again at the end, where a caller that keeps only the tail finds them.
+    for what in failures:
+        print(f"failed: {what}")
     print(f"{len(passes)} passed, {len(failures)} failed")
     sys.exit(1 if failures else 0)

@@ -121,7 +121,7 @@ TEST_F(ControlCommands, CalendarCommandsActOnTheCalendarWindowOnTheMainThread) {
     EXPECT_EQ(show, before == frame_.m_pCalendar) << c.path;
     EXPECT_EQ(c.mode, frame_.m_pCalendar->m_nDisplayMode) << c.path;
     EXPECT_EQ(c.mode == DISPLAYMODE_TOPMOST, IsTopmost(frame_.m_pCalendar)) << c.path;
-    quillmeretest::PumpMessagesUntil(200, [] { return false; });
+    quillmeretest::DrainMessages();
   }
   // Commands that are not this group's, and a restart without its target, do nothing.
   calendar = frame_.m_pCalendar;
@@ -152,8 +152,9 @@ TEST_F(ControlCommands, DisplayWithoutACalendarCreatesOneInNormalModeWithTheDefa
   EXPECT_TRUE(CommandFromPool("/calendar?cmd=display"));
   Drain();
   ASSERT_NE(nullptr, frame_.m_pCalendar);
-  // The window keeps running: with no layout it would have closed itself at once.
-  quillmeretest::PumpMessagesUntil(300, [] { return false; });
+  // The window keeps running: with no layout it would have posted its own close, which is queued
+  // by now.
+  quillmeretest::DrainMessages();
   ASSERT_NE(nullptr, frame_.m_pCalendar);
   EXPECT_TRUE(frame_.m_pCalendar->IsVisible());
   EXPECT_EQ(DISPLAYMODE_NORMAL, frame_.m_pCalendar->m_nDisplayMode);
@@ -218,7 +219,7 @@ TEST_F(ControlCommands, WindowWorkOffTheMainThreadTripsTheAssertion) {
 TEST_F(ControlCommands, CommandsHandedOverTooLateAreDroppedWithTheWindow) {
   EXPECT_TRUE(CommandFromPool("/mainframe?cmd=traymenu&mid=11001"));
   frame_.Close();
-  EXPECT_TRUE(quillmeretest::PumpUntilQuit(3000));
+  EXPECT_TRUE(quillmeretest::PumpUntilQuit());
   EXPECT_TRUE(FakePlatform().updateChecks.size() <= 1u);
   EXPECT_FALSE(CommandFromPool("/mainframe?cmd=alpha&value=1"));
 }

@@ -67,9 +67,9 @@ RECT WorkAreaOf(HWND window) {
   return info.rcWork;
 }
 
-void Pump(DWORD ms) {
-  quillmeretest::PumpMessagesUntil(ms, [] { return false; });
-}
+// Dispatches every message queued so far and what they queue in turn: a message the calendar
+// posts before this is handled by the time it returns.
+void Pump() { quillmeretest::DrainMessages(); }
 
 // The calendar window as the frame creates it in normal mode, from the stand-in layouts in
 // calendar\ beside the test program, with calendar.ini in data\ beside it.
@@ -93,7 +93,7 @@ class DesktopCalendarTest : public testing::Test {
     EXPECT_EQ(nullptr, frame_.m_pCalendar);
     frame_.recording = false;
     frame_.Close(KivLib::UICLOSE_SELF);
-    Pump(200);
+    Pump();
     ::DeleteFileW(ini_.c_str());
   }
 
@@ -108,7 +108,8 @@ class DesktopCalendarTest : public testing::Test {
   }
   // Pumps until the frame forgets its calendar window or a second has passed.
   bool PumpUntilForgotten() {
-    return quillmeretest::PumpMessagesUntil(1000, [this] { return frame_.m_pCalendar == nullptr; });
+    return quillmeretest::PumpMessagesUntil(kivtest::kEventWaitMs,
+                                            [this] { return frame_.m_pCalendar == nullptr; });
   }
 
   CRecordingFrame frame_;
@@ -221,7 +222,7 @@ TEST_F(DesktopCalendarTest, CloseButtonSavesAndAsksTheFrameOnce) {
   // The name is compared without regard to case.
   button->SetName(L"btn_wnd_close");
   EXPECT_TRUE(calendar->GetPaintManager()->SendNotify(button, KivLib::UINOTIFY_CLICK));
-  Pump(100);
+  Pump();
   ASSERT_EQ(1u, frame_.posted.size());
   EXPECT_EQ(WM_CALENDARCLOSE, frame_.posted[0].message);
   // The writer puts a new key in its place in the order of names.
@@ -249,7 +250,7 @@ TEST_F(DesktopCalendarTest, MenuCommandsPostToTheFrameOrAct) {
   for (const auto& post : posts) {
     frame_.posted.clear();
     EXPECT_TRUE(calendar->MenuCommand(post.id));
-    Pump(50);
+    Pump();
     ASSERT_EQ(1u, frame_.posted.size()) << post.id;
     EXPECT_EQ(post.message, frame_.posted[0].message) << post.id;
     EXPECT_EQ(post.wParam, frame_.posted[0].wParam) << post.id;
@@ -261,7 +262,7 @@ TEST_F(DesktopCalendarTest, MenuCommandsPostToTheFrameOrAct) {
   EXPECT_TRUE(calendar->MenuCommand(11150));
   EXPECT_TRUE(calendar->MenuCommand(IDM_CALENDAR_LAST));
   EXPECT_FALSE(calendar->MenuCommand(IDM_SKIN_GREEN));
-  Pump(50);
+  Pump();
   EXPECT_TRUE(frame_.posted.empty());
   EXPECT_EQ(MOUSEMODE_NORMAL, calendar->m_nMouseMode);
 }
@@ -333,7 +334,7 @@ TEST_F(DesktopCalendarTest, MenuItemsAreMarkedByTheWindowState) {
   calendar->MenuItemInit(item(5));
   EXPECT_EQ(L"off.png", icon(5));
   menu->CloseMenu(true);
-  quillmeretest::PumpMessagesUntil(1000, [] { return CMenuWndUI::GetLiveCount() == 0; });
+  quillmeretest::PumpMessagesUntil(kivtest::kEventWaitMs, [] { return CMenuWndUI::GetLiveCount() == 0; });
 }
 
 // The shell's answer that ToggleDisplay gets, set by each case.
@@ -449,8 +450,8 @@ TEST_F(DesktopCalendarTest, EveryModeChangeMakesANewWindow) {
   EXPECT_FALSE(HasExStyle(second->GetHWND(), WS_EX_TOPMOST));
   // The old window goes once its posted close is handled.
   EXPECT_TRUE(::IsWindow(firstWindow));
-  Pump(200);
-  EXPECT_FALSE(::IsWindow(firstWindow));
+  EXPECT_TRUE(quillmeretest::PumpMessagesUntil(kivtest::kEventWaitMs,
+                                               [firstWindow] { return !::IsWindow(firstWindow); }));
   EXPECT_EQ(second, frame_.m_pCalendar);
 
   ::SendMessageW(frame_.GetHWND(), WM_CHANGEDISPLAYMODE, 7, 0);
@@ -460,7 +461,7 @@ TEST_F(DesktopCalendarTest, EveryModeChangeMakesANewWindow) {
   ::SendMessageW(frame_.GetHWND(), WM_SECONDSTART, 0, 0);
   ASSERT_NE(nullptr, frame_.m_pCalendar);
   EXPECT_EQ(DISPLAYMODE_NORMAL, frame_.m_pCalendar->m_nDisplayMode);
-  Pump(200);
+  Pump();
 }
 
 }  // namespace
@@ -538,7 +539,7 @@ TEST_F(DesktopCalendarTest, TranslucencyTakesTheAeroLayoutAndAccentOnlyOnWindows
     EXPECT_EQ(DISPLAYMODE_TOPMOST, frame_.m_pCalendar->m_nDisplayMode);
     EXPECT_EQ(toggle.aeroAfter, frame_.m_pCalendar->GetControlByName(L"WIN10_LAYOUT") != nullptr);
   }
-  Pump(200);
+  Pump();
 }
 
 // Refuses every window this thread tries to make, before the window gets its first message.

@@ -13,6 +13,7 @@
 #include "quillmere/MainFrame.h"
 #include "quillmere/PlatformProbes.h"
 #include "quillmere/MessagePump.h"
+#include "support/EventWait.h"
 
 namespace quillmeretest {
 
@@ -112,7 +113,7 @@ class FrameTest : public testing::Test {
     frame_.m_pCalendar = nullptr;
     if (frame_.IsWindow()) {
       frame_.Close();
-      PumpUntilQuitCode(3000);
+      PumpUntilQuitCode(kivtest::kEventWaitMs);
     }
     CMainFrame::SetFrameSeams(nullptr);
     ::DeleteFileW(GetCalendarIniPath());
@@ -141,7 +142,7 @@ class FrameTest : public testing::Test {
 };
 
 // True when WM_QUIT comes with code 0 within the time.
-inline bool PumpUntilQuit(DWORD timeoutMs) {
+inline bool PumpUntilQuit(DWORD timeoutMs = kivtest::kEventWaitMs) {
   WPARAM code = 1;
   return PumpMessagesUntil(
              timeoutMs, [] { return false; }, &code) &&

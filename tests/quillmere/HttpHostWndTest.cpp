@@ -182,7 +182,9 @@ TEST(HttpHostWndLive, AnswersOnLoopbackAndStopsCleanly) {
   // that comes late.
   EXPECT_EQ(kHead, exchange("GET /query?cmd=version HTTP/1.1\r\nHost: " + host + "\r\n\r\n", true));
   EXPECT_EQ(kHead, exchange("GET /system?cmd=exit HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
-  for (int i = 0; i < 100 && server.commands == 0; ++i) ::Sleep(20);
+  for (const DWORD start = ::GetTickCount();
+       server.commands == 0 && ::GetTickCount() - start < kivtest::kEventWaitMs;)
+    ::Sleep(20);
   EXPECT_EQ(1, server.commands);
 
   const DWORD start = ::GetTickCount();
@@ -260,8 +262,10 @@ TEST_F(HttpHostWndFailureTest, PortHeldElsewhereReportsBindOnceAndStops) {
 
   ASSERT_TRUE(server_.StartServer());
   server_.ReleaseListener();
-  EXPECT_TRUE(quillmeretest::PumpMessagesUntil(5000, [this] { return server_.failures > 0; }));
-  quillmeretest::PumpMessagesUntil(300, [] { return false; });
+  EXPECT_TRUE(
+      quillmeretest::PumpMessagesUntil(kivtest::kEventWaitMs, [this] { return server_.failures > 0; }));
+  // The listener has ended after its one report: whatever else it posted is queued by now.
+  quillmeretest::DrainMessages();
   EXPECT_EQ(std::vector<std::wstring>{L"bind socket failed..."}, g_boxes);
   EXPECT_EQ(1, server_.failures);
   EXPECT_EQ(nullptr, server_.m_hListenThread);
@@ -273,7 +277,8 @@ TEST_F(HttpHostWndFailureTest, SocketThatCannotBeCreatedFailsTheStart) {
   const tagHTTPSERVERSEAMS seams = {FailSocket, nullptr, nullptr};
   CHttpHostWnd::SetSeams(&seams);
   EXPECT_FALSE(server_.StartServer());
-  EXPECT_TRUE(quillmeretest::PumpMessagesUntil(2000, [this] { return server_.failures > 0; }));
+  EXPECT_TRUE(
+      quillmeretest::PumpMessagesUntil(kivtest::kEventWaitMs, [this] { return server_.failures > 0; }));
   EXPECT_EQ(std::vector<std::wstring>{L"Create socket failed..."}, g_boxes);
   EXPECT_EQ(nullptr, server_.m_hListenThread);
 }

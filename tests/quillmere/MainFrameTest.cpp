@@ -47,7 +47,7 @@ TEST_F(MainFrameTest, WindowIsTheHiddenMarkedToolWindow) {
   EXPECT_EQ(reinterpret_cast<HANDLE>(1), ::GetPropW(window, L"Quillmere"));
   EXPECT_EQ(std::vector<std::string>{"start"}, frame_.steps);
   frame_.Close();
-  EXPECT_TRUE(PumpUntilQuit(3000));
+  EXPECT_TRUE(PumpUntilQuit());
 }
 
 TEST_F(MainFrameTest, TheHiddenFrameIsOrdinaryAndLeavesItsSurfacesUndrawn) {
@@ -64,7 +64,7 @@ TEST_F(MainFrameTest, TheHiddenFrameIsOrdinaryAndLeavesItsSurfacesUndrawn) {
   EXPECT_EQ(std::ptrdiff_t(bytes), std::count(pixels, pixels + bytes, 0));
   EXPECT_EQ(0u, manager->GetForePixel(POINT{10, 10}));
   frame_.Close();
-  EXPECT_TRUE(PumpUntilQuit(3000));
+  EXPECT_TRUE(PumpUntilQuit());
 }
 
 TEST_F(MainFrameTest, CloseStopsAndRemovesTheIconBeforeTheWindowGoes) {
@@ -73,7 +73,7 @@ TEST_F(MainFrameTest, CloseStopsAndRemovesTheIconBeforeTheWindowGoes) {
   EXPECT_FALSE(frame_.m_bTrayIconShown);
   // A second close repeats only the frame's own steps.
   frame_.Close(KivLib::UICLOSE_SELF);
-  EXPECT_TRUE(PumpUntilQuit(3000));
+  EXPECT_TRUE(PumpUntilQuit());
   EXPECT_EQ((std::vector<std::string>{"start", "stop with icon", "stop", "destroy"}), frame_.steps);
 }
 
@@ -85,14 +85,14 @@ TEST_F(MainFrameTest, ExitCommandClosesOnTheTimerTick) {
   EXPECT_FALSE(frame_.OnCommand(other));
   FreeRequest(other);
   const DWORD start = ::GetTickCount();
-  EXPECT_TRUE(PumpUntilQuit(4000));
+  EXPECT_TRUE(PumpUntilQuit());
   EXPECT_GE(::GetTickCount() - start, 900u);
   EXPECT_EQ((std::vector<std::string>{"start", "stop with icon", "destroy"}), frame_.steps);
 }
 
 TEST_F(MainFrameTest, SecondStartWithoutCalendarEndsTheProgram) {
   ::SendMessageW(frame_.GetHWND(), WM_SECONDSTART, 0, 0);
-  EXPECT_TRUE(PumpUntilQuit(3000));
+  EXPECT_TRUE(PumpUntilQuit());
   char reply[16] = {};
   tagHTTPREQUEST* query = ParseRequest("/query?cmd=version&modal=app");
   EXPECT_FALSE(frame_.OnQuery(query, reply, sizeof(reply)));

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "kivlib/core/Platform.h"
+#include "support/EventWait.h"
 
 namespace quillmeretest {
 

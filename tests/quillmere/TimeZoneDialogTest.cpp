@@ -104,7 +104,7 @@ HWND FindDialog(HWND owner) {
 
 void CALLBACK PlayDialog(HWND, UINT, UINT_PTR id, DWORD) {
   HWND dialog = FindDialog(g_owner);
-  if (!dialog && ::GetTickCount() - g_start < 5000) return;
+  if (!dialog && ::GetTickCount() - g_start < kivtest::kEventWaitMs) return;
   ::KillTimer(nullptr, id);
   if (!dialog) return;
   auto* window = reinterpret_cast<CKivWnd*>(::GetWindowLongPtrW(dialog, GWLP_USERDATA));

@@ -59,7 +59,7 @@ TEST_F(TrayFrame, TheFirstCheckAddsTheIconWithTheProgramsRecord) {
   EXPECT_EQ(1, FakePlatform().Count(NIM_ADD));
   frame_.Close();
   frame_.Close();
-  EXPECT_TRUE(quillmeretest::PumpUntilQuit(3000));
+  EXPECT_TRUE(quillmeretest::PumpUntilQuit());
   ASSERT_EQ(1, FakePlatform().Count(NIM_DELETE));
   EXPECT_EQ(107u, FakePlatform().shellCalls.back().record.uID);
   EXPECT_EQ(window, FakePlatform().shellCalls.back().record.hWnd);
@@ -141,7 +141,7 @@ TEST_F(TrayFrame, MenuCommandsRouteByIdWithoutACalendarWindow) {
   EXPECT_FALSE(Queued(WM_QUITREQUEST));
   EXPECT_TRUE(frame_.OnMenuCommand(11000));
   EXPECT_TRUE(Queued(WM_QUITREQUEST));
-  EXPECT_TRUE(quillmeretest::PumpUntilQuit(3000));
+  EXPECT_TRUE(quillmeretest::PumpUntilQuit());
 }
 
 TEST_F(TrayFrame, CalendarMenuIdsReachTheCalendarWindowAndAnswerItsResult) {
@@ -259,7 +259,9 @@ TEST_F(TrayFrame, RightClickOpensTheTrayMenuThatEscapeCloses) {
     ASSERT_NE(nullptr, tray);
     EXPECT_EQ(6, tray->GetItemCount());
     ::SendMessageW(menu, WM_KEYDOWN, VK_ESCAPE, 0);
-    EXPECT_TRUE(PumpMessagesUntil(3000, [] { return KivLib::CMenuWndUI::GetLiveCount() == 0; })) << round;
+    EXPECT_TRUE(PumpMessagesUntil(kivtest::kEventWaitMs, [] {
+      return KivLib::CMenuWndUI::GetLiveCount() == 0;
+    })) << round;
   }
   // Other icons and other buttons open nothing.
   ::SendMessageW(frame_.GetHWND(), WM_TRAYNOTIFY, 108, WM_RBUTTONDOWN);

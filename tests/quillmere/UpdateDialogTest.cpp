@@ -79,7 +79,7 @@ DialogVisit* g_visit = nullptr;
 void CALLBACK VisitDialog(HWND, UINT, UINT_PTR id, DWORD) {
   if (!g_visit) return;
   HWND dialog = FindOwnedDialog(g_visit->owner);
-  if (!dialog && ::GetTickCount() - g_visit->start < 5000) return;
+  if (!dialog && ::GetTickCount() - g_visit->start < kivtest::kEventWaitMs) return;
   ::KillTimer(nullptr, id);
   g_visit->timer = 0;
   if (!dialog) return;
@@ -147,7 +147,7 @@ class UpdateDialogTest : public testing::Test {
     CKivWnd::SetMessageBoxHook(previousHook_);
     ::SetEnvironmentVariableW(kUpdateServiceVariable, nullptr);
     frame_.Close();
-    quillmeretest::PumpMessagesUntil(3000, [this] { return !frame_.IsWindow(); });
+    quillmeretest::PumpMessagesUntil(kivtest::kEventWaitMs, [this] { return !frame_.IsWindow(); });
     quillmeretest::DrainMessages();
   }
   static void UseService(unsigned short port) {
@@ -309,8 +309,8 @@ TEST_F(UpdateDialogTest, SilentDialogCountsDownOnItsOkButtonAndClosesItself) {
                    false));
   const DWORD took = ::GetTickCount() - start;
   EXPECT_EQ(L"确定(6秒)", first);
+  // Six ticks of one second; a busy machine only makes them later.
   EXPECT_GE(took, 5500u);
-  EXPECT_LT(took, 15000u);
   EXPECT_TRUE(g_boxes.empty());
 }
 

@@ -9,6 +9,7 @@
 #include "kivlib/window/KivBitmap.h"
 #include "kivlib/window/KivWnd.h"
 #include "kivlib/window/MemDC.h"
+#include "support/EventWait.h"
 
 using namespace KivLib;
 
@@ -100,7 +101,7 @@ void ExpectOnScreen(HWND window, int width, int height, const std::vector<Expect
     ASSERT_EQ(pixels.size(), static_cast<size_t>(width) * height) << "the window's rectangle on the screen";
     if (matches()) break;
     ::Sleep(20);
-  } while (::GetTickCount() - start < 2000);
+  } while (::GetTickCount() - start < kivtest::kEventWaitMs);
   for (const Expected& e : expected)
     EXPECT_EQ(pixels[static_cast<size_t>(e.y) * width + e.x], e.pixel & 0xFFFFFFu)
         << "at (" << e.x << ", " << e.y << ")";

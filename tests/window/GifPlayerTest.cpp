@@ -5,6 +5,7 @@
 #include <atomic>
 
 #include "WindowTestSupport.h"
+#include "support/EventWait.h"
 #include "window-cores/ImageFixtures.h"
 
 namespace {
@@ -126,7 +127,7 @@ TEST(GifPlayer, NoWaitingPainterGetsNothingUntilTheFirstFrame) {
   g_now = 20000;
   ASSERT_TRUE(player.Start());
   bool shown = false;
-  for (int i = 0; i < 2000 && !shown; ++i) {
+  for (const DWORD start = ::GetTickCount(); !shown && ::GetTickCount() - start < kivtest::kEventWaitMs;) {
     shown = player.PaintFrame(target.GetHDC(), 0, 0, 300, 300, false, false);
     if (!shown) {
       ASSERT_EQ(PixelAt(target, 299, 299), 0u) << "a painter that answers false draws nothing";
@@ -195,7 +196,7 @@ TEST(GifPlayer, DeletingAPlayingPlayerEndsItsThreadAtOnce) {
   delete player;
   EXPECT_LT(::GetTickCount() - started, 500u);
   // The thread sets its stop event as its last act; give it the moment it needs to leave.
-  EXPECT_EQ(::WaitForSingleObject(thread, 2000), static_cast<DWORD>(WAIT_OBJECT_0));
+  EXPECT_EQ(::WaitForSingleObject(thread, kivtest::kEventWaitMs), static_cast<DWORD>(WAIT_OBJECT_0));
   ::CloseHandle(thread);
 
   // A reload stops the thread first: the state reads stopped.

@@ -10,6 +10,7 @@
 #include "control/ControlTestSupport.h"
 #include "kivlib/window/KivWnd.h"
 #include "kivlib/window/PaintManager.h"
+#include "support/EventWait.h"
 
 namespace KivLib {
 
@@ -30,6 +31,19 @@ inline void PumpMessages() {
       ::TranslateMessage(&msg);
       ::DispatchMessageW(&msg);
     }
+  }
+}
+
+// Runs messages until done() holds or the outer bound of a wait for an event has passed; true
+// when done() held.
+template <typename Done>
+bool PumpUntil(Done done) {
+  const DWORD start = ::GetTickCount();
+  for (;;) {
+    PumpMessages();
+    if (done()) return true;
+    if (::GetTickCount() - start >= kEventWaitMs) return false;
+    ::Sleep(5);
   }
 }
 
