@@ -13,7 +13,6 @@ import os
 import shutil
 import subprocess
 import sys
-import time
 import zipfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -124,35 +123,50 @@ def xdotool(*args):
 
 def wizard(what):
     """The one wizard window, once it is shown and painted."""
-    if not check(probe("shown", CLASS, "30000")[0] == 0, f"{what}: the wizard window appears"):
+    if not check(shown(CLASS), f"{what}: the wizard window appears", saw=desktop):
         return None
-    time.sleep(2)
-    _, listing = probe("list", CLASS)
-    found = [dict(f.split("=", 1) for f in line.split("\t")) for line in listing.splitlines() if line]
-    return found[0] if check(len(found) == 1, f"{what}: one wizard window ({len(found)})") else None
+    found = windows_of(CLASS)
+    if not check(len(found) == 1, f"{what}: one wizard window ({len(found)})", saw=desktop):
+        return None
+    painted_shot(found[0], what.replace(" ", "_") + "_first_paint", SHOTS, varied)
+    return found[0]
 
 
 def click(window, x, y):
+    """A real click at a point of the window; X delivers the motion before the press."""
     left, top = [int(v) for v in window["rect"].split(",")][:2]
     probe("foreground", CLASS)
     xdotool("mousemove", str(left + x), str(top + y))
-    time.sleep(0.4)
     xdotool("click", "1")
+
+
+# Rows of the wizard that tell its pages apart and hold nothing the pointer lights up: the
+# headline with the line below it (each step's page has its own), and the row where the
+# custom-install page shows its path box.
+HEADLINE_ROWS, PATH_ROWS = range(240, 420), range(440, 476)
+
+
+def rows_of(picture, rows):
+    return picture.data[rows.start * picture.width * 4:rows.stop * picture.width * 4]
+
+
+def click_and_repaint(window, x, y, name, rows=HEADLINE_ROWS):
+    """Clicks a point that changes the page and returns the shot of the page it shows, once the
+    given rows of the window have changed: then the click has been handled."""
+    before = rows_of(Shot(shot(window, name + "_before", SHOTS)), rows)
+    click(window, x, y)
+    return painted_shot(window, name, SHOTS, lambda picture: rows_of(picture, rows) != before)
 
 
 def click_button(window, name):
     click(window, *PLACES[name])
 
 
-def wait_responsive(timeout=120):
-    """Waits until the wizard handles messages again: the install runs inside its click."""
-    end = time.time() + timeout
-    time.sleep(1)
-    while time.time() < end:
-        if probe("send", CLASS, "0")[0] == 0:
-            return True
-        time.sleep(0.5)
-    return False
+def wait_responsive():
+    """Waits until the wizard's thread handles messages again: the install runs inside its click.
+    Call it once the click has shown its effect (a page or a box): a message sent before the click
+    is handled would come back at once."""
+    return wait_until(lambda: probe("sync", CLASS)[0] == 0, bound=2 * BOUND)
 
 
 def start_setup(path=SETUP):
@@ -168,13 +182,15 @@ def install(what, path=SETUP, finish=True):
     window = wizard(what)
     if window is None:
         return process, None
-    click_button(window, "BTN_SETUP_ONEKEY")
-    check(wait_responsive(), f"{what}: the wizard answers again after the install click")
+    # The install page replaces the first one inside the click; the thread is free again when
+    # the install has run.
+    click_and_repaint(window, *PLACES["BTN_SETUP_ONEKEY"], what.replace(" ", "_") + "_installing")
+    check(wait_responsive(), f"{what}: the wizard answers again after the install click", saw=desktop)
     print("     screenshot:", shot(window, what.replace(" ", "_") + "_after_install", SHOTS), flush=True)
     if finish:
         click_button(window, "BTN_SETUP_FINAL")
-        check(probe("vanish", CLASS, "30000")[0] == 0, f"{what}: the wizard window goes after the finish button")
-        check(stop(process, 30) == 0, f"{what}: setup ends with exit code 0")
+        check(vanished(CLASS), f"{what}: the wizard window goes after the finish button", saw=desktop)
+        check_ends(process, f"{what}: setup ends with exit code 0")
     return process, window
 
 
@@ -209,11 +225,11 @@ def check_settings(what, folder):
 
 def quillmere_answers(what):
     """The installed program's main window, calendar window and control port; None or the window."""
-    check(probe("appear", "QuillmereWnd", "10000")[0] == 0, f"{what}: a QuillmereWnd window appears")
+    check(appeared("QuillmereWnd"), f"{what}: a QuillmereWnd window appears", saw=desktop)
     _, listing = probe("list", "QuillmereWnd")
-    check("property=1" in listing, f"{what}: the main window carries the property Quillmere 1")
-    check(probe("shown", "zAdidivaDediravaDaz", "10000")[0] == 0, f"{what}: the calendar window is shown")
-    check(wait_listening(PORT, 10), f"{what}: port {PORT} listens")
+    check("property=1" in listing, f"{what}: the main window carries the property Quillmere 1", saw=listing)
+    check(shown("zAdidivaDediravaDaz"), f"{what}: the calendar window is shown", saw=desktop)
+    check(wait_listening(PORT), f"{what}: port {PORT} listens")
     try:
         reply = get(PORT, "/query?cmd=version&callback=cb", "127.0.0.1")
     except OSError:
@@ -227,8 +243,8 @@ def exit_quillmere(what, process=None):
     except OSError:
         pass
     if process is not None:
-        check(stop(process, 20) == 0, f"{what}: /system?cmd=exit ends Quillmere with exit code 0")
-    check(probe("vanish", "QuillmereWnd", "20000")[0] == 0, f"{what}: Quillmere's windows are gone")
+        check_ends(process, f"{what}: /system?cmd=exit ends Quillmere with exit code 0")
+    check(vanished("QuillmereWnd"), f"{what}: Quillmere's windows are gone", saw=desktop)
 
 
 def test_install_and_start():
@@ -311,18 +327,22 @@ def packed_setup(name, items):
     return path
 
 
-def message_boxes(what, name, most=3):
-    """Screenshots and closes every message box setup shows, one after the other; their count."""
+def message_boxes(what, name, expected=1):
+    """Screenshots and closes the message boxes setup shows, one after the other, as many as
+    expected; then, once the wizard's thread is free again, checks that no further box came.
+    Returns how many came."""
     boxes = 0
-    while boxes < most and probe("shown", "KivDialog", "20000" if boxes == 0 else "5000")[0] == 0:
+    while boxes < expected and shown("KivDialog"):
         boxes += 1
-        time.sleep(1)
-        _, listing = probe("list", "KivDialog")
-        box = dict(f.split("=", 1) for f in listing.splitlines()[0].split("\t"))
-        print("     screenshot:", shot(box, f"{name}_box_{boxes}", SHOTS), flush=True)
+        box = windows_of("KivDialog")[0]
+        picture = painted_shot(box, f"{name}_box_{boxes}", SHOTS, varied)
+        print("     screenshot:", picture.path, flush=True)
         # The next box may follow at once, so the count tells whether each one closed.
         probe("post", "KivDialog", "0x100", "0x1B")
-        probe("vanish", "KivDialog", "10000")
+        vanished("KivDialog")
+    if boxes == expected:
+        check(wait_responsive() and not [w for w in windows_of("KivDialog") if w.get("visible") == "1"],
+              f"{what}: no further box follows", saw=desktop)
     return boxes
 
 
@@ -362,12 +382,11 @@ def test_failed_installs_finished_through_cancel():
               f"{what}: the program file is {'there' if copied else 'not there'}")
         if not copied:
             check(not os.path.exists(INSTALL), f"{what}: the install folder setup made is gone again")
-        click_button(window, "BTN_SETUP_CANCEL")
-        time.sleep(1)
-        print("     screenshot:", shot(window, name + "_finish_page", SHOTS), flush=True)
+        finish_page = click_and_repaint(window, *PLACES["BTN_SETUP_CANCEL"], name + "_finish_page")
+        print("     screenshot:", finish_page.path, flush=True)
         click_button(window, "BTN_SETUP_FINAL")
-        check(probe("vanish", CLASS, "30000")[0] == 0, f"{what}: the wizard window goes after the finish button")
-        check(stop(process, 30) == 0, f"{what}: setup ends with exit code 0")
+        check(vanished(CLASS), f"{what}: the wizard window goes after the finish button", saw=desktop)
+        check_ends(process, f"{what}: setup ends with exit code 0")
         check(reg_values(UNINSTALL_KEY) is None, f"{what}: no uninstall entry")
         check(run_value_data() is None, f"{what}: no Run value")
         link = desktop_link()
@@ -389,7 +408,8 @@ def test_gate_messages():
     click_button(window, "BTN_SETUP_ONEKEY")
     check(message_boxes(what, "agreement") == 1, f"{what}: the agreement message shows")
     click(window, 40, 594)
-    holder = subprocess.Popen([WINE64, PROBE, "hold", "d_Izazivi_Revadura_Vovizi", "60000"], env=ENV,
+    # Held far beyond any slow click, and ended by the test.
+    holder = subprocess.Popen([WINE64, PROBE, "hold", "d_Izazivi_Revadura_Vovizi", str(int(4 * BOUND * 1000))], env=ENV,
                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
     started.append(holder)
     check(holder.stdout.readline().strip() == b"held", f"{what}: a test program holds Quillmere's semaphore")
@@ -400,7 +420,7 @@ def test_gate_messages():
     check(not os.path.exists(INSTALL), f"{what}: nothing is installed")
     check(temp_leftovers() == [], f"{what}: no temporary folder was made")
     click(window, 600, 20)
-    check(stop(process, 30) == 0, f"{what}: the close button ends setup with exit code 0")
+    check_ends(process, f"{what}: the close button ends setup with exit code 0")
 
 
 def test_relative_folder_refused():
@@ -415,9 +435,8 @@ def test_relative_folder_refused():
         return
     # The custom-install page, opened by the link at the right of the bottom row, shows the folder
     # in its path box; its own install button stands where the one-key button's row ends.
-    click(window, 540, 595)
-    time.sleep(1)
-    print("     screenshot:", shot(window, "relative_folder_custom_page", SHOTS), flush=True)
+    custom_page = click_and_repaint(window, 540, 595, "relative_folder_custom_page", PATH_ROWS)
+    print("     screenshot:", custom_page.path, flush=True)
     click(window, 310, 519)
     check(message_boxes(what, "relative_folder") == 1, f"{what}: one message box refuses the folder")
     check(wait_responsive(), f"{what}: the wizard answers again")
@@ -430,7 +449,7 @@ def test_relative_folder_refused():
     check(made == [], f"{what}: no folder named Quillmere was made ({made})")
     check(not os.path.exists(INSTALL), f"{what}: nothing under Program Files")
     click(window, 600, 20)
-    check(stop(process, 30) == 0, f"{what}: the close button ends setup with exit code 0")
+    check_ends(process, f"{what}: the close button ends setup with exit code 0")
     check(reg_values(UNINSTALL_KEY) is None, f"{what}: no uninstall entry")
     wine("reg", "delete", RUN_KEY, "/v", "Quillmere", "/f")
 
@@ -451,7 +470,7 @@ def test_damaged_payload():
         return
     click_button(window, "BTN_SETUP_ONEKEY")
     # Each box is a modal KivLib dialog: the appended archive's, then the missing fallback's.
-    boxes = message_boxes(what, "damaged_payload")
+    boxes = message_boxes(what, "damaged_payload", expected=2)
     check(boxes == 2, f"{what}: two message boxes ({boxes})")
     check(wait_responsive(), f"{what}: the wizard answers again")
     print("     screenshot:", shot(window, "damaged_payload_after_install", SHOTS), flush=True)
@@ -459,7 +478,7 @@ def test_damaged_payload():
     check(not os.path.exists(os.path.join(INSTALL, "Quillmere.exe")), f"{what}: nothing is installed")
     check(temp_leftovers() == [], f"{what}: no temporary folder is left")
     click(window, 600, 20)
-    check(stop(process, 30) == 0, f"{what}: the close button ends setup with exit code 0")
+    check_ends(process, f"{what}: the close button ends setup with exit code 0")
 
 
 def test_closed_before_the_finish():
@@ -472,7 +491,7 @@ def test_closed_before_the_finish():
     leftovers = temp_leftovers()
     # The close button stands at the right end of the 40-pixel title row.
     click(window, 600, 20)
-    check(stop(process, 30) == 0, f"{what}: setup ends with exit code 0")
+    check_ends(process, f"{what}: setup ends with exit code 0")
     # Made for Administrators and SYSTEM only, it is removed however setup ends.
     check(len(leftovers) == 1, f"{what}: the install made one temporary folder ({leftovers})")
     check(temp_leftovers() == [], f"{what}: the close button removed it ({temp_leftovers()})")

@@ -87,40 +87,9 @@ def row_tops(rows):
     return tops, y + FRAME
 
 
-class Shot:
-    """The RGBA pixels of one saved screenshot."""
-
-    def __init__(self, path):
-        self.path = path
-        self.width, self.height = [int(v) for v in subprocess.run(
-            [CONVERT, path, "-format", "%w %h", "info:"], capture_output=True, text=True, check=True).stdout.split()]
-        self.data = pixels(path)
-
-    def at(self, x, y):
-        i = (y * self.width + x) * 4
-        return tuple(self.data[i:i + 3])
-
-
-def painted_shot(window, name, folder, painted):
-    """A shot of the window once painted(Shot) holds: a window that has just been shown may still
-    show what lies beneath it until its first paint, which takes longer on a busy machine."""
-    picture = []
-
-    def look():
-        picture[:] = [Shot(shot(window, name, folder))]
-        return painted(picture[0])
-
-    wait_until(look, every=0.3)
-    return picture[0]
-
-
 def framed(colour):
     """A test for a shot whose top-left pixel is the window's frame colour."""
     return lambda picture: close(picture.at(0, 0), colour, 12)
-
-
-def varied(picture):
-    return len(set(picture.data[i:i + 4] for i in range(0, len(picture.data), 4 * 97))) > 8
 
 
 MENU_FRAME, DIALOG_FRAME = (0x5A, 0x6F, 0x88), (0x8A, 0x9A, 0xAC)

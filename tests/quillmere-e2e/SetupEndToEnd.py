@@ -3,9 +3,9 @@ what its first page shows, and that the close button ends it with exit code 0. C
 arguments change nothing."""
 import os
 import subprocess
-import time
 
-from e2e_support import BUILD, ENV, WINE64, check, probe, run, shot, started
+from e2e_support import (BUILD, ENV, WINE64, check, check_ends, desktop, painted_shot, probe, run, shown,
+                         started, varied)
 
 SETUP = os.path.join(BUILD, "setup", "setup.exe")
 CLASS = "VEROZO_SETUP_WND"
@@ -28,14 +28,15 @@ def xdotool(*args):
 
 
 def wizard_window(what):
-    if not check(probe("appear", CLASS, "30000")[0] == 0, f"{what}: the wizard window appears"):
+    if not check(shown(CLASS), f"{what}: the wizard window appears", saw=desktop):
         return None
-    # The layout sizes and centres the window inside its creation; give its first paint a moment.
-    time.sleep(2)
     found = windows()
-    if not check(len(found) == 1, f"{what}: exactly one window of class {CLASS} ({len(found)})"):
+    if not check(len(found) == 1, f"{what}: exactly one window of class {CLASS} ({len(found)})", saw=desktop):
         return None
-    return found[0]
+    # The layout sizes and centres the window inside its creation, before it is shown; its first
+    # paint follows.
+    painted_shot(found[0], "first-paint-" + what.replace(" ", "_"), "setup-e2e", varied)
+    return windows()[0]
 
 
 def test_window_and_close_button(arguments, name):
@@ -53,17 +54,13 @@ def test_window_and_close_button(arguments, name):
     left, top, right, bottom = [int(v) for v in area.split(",")]
     check(abs((x + w // 2) - (left + right) // 2) <= 1 and abs((y + h // 2) - (top + bottom) // 2) <= 1,
           f"{what}: centred in the work area {area.strip()} (at {x},{y})")
-    print("     screenshot:", shot(window, name, "setup-e2e"), flush=True)
-    # The close button stands at the right end of the 40-pixel title row.
+    print("     screenshot:", painted_shot(window, name, "setup-e2e", varied).path, flush=True)
+    # The close button stands at the right end of the 40-pixel title row; X delivers the motion
+    # before the press.
     xdotool("mousemove", str(x + w - 20), str(y + 20))
-    time.sleep(0.5)
     xdotool("click", "1")
-    try:
-        code = process.wait(timeout=30)
-    except subprocess.TimeoutExpired:
-        code = None
-    check(code == 0, f"{what}: the close button ends setup with exit code 0 ({code})")
-    check(probe("list", CLASS)[0] == 1, f"{what}: no wizard window is left")
+    check_ends(process, f"{what}: the close button ends setup with exit code 0")
+    check(probe("list", CLASS)[0] == 1, f"{what}: no wizard window is left", saw=desktop)
 
 
 def test_without_arguments():

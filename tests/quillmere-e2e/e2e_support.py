@@ -397,6 +397,39 @@ def shot(window, name, folder):
     return path
 
 
+class Shot:
+    """The RGBA pixels of one saved screenshot."""
+
+    def __init__(self, path):
+        self.path = path
+        self.width, self.height = [int(v) for v in subprocess.run(
+            [CONVERT, path, "-format", "%w %h", "info:"], capture_output=True, text=True, check=True).stdout.split()]
+        self.data = pixels(path)
+
+    def at(self, x, y):
+        i = (y * self.width + x) * 4
+        return tuple(self.data[i:i + 3])
+
+
+def painted_shot(window, name, folder, painted):
+    """A shot of the window once painted(Shot) holds: a window that has just been shown may still
+    show what lies beneath it until its first paint, which takes longer on a busy machine. The
+    last shot taken when it never does before the bound."""
+    picture = []
+
+    def look():
+        picture[:] = [Shot(shot(window, name, folder))]
+        return painted(picture[0])
+
+    wait_until(look, every=0.3)
+    return picture[0]
+
+
+def varied(picture):
+    """True for a shot with more than a few colours: something was painted there."""
+    return len(set(picture.data[i:i + 4] for i in range(0, len(picture.data), 4 * 97))) > 8
+
+
 def clock_pixels(path):
     """The raw RGBA bytes of the clock header in a calendar shot."""
     return subprocess.run([CONVERT, path, "-crop", CLOCK_REGION, "+repage", "rgba:-"], capture_output=True,
