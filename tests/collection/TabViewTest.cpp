@@ -46,6 +46,16 @@ class TabViews : public kivtest::ControlWindowTest {
     view->SetRect(kViewRect);
     return view;
   }
+  // The tab view named "v" of a layout, initialised and placed; null when the layout made none.
+  CControlUI* LoadView(const wchar_t* layout) {
+    if (!root->LoadChildFromBuffer(layout, -1)) return nullptr;
+    CControlUI* loaded = root->GetControlByName(L"v");
+    tabs = loaded ? static_cast<CTabViewUI*>(loaded->GetInterface(L"TabView")) : nullptr;
+    if (!tabs) return nullptr;
+    root->Init();
+    loaded->SetRect(kViewRect);
+    return loaded;
+  }
   static CControlUI* Page(const wchar_t* text) {
     auto* page = new CControlUI;
     page->SetText(text);
@@ -404,19 +414,12 @@ TEST_F(TabViews, TheMenuButtonListsThePagesAndChecksTheCurrentOne) {
 
 // A layout adds the header before its own children and attributes exist, and the pages after it.
 TEST_F(TabViews, ALayoutHeaderKeepsItsItemsInItsBodyGroup) {
-  ASSERT_TRUE(
-      root->LoadChildFromBuffer(L"<TabView name=\"v\" selectedindex=\"1\">"
-                                L"<TabHeader headbodyname=\"body\" layout=\"left\" itemheight=\"24\">"
-                                L"<VertiPanel name=\"body\"/></TabHeader>"
-                                L"<Control text=\"甲\"/><Control text=\"乙\"/><Control text=\"丙\"/>"
-                                L"</TabView>",
-                                -1));
-  CControlUI* loaded = root->GetControlByName(L"v");
-  ASSERT_NE(loaded, nullptr);
-  tabs = static_cast<CTabViewUI*>(loaded->GetInterface(L"TabView"));
-  ASSERT_NE(tabs, nullptr);
-  root->Init();
-  loaded->SetRect(kViewRect);
+  ASSERT_NE(LoadView(L"<TabView name=\"v\" selectedindex=\"1\">"
+                     L"<TabHeader headbodyname=\"body\" layout=\"left\" itemheight=\"24\">"
+                     L"<VertiPanel name=\"body\"/></TabHeader>"
+                     L"<Control text=\"甲\"/><Control text=\"乙\"/><Control text=\"丙\"/>"
+                     L"</TabView>"),
+            nullptr);
   EXPECT_STREQ(Items()->GetName(), L"body");
   EXPECT_EQ(ItemTexts(), (Words{L"甲", L"乙", L"丙"}));
   EXPECT_EQ(GroupTexts(), ItemTexts());
@@ -430,20 +433,13 @@ TEST_F(TabViews, ALayoutHeaderKeepsItsItemsInItsBodyGroup) {
 
 // Without a body panel the items sit in the header itself, beside the buttons of the layout.
 TEST_F(TabViews, AHeaderWithoutABodyKeepsItsButtonsWhenItsItemsGo) {
-  ASSERT_TRUE(root->LoadChildFromBuffer(
-      L"<TabView name=\"v\">"
-      L"<TabHeader upbuttonname=\"up\" downbuttonname=\"down\" menubuttonname=\"menu\">"
-      L"<Control name=\"up\" width=\"20\"/><Control name=\"down\" width=\"20\"/>"
-      L"<Control name=\"menu\" width=\"20\"/></TabHeader>"
-      L"<Control text=\"甲\"/><Control text=\"乙\"/><Control text=\"丙\"/>"
-      L"</TabView>",
-      -1));
-  CControlUI* loaded = root->GetControlByName(L"v");
-  ASSERT_NE(loaded, nullptr);
-  tabs = static_cast<CTabViewUI*>(loaded->GetInterface(L"TabView"));
-  ASSERT_NE(tabs, nullptr);
-  root->Init();
-  loaded->SetRect(kViewRect);
+  ASSERT_NE(LoadView(L"<TabView name=\"v\">"
+                     L"<TabHeader upbuttonname=\"up\" downbuttonname=\"down\" menubuttonname=\"menu\">"
+                     L"<Control name=\"up\" width=\"20\"/><Control name=\"down\" width=\"20\"/>"
+                     L"<Control name=\"menu\" width=\"20\"/></TabHeader>"
+                     L"<Control text=\"甲\"/><Control text=\"乙\"/><Control text=\"丙\"/>"
+                     L"</TabView>"),
+            nullptr);
   CTabHeaderUI* header = tabs->GetHeader();
   ASSERT_EQ(Items(), static_cast<CPanelUI*>(header));
   const auto buttonsStay = [&] {

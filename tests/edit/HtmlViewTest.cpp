@@ -271,6 +271,18 @@ TEST(HtmlView, PaintsNothingUntilTheDocumentCompletes) {
   EXPECT_EQ(w.PixelAfterPaint(POINT{100, 30}), 0xFF00FF00u);
 }
 
+// A page's window object whose "document" property gives the document.
+ScriptObject* WindowOfDocument(ScriptObject* document) {
+  return new ScriptObject({{L"document", 1}},
+                          [document](DISPID id, WORD flags, DISPPARAMS*, VARIANT* result) {
+                            if (id != 1 || flags != DISPATCH_PROPERTYGET) return DISP_E_MEMBERNOTFOUND;
+                            result->vt = VT_DISPATCH;
+                            result->pdispVal = document;
+                            document->AddRef();
+                            return S_OK;
+                          });
+}
+
 TEST(HtmlViewScript, RegisteringNamesAnswersAsDocumented) {
   CHtmlViewUI view;
   struct Case {
@@ -390,14 +402,7 @@ TEST(HtmlViewScript, AStoredCallbackRunsWheneverThePageCallsIt) {
         element->AddRef();
         return S_OK;
       });
-  auto* window =
-      new ScriptObject({{L"document", 1}}, [&](DISPID id, WORD flags, DISPPARAMS*, VARIANT* result) {
-        if (id != 1 || flags != DISPATCH_PROPERTYGET) return DISP_E_MEMBERNOTFOUND;
-        result->vt = VT_DISPATCH;
-        result->pdispVal = document;
-        document->AddRef();
-        return S_OK;
-      });
+  auto* window = WindowOfDocument(document);
   kivtest::FakeDocument html(window);
   browser->document = &html;
 
@@ -445,12 +450,7 @@ TEST(HtmlViewScript, TheViewKeepsNoReferenceToTheCallback) {
           element->AddRef();
           return S_OK;
         });
-    auto* window = new ScriptObject({{L"document", 1}}, [&](DISPID, WORD, DISPPARAMS*, VARIANT* result) {
-      result->vt = VT_DISPATCH;
-      result->pdispVal = document;
-      document->AddRef();
-      return S_OK;
-    });
+    auto* window = WindowOfDocument(document);
     kivtest::FakeDocument html(window);
     browser->document = &html;
 
