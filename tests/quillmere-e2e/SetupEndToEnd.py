@@ -27,7 +27,7 @@ def xdotool(*args):
     return subprocess.run(["xdotool", *args], env=dict(os.environ), timeout=30).returncode == 0
 
 
-def wizard_window(what):
+def wizard_window(what, name):
     if not check(shown(CLASS), f"{what}: the wizard window appears", saw=desktop):
         return None
     found = windows()
@@ -35,7 +35,7 @@ def wizard_window(what):
         return None
     # The layout sizes and centres the window inside its creation, before it is shown; its first
     # paint follows.
-    painted_shot(found[0], "first-paint-" + what.replace(" ", "_"), "setup-e2e", varied)
+    painted_shot(found[0], name + "_first_paint", "setup-e2e", varied)
     return windows()[0]
 
 
@@ -43,7 +43,7 @@ def test_window_and_close_button(arguments, name):
     what = "with arguments " + " ".join(arguments) if arguments else "without arguments"
     print(f"== the wizard window {what}")
     process = start_setup(*arguments)
-    window = wizard_window(what)
+    window = wizard_window(what, name)
     if window is None:
         return
     check(window["caption"] == "Setup", f"{what}: caption Setup ({window['caption']})")
