@@ -271,6 +271,21 @@ TEST(HtmlView, PaintsNothingUntilTheDocumentCompletes) {
   EXPECT_EQ(w.PixelAfterPaint(POINT{100, 30}), 0xFF00FF00u);
 }
 
+// A page's document whose getElementById gives the element; the id it was asked for goes to asked
+// when one is given.
+ScriptObject* DocumentGiving(ScriptObject* element, std::wstring* asked) {
+  return new ScriptObject({{L"getElementById", 2}},
+                          [element, asked](DISPID id, WORD, DISPPARAMS* p, VARIANT* result) {
+                            if (id != 2 || p->cArgs != 1 || p->rgvarg[0].vt != VT_BSTR)
+                              return DISP_E_MEMBERNOTFOUND;
+                            if (asked) *asked = p->rgvarg[0].bstrVal;
+                            result->vt = VT_DISPATCH;
+                            result->pdispVal = element;
+                            element->AddRef();
+                            return S_OK;
+                          });
+}
+
 // A page's window object whose "document" property gives the document.
 ScriptObject* WindowOfDocument(ScriptObject* document) {
   return new ScriptObject({{L"document", 1}},
@@ -393,15 +408,7 @@ TEST(HtmlViewScript, AStoredCallbackRunsWheneverThePageCallsIt) {
     stored->AddRef();
     return S_OK;
   });
-  auto* document =
-      new ScriptObject({{L"getElementById", 2}}, [&](DISPID id, WORD, DISPPARAMS* p, VARIANT* result) {
-        if (id != 2 || p->cArgs != 1 || p->rgvarg[0].vt != VT_BSTR) return DISP_E_MEMBERNOTFOUND;
-        asked = p->rgvarg[0].bstrVal;
-        result->vt = VT_DISPATCH;
-        result->pdispVal = element;
-        element->AddRef();
-        return S_OK;
-      });
+  auto* document = DocumentGiving(element, &asked);
   auto* window = WindowOfDocument(document);
   kivtest::FakeDocument html(window);
   browser->document = &html;
@@ -443,13 +450,7 @@ TEST(HtmlViewScript, TheViewKeepsNoReferenceToTheCallback) {
       kept->AddRef();
       return answer;
     });
-    auto* document =
-        new ScriptObject({{L"getElementById", 2}}, [&](DISPID, WORD, DISPPARAMS*, VARIANT* result) {
-          result->vt = VT_DISPATCH;
-          result->pdispVal = element;
-          element->AddRef();
-          return S_OK;
-        });
+    auto* document = DocumentGiving(element, nullptr);
     auto* window = WindowOfDocument(document);
     kivtest::FakeDocument html(window);
     browser->document = &html;
