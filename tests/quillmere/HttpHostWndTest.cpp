@@ -23,12 +23,16 @@ class CTestServer : public CHttpHostWnd {
     memcpy(reply, body.c_str(), body.size() + 1);
     return true;
   }
+  ~CTestServer() { ::CloseHandle(commandSeen); }
   bool OnCommand(tagHTTPREQUEST* request) override {
     ::InterlockedIncrement(&commands);
+    ::SetEvent(commandSeen);
     return request != nullptr;
   }
   std::string body;
   volatile LONG commands = 0;
+  // Set by the first command a pool thread carries out, for a test to wait on.
+  HANDLE commandSeen = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
 };
 
 // Test connections are recorded, never made.
@@ -182,9 +186,8 @@ TEST(HttpHostWndLive, AnswersOnLoopbackAndStopsCleanly) {
   // that comes late.
   EXPECT_EQ(kHead, exchange("GET /query?cmd=version HTTP/1.1\r\nHost: " + host + "\r\n\r\n", true));
   EXPECT_EQ(kHead, exchange("GET /system?cmd=exit HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
-  for (const DWORD start = ::GetTickCount();
-       server.commands == 0 && ::GetTickCount() - start < kivtest::kEventWaitMs;)
-    ::Sleep(20);
+  EXPECT_EQ(static_cast<DWORD>(WAIT_OBJECT_0),
+            ::WaitForSingleObject(server.commandSeen, kivtest::kEventWaitMs));
   EXPECT_EQ(1, server.commands);
 
   const DWORD start = ::GetTickCount();

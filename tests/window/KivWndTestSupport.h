@@ -35,15 +35,17 @@ inline void PumpMessages() {
 }
 
 // Runs messages until done() holds or the outer bound of a wait for an event has passed; true
-// when done() held.
+// when done() held. What done() looks at changes as this thread handles its messages (a posted
+// close, a timer), so between looks it waits for the next one to come.
 template <typename Done>
 bool PumpUntil(Done done) {
   const DWORD start = ::GetTickCount();
   for (;;) {
     PumpMessages();
     if (done()) return true;
-    if (::GetTickCount() - start >= kEventWaitMs) return false;
-    ::Sleep(5);
+    const DWORD waited = ::GetTickCount() - start;
+    if (waited >= kEventWaitMs) return false;
+    ::MsgWaitForMultipleObjects(0, nullptr, FALSE, kEventWaitMs - waited, QS_ALLINPUT);
   }
 }
 
