@@ -32,11 +32,6 @@ HOUR_REGION = "64x56+330+30"
 MARK = (0x7F, 0xD3, 0xFF)
 
 
-def windows(class_name):
-    _, listing = probe("list", class_name)
-    return [dict(f.split("=", 1) for f in line.split("\t") if "=" in f) for line in listing.splitlines() if line]
-
-
 def rect(window):
     return [int(v) for v in window["rect"].split(",")]
 
@@ -61,13 +56,13 @@ def appear(class_name, count=1):
     """The visible windows of the class once there are count of them, else none. Their first paint
     may still be to come: shots wait for it themselves (painted_shot)."""
     def look():
-        visible = [w for w in windows(class_name) if w.get("visible") == "1"]
+        visible = [w for w in windows_of(class_name) if w.get("visible") == "1"]
         return visible if len(visible) >= count else []
     return wait_until(look)
 
 
 def vanish(class_name):
-    return wait_until(lambda: not [w for w in windows(class_name) if w.get("visible") == "1"])
+    return wait_until(lambda: not [w for w in windows_of(class_name) if w.get("visible") == "1"])
 
 
 def menu_rows(menu_name, source):
@@ -285,7 +280,7 @@ def test_every_window_in_every_skin():
             check_timezone_dialog(clock_rows, folder)
             # Topmost: the new window reads calendar.ini again, and the tray's sub-menu marks it.
             get(PORT, "/calendar?cmd=traymenu&mid=11112", "127.0.0.1")
-            topmost = wait_until(lambda: [w for w in windows(CALENDAR) if w.get("visible") == "1" and
+            topmost = wait_until(lambda: [w for w in windows_of(CALENDAR) if w.get("visible") == "1" and
                                           w["hwnd"] != window["hwnd"] and int(w["exstyle"], 16) & 0x8])
             if check(topmost, f"{skin}: traymenu 11112 makes a new topmost calendar", saw=desktop):
                 check_tray_menu(folder)

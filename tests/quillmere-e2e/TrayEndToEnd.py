@@ -19,11 +19,6 @@ ENABLED = b"[app]\r\nautorun=false\r\n[quillmere]\r\nenable=true\r\nzorder=0\r\n
 EXSTYLE_TOPMOST = 0x8
 
 
-def windows(class_name):
-    _, listing = probe("list", class_name)
-    return [dict(f.split("=", 1) for f in line.split("\t")) for line in listing.splitlines() if line]
-
-
 def start_program(config, tray_port=None, calendar_ini=None):
     """Starts the program on a control port of its own (other programs on this machine may hold
     2014); returns the process and that port."""
@@ -49,7 +44,7 @@ def calendar_when(condition, what):
     found = []
 
     def look():
-        found[:] = windows(CALENDAR_CLASS)
+        found[:] = windows_of(CALENDAR_CLASS)
         return len(found) == 1 and condition(found[0])
 
     ok = wait_until(look, every=0.2)
@@ -114,7 +109,7 @@ def test_tray_clicks_and_menu():
         probe("post", "QuillmereWnd", str(WM_TRAYNOTIFY), "107", "516")
         if not check(shown("MenuWnd"), f"right click {round_} opens a MenuWnd", saw=desktop):
             continue
-        menu = windows("MenuWnd")
+        menu = windows_of("MenuWnd")
         if menu:
             x, y, w, h = (int(v) for v in menu[0]["rect"].split(","))
             near = x - 40 <= cx <= x + w + 40 and y - 40 <= cy <= y + h + 40
@@ -129,7 +124,7 @@ def test_tray_clicks_and_menu():
     probe("post", "QuillmereWnd", str(WM_TRAYNOTIFY), "107", "513")
     probe("post", "QuillmereWnd", str(WM_TRAYNOTIFY), "107", "516")
     if check(shown("MenuWnd"), "a right click after a left click opens a MenuWnd", saw=desktop):
-        check(len(windows("MenuWnd")) == 1 and not windows(CALENDAR_CLASS),
+        check(len(windows_of("MenuWnd")) == 1 and not windows_of(CALENDAR_CLASS),
               "the left click without a calendar changed nothing before it", saw=desktop)
         probe("send", "MenuWnd", str(WM_KEYDOWN), str(VK_ESCAPE))
         check(vanished("MenuWnd"), "Escape closes that menu", saw=desktop)
@@ -166,12 +161,12 @@ def test_calendar_commands():
     probe("post", "QuillmereWnd", str(WM_TRAYNOTIFY), "107", "513")
     calendar_when(lambda w: w["hwnd"] == first["hwnd"] and not visible(w),
                   "after clicks on another icon, a left click on the icon hides the calendar")
-    check(not windows("MenuWnd"), "the right click on another icon opened no menu")
+    check(not windows_of("MenuWnd"), "the right click on another icon opened no menu")
     probe("post", "QuillmereWnd", str(WM_TRAYNOTIFY), "107", "513")
     calendar_when(lambda w: w["hwnd"] == first["hwnd"] and visible(w), "a second left click shows it again")
 
     def switch(send, want_topmost, caption, what):
-        before = windows(CALENDAR_CLASS)
+        before = windows_of(CALENDAR_CLASS)
         send()
         return calendar_when(lambda w: w["hwnd"] not in [b["hwnd"] for b in before] and visible(w) and
                              topmost(w) == want_topmost and w["caption"] == caption, what)
