@@ -173,8 +173,11 @@ def check_popups(window, folder):
     area = work_area()
     x0, y0, _, _ = rect(window)
     for point, name, size in ((YEAR_POINT, "year-popup", (252, 196)), (MONTH_POINT, "month-popup", (204, 108))):
+        begin = time.time()
         click(CALENDAR, point)
         popups = appear("PopupWnd")
+        # How long a first click takes to show its pop-up under load, kept in every run's output.
+        print(f"     (the {name} showed {time.time() - begin:.2f} s after the click)")
         if not check(len(popups) == 1, f"{folder}: a click at {point} opens the {name}", saw=desktop):
             shot(window, name + "-missed", folder)
             continue
