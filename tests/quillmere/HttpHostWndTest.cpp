@@ -190,9 +190,15 @@ TEST(HttpHostWndLive, AnswersOnLoopbackAndStopsCleanly) {
             ::WaitForSingleObject(server.commandSeen, kivtest::kEventWaitMs));
   EXPECT_EQ(1, server.commands);
 
-  const DWORD start = ::GetTickCount();
+  // A copy of the listener's handle outlives the one StopServer closes: the listener must have
+  // ended by the time StopServer returns, not merely be told to.
+  HANDLE listener = nullptr;
+  ASSERT_TRUE(::DuplicateHandle(::GetCurrentProcess(), server.m_hListenThread, ::GetCurrentProcess(),
+                                &listener, SYNCHRONIZE, FALSE, 0));
   EXPECT_TRUE(server.StopServer());
-  EXPECT_LT(::GetTickCount() - start, 3000u);
+  EXPECT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), ::WaitForSingleObject(listener, 0))
+      << "the listener still runs";
+  ::CloseHandle(listener);
   EXPECT_EQ(nullptr, server.m_hListenThread);
   EXPECT_EQ(INVALID_SOCKET, server.m_hListenSocket);
   // The port is free again at once.
