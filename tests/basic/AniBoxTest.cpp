@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
 #include <tlhelp32.h>
 
-#include <chrono>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "basic/ButtonTestSupport.h"
@@ -15,6 +13,8 @@
 #include "kivlib/window/GifPlayer.h"
 #include "kivlib/window/KivBitmap.h"
 #include "kivlib/window/MemDC.h"
+#include "support/EventWait.h"
+#include "window/WindowTestSupport.h"
 #include "window-cores/ImageFixtures.h"
 
 using namespace KivLib;
@@ -207,25 +207,32 @@ TEST_F(AniBox, AGifPlaysCentredAndAMissingFileLeavesOnlyTheBackground) {
 }
 
 TEST_F(AniBox, StoppingEndsThePlayersThreadEveryTime) {
-  CAniBoxUI* box = Make({{L"image", L"Anim.GIF"}, {L"timertype", L"false"}});
+  // Frames of the longest delay a GIF can give, about eleven minutes each: a stop that waited for
+  // a frame's time to pass would hold the test far beyond any bound, not merely slow it down.
+  kivtest::GifRecipe recipe;
+  recipe.width = 6;
+  recipe.height = 4;
+  recipe.globalTable = {0xFF0000, 0x00FF00};
+  for (uint8_t i = 0; i < 2; ++i) recipe.frames.push_back(kivtest::SolidFrame(6, 4, i, 0xFFFF));
+  ASSERT_TRUE(kivtest::WriteBytes(folder / L"Slow.GIF", kivtest::MakeGif(recipe)));
+  CAniBoxUI* box = Make({{L"image", L"Slow.GIF"}, {L"timertype", L"false"}});
   ASSERT_NE(box->GetGifPlayer(), nullptr);
   const int threadsBefore = ThreadCount();
-  const auto start = std::chrono::steady_clock::now();
   for (int i = 0; i < 50; ++i) {
     ASSERT_TRUE(box->StartAni()) << i;
     EXPECT_TRUE(box->GetGifPlayer()->IsPlaying());
+    // Held open so that its id is not reused before the wait below.
+    HANDLE thread = ::OpenThread(SYNCHRONIZE, FALSE, GifPlayerInspector::ThreadId(*box->GetGifPlayer()));
+    ASSERT_NE(thread, nullptr) << i;
     PaintedCentre(box);
     box->StopAni();
-    ASSERT_FALSE(box->GetGifPlayer()->IsPlaying()) << i;
+    EXPECT_FALSE(box->GetGifPlayer()->IsPlaying()) << i;
+    // The thread raises its stop event as its last act and leaves right after.
+    const DWORD ended = ::WaitForSingleObject(thread, kivtest::kEventWaitMs);
+    ::CloseHandle(thread);
+    ASSERT_EQ(ended, static_cast<DWORD>(WAIT_OBJECT_0)) << i;
   }
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
-  // A thread that has signalled its end may take a moment to be gone from the process.
-  int threadsAfter = ThreadCount();
-  for (int wait = 0; wait < 100 && threadsAfter > threadsBefore; ++wait) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    threadsAfter = ThreadCount();
-  }
-  EXPECT_EQ(threadsAfter, threadsBefore);
+  EXPECT_EQ(ThreadCount(), threadsBefore);
 }
 
 // ---- the animated button ----

@@ -15,6 +15,7 @@
 #include "kivlib/basic/SliderUI.h"
 #include "kivlib/core/ResourceManager.h"
 #include "kivlib/edit/EditBoxUI.h"
+#include "support/EventWait.h"
 
 using namespace KivLib;
 using kivtest::Heard;
@@ -615,9 +616,22 @@ TEST_F(ColorPicker, HoldingThePickButtonPicksTheScreenColourUnderTheCursor) {
                         700, 60, 60, nullptr, nullptr, wc.hInstance, nullptr);
   ASSERT_NE(fill, nullptr);
   ::UpdateWindow(fill);
-  kivtest::PumpMessages();
-  ::Sleep(200);
-  kivtest::PumpMessages();
+  // The picker reads the screen, so the window's colour must be on it first: the display shows a
+  // new window some time after it is painted, so the screen is read until it does.
+  const COLORREF shown = RGB(0x33, 0x66, 0x99);
+  auto onScreen = [shown] {
+    HDC screen = ::GetDC(nullptr);
+    const COLORREF at = ::GetPixel(screen, 920, 720);
+    ::ReleaseDC(nullptr, screen);
+    return at == shown;
+  };
+  bool reached = false;
+  for (const DWORD start = ::GetTickCount();
+       !(reached = onScreen()) && ::GetTickCount() - start < kivtest::kEventWaitMs;) {
+    kivtest::PumpMessages();
+    ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+  }
+  ASSERT_TRUE(reached) << "the window never reached the screen";
   ::SetCursorPos(920, 720);
 
   CColorPickerDialog* dialog = MakeDialog(MakePicker());

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <ole2.h>
+#include <shlobj.h>
 
 #include "core/ResourceTestSupport.h"
 #include "kivlib/edit/EditBoxUI.h"
@@ -33,54 +34,66 @@ BOOL CALLBACK FindDialog(HWND hwnd, LPARAM found) {
   return TRUE;
 }
 
-// Answers the next dialog of this process: types the text into the file-name field and presses the
-// button, or gives up after a few seconds.
+// Answers the next dialog of this process as a user would: picks the folder (folder dialog),
+// types the text into the file-name field and presses the button. Nothing is typed before the
+// dialog's thread has answered a sent message, so the dialog has finished making itself and waits
+// in its own loop.
 class DialogAnswer {
  public:
   DialogAnswer(std::wstring typed, int button) : typed_(std::move(typed)), button_(button) {
     thread_ = std::thread([this] { Run(); });
   }
-  ~DialogAnswer() { thread_.join(); }
-  bool Answered() const { return answered_; }
+  ~DialogAnswer() {
+    thread_.join();
+    EXPECT_TRUE(answered_) << "no dialog came";
+    EXPECT_TRUE(held_) << "the field did not take the typed text";
+    EXPECT_TRUE(selected_) << "the folder dialog did not select the folder";
+  }
 
  private:
   void Run() {
-    for (const DWORD start = ::GetTickCount();
-         !answered_ && ::GetTickCount() - start < kivtest::kEventWaitMs;) {
-      ::Sleep(50);
-      HWND dialog = nullptr;
+    HWND dialog = nullptr;
+    for (const DWORD start = ::GetTickCount(); !dialog && ::GetTickCount() - start < kivtest::kEventWaitMs;) {
       ::EnumWindows(FindDialog, reinterpret_cast<LPARAM>(&dialog));
-      if (!dialog) continue;
-      ::Sleep(200);
-      if (!typed_.empty()) {
-        HWND field = ::GetDlgItem(dialog, 0x47C);
-        if (!field) field = ::GetDlgItem(dialog, 0x480);
-        // The folder dialog's only edit is its own.
-        if (!field) field = ::FindWindowExW(dialog, nullptr, L"Edit", nullptr);
-        // A dialog still settling (the folder dialog selects its first folder late on a busy
-        // machine) writes its own text into the field; type again until the text stays.
-        for (int tries = 0; tries < 20 && !Holds(field); ++tries) {
-          ::SendMessageW(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(typed_.c_str()));
-          ::Sleep(150);
-        }
+      if (!dialog) ::Sleep(20);
+    }
+    if (!dialog) return;
+    // Visible comes before the dialog is done with its set-up; a sent message is handled only
+    // once the dialog's thread looks for messages again.
+    ::SendMessageW(dialog, WM_NULL, 0, 0);
+    if (!typed_.empty()) {
+      HWND field = ::GetDlgItem(dialog, 0x47C);
+      if (!field) field = ::GetDlgItem(dialog, 0x480);
+      if (!field) {
+        // The folder dialog: its only edit is its own. Wine's answers the folder selected in its
+        // tree, not the text of the field, and the owner's own selection of the start folder,
+        // made while the dialog sets itself up, does not always take under Wine. So the folder
+        // is selected as the user would, with the dialog's own message, and also typed.
+        field = ::FindWindowExW(dialog, nullptr, L"Edit", nullptr);
+        selected_ = false;
+        ::SendMessageW(dialog, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(typed_.c_str()));
+        // The field shows the name of the folder selected: the selection took.
+        selected_ = FieldText(field) == typed_.substr(typed_.find_last_of(L'\\') + 1);
       }
-      ::PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(button_, BN_CLICKED), 0);
-      answered_ = true;
+      ::SendMessageW(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(typed_.c_str()));
+      held_ = FieldText(field) == typed_;
+    } else {
+      held_ = true;
     }
+    ::PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(button_, BN_CLICKED), 0);
+    answered_ = true;
   }
-  // True when the field has shown the typed text across a pause.
-  bool Holds(HWND field) const {
-    for (int look = 0; look < 2; ++look) {
-      if (look) ::Sleep(150);
-      wchar_t text[MAX_PATH * 2] = {};
-      ::GetWindowTextW(field, text, MAX_PATH * 2);
-      if (typed_ != text) return false;
-    }
-    return true;
+  static std::wstring FieldText(HWND field) {
+    wchar_t text[MAX_PATH * 2] = {};
+    ::GetWindowTextW(field, text, MAX_PATH * 2);
+    return text;
   }
   std::wstring typed_;
   int button_;
   std::atomic<bool> answered_{false};
+  std::atomic<bool> held_{false};
+  // Only the folder dialog has a folder to select.
+  std::atomic<bool> selected_{true};
   std::thread thread_;
 };
 

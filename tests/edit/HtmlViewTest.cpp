@@ -476,11 +476,9 @@ TEST(HtmlViewRealBrowser, IsCreatedAndReleasedWithoutGecko) {
   auto* view = new CHtmlViewUI;
   {
     HostWindow<CHtmlViewUI> w(view);
-    const DWORD until = ::GetTickCount() + 300;
-    while (::GetTickCount() < until) {
-      kivtest::PumpMessages();
-      ::Sleep(10);
-    }
+    // The browser is made and placed while the window opens; what it queued for itself meanwhile
+    // is handled before it goes.
+    kivtest::PumpMessages();
     // Wine's ieframe makes the control; only its rendering engine is missing.
     EXPECT_NE(view->GetWebBrowser2(), nullptr);
     EXPECT_NE(view->GetHostWindow(), nullptr);

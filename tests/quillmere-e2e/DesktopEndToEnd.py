@@ -233,7 +233,7 @@ def test_embedded():
              ("vista", "DalvenorX64", "SHELLDLL_DefView", "", False),
              ("win2008", "DalvenorX64-2008", "#32769", "QuillmereWnd", True)]
     for version, caption, parent, owner, layered in cases:
-        shell = FakeShell("desktop", "life=60000")
+        shell = FakeShell("desktop")
         if not check(shell.ready, "the fake shell makes Progman > SHELLDLL_DefView > SysListView32"):
             continue
         process, window = start_calendar(config(zorder=2), version=version)

@@ -5,10 +5,10 @@
 //   workerw=N[,K]  N top-level WorkerW windows, the K-th (from 1) holding SHELLDLL_DefView >
 //                  SysListView32
 //   clock=VALUE    a top-level TrayClockWClass that answers message 1539 with VALUE
-//   life=MS        end after MS milliseconds (default 30000)
+//   life=MS        end after MS milliseconds; without it, it lives until it is told to end
 // Prints one line "<role> <handle>" per window made, in decimal, then "ready"; then one line
-// "1539 <wParam>" for each message 1539 the clock receives. Ends by itself after its life, or
-// when one of its top-level windows is closed. Exit code 0, or 2 on bad options or a failed window.
+// "1539 <wParam>" for each message 1539 the clock receives. Ends when one of its top-level windows
+// is closed, or after its life when one is given. Exit code 0, or 2 on bad options or a failed window.
 #include <stdio.h>
 #include <stdlib.h>
 #include <wchar.h>
@@ -102,7 +102,7 @@ int wmain(int argc, wchar_t** argv) {
        {L"Progman", L"WorkerW", L"SHELLDLL_DefView", L"SysListView32", L"TrayClockWClass"}) {
     if (!RegisterShellClass(name)) return 2;
   }
-  DWORD life = 30000;
+  DWORD life = 0;
   for (int i = 1; i < argc; ++i) {
     const std::wstring option = argv[i];
     const size_t equals = option.find(L'=');
@@ -128,8 +128,9 @@ int wmain(int argc, wchar_t** argv) {
     }
     if (!made) return 2;
   }
-  // A thread timer: its WM_TIMER comes without a window.
-  ::SetTimer(nullptr, 0, life, nullptr);
+  // A thread timer: its WM_TIMER comes without a window. A test however slow ends the shell
+  // itself, so there is none unless asked for.
+  if (life) ::SetTimer(nullptr, 0, life, nullptr);
   printf("ready\n");
   fflush(stdout);
   MSG msg;

@@ -216,7 +216,7 @@ def test_skin_command():
 
 def test_embedded_restart():
     print("== restart&modal=calendar in mode 2 under the fake shell")
-    shell = FakeShell("desktop", "life=60000")
+    shell = FakeShell("desktop")
     if not check(shell.ready, "the fake shell makes Progman > SHELLDLL_DefView > SysListView32"):
         return
     wine("reg", "add", APP_DEFAULTS, "/v", "Version", "/d", "win10", "/f")

@@ -23,7 +23,8 @@
 
 namespace {
 
-// How long "send" and "sync" wait for the window's thread: the outer bound of a wait for an event.
+// How long "send" and "sync" wait for the window's thread, and "foreground" for the window to come
+// to the front: the outer bound of a wait for an event.
 constexpr UINT kSendWaitMs = 60000;
 
 std::string Utf8(const wchar_t* text) {
@@ -240,7 +241,9 @@ int RunCommand(int argc, wchar_t** argv) {
     const std::vector<HWND> windows = WindowsOfClass(className);
     if (windows.empty()) return 1;
     ::SetForegroundWindow(windows[0]);
-    for (int tries = 0; tries < 40 && ::GetForegroundWindow() != windows[0]; ++tries) ::Sleep(50);
+    for (const DWORD start = ::GetTickCount();
+         ::GetForegroundWindow() != windows[0] && ::GetTickCount() - start < kSendWaitMs;)
+      ::Sleep(20);
     return ::GetForegroundWindow() == windows[0] ? 0 : 1;
   }
   if ((command == L"post" || command == L"send") && argc >= 4) {

@@ -163,22 +163,28 @@ TEST(HttpHostWndLive, AnswersOnLoopbackAndStopsCleanly) {
   // late sends the request 300 ms after the connection is made.
   auto exchange = [&](const std::string& request, bool late = false) {
     std::string reply;
-    for (int attempt = 0; attempt < 50 && reply.empty(); ++attempt) {
-      SOCKET client = ::socket(AF_INET, SOCK_STREAM, 0);
-      const DWORD timeout = 5000;
-      ::setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&timeout), sizeof(timeout));
-      if (::connect(client, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0) {
-        if (late) ::Sleep(300);
-        ::send(client, request.c_str(), static_cast<int>(request.size()), 0);
-        char buffer[512];
-        int got;
-        while ((got = ::recv(client, buffer, sizeof(buffer), 0)) > 0)
-          reply.append(buffer, static_cast<size_t>(got));
-      } else {
-        ::Sleep(100);
+    // The listener binds and listens on its own thread once released: until then a connection is
+    // refused, so the test connects again until one is taken.
+    SOCKET client = INVALID_SOCKET;
+    for (const DWORD start = ::GetTickCount();
+         client == INVALID_SOCKET && ::GetTickCount() - start < kivtest::kEventWaitMs;) {
+      client = ::socket(AF_INET, SOCK_STREAM, 0);
+      if (::connect(client, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
+        ::closesocket(client);
+        client = INVALID_SOCKET;
+        ::Sleep(20);
       }
-      ::closesocket(client);
     }
+    if (client == INVALID_SOCKET) return reply;
+    const DWORD timeout = kivtest::kEventWaitMs;
+    ::setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&timeout), sizeof(timeout));
+    if (late) ::Sleep(300);
+    ::send(client, request.c_str(), static_cast<int>(request.size()), 0);
+    char buffer[512];
+    int got;
+    while ((got = ::recv(client, buffer, sizeof(buffer), 0)) > 0)
+      reply.append(buffer, static_cast<size_t>(got));
+    ::closesocket(client);
     return reply;
   };
   EXPECT_EQ(kHead, exchange("GET /query?cmd=version HTTP/1.1\r\nHost: " + host + "\r\n\r\n"));
@@ -190,9 +196,15 @@ TEST(HttpHostWndLive, AnswersOnLoopbackAndStopsCleanly) {
             ::WaitForSingleObject(server.commandSeen, kivtest::kEventWaitMs));
   EXPECT_EQ(1, server.commands);
 
-  const DWORD start = ::GetTickCount();
+  // A copy of the listener's handle outlives the one StopServer closes: the listener must have
+  // ended by the time StopServer returns, not merely be told to.
+  HANDLE listener = nullptr;
+  ASSERT_TRUE(::DuplicateHandle(::GetCurrentProcess(), server.m_hListenThread, ::GetCurrentProcess(),
+                                &listener, SYNCHRONIZE, FALSE, 0));
   EXPECT_TRUE(server.StopServer());
-  EXPECT_LT(::GetTickCount() - start, 3000u);
+  EXPECT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), ::WaitForSingleObject(listener, 0))
+      << "the listener still runs";
+  ::CloseHandle(listener);
   EXPECT_EQ(nullptr, server.m_hListenThread);
   EXPECT_EQ(INVALID_SOCKET, server.m_hListenSocket);
   // The port is free again at once.

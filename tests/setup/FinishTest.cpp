@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <string>
 #include <vector>
 
@@ -194,39 +193,35 @@ TEST_F(FinishTest, AnEmptyDesktopFolderMakesNoShortcutAndNoMessage) {
   EXPECT_EQ(std::vector<UINT>{8}, wizard_.frame.closes);
 }
 
-// The shell answers a program it cannot find with a box of its own before setup's; a thread
-// presses its OK button, as the user would.
+// The shell answers a program it cannot find with a box of its own before setup's, on the thread
+// that asked it to start the program. A hook on this thread presses the box's OK button as the box
+// becomes active, as the user would: once, and only when there is a box.
 class ShellBoxAnswer {
  public:
-  ShellBoxAnswer() : m_thread(::CreateThread(nullptr, 0, Answer, this, 0, nullptr)) {}
+  ShellBoxAnswer() : m_hook(::SetWindowsHookExW(WH_CBT, Hook, nullptr, ::GetCurrentThreadId())) {
+    s_answered = 0;
+  }
   ~ShellBoxAnswer() {
-    m_done = 1;
-    ::WaitForSingleObject(m_thread, 10000);
-    ::CloseHandle(m_thread);
+    if (m_hook) ::UnhookWindowsHookEx(m_hook);
   }
   ShellBoxAnswer(const ShellBoxAnswer&) = delete;
   ShellBoxAnswer& operator=(const ShellBoxAnswer&) = delete;
-  LONG Answered() const { return m_answered; }
+  bool Hooked() const { return m_hook != nullptr; }
+  int Answered() const { return s_answered; }
 
  private:
-  static DWORD WINAPI Answer(void* context) {
-    auto* self = static_cast<ShellBoxAnswer*>(context);
-    while (!self->m_done) {
-      HWND box = ::FindWindowW(L"#32770", nullptr);
-      DWORD process = 0;
-      if (box) ::GetWindowThreadProcessId(box, &process);
-      if (box && process == ::GetCurrentProcessId() && ::IsWindowVisible(box)) {
-        ::PostMessageW(box, WM_COMMAND, IDOK, 0);
-        ++self->m_answered;
-        ::Sleep(200);
-      }
-      ::Sleep(20);
+  static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == HCBT_ACTIVATE && s_answered == 0) {
+      const HWND box = reinterpret_cast<HWND>(wParam);
+      wchar_t name[16] = {};
+      ::GetClassNameW(box, name, 16);
+      // Posted, so that the box takes it from its own loop once it is up.
+      if (std::wstring(name) == L"#32770" && ::PostMessageW(box, WM_COMMAND, IDOK, 0)) ++s_answered;
     }
-    return 0;
+    return ::CallNextHookEx(nullptr, code, wParam, lParam);
   }
-  std::atomic<LONG> m_done{0};
-  std::atomic<LONG> m_answered{0};
-  HANDLE m_thread;
+  static inline int s_answered = 0;
+  HHOOK m_hook;
 };
 
 TEST_F(FinishTest, AFailedDirectStartShowsItsBoxAndStillCleansUp) {
@@ -236,7 +231,9 @@ TEST_F(FinishTest, AFailedDirectStartShowsItsBoxAndStillCleansUp) {
   Tick(L"CHECK_DESKTOP_LINK", false);
   {
     ShellBoxAnswer answer;
+    ASSERT_TRUE(answer.Hooked());
     wizard_.frame.FinishInstall();
+    EXPECT_EQ(1, answer.Answered());
   }
   ASSERT_EQ(1u, SystemBoxes().size());
   EXPECT_EQ(L"启动Dalvenor程序(x86)失败！", SystemBoxes()[0].text);

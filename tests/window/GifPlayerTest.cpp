@@ -177,9 +177,16 @@ TEST(GifPlayer, PaintersNeverSeeAHalfDecodedFrame) {
   EXPECT_GT(frames, 2);
 }
 
+DWORD WINAPI DeletePlayer(void* player) {
+  delete static_cast<CGifPlayer*>(player);
+  return 0;
+}
+
 TEST(GifPlayer, DeletingAPlayingPlayerEndsItsThreadAtOnce) {
+  // Each frame asks for the longest delay a GIF can give, about eleven minutes: a thread that saw
+  // the stop only once a frame's time was over would hold the delete far beyond the outer bound.
   GifRecipe desc = Palette(8, 8);
-  desc.frames = {SolidFrame(8, 8, 1, 2), SolidFrame(8, 8, 2, 2)};
+  desc.frames = {SolidFrame(8, 8, 1, 0xFFFF), SolidFrame(8, 8, 2, 0xFFFF)};
   CGifPlayer* player = new CGifPlayer;
   ASSERT_TRUE(Load(*player, kivtest::MakeGif(desc)));
   ASSERT_TRUE(player->Start());
@@ -190,11 +197,15 @@ TEST(GifPlayer, DeletingAPlayingPlayerEndsItsThreadAtOnce) {
   ASSERT_NE(thread, nullptr);
   CMemDC target;
   target.Create(nullptr, 8, 8);
-  player->PaintFrame(target.GetHDC(), 0, 0, 8, 8, true, true);
+  EXPECT_TRUE(player->PaintFrame(target.GetHDC(), 0, 0, 8, 8, true, true));
   EXPECT_EQ(::WaitForSingleObject(thread, 0), static_cast<DWORD>(WAIT_TIMEOUT)) << "still playing";
-  const DWORD started = ::GetTickCount();
-  delete player;
-  EXPECT_LT(::GetTickCount() - started, 500u);
+  // Deleted on a thread of its own, so that a delete that hangs fails the test instead of holding
+  // the program; a delete that never returns leaves the player to the end of the process.
+  HANDLE deleter = ::CreateThread(nullptr, 0, DeletePlayer, player, 0, nullptr);
+  ASSERT_NE(deleter, nullptr);
+  EXPECT_EQ(::WaitForSingleObject(deleter, kivtest::kEventWaitMs), static_cast<DWORD>(WAIT_OBJECT_0))
+      << "the delete waited for the frame's delay";
+  ::CloseHandle(deleter);
   // The thread sets its stop event as its last act; give it the moment it needs to leave.
   EXPECT_EQ(::WaitForSingleObject(thread, kivtest::kEventWaitMs), static_cast<DWORD>(WAIT_OBJECT_0));
   ::CloseHandle(thread);
