@@ -10,7 +10,9 @@ else()
   set(_kiv_deps_root $ENV{HOME}/.cache/quillmere-deps)
 endif()
 set(KIV_DEPS_PREFIX ${_kiv_deps_root}/${_kiv_arch} CACHE PATH "Windows builds of the dependencies")
-if(NOT EXISTS ${KIV_DEPS_PREFIX}/lib/libcurl.a)
+# The headers are enough to configure and to compile: tools/build builds the libraries beside the
+# compiles and needs them only for the links.
+if(NOT EXISTS ${KIV_DEPS_PREFIX}/include/curl/curl.h)
   message(FATAL_ERROR "No dependency build in ${KIV_DEPS_PREFIX}: run tools/deps first")
 endif()
 
@@ -25,7 +27,8 @@ if(_kiv_arch STREQUAL i686)
   set(_kiv_curl_system_libs ws2_32 advapi32 secur32)
   set(_kiv_curl_delayed_dlls crypt32)
   # The posix thread runtime built for XP; gcc's own -lpthread must find it before the
-  # toolchain's, which calls GetTickCount64.
+  # toolchain's, which calls GetTickCount64. Without it the links would take the toolchain's
+  # silently, so this target is configured only once its libraries are built.
   if(NOT EXISTS ${KIV_DEPS_PREFIX}/lib/winpthread/libpthread.a)
     message(FATAL_ERROR "No XP build of winpthreads in ${KIV_DEPS_PREFIX}: run tools/deps first")
   endif()
@@ -57,10 +60,11 @@ foreach(dll ${_kiv_curl_delayed_dlls})
     VERBATIM)
   list(APPEND _kiv_curl_delay_libs ${_kiv_delay_lib})
 endforeach()
+# The libraries are inputs of each link that names them, so the links alone wait for them; a
+# target-level dependency would hold every compile of the library back until libcurl is built.
 add_custom_target(kivdep_delay_imports DEPENDS ${_kiv_curl_delay_libs})
 add_library(kivdep_curl_delayed INTERFACE)
 target_link_libraries(kivdep_curl_delayed INTERFACE ${_kiv_curl_delay_libs})
-add_dependencies(kivdep_curl_delayed kivdep_delay_imports)
 
 set_target_properties(kivdep_curl PROPERTIES
   INTERFACE_COMPILE_DEFINITIONS CURL_STATICLIB

@@ -43,3 +43,57 @@ function(kiv_union name)
     endif()
   endforeach()
 endfunction()
+
+# kiv_unity(<target> [ALONE <source>...]): compiles the target's C++ sources in unity batches of
+# about KIV_UNITY_BATCH files, each batch one translation unit that includes its files in order.
+# The headers and the inline code they bring are then parsed and optimised once a batch instead of
+# once a file. The batch files name their sources relative to the tree's root, so that a compiler
+# cache whose base_dir is the root keys them alike in every clone (CMake's own unity files name them
+# by absolute path). Sources named after ALONE (relative to the target's folder) compile on their
+# own: file-local names of theirs clash with those of a neighbour. The lists hold for the default
+# size; another size puts other files together, and may need more of them.
+set(KIV_UNITY_BATCH 8 CACHE STRING "C++ sources per unity translation unit of the library and Quillmere's core (0: none)")
+function(kiv_unity target)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "ALONE")
+  if(NOT KIV_UNITY_BATCH GREATER 1)
+    return()
+  endif()
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(source_dir ${target} SOURCE_DIR)
+  set(alone)
+  foreach(source IN LISTS arg_ALONE)
+    cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${source_dir} NORMALIZE OUTPUT_VARIABLE path)
+    list(APPEND alone ${path})
+  endforeach()
+  set(members)
+  foreach(source IN LISTS sources)
+    cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${source_dir} NORMALIZE OUTPUT_VARIABLE path)
+    if(path MATCHES "\\.cpp$" AND NOT path IN_LIST alone)
+      list(APPEND members ${path})
+    endif()
+  endforeach()
+  list(LENGTH members count)
+  if(count LESS 2)
+    return()
+  endif()
+  # As many batches as the size asks for, the files shared out evenly among them.
+  math(EXPR batches "(${count} + ${KIV_UNITY_BATCH} - 1) / ${KIV_UNITY_BATCH}")
+  set(unity_sources)
+  set(taken 0)
+  foreach(index RANGE 1 ${batches})
+    math(EXPR until "${count} * ${index} / ${batches}")
+    set(content "// Sources of ${target} compiled as one unit, written by kiv_unity (cmake/KivHelpers.cmake).\n")
+    while(taken LESS until)
+      list(GET members ${taken} path)
+      cmake_path(RELATIVE_PATH path BASE_DIRECTORY ${PROJECT_SOURCE_DIR} OUTPUT_VARIABLE relative)
+      string(APPEND content "#include \"${relative}\"\n")
+      set_source_files_properties(${path} TARGET_DIRECTORY ${target} PROPERTIES HEADER_FILE_ONLY ON)
+      math(EXPR taken "${taken} + 1")
+    endwhile()
+    # In the build tree's root: a program's build folder holds only what tools/pack-setup knows.
+    set(file ${CMAKE_BINARY_DIR}/unity/${target}_${index}.cpp)
+    file(CONFIGURE OUTPUT ${file} CONTENT "${content}")
+    list(APPEND unity_sources ${file})
+  endforeach()
+  target_sources(${target} PRIVATE ${unity_sources})
+endfunction()
