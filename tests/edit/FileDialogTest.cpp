@@ -1,5 +1,5 @@
-// The file picker's dialogs under Wine: a helper thread finds the dialog, types into its file-name
-// field and presses OK or Cancel, while the picker waits in the modal loop.
+// The file picker's dialogs under Wine: a helper thread is handed the dialog as it becomes active,
+// types into its file-name field and presses OK or Cancel, while the picker waits in the modal loop.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,42 +22,49 @@ using kivtest::Text;
 
 namespace {
 
-BOOL CALLBACK FindDialog(HWND hwnd, LPARAM found) {
-  DWORD process = 0;
-  ::GetWindowThreadProcessId(hwnd, &process);
-  wchar_t name[16] = {};
-  ::GetClassNameW(hwnd, name, 16);
-  if (process == ::GetCurrentProcessId() && std::wstring(name) == L"#32770" && ::IsWindowVisible(hwnd)) {
-    *reinterpret_cast<HWND*>(found) = hwnd;
-    return FALSE;
-  }
-  return TRUE;
-}
-
-// Answers the next dialog of this process as a user would: picks the folder (folder dialog),
-// types the text into the file-name field and presses the button. Nothing is typed before the
-// dialog's thread has answered a sent message, so the dialog has finished making itself and waits
-// in its own loop.
+// Answers the next dialog that this thread opens as a user would: picks the folder (folder
+// dialog), types the text into the file-name field and presses the button. A hook on this thread
+// hands the dialog over as it becomes active; nothing is typed before the dialog's thread has
+// answered a sent message, so the dialog has finished making itself and waits in its own loop.
+// Made on the thread that then opens the dialog.
 class DialogAnswer {
  public:
-  DialogAnswer(std::wstring typed, int button) : typed_(std::move(typed)), button_(button) {
+  DialogAnswer(std::wstring typed, int button)
+      : typed_(std::move(typed)),
+        button_(button),
+        shown_(::CreateEventW(nullptr, TRUE, FALSE, nullptr)),
+        hook_(::SetWindowsHookExW(WH_CBT, Hook, nullptr, ::GetCurrentThreadId())) {
+    s_current = this;
     thread_ = std::thread([this] { Run(); });
   }
   ~DialogAnswer() {
     thread_.join();
+    if (hook_) ::UnhookWindowsHookEx(hook_);
+    s_current = nullptr;
+    ::CloseHandle(shown_);
+    EXPECT_NE(hook_, nullptr);
     EXPECT_TRUE(answered_) << "no dialog came";
     EXPECT_TRUE(held_) << "the field did not take the typed text";
     EXPECT_TRUE(selected_) << "the folder dialog did not select the folder";
   }
 
  private:
-  void Run() {
-    HWND dialog = nullptr;
-    for (const DWORD start = ::GetTickCount(); !dialog && ::GetTickCount() - start < kivtest::kEventWaitMs;) {
-      ::EnumWindows(FindDialog, reinterpret_cast<LPARAM>(&dialog));
-      if (!dialog) ::Sleep(20);
+  static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam) {
+    DialogAnswer* self = s_current;
+    if (code == HCBT_ACTIVATE && self && !self->dialog_) {
+      const HWND window = reinterpret_cast<HWND>(wParam);
+      wchar_t name[16] = {};
+      ::GetClassNameW(window, name, 16);
+      if (std::wstring(name) == L"#32770") {
+        self->dialog_ = window;
+        ::SetEvent(self->shown_);
+      }
     }
-    if (!dialog) return;
+    return ::CallNextHookEx(nullptr, code, wParam, lParam);
+  }
+  void Run() {
+    if (::WaitForSingleObject(shown_, kivtest::kEventWaitMs) != WAIT_OBJECT_0) return;
+    const HWND dialog = dialog_;
     // Visible comes before the dialog is done with its set-up; a sent message is handled only
     // once the dialog's thread looks for messages again.
     ::SendMessageW(dialog, WM_NULL, 0, 0);
@@ -94,7 +101,11 @@ class DialogAnswer {
   std::atomic<bool> held_{false};
   // Only the folder dialog has a folder to select.
   std::atomic<bool> selected_{true};
+  HANDLE shown_;
+  HHOOK hook_;
+  std::atomic<HWND> dialog_{nullptr};
   std::thread thread_;
+  static inline std::atomic<DialogAnswer*> s_current{nullptr};
 };
 
 std::vector<UINT> g_codes;
