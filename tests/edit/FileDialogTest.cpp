@@ -14,6 +14,7 @@
 #include "core/ResourceTestSupport.h"
 #include "kivlib/edit/EditBoxUI.h"
 #include "kivlib/edit/FileUI.h"
+#include "support/DialogWatch.h"
 #include "support/EventWait.h"
 #include "support/TestText.h"
 
@@ -33,35 +34,22 @@ class DialogAnswer {
       : typed_(std::move(typed)),
         button_(button),
         shown_(::CreateEventW(nullptr, TRUE, FALSE, nullptr)),
-        hook_(::SetWindowsHookExW(WH_CBT, Hook, nullptr, ::GetCurrentThreadId())) {
-    s_current = this;
+        watch_([this](HWND dialog) {
+          dialog_ = dialog;
+          ::SetEvent(shown_);
+        }) {
     thread_ = std::thread([this] { Run(); });
   }
   ~DialogAnswer() {
     thread_.join();
-    if (hook_) ::UnhookWindowsHookEx(hook_);
-    s_current = nullptr;
     ::CloseHandle(shown_);
-    EXPECT_NE(hook_, nullptr);
+    EXPECT_TRUE(watch_.Hooked());
     EXPECT_TRUE(answered_) << "no dialog came";
     EXPECT_TRUE(held_) << "the field did not take the typed text";
     EXPECT_TRUE(selected_) << "the folder dialog did not select the folder";
   }
 
  private:
-  static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam) {
-    DialogAnswer* self = s_current;
-    if (code == HCBT_ACTIVATE && self && !self->dialog_) {
-      const HWND window = reinterpret_cast<HWND>(wParam);
-      wchar_t name[16] = {};
-      ::GetClassNameW(window, name, 16);
-      if (std::wstring(name) == L"#32770") {
-        self->dialog_ = window;
-        ::SetEvent(self->shown_);
-      }
-    }
-    return ::CallNextHookEx(nullptr, code, wParam, lParam);
-  }
   void Run() {
     if (::WaitForSingleObject(shown_, kivtest::kEventWaitMs) != WAIT_OBJECT_0) return;
     const HWND dialog = dialog_;
@@ -102,10 +90,9 @@ class DialogAnswer {
   // Only the folder dialog has a folder to select.
   std::atomic<bool> selected_{true};
   HANDLE shown_;
-  HHOOK hook_;
   std::atomic<HWND> dialog_{nullptr};
+  kivtest::DialogWatch watch_;
   std::thread thread_;
-  static inline std::atomic<DialogAnswer*> s_current{nullptr};
 };
 
 std::vector<UINT> g_codes;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "SetupTestSupport.h"
+#include "support/DialogWatch.h"
 #include "kivlib/basic/CheckBoxUI.h"
 #include "kivlib/core/SystemMessageBox.h"
 
@@ -194,35 +195,10 @@ TEST_F(FinishTest, AnEmptyDesktopFolderMakesNoShortcutAndNoMessage) {
 }
 
 // The shell answers a program it cannot find with a box of its own before setup's, on the thread
-// that asked it to start the program. A hook on this thread presses the box's OK button as the box
-// becomes active, as the user would: once, and only when there is a box.
-class ShellBoxAnswer {
- public:
-  ShellBoxAnswer() : m_hook(::SetWindowsHookExW(WH_CBT, Hook, nullptr, ::GetCurrentThreadId())) {
-    s_answered = 0;
-  }
-  ~ShellBoxAnswer() {
-    if (m_hook) ::UnhookWindowsHookEx(m_hook);
-  }
-  ShellBoxAnswer(const ShellBoxAnswer&) = delete;
-  ShellBoxAnswer& operator=(const ShellBoxAnswer&) = delete;
-  bool Hooked() const { return m_hook != nullptr; }
-  int Answered() const { return s_answered; }
-
- private:
-  static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam) {
-    if (code == HCBT_ACTIVATE && s_answered == 0) {
-      const HWND box = reinterpret_cast<HWND>(wParam);
-      wchar_t name[16] = {};
-      ::GetClassNameW(box, name, 16);
-      // Posted, so that the box takes it from its own loop once it is up.
-      if (std::wstring(name) == L"#32770" && ::PostMessageW(box, WM_COMMAND, IDOK, 0)) ++s_answered;
-    }
-    return ::CallNextHookEx(nullptr, code, wParam, lParam);
-  }
-  static inline int s_answered = 0;
-  HHOOK m_hook;
-};
+// that asked it to start the program. The watch presses the box's OK button as the box becomes
+// active, as the user would: once, and only when there is a box. Posted, so that the box takes it
+// from its own loop once it is up.
+void PressOk(HWND box) { ::PostMessageW(box, WM_COMMAND, IDOK, 0); }
 
 TEST_F(FinishTest, AFailedDirectStartShowsItsBoxAndStillCleansUp) {
   ASSERT_TRUE(wizard_.Ready());
@@ -230,10 +206,10 @@ TEST_F(FinishTest, AFailedDirectStartShowsItsBoxAndStillCleansUp) {
   CreateFolderChain(wizard_.frame.m_strInstallFolder);
   Tick(L"CHECK_DESKTOP_LINK", false);
   {
-    ShellBoxAnswer answer;
+    kivtest::DialogWatch answer(PressOk);
     ASSERT_TRUE(answer.Hooked());
     wizard_.frame.FinishInstall();
-    EXPECT_EQ(1, answer.Answered());
+    EXPECT_EQ(1, answer.Seen());
   }
   ASSERT_EQ(1u, SystemBoxes().size());
   EXPECT_EQ(L"启动Dalvenor程序(x86)失败！", SystemBoxes()[0].text);
