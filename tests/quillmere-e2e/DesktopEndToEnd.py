@@ -51,7 +51,7 @@ def lay_out_calendar(config_bytes, calendar_ini=None, version="win7"):
     if calendar_ini is not None:
         with open(CALENDAR_INI, "wb") as f:
             f.write(calendar_ini)
-    wine("reg", "add", APP_DEFAULTS, "/v", "Version", "/d", version, "/f")
+    reg_add(APP_DEFAULTS, "/v", "Version", "/d", version)
 
 
 def windows(cls=CALENDAR):
@@ -225,6 +225,16 @@ def test_window_gone_without_the_frame():
     check_ends(process, "and so does the first")
 
 
+def version_told():
+    """What a window made for another version says of the start: the version the registry holds
+    for the program now, and every instance's frame (a start that went to another instance is
+    answered by that one's window)."""
+    query = wine("reg", "query", APP_DEFAULTS, "/v", "Version")
+    frames = "; ".join(f"pid {w['pid']} property {w['property']}" for w in windows("QuillmereWnd"))
+    return (f"reg query ended with {query.returncode}: {query.stdout.decode('utf-8', 'replace').strip()!r}\n"
+            f"frames: {frames}")
+
+
 def test_embedded():
     print("== mode 2: embedded in the desktop's windows by Windows version")
     # This Wine reports "win7" as a server product and "win2008r2" as a workstation, so the 64-bit
@@ -238,7 +248,7 @@ def test_embedded():
             continue
         process, window = start_calendar(config(zorder=2), version=version)
         if check(window is not None, f"{version}: one visible calendar window", saw=desktop):
-            check(window["caption"] == caption, f"caption {caption} ({window['caption']})")
+            check(window["caption"] == caption, f"caption {caption} ({window['caption']})", saw=version_told)
             check(window["parent"] == parent, f"parent {parent} ({window['parent']})")
             if owner:
                 check(window["owner"] == owner, f"owned by {owner} ({window['owner']})")

@@ -114,7 +114,7 @@ def clean():
 
 def report_as(version):
     for program in ("setup.exe", "Quillmere.exe"):
-        wine("reg", "add", APP_DEFAULTS + "\\" + program, "/v", "Version", "/d", version, "/f")
+        reg_add(APP_DEFAULTS + "\\" + program, "/v", "Version", "/d", version)
 
 
 def xdotool(*args):
@@ -428,7 +428,7 @@ def test_relative_folder_refused():
     clean()
     what = "relative folder"
     # A Run value without a folder is proposed as it stands: the path box holds "Quillmere".
-    wine("reg", "add", RUN_KEY, "/v", "Quillmere", "/d", "Quillmere", "/f")
+    reg_add(RUN_KEY, "/v", "Quillmere", "/d", "Quillmere")
     process = start_setup()
     window = wizard(what)
     if window is None:

@@ -82,8 +82,7 @@ def test_run_prefix_untouched():
         os.makedirs(os.path.dirname(path), exist_ok=True)
         with open(path, "wb") as f:
             f.write(content)
-    wine("reg", "add", RUN_KEY, "/v", "Quillmere", "/t", "REG_SZ", "/d", '"C:\\Quillmere\\Quillmere.exe"', "/f",
-         timeout=120, env=env)
+    reg_add(RUN_KEY, "/v", "Quillmere", "/t", "REG_SZ", "/d", '"C:\\Quillmere\\Quillmere.exe"', timeout=120, env=env)
 
     users = subprocess.Popen([WINE64, "C:\\Quillmere\\Quillmere.exe"], env=env, stdout=subprocess.DEVNULL,
                              stderr=subprocess.DEVNULL)

@@ -135,7 +135,7 @@ def test_tray_clicks_and_menu():
 
 def test_calendar_commands():
     print("== commands and the tray on the calendar window")
-    wine("reg", "add", APP_DEFAULTS, "/v", "Version", "/d", "win10", "/f")
+    reg_add(APP_DEFAULTS, "/v", "Version", "/d", "win10")
     process, port = start_program(ENABLED)
     first = calendar_when(visible, "the calendar window is shown")
     if not first:
@@ -219,7 +219,7 @@ def test_embedded_restart():
     shell = FakeShell("desktop")
     if not check(shell.ready, "the fake shell makes Progman > SHELLDLL_DefView > SysListView32"):
         return
-    wine("reg", "add", APP_DEFAULTS, "/v", "Version", "/d", "win10", "/f")
+    reg_add(APP_DEFAULTS, "/v", "Version", "/d", "win10")
     try:
         process, port = start_program(ENABLED.replace(b"zorder=0", b"zorder=2"))
         embedded = lambda w: visible(w) and w["caption"] == "DalvenorW8" and w["parent"] == "SysListView32"  # noqa: E731

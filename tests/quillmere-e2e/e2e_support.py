@@ -116,6 +116,17 @@ def wine(*args, timeout=60, env=None):
     return result
 
 
+def reg_add(*args, env=None, timeout=60):
+    """reg add with the arguments given, over any value there. A value a test needs and could not
+    set fails as itself, with how reg ended and what it printed, and not as a later check that
+    the program then fails for another reason."""
+    result = wine("reg", "add", *args, "/f", env=env, timeout=timeout)
+    if result.returncode != 0:
+        check(False, "reg add " + " ".join(args),
+              saw=f"reg ended with {result.returncode}: {result.stdout.decode('utf-8', 'replace').strip()!r}")
+    return result.returncode == 0
+
+
 _probe_server = None
 _probe_lock = threading.Lock()
 
