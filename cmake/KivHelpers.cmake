@@ -52,7 +52,7 @@ endfunction()
 # by absolute path). Sources named after ALONE (relative to the target's folder) compile on their
 # own: file-local names of theirs clash with those of a neighbour. The lists hold for the default
 # size; another size puts other files together, and may need more of them.
-set(KIV_UNITY_BATCH 8 CACHE STRING "C++ sources per unity translation unit of the library and Quillmere's core (0: none)")
+set(KIV_UNITY_BATCH 8 CACHE STRING "C++ sources per unity translation unit of the library, the programs' cores and the test programs (0: none)")
 function(kiv_unity target)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "ALONE")
   if(NOT KIV_UNITY_BATCH GREATER 1)

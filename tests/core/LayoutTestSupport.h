@@ -16,6 +16,7 @@
 #include "kivlib/core/UICreater.h"
 #include "kivlib/window/KivWnd.h"
 #include "kivlib/window/PaintManager.h"
+#include "support/TestText.h"
 
 namespace kivtest {
 
@@ -192,7 +193,5 @@ inline std::wstring DescribeTree(KivLib::CControlUI* control) {
   }
   return text;
 }
-
-inline std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
 
 }  // namespace kivtest

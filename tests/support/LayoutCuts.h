@@ -15,16 +15,9 @@
 #include "kivlib/core/Platform.h"
 #include "kivlib/window/KivWnd.h"
 #include "kivlib/window/PaintManager.h"
+#include "support/TestText.h"
 
 namespace kivtest {
-
-inline std::string Narrow(const std::wstring& text) {
-  std::string out(size_t(::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr)),
-                  '\0');
-  ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, &out[0], int(out.size()), nullptr, nullptr);
-  out.resize(out.size() - 1);
-  return out;
-}
 
 inline std::wstring Describe(KivLib::CControlUI* control) {
   std::wstring text = control->GetClass(0) ? control->GetClass(0) : L"?";
