@@ -106,7 +106,10 @@ def clean():
     for folder in temp_leftovers():
         shutil.rmtree(folder, ignore_errors=True)
     link = desktop_link()
-    if link and os.path.lexists(link):
+    if link is None:
+        # A link left from the case before would fail the next case for another reason.
+        check(False, "clean: the probe names the desktop folder", saw=lambda: probe("shortcut")[1])
+    elif os.path.lexists(link):
         os.remove(link)
     wine("reg", "delete", UNINSTALL_KEY, "/f")
     wine("reg", "delete", RUN_KEY, "/v", "Quillmere", "/f")
@@ -390,7 +393,8 @@ def test_failed_installs_finished_through_cancel():
         check(reg_values(UNINSTALL_KEY) is None, f"{what}: no uninstall entry")
         check(run_value_data() is None, f"{what}: no Run value")
         link = desktop_link()
-        check(link is not None and not os.path.lexists(link), f"{what}: no Dalvenor.lnk")
+        check(link is not None and not os.path.lexists(link), f"{what}: no Dalvenor.lnk",
+              saw=lambda: f"{link}: " + probe("shortcut", "Dalvenor.lnk")[1])
         check(probe("list", "QuillmereWnd")[0] == 1, f"{what}: nothing was started")
         check(temp_leftovers() == [], f"{what}: no temporary folder is left")
 

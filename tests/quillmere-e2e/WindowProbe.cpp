@@ -137,18 +137,31 @@ int PrintShortcut(const wchar_t* linkName) {
   IShellLinkW* link = nullptr;
   IPersistFile* file = nullptr;
   wchar_t target[MAX_PATH + 1] = {};
-  bool read = false;
-  if (SUCCEEDED(::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
-                                   reinterpret_cast<void**>(&link)))) {
-    if (SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
-      read = SUCCEEDED(file->Load(path.c_str(), STGM_READ)) &&
-             SUCCEEDED(link->GetPath(target, MAX_PATH, nullptr, SLGP_RAWPATH));
+  // The step that failed and its status, so that a check that finds no target says why.
+  const char* step = "CoCreateInstance";
+  HRESULT result = ::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                      reinterpret_cast<void**>(&link));
+  if (SUCCEEDED(result)) {
+    step = "QueryInterface";
+    result = link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file));
+    if (SUCCEEDED(result)) {
+      step = "Load";
+      result = file->Load(path.c_str(), STGM_READ);
+      if (SUCCEEDED(result)) {
+        step = "GetPath";
+        result = link->GetPath(target, MAX_PATH, nullptr, SLGP_RAWPATH);
+      }
       file->Release();
     }
     link->Release();
   }
   if (SUCCEEDED(com)) ::CoUninitialize();
-  if (!read) return 1;
+  if (FAILED(result)) {
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    printf("error=%s failed with 0x%08lx; the file is %s\n", step, static_cast<unsigned long>(result),
+           attributes == INVALID_FILE_ATTRIBUTES ? "not there" : "there");
+    return 1;
+  }
   printf("target=%s\n", Utf8(target).c_str());
   return 0;
 }
