@@ -14,9 +14,9 @@
 # a failed build instead of a silent parse with other declarations. Definitions the header never
 # reads (CURL_STATICLIB, a program's own switches) leave it valid.
 #
-# The test programs compile unoptimised: at -O3 a test file spent most of its
-# eight to ten seconds optimising the code GoogleTest's macros expand to, and parsing that header
-# took most of the rest; now it takes about four. The library they link keeps its own optimised
+# The test programs compile unoptimised, the pixel engine's too, though they use no copy: at -O3
+# a test file spent most of its eight to ten seconds optimising the code GoogleTest's macros expand
+# to, and parsing that header took most of the rest; now it takes about four. The library they link keeps its own optimised
 # build, so what the tests exercise is what ships. -O0 must be the same on the copy and its users
 # (GCC refuses a copy made at another level, and -Winvalid-pch fails the build). GCC 12 also loses
 # the standard library's own warning pragmas when they come from a precompiled header, which at
@@ -49,8 +49,13 @@ function(kiv_precompile_platform_header)
     get_target_property(source_dir ${target} SOURCE_DIR)
     if(NOT type MATCHES "^(OBJECT_LIBRARY|STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|EXECUTABLE)$"
        OR NOT source_dir MATCHES "^${PROJECT_SOURCE_DIR}(/|$)"
-       OR source_dir MATCHES "^${PROJECT_SOURCE_DIR}/pixel(/|$)" OR target MATCHES "^test_pixel_"
+       OR source_dir MATCHES "^${PROJECT_SOURCE_DIR}/pixel(/|$)"
        OR NOT target MATCHES "^(test_|kivtest_support)")
+      continue()
+    endif()
+    target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-O0>)
+    # The pixel engine's tests are portable and never include the platform header.
+    if(target MATCHES "^test_pixel_")
       continue()
     endif()
     # C sources have no copy to use.
@@ -64,7 +69,6 @@ function(kiv_precompile_platform_header)
     if(c_sources)
       set_source_files_properties(${c_sources} TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
     endif()
-    target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-O0>)
     set_target_properties(${target} PROPERTIES PRECOMPILE_HEADERS_REUSE_FROM kiv_test_pch)
     target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Winvalid-pch>)
   endforeach()
