@@ -422,17 +422,29 @@ class Shot:
         return tuple(self.data[i:i + 3])
 
 
+def as_it_is_now(window):
+    """The window's fields read again (its place and size may have changed since it was listed),
+    or the ones given when it is gone."""
+    now = [w for w in windows_of(window["class"]) if w.get("hwnd") == window["hwnd"]]
+    return now[0] if now else window
+
+
 def painted_shot(window, name, folder, painted):
     """A shot of the window once painted(Shot) holds: a window that has just been shown may still
-    show what lies beneath it until its first paint, which takes longer on a busy machine. The
-    last shot taken when it never does before the bound."""
+    show what lies beneath it until its first paint, which takes longer on a busy machine. Each
+    shot is of the window's rectangle at that moment, not of where it was first seen. The last
+    shot taken when it never does before the bound."""
     picture = []
+    seen = [window]
 
     def look():
-        picture[:] = [Shot(shot(window, name, folder))]
+        seen[:] = [as_it_is_now(window)]
+        picture[:] = [Shot(shot(seen[0], name, folder))]
         return painted(picture[0])
 
     wait_until(look, every=0.3)
+    if seen[0]["rect"] != window["rect"]:
+        print(f"     ({name}: listed at {window['rect']}, shot at {seen[0]['rect']})", flush=True)
     return picture[0]
 
 
