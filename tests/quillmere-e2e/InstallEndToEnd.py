@@ -229,7 +229,7 @@ def check_settings(what, folder):
 def quillmere_answers(what):
     """The installed program's main window, calendar window and control port; None or the window."""
     check(appeared("QuillmereWnd"), f"{what}: a QuillmereWnd window appears", saw=desktop)
-    _, listing = probe("list", "QuillmereWnd")
+    listing = frame_listing()
     check("property=1" in listing, f"{what}: the main window carries the property Quillmere 1", saw=listing)
     check(shown("zAdidivaDediravaDaz"), f"{what}: the calendar window is shown", saw=desktop)
     check(wait_listening(PORT), f"{what}: port {PORT} listens")

@@ -20,7 +20,7 @@ def test_start_up_and_replies():
     begin = time.time()
     process = start()
     check(appeared("QuillmereWnd"), f"a QuillmereWnd window appears ({time.time() - begin:.1f} s)", saw=desktop)
-    _, listing = probe("list", "QuillmereWnd")
+    listing = frame_listing()
     windows = [dict(f.split("=", 1) for f in line.split("\t")) for line in listing.splitlines() if line]
     if check(len(windows) == 1, "exactly one QuillmereWnd window", saw=listing):
         w = windows[0]

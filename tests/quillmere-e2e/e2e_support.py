@@ -206,6 +206,20 @@ def windows_of(class_name):
     return [dict(f.split("=", 1) for f in line.split("\t") if "=" in f) for line in listing.splitlines() if line]
 
 
+def frame_listing():
+    """The probe's listing of QuillmereWnd once the frame carries its property, or the last listing
+    when it never does. The frame sets the property while it is being made, the window being there
+    a moment before; its caption and rectangle are set by then too."""
+    seen = [""]
+
+    def marked():
+        seen[0] = probe("list", "QuillmereWnd")[1]
+        return "property=1" in seen[0]
+
+    wait_until(marked)
+    return seen[0]
+
+
 # The project's own window classes: a failure names them even while they are hidden.
 OWN_CLASSES = ("QuillmereWnd", "zAdidivaDediravaDaz", "KivDialog", "MenuWnd", "PopupWnd", "VEROZO_SETUP_WND")
 
