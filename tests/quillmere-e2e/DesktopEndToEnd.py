@@ -205,7 +205,7 @@ def test_window_gone_without_the_frame():
     print("== a calendar window that goes without the frame asking")
     lay_out_calendar(config(zorder=0, layout="missing.kiv"), b"[window]\r\npos=10,20\r\n")
     process = start()
-    check(wait_listening(PORT), "the program runs")
+    check(wait_listening(PORT), "the program runs", saw=lambda: f"{exit_of(process)}\n{desktop()}")
     # The first window closes itself before the port listens; the second start's request to show
     # a calendar comes after that close in the program's queue, so once the second start has ended
     # both attempts have run their course.

@@ -232,7 +232,7 @@ def quillmere_answers(what):
     listing = frame_listing()
     check("property=1" in listing, f"{what}: the main window carries the property Quillmere 1", saw=listing)
     check(shown("zAdidivaDediravaDaz"), f"{what}: the calendar window is shown", saw=desktop)
-    check(wait_listening(PORT), f"{what}: port {PORT} listens")
+    check(wait_listening(PORT), f"{what}: port {PORT} listens", saw=desktop)
     try:
         reply = get(PORT, "/query?cmd=version&callback=cb", "127.0.0.1")
     except OSError:

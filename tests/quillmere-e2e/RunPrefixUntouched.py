@@ -111,7 +111,7 @@ def test_run_prefix_untouched():
             check(code == 0, f"{what} passes", saw="\n".join(failed + lines[-1:]) or f"exit code {code}")
             check(users.poll() is None, f"the user's Quillmere still runs after {what}", saw=lambda: exit_of(users))
 
-        check(wait_listening(port), "and still listens on its port")
+        check(wait_listening(port), "and still listens on its port", saw=lambda: exit_of(users))
         after = snapshot(program, user_folder)
         changed = sorted(path for path in set(before) | set(after) if before.get(path, 0) != after.get(path, 0))
         check(not changed, "the program folder and the user's settings are byte for byte unchanged"

@@ -237,7 +237,7 @@ def desktop():
 def exit_of(process):
     """What became of a process: its exit code, or that it still runs."""
     code = process.poll()
-    return "the process still runs" if code is None else f"the process ended with code {code}"
+    return ("the process still runs" if code is None else f"the process ended with code {code}") + wine_said(process)
 
 
 def user_data_folders():
@@ -276,10 +276,25 @@ def lay_out_program(config=None, folder=PROGRAM_DIR):
 
 
 def start(folder=PROGRAM_DIR):
+    """Starts Quillmere. What Wine prints for it (a fault, a lost server) goes to a file that a
+    failure about the process shows (wine_said); a file, for a server or service this start
+    happens to begin keeps the handle open."""
+    said = tempfile.TemporaryFile()
     process = subprocess.Popen([WINE64, os.path.join(folder, "Quillmere.exe")], env=ENV,
-                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                               stdout=subprocess.DEVNULL, stderr=said)
+    process.said = said
     started.append(process)
     return process
+
+
+def wine_said(process):
+    """The last lines Wine printed for a process that start() began, as one text; empty when none."""
+    said = getattr(process, "said", None)
+    if said is None:
+        return ""
+    said.seek(0)
+    lines = said.read().decode("utf-8", "replace").splitlines()[-8:]
+    return "".join(f"\nWine said: {line}" for line in lines)
 
 
 def stop(process, timeout=BOUND):
@@ -318,8 +333,8 @@ def get(port, target, host):
 def check_ends(process, what, code=0):
     """Waits for the process to end and checks its exit code; a failure says what it did instead."""
     got = stop(process)
-    return check(got == code, what,
-                 saw=f"still running after {BOUND:.0f} s (killed)" if got is None else f"exit code {got}")
+    return check(got == code, what, saw=lambda: (f"still running after {BOUND:.0f} s (killed)" if got is None
+                                                 else f"exit code {got}") + wine_said(process))
 
 
 def check_reply(reply, expected, what):
