@@ -253,7 +253,13 @@ int RunCommand(int argc, wchar_t** argv) {
     // would then close a pop-up that the click opens.
     const std::vector<HWND> windows = WindowsOfClass(className);
     if (windows.empty()) return 1;
-    ::SetForegroundWindow(windows[0]);
+    // The window's thread first finishes what it is doing. A menu is listed as shown a moment
+    // before its own thread makes it active; asked for from here in that moment, Wine answers
+    // after the thread's own activation by taking the activation away and giving it back, and
+    // the menu closes on that loss of focus as it must on any other.
+    DWORD_PTR result = 0;
+    if (!::SendMessageTimeoutW(windows[0], WM_NULL, 0, 0, SMTO_NORMAL, kSendWaitMs, &result)) return 1;
+    if (::GetForegroundWindow() != windows[0]) ::SetForegroundWindow(windows[0]);
     for (const DWORD start = ::GetTickCount();
          ::GetForegroundWindow() != windows[0] && ::GetTickCount() - start < kSendWaitMs;)
       ::Sleep(20);
