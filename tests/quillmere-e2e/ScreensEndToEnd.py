@@ -46,10 +46,19 @@ def lparam(x, y):
 
 
 def click(class_name, point, down=WM_LBUTTONDOWN, up=WM_LBUTTONUP):
-    probe("foreground", class_name)
-    probe("post", class_name, str(WM_MOUSEMOVE), "0", lparam(*point))
-    probe("post", class_name, str(down), "1" if down == WM_LBUTTONDOWN else "2", lparam(*point))
-    probe("post", class_name, str(up), "0", lparam(*point))
+    """Clicks the first window of the class at the client point; answers what each step found, for
+    a check that fails after it: a window gone before the click, or one that never came forward."""
+    steps = [("brought forward", ("foreground", class_name)),
+             ("move", ("post", class_name, str(WM_MOUSEMOVE), "0", lparam(*point))),
+             ("press", ("post", class_name, str(down), "1" if down == WM_LBUTTONDOWN else "2", lparam(*point))),
+             ("release", ("post", class_name, str(up), "0", lparam(*point)))]
+    found = [f"{name} {'ok' if probe(*args)[0] == 0 else 'failed'}" for name, args in steps]
+    return f"the click on {class_name} at {point}: " + ", ".join(found)
+
+
+def seen_after(clicked):
+    """What a check that follows a click saw: the windows, and what the click found."""
+    return lambda: f"{desktop()}\n{clicked}"
 
 
 def appear(class_name, count=1):
@@ -161,9 +170,9 @@ def start_calendar(skin, mouse):
 
 
 def context_menu(point, rows, wanted, what, folder):
-    click(CALENDAR, point, WM_RBUTTONDOWN, WM_RBUTTONUP)
+    clicked = click(CALENDAR, point, WM_RBUTTONDOWN, WM_RBUTTONUP)
     menus = appear("MenuWnd")
-    if not check(len(menus) == 1, f"{folder}: a right click opens the {what}", saw=desktop):
+    if not check(len(menus) == 1, f"{folder}: a right click opens the {what}", saw=seen_after(clicked)):
         return None
     check_menu(menus[0], rows, wanted, what, folder)
     return menus[0]
@@ -174,11 +183,11 @@ def check_popups(window, folder):
     x0, y0, _, _ = rect(window)
     for point, name, size in ((YEAR_POINT, "year-popup", (252, 196)), (MONTH_POINT, "month-popup", (204, 108))):
         begin = time.time()
-        click(CALENDAR, point)
+        clicked = click(CALENDAR, point)
         popups = appear("PopupWnd")
         # How long a first click takes to show its pop-up under load, kept in every run's output.
         print(f"     (the {name} showed {time.time() - begin:.2f} s after the click)")
-        if not check(len(popups) == 1, f"{folder}: a click at {point} opens the {name}", saw=desktop):
+        if not check(len(popups) == 1, f"{folder}: a click at {point} opens the {name}", saw=seen_after(clicked)):
             shot(window, name + "-missed", folder)
             continue
         x, y, w, h = rect(popups[0])
@@ -204,13 +213,13 @@ def check_timezone_dialog(clock_rows, folder):
     index = [i for i, row in enumerate(clock_rows) if row[1] == "11401"][0]
     calendar = appear(CALENDAR)[0]
     before = hour_pixels(painted_shot(calendar, "clock-before-zone", folder, varied).path)
-    click(CALENDAR, CLOCK_POINT, WM_RBUTTONDOWN, WM_RBUTTONUP)
+    clicked = click(CALENDAR, CLOCK_POINT, WM_RBUTTONDOWN, WM_RBUTTONUP)
     menus = appear("MenuWnd")
-    if not check(len(menus) == 1, f"{folder}: the clock menu opens again", saw=desktop):
+    if not check(len(menus) == 1, f"{folder}: the clock menu opens again", saw=seen_after(clicked)):
         return
-    click("MenuWnd", (40, tops[index] + ITEM_HEIGHT // 2))
+    clicked = click("MenuWnd", (40, tops[index] + ITEM_HEIGHT // 2))
     dialogs = appear("KivDialog")
-    if not check(len(dialogs) == 1, f"{folder}: 切换时区... opens the time-zone dialog", saw=desktop):
+    if not check(len(dialogs) == 1, f"{folder}: 切换时区... opens the time-zone dialog", saw=seen_after(clicked)):
         return
     x, y, w, h = rect(dialogs[0])
     check((w, h) == (320, 130), f"{folder}: the dialog is 320x130 ({w}x{h})")
@@ -231,8 +240,8 @@ def check_timezone_dialog(clock_rows, folder):
     # Handled once the dialog's thread has looked at its messages again; its repaint follows.
     probe("sync", "KivDialog")
     painted_shot(dialogs[0], "timezone-dialog-next-zone", folder, framed(DIALOG_FRAME))
-    click("KivDialog", (320 - 1 - 12 - 72 - 8 - 36, 108))
-    check(vanish("KivDialog"), f"{folder}: OK closes the dialog", saw=desktop)
+    clicked = click("KivDialog", (320 - 1 - 12 - 72 - 8 - 36, 108))
+    check(vanish("KivDialog"), f"{folder}: OK closes the dialog", saw=seen_after(clicked))
     # The clock repaints with the new zone on its next tick.
     moved = painted_shot(calendar, "clock-after-zone", folder, lambda picture: hour_pixels(picture.path) != before)
     check(hour_pixels(moved.path) != before, f"{folder}: the clock's hour digits show the zone chosen")
