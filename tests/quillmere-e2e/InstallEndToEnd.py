@@ -430,10 +430,6 @@ def test_gate_messages():
 def test_relative_folder_refused():
     print("== a relative install folder in the path box", flush=True)
     clean()
-    # The program's own scripts lay it out in drive_c\Quillmere and remove it when they end; one
-    # stopped from outside (a time-out, a kill) leaves it there, and the check below would take it
-    # for a folder setup made.
-    shutil.rmtree(PROGRAM_DIR, ignore_errors=True)
     what = "relative folder"
     # A Run value without a folder is proposed as it stands: the path box holds "Quillmere".
     reg_add(RUN_KEY, "/v", "Quillmere", "/d", "Quillmere")

@@ -544,12 +544,41 @@ def check_skin_shown(clock, skin, what):
         check(stray < 10, f"{what}: the clock shows no {other} digit colour #{colour.hex()} ({stray} pixels)")
 
 
+# What the scripts make in the tests' prefix while they run and remove when they end, beside the
+# program folder: the Run value and the Windows version a script sets for the programs.
+LEFTOVER_VALUES = """Windows Registry Editor Version 5.00
+
+[-HKEY_CURRENT_USER\\Software\\Wine\\AppDefaults\\Quillmere.exe]
+
+[-HKEY_CURRENT_USER\\Software\\Wine\\AppDefaults\\setup.exe]
+
+[HKEY_CURRENT_USER\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run]
+"Quillmere"=-
+"""
+
+
+def clear_leftovers():
+    """Removes what a script stopped from outside (a ctest time-out, a kill) left in the prefix: the
+    next one would otherwise run the program as another Windows, or find a program folder and a
+    Run value it did not make. One regedit start for all the values."""
+    shutil.rmtree(PROGRAM_DIR, ignore_errors=True)
+    path = os.path.join(PREFIX, "drive_c", "e2e-leftovers.reg")
+    with open(path, "w", newline="\r\n") as f:
+        f.write(LEFTOVER_VALUES)
+    result = wine("regedit", "/s", "C:\\e2e-leftovers.reg")
+    os.remove(path)
+    check(result.returncode == 0, "the prefix holds nothing an earlier script left",
+          saw=f"regedit ended with {result.returncode}")
+
+
 def run(tests):
-    """Runs the test functions in order, then stops whatever they started and clears the program
-    folder and the Run value; exits with 1 when any check failed."""
+    """Clears what an earlier script may have left, runs the test functions in order, then stops
+    whatever they started and clears the program folder and the Run value; exits with 1 when any
+    check failed."""
     try:
         # Wine's first start in a prefix sets up its server and desktop; that is not the program's time.
         probe("workarea", timeout=120)
+        clear_leftovers()
         for test in tests:
             test()
     finally:
