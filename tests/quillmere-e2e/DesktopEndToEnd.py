@@ -231,7 +231,7 @@ def version_told():
     answered by that one's window)."""
     query = wine("reg", "query", APP_DEFAULTS, "/v", "Version")
     frames = "; ".join(f"pid {w['pid']} property {w['property']}" for w in windows("QuillmereWnd"))
-    return (f"reg query ended with {query.returncode}: {query.stdout.decode('utf-8', 'replace').strip()!r}\n"
+    return (f"{ended(query)}\n"
             f"frames: {frames}")
 
 

@@ -72,15 +72,26 @@ def desktop_link():
     return unix_path(desktop.rstrip("\\") + "\\Dalvenor.lnk") if code == 0 and desktop else None
 
 
+# How the last reg_values() that found no key ended, for a check that failed on it.
+reg_said = [""]
+
+
 def reg_values(key):
     """The REG_SZ values of a key as a dict; None when the key does not exist. Read through an
-    exported .reg file, which is UTF-16: reg query prints in the console's code page."""
+    exported .reg file, which is UTF-16: reg query prints in the console's code page. A file name
+    Wine could not give fails as itself, not as a key that is not there."""
     export = os.path.join(BUILD, "tests", SHOTS, "export.reg")
     os.makedirs(os.path.dirname(export), exist_ok=True)
     if os.path.exists(export):
         os.remove(export)
-    windows_export = wine("winepath", "-w", export).stdout.decode("utf-8", "replace").strip()
-    if wine("reg", "export", key, windows_export, "/y").returncode != 0 or not os.path.exists(export):
+    named = wine("winepath", "-w", export)
+    windows_export = named.stdout.decode("utf-8", "replace").strip()
+    if named.returncode != 0 or not windows_export:
+        check(False, f"winepath names {export}", saw=ended(named))
+        return None
+    exported = wine("reg", "export", key, windows_export, "/y")
+    reg_said[0] = ended(exported)
+    if exported.returncode != 0 or not os.path.exists(export):
         return None
     with open(export, "rb") as f:
         text = f.read().decode("utf-16")
@@ -266,7 +277,8 @@ def test_install_and_start():
     expected = {"DisplayIcon": INSTALL_WIN + "uninst.exe", "UninstallString": f'"{INSTALL_WIN}uninst.exe"',
                 "DisplayName": "多功能Dalvenor", "DisplayVersion": "1.0.0", "Publisher": "Tarnwick"}
     for name, data in expected.items():
-        check(values.get(name) == data, f"{what}: uninstall value {name} is {data} ({values.get(name)})")
+        check(values.get(name) == data, f"{what}: uninstall value {name} is {data} ({values.get(name)})",
+              saw=lambda: reg_said[0])
     run_before = run_value_data()
     check(run_before == f'"{INSTALL_WIN}Quillmere.exe"', f"{what}: the Run value is quoted ({run_before})")
     code, out = probe("shortcut", "Dalvenor.lnk")

@@ -105,15 +105,23 @@ def wait_until(look, bound=BOUND, every=0.1):
 
 
 def wine(*args, timeout=60, env=None):
-    """Runs a program in the tests' prefix, or in the environment env."""
-    # Output goes through a file: a wineserver or service that this call happens to start keeps
+    """Runs a program in the tests' prefix, or in the environment env. The result keeps what it
+    printed, standard error included: Wine says there why a program it could not run ended."""
+    # Output goes through files: a wineserver or service that this call happens to start keeps
     # its inherited handles open, and a pipe would then never reach its end.
-    with tempfile.TemporaryFile() as out:
-        result = subprocess.run([WINE64, *args], env=env or ENV, stdout=out, stderr=subprocess.DEVNULL,
-                                timeout=timeout)
+    with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+        result = subprocess.run([WINE64, *args], env=env or ENV, stdout=out, stderr=err, timeout=timeout)
         out.seek(0)
-        result.stdout = out.read()
+        err.seek(0)
+        result.stdout, result.stderr = out.read(), err.read()
     return result
+
+
+def ended(result):
+    """How a program run by wine() ended, with the last of what it printed, for a failure."""
+    said = (result.stdout + result.stderr).decode("utf-8", "replace").strip().splitlines()[-4:]
+    return f"{result.args[1] if len(result.args) > 1 else '?'} ended with {result.returncode}" + \
+        (": " + " / ".join(said) if said else ", saying nothing")
 
 
 def reg_add(*args, env=None, timeout=60):
@@ -122,8 +130,7 @@ def reg_add(*args, env=None, timeout=60):
     the program then fails for another reason."""
     result = wine("reg", "add", *args, "/f", env=env, timeout=timeout)
     if result.returncode != 0:
-        check(False, "reg add " + " ".join(args),
-              saw=f"reg ended with {result.returncode}: {result.stdout.decode('utf-8', 'replace').strip()!r}")
+        check(False, "reg add " + " ".join(args), saw=ended(result))
     return result.returncode == 0
 
 
@@ -567,8 +574,7 @@ def clear_leftovers():
         f.write(LEFTOVER_VALUES)
     result = wine("regedit", "/s", "C:\\e2e-leftovers.reg")
     os.remove(path)
-    check(result.returncode == 0, "the prefix holds nothing an earlier script left",
-          saw=f"regedit ended with {result.returncode}")
+    check(result.returncode == 0, "the prefix holds nothing an earlier script left", saw=ended(result))
 
 
 def run(tests):
