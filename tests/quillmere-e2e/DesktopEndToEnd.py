@@ -231,7 +231,7 @@ def version_told():
     answered by that one's window)."""
     query = wine("reg", "query", APP_DEFAULTS, "/v", "Version")
     frames = "; ".join(f"pid {w['pid']} property {w['property']}" for w in windows("QuillmereWnd"))
-    return (f"{ended(query)}\n"
+    return (f"{how_it_ended(query)}\n"
             f"frames: {frames}")
 
 
@@ -265,8 +265,5 @@ def test_embedded():
         exit_program(process, "the program ends with code 0")
 
 
-try:
-    run([test_modes_and_config, test_place_mouse_and_calendar_ini, test_translucency, test_second_start,
-         test_window_gone_without_the_frame, test_embedded])
-finally:
-    wine("reg", "delete", APP_DEFAULTS, "/f")
+run([test_modes_and_config, test_place_mouse_and_calendar_ini, test_translucency, test_second_start,
+     test_window_gone_without_the_frame, test_embedded])

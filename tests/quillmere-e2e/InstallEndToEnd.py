@@ -74,6 +74,8 @@ def desktop_link():
 
 # How the last reg_values() that found no key ended, for a check that failed on it.
 reg_said = [""]
+# What reg prints for a key that does not exist, in the tests' Chinese locale and in English.
+KEY_NOT_FOUND = ("找不到所指定的注册表项", "Unable to find the specified registry key")
 
 
 def reg_values(key):
@@ -87,11 +89,15 @@ def reg_values(key):
     named = wine("winepath", "-w", export)
     windows_export = named.stdout.decode("utf-8", "replace").strip()
     if named.returncode != 0 or not windows_export:
-        check(False, f"winepath names {export}", saw=ended(named))
+        check(False, f"winepath names {export}", saw=how_it_ended(named))
         return None
     exported = wine("reg", "export", key, windows_export, "/y")
-    reg_said[0] = ended(exported)
     if exported.returncode != 0 or not os.path.exists(export):
+        reg_said[0] = how_it_ended(exported)
+        # Only reg's own word that the key is not there means so; a Wine start that failed is
+        # a failure, not an absent key.
+        if not any(text in reg_said[0] for text in KEY_NOT_FOUND):
+            check(False, f"reg export {key} ends, or says the key is not there", saw=reg_said[0])
         return None
     with open(export, "rb") as f:
         text = f.read().decode("utf-16")
@@ -522,8 +528,6 @@ def all_tests():
             test()
     finally:
         clean()
-        for program in ("setup.exe", "Quillmere.exe"):
-            wine("reg", "delete", APP_DEFAULTS + "\\" + program, "/f")
 
 
 run([all_tests])

@@ -27,6 +27,13 @@ namespace {
 // to the front: the outer bound of a wait for an event.
 constexpr UINT kSendWaitMs = 60000;
 
+// Returns once the window's thread has finished what it was doing and looked at its messages
+// again, however busy the machine: a thread that is slow to look at its queue is not hung.
+bool ThreadCaughtUp(HWND window) {
+  DWORD_PTR result = 0;
+  return ::SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, kSendWaitMs, &result) != 0;
+}
+
 std::string Utf8(const wchar_t* text) {
   char buffer[1024] = {};
   ::WideCharToMultiByte(CP_UTF8, 0, text, -1, buffer, sizeof(buffer) - 1, nullptr, nullptr);
@@ -257,8 +264,7 @@ int RunCommand(int argc, wchar_t** argv) {
     // before its own thread makes it active; asked for from here in that moment, Wine answers
     // after the thread's own activation by taking the activation away and giving it back, and
     // the menu closes on that loss of focus as it must on any other.
-    DWORD_PTR result = 0;
-    if (!::SendMessageTimeoutW(windows[0], WM_NULL, 0, 0, SMTO_NORMAL, kSendWaitMs, &result)) return 1;
+    if (!ThreadCaughtUp(windows[0])) return 1;
     if (::GetForegroundWindow() != windows[0]) ::SetForegroundWindow(windows[0]);
     for (const DWORD start = ::GetTickCount();
          ::GetForegroundWindow() != windows[0] && ::GetTickCount() - start < kSendWaitMs;)
@@ -279,12 +285,9 @@ int RunCommand(int argc, wchar_t** argv) {
                                                                                                          : 1;
   }
   if (command == L"sync") {
-    // Returns once the thread of the class's first window has finished what it was doing and
-    // looked at its messages again: the work a test started on that thread has run its course.
+    // The work a test started on the thread of the class's first window has run its course.
     const std::vector<HWND> windows = WindowsOfClass(className);
-    if (windows.empty()) return 1;
-    DWORD_PTR result = 0;
-    return ::SendMessageTimeoutW(windows[0], WM_NULL, 0, 0, SMTO_NORMAL, kSendWaitMs, &result) ? 0 : 1;
+    return !windows.empty() && ThreadCaughtUp(windows[0]) ? 0 : 1;
   }
   return 2;
 }

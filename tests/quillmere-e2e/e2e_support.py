@@ -117,9 +117,18 @@ def wine(*args, timeout=60, env=None):
     return result
 
 
-def ended(result):
+def printed(raw):
+    """What a Windows program printed: console programs write the ANSI code page (936 here), Wine
+    itself and programs that write UTF-8 the rest."""
+    try:
+        return raw.decode("utf-8")
+    except UnicodeDecodeError:
+        return raw.decode("gbk", "replace")
+
+
+def how_it_ended(result):
     """How a program run by wine() ended, with the last of what it printed, for a failure."""
-    said = (result.stdout + result.stderr).decode("utf-8", "replace").strip().splitlines()[-4:]
+    said = (printed(result.stdout) + printed(result.stderr)).strip().splitlines()[-4:]
     return f"{result.args[1] if len(result.args) > 1 else '?'} ended with {result.returncode}" + \
         (": " + " / ".join(said) if said else ", saying nothing")
 
@@ -130,7 +139,7 @@ def reg_add(*args, env=None, timeout=60):
     the program then fails for another reason."""
     result = wine("reg", "add", *args, "/f", env=env, timeout=timeout)
     if result.returncode != 0:
-        check(False, "reg add " + " ".join(args), saw=ended(result))
+        check(False, "reg add " + " ".join(args), saw=how_it_ended(result))
     return result.returncode == 0
 
 
@@ -300,7 +309,7 @@ def wine_said(process):
     if said is None:
         return ""
     said.seek(0)
-    lines = said.read().decode("utf-8", "replace").splitlines()[-8:]
+    lines = printed(said.read()).splitlines()[-8:]
     return "".join(f"\nWine said: {line}" for line in lines)
 
 
@@ -574,17 +583,19 @@ def clear_leftovers():
         f.write(LEFTOVER_VALUES)
     result = wine("regedit", "/s", "C:\\e2e-leftovers.reg")
     os.remove(path)
-    check(result.returncode == 0, "the prefix holds nothing an earlier script left", saw=ended(result))
+    return result
 
 
 def run(tests):
     """Clears what an earlier script may have left, runs the test functions in order, then stops
-    whatever they started and clears the program folder and the Run value; exits with 1 when any
-    check failed."""
+    whatever they started and clears what they left in the prefix; exits with 1 when any check
+    failed."""
     try:
         # Wine's first start in a prefix sets up its server and desktop; that is not the program's time.
         probe("workarea", timeout=120)
-        clear_leftovers()
+        cleared = clear_leftovers()
+        check(cleared.returncode == 0, "the prefix holds nothing an earlier script left",
+              saw=how_it_ended(cleared))
         for test in tests:
             test()
     finally:
@@ -593,8 +604,7 @@ def run(tests):
             if process.poll() is None:
                 process.kill()
                 process.wait(timeout=10)
-        shutil.rmtree(PROGRAM_DIR, ignore_errors=True)
-        wine("reg", "delete", RUN_KEY, "/v", "Quillmere", "/f")
+        clear_leftovers()
         # A server left in this namespace would put later tests' sockets there.
         if os.environ.get("QUILLMERE_E2E_NETNS") == "1":
             subprocess.run([WINESERVER, "-k"], env=ENV, stdout=subprocess.DEVNULL,
