@@ -9,7 +9,6 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from e2e_support import *  # noqa: E402,F403
 
 CALENDAR = "zAdidivaDediravaDaz"
-APP_DEFAULTS = r"HKCU\Software\Wine\AppDefaults\Quillmere.exe"
 STAND_INS = os.path.join(ROOT, "tests", "quillmere", "calendar")
 CALENDAR_INI = os.path.join(PROGRAM_DIR, "data", "calendar.ini")
 CONFIG_INI = os.path.join(PROGRAM_DIR, "data", "config.ini")
@@ -51,7 +50,7 @@ def lay_out_calendar(config_bytes, calendar_ini=None, version="win7"):
     if calendar_ini is not None:
         with open(CALENDAR_INI, "wb") as f:
             f.write(calendar_ini)
-    reg_add(APP_DEFAULTS, "/v", "Version", "/d", version)
+    reg_add(QUILLMERE_DEFAULTS, "/v", "Version", "/d", version)
 
 
 def windows(cls=CALENDAR):
@@ -229,7 +228,7 @@ def version_told():
     """What a window made for another version says of the start: the version the registry holds
     for the program now, and every instance's frame (a start that went to another instance is
     answered by that one's window)."""
-    query = wine("reg", "query", APP_DEFAULTS, "/v", "Version")
+    query = wine("reg", "query", QUILLMERE_DEFAULTS, "/v", "Version")
     frames = "; ".join(f"pid {w['pid']} property {w['property']}" for w in windows("QuillmereWnd"))
     return (f"{how_it_ended(query)}\n"
             f"frames: {frames}")

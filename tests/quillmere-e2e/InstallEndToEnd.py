@@ -27,7 +27,6 @@ CLASS = "VEROZO_SETUP_WND"
 INSTALL_WIN = "C:\\Program Files\\VEROZO\\Quillmere\\"
 INSTALL = os.path.join(PREFIX, "drive_c", "Program Files", "VEROZO", "Quillmere")
 UNINSTALL_KEY = r"HKCU\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\Quillmere"
-APP_DEFAULTS = r"HKCU\Software\Wine\AppDefaults"
 PORT = 2014
 SHOTS = os.path.join("screens", "setup-install")
 
@@ -87,7 +86,7 @@ def reg_values(key):
     if os.path.exists(export):
         os.remove(export)
     named = wine("winepath", "-w", export)
-    windows_export = named.stdout.decode("utf-8", "replace").strip()
+    windows_export = printed(named.stdout).strip()
     if named.returncode != 0 or not windows_export:
         check(False, f"winepath names {export}", saw=how_it_ended(named))
         return None
@@ -133,8 +132,8 @@ def clean():
 
 
 def report_as(version):
-    for program in ("setup.exe", "Quillmere.exe"):
-        reg_add(APP_DEFAULTS + "\\" + program, "/v", "Version", "/d", version)
+    for key in (SETUP_DEFAULTS, QUILLMERE_DEFAULTS):
+        reg_add(key, "/v", "Version", "/d", version)
 
 
 def xdotool(*args):

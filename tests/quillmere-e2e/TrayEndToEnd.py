@@ -14,7 +14,6 @@ FAKE_COMPANION = os.path.join(BUILD, "tests", "quillmere_fake_companion.exe")
 DISABLED = b"[app]\r\nautorun=false\r\n[quillmere]\r\nenable=false\r\n"
 WM_TRAYNOTIFY, WM_MENUCOMMAND, WM_KEYDOWN, VK_ESCAPE = 1025, 1137, 0x100, 0x1B
 CALENDAR_CLASS = "zAdidivaDediravaDaz"
-APP_DEFAULTS = r"HKCU\Software\Wine\AppDefaults\Quillmere.exe"
 ENABLED = b"[app]\r\nautorun=false\r\n[quillmere]\r\nenable=true\r\nzorder=0\r\n"
 EXSTYLE_TOPMOST = 0x8
 
@@ -135,7 +134,7 @@ def test_tray_clicks_and_menu():
 
 def test_calendar_commands():
     print("== commands and the tray on the calendar window")
-    reg_add(APP_DEFAULTS, "/v", "Version", "/d", "win10")
+    reg_add(QUILLMERE_DEFAULTS, "/v", "Version", "/d", "win10")
     process, port = start_program(ENABLED)
     first = calendar_when(visible, "the calendar window is shown")
     if not first:
@@ -196,7 +195,7 @@ def test_calendar_commands():
     took = time.time() - begin
     check(code == 0 and took >= 0.95, f"exit ends the program no sooner than a second later with code 0 ({took:.1f} s)",
           saw=f"exit code {code}")
-    wine("reg", "delete", APP_DEFAULTS, "/v", "Version", "/f")
+    wine("reg", "delete", QUILLMERE_DEFAULTS, "/v", "Version", "/f")
 
 
 def test_skin_command():
@@ -219,7 +218,7 @@ def test_embedded_restart():
     shell = FakeShell("desktop")
     if not check(shell.ready, "the fake shell makes Progman > SHELLDLL_DefView > SysListView32"):
         return
-    reg_add(APP_DEFAULTS, "/v", "Version", "/d", "win10")
+    reg_add(QUILLMERE_DEFAULTS, "/v", "Version", "/d", "win10")
     try:
         process, port = start_program(ENABLED.replace(b"zorder=0", b"zorder=2"))
         embedded = lambda w: visible(w) and w["caption"] == "DalvenorW8" and w["parent"] == "SysListView32"  # noqa: E731
@@ -231,7 +230,7 @@ def test_embedded_restart():
         check_reply(get(port, "/system?cmd=exit", "127.0.0.1"), HEAD, "exit is answered")
         check_ends(process, "the program ends with code 0")
     finally:
-        wine("reg", "delete", APP_DEFAULTS, "/v", "Version", "/f")
+        wine("reg", "delete", QUILLMERE_DEFAULTS, "/v", "Version", "/f")
     check(shell.end() == 0, "the fake shell ends")
 
 

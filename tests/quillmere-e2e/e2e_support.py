@@ -55,6 +55,10 @@ HEAD = b"HTTP/1.1 200 OK\r\n\r\n"
 FOREIGN = HEAD + b' {"error":"1:cmd invalidate"}'
 NO_CMD = HEAD + b'{"error":"no cmd"}'
 RUN_KEY = r"HKCU\SOFTWARE\Microsoft\Windows\CurrentVersion\Run"
+# Where Wine keeps the Windows version a script sets for one program.
+APP_DEFAULTS = r"HKCU\Software\Wine\AppDefaults"
+QUILLMERE_DEFAULTS = APP_DEFAULTS + r"\Quillmere.exe"
+SETUP_DEFAULTS = APP_DEFAULTS + r"\setup.exe"
 
 failures = []
 passes = []
@@ -562,13 +566,13 @@ def check_skin_shown(clock, skin, what):
 
 # What the scripts make in the tests' prefix while they run and remove when they end, beside the
 # program folder: the Run value and the Windows version a script sets for the programs.
-LEFTOVER_VALUES = """Windows Registry Editor Version 5.00
+LEFTOVER_VALUES = f"""Windows Registry Editor Version 5.00
 
-[-HKEY_CURRENT_USER\\Software\\Wine\\AppDefaults\\Quillmere.exe]
+[-{QUILLMERE_DEFAULTS.replace("HKCU", "HKEY_CURRENT_USER", 1)}]
 
-[-HKEY_CURRENT_USER\\Software\\Wine\\AppDefaults\\setup.exe]
+[-{SETUP_DEFAULTS.replace("HKCU", "HKEY_CURRENT_USER", 1)}]
 
-[HKEY_CURRENT_USER\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run]
+[{RUN_KEY.replace("HKCU", "HKEY_CURRENT_USER", 1)}]
 "Quillmere"=-
 """
 
