@@ -564,15 +564,20 @@ def check_skin_shown(clock, skin, what):
         check(stray < 10, f"{what}: the clock shows no {other} digit colour #{colour.hex()} ({stray} pixels)")
 
 
+def reg_file_key(key):
+    """A key as a .reg file names it: regedit reads no short root names there."""
+    return key.replace("HKCU", "HKEY_CURRENT_USER", 1)
+
+
 # What the scripts make in the tests' prefix while they run and remove when they end, beside the
 # program folder: the Run value and the Windows version a script sets for the programs.
 LEFTOVER_VALUES = f"""Windows Registry Editor Version 5.00
 
-[-{QUILLMERE_DEFAULTS.replace("HKCU", "HKEY_CURRENT_USER", 1)}]
+[-{reg_file_key(QUILLMERE_DEFAULTS)}]
 
-[-{SETUP_DEFAULTS.replace("HKCU", "HKEY_CURRENT_USER", 1)}]
+[-{reg_file_key(SETUP_DEFAULTS)}]
 
-[{RUN_KEY.replace("HKCU", "HKEY_CURRENT_USER", 1)}]
+[{reg_file_key(RUN_KEY)}]
 "Quillmere"=-
 """
 
