@@ -66,9 +66,10 @@ started = []
 
 
 def wine_environment():
-    out = subprocess.run(["bash", "-c", f'source "{ROOT}/tools/wine-env"; wine_prefix_init >/dev/null; '
+    # What went wrong goes to the script's own standard error.
+    out = subprocess.run(["bash", "-c", f'source "{ROOT}/tools/wine-env"; wine_prefix_init >/dev/null || exit 1; '
                           'echo "$WINE64"; echo "$WINESERVER"; env -0'],
-                         capture_output=True, check=True, timeout=300).stdout
+                         stdout=subprocess.PIPE, check=True, timeout=300).stdout
     first, second, rest = out.split(b"\n", 2)
     env = dict(item.split(b"=", 1) for item in rest.split(b"\0") if b"=" in item)
     return first.decode(), second.decode(), {k.decode(): v.decode() for k, v in env.items()}
