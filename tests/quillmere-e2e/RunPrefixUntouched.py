@@ -17,11 +17,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 
 def run_environment():
     """The environment tools/run starts the program in, its prefix moved to the stand-in."""
-    out = subprocess.run(["bash", "-c", f'source "{ROOT}/tools/wine-env"; wine_use_run_prefix; '
-                          'wine_prefix_init >/dev/null || exit 1; env -0'],
-                         env={**os.environ, "QUILLMERE_WINEPREFIX": STAND_IN},
-                         stdout=subprocess.PIPE, check=True, timeout=600).stdout
-    return dict(item.split("=", 1) for item in out.decode().split("\0") if "=" in item)
+    return wine_environment("wine_use_run_prefix; ", env={**os.environ, "QUILLMERE_WINEPREFIX": STAND_IN},
+                            timeout=600)[2]
 
 
 def default_prefixes():

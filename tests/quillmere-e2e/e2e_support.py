@@ -65,11 +65,13 @@ passes = []
 started = []
 
 
-def wine_environment():
-    # What went wrong goes to the script's own standard error.
-    out = subprocess.run(["bash", "-c", f'source "{ROOT}/tools/wine-env"; wine_prefix_init >/dev/null || exit 1; '
-                          'echo "$WINE64"; echo "$WINESERVER"; env -0'],
-                         stdout=subprocess.PIPE, check=True, timeout=300).stdout
+def wine_environment(first="", env=None, timeout=300):
+    """Wine's loader, its server and the environment programs run in, once the prefix is set up;
+    first is shell code run before the set-up (another prefix), env the environment to start from.
+    What went wrong goes to the script's own standard error."""
+    out = subprocess.run(["bash", "-c", f'source "{ROOT}/tools/wine-env"; {first}'
+                          'wine_prefix_init >/dev/null || exit 1; echo "$WINE64"; echo "$WINESERVER"; env -0'],
+                         env=env, stdout=subprocess.PIPE, check=True, timeout=timeout).stdout
     first, second, rest = out.split(b"\n", 2)
     env = dict(item.split(b"=", 1) for item in rest.split(b"\0") if b"=" in item)
     return first.decode(), second.decode(), {k.decode(): v.decode() for k, v in env.items()}
