@@ -12,7 +12,6 @@ namespace {
 
 const wchar_t kUninstallKeyPath[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Quillmere";
 const wchar_t kRunKeyPath[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
-const wchar_t kProgramName[] = L"Quillmere.exe";
 const wchar_t kUninstallerName[] = L"uninst.exe";
 const wchar_t kShortcutName[] = L"Dalvenor.lnk";
 

@@ -138,7 +138,15 @@ bool IsAbsoluteFolderPath(const wchar_t* path) {
   const bool drive = ((path[0] >= L'A' && path[0] <= L'Z') || (path[0] >= L'a' && path[0] <= L'z')) &&
                      path[1] == L':' && IsSeparator(path[2]);
   const bool share = IsSeparator(path[0]) && IsSeparator(path[1]) && path[2] && !IsSeparator(path[2]);
-  return drive || share;
+  if (!drive && !share) return false;
+  // \\?\ and \\.\ name the device namespaces, not a server's share.
+  if (share && (path[2] == L'?' || path[2] == L'.') && (!path[3] || IsSeparator(path[3]))) return false;
+  // A part ending in a dot or a blank is made under another name, with them dropped; "." and ".."
+  // would name another folder than the one shown (C:\.. is the drive's root).
+  for (const wchar_t* at = path + (drive ? 3 : 2); *at; ++at) {
+    if ((*at == L'.' || *at == L' ') && (!at[1] || IsSeparator(at[1]))) return false;
+  }
+  return true;
 }
 
 bool ReachesThroughLink(const wchar_t* base, const wchar_t* relative, bool withLast) {

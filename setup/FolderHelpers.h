@@ -19,8 +19,10 @@ bool DeleteFolderTree(const wchar_t* path, bool removeFolder);
 // Copies the bytes of a file in 1024-byte pieces; the target is replaced only when every byte was
 // read and written. The same path in another case counts as copied.
 bool CopyFileInChunks(const wchar_t* source, const wchar_t* target);
-// An install folder: a drive and its root ("C:\\...") or a share ("\\\\server\\..."). A relative
-// path would land in the elevated process's current folder and in the registered values.
+// An install folder: a drive and its root ("C:\\...") or a share ("\\\\server\\..."), with no part
+// that ends in a dot or a blank. A relative path would land in the elevated process's current
+// folder and in the registered values; the device namespaces and the parts Windows renames would
+// put the program elsewhere than the path shows.
 bool IsAbsoluteFolderPath(const wchar_t* path);
 // Whether a path joined below base runs through a junction or symbolic link that already exists
 // there: every folder of relative, and its last part too when withLast is set. base itself is the

@@ -28,6 +28,11 @@ void StripOneQuotePair(CKivString& text) {
     text = text.Mid(1, text.GetLength() - 2);
 }
 
+bool HoldsProgram(const CKivString& folder) {
+  const DWORD attributes = ::GetFileAttributesW(folder + kProgramName);
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
 }  // namespace
 
 CKivString CMainFrame::GetDefaultInstallFolder() {
@@ -42,6 +47,10 @@ CKivString CMainFrame::GetDefaultInstallFolder() {
   if (!folder.IsEmpty()) {
     StripOneQuotePair(folder);
     folder = KivLib::CFileUI::GetFilePath(folder);
+    NormalizeFolderPath(folder);
+    // Any process of the user can write the Run value, and the one-key button installs where it
+    // points without showing it: only a folder that already holds the program is proposed.
+    if (!IsAbsoluteFolderPath(folder) || !HoldsProgram(folder)) folder.Empty();
   }
   if (folder.IsEmpty()) {
     wchar_t programFiles[MAX_PATH] = {};

@@ -22,6 +22,9 @@ constexpr WORD kSkinResourceId = 136;
 constexpr WORD kSmallIconResourceId = 131;
 constexpr WORD kBigIconResourceId = 132;
 
+// The installed program, in the install folder.
+constexpr wchar_t kProgramName[] = L"Quillmere.exe";
+
 // The code a close button hands to Close, as the finish step does too.
 constexpr UINT kSetupCloseCode = 8;
 

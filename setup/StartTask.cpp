@@ -11,7 +11,6 @@ const wchar_t kAuthor[] = L"RunAsStdUser";
 const wchar_t kPrincipalId[] = L"RunAsStdUser_Principal";
 const wchar_t kTriggerId[] = L"RunAsStdUser_Trigger";
 const wchar_t kNoDelay[] = L"PT0S";
-const wchar_t kProgramName[] = L"Quillmere.exe";
 
 // An interface obtained here, released on every way out.
 template <typename T>

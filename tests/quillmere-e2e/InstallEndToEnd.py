@@ -444,12 +444,32 @@ def test_gate_messages():
     check_ends(process, f"{what}: the close button ends setup with exit code 0")
 
 
+def test_foreign_run_value():
+    print("== a Run value that names a folder without the program", flush=True)
+    clean()
+    what = "foreign Run value"
+    # Any process of the user can write the Run value; setup runs elevated.
+    system32 = os.path.join(PREFIX, "drive_c", "windows", "system32")
+    reg_add(RUN_KEY, "/v", "Quillmere", "/d", "C:\\windows\\system32\\Quillmere.exe")
+    _, window = install(what)
+    if window is None:
+        return
+    check(os.path.isfile(os.path.join(INSTALL, "Quillmere.exe")), f"{what}: the one-key install goes to Program Files")
+    landed = [name for name in ("Quillmere.exe", "ruzedor.dll", "uninst.exe", "resource", "calendar")
+              if os.path.exists(os.path.join(system32, name))]
+    check(landed == [], f"{what}: nothing lands in system32 ({landed})")
+    # The later cases share the prefix.
+    for path in (os.path.join(system32, name) for name in landed):
+        if os.path.isdir(path):
+            shutil.rmtree(path)
+        else:
+            os.remove(path)
+
+
 def test_relative_folder_refused():
     print("== a relative install folder in the path box", flush=True)
     clean()
     what = "relative folder"
-    # A Run value without a folder is proposed as it stands: the path box holds "Quillmere".
-    reg_add(RUN_KEY, "/v", "Quillmere", "/d", "Quillmere")
     process = start_setup()
     window = wizard(what)
     if window is None:
@@ -458,6 +478,14 @@ def test_relative_folder_refused():
     # in its path box; its own install button stands where the one-key button's row ends.
     custom_page = click_and_repaint(window, 540, 595, "relative_folder_custom_page", PATH_ROWS)
     print("     screenshot:", custom_page.path, flush=True)
+    # The proposed folder in the path box is replaced by a relative one, typed.
+    click(window, 300, 457)
+    xdotool("key", "End")
+    xdotool("key", "--repeat", "120", "BackSpace")
+    xdotool("type", "Quillmere")
+    typed = painted_shot(window, "relative_folder_typed", SHOTS,
+                         lambda picture: rows_of(picture, PATH_ROWS) != rows_of(custom_page, PATH_ROWS))
+    print("     screenshot:", typed.path, flush=True)
     click(window, 310, 519)
     check(message_boxes(what, "relative_folder") == 1, f"{what}: one message box refuses the folder")
     check(wait_responsive(), f"{what}: the wizard answers again")
@@ -472,7 +500,6 @@ def test_relative_folder_refused():
     click(window, 600, 20)
     check_ends(process, f"{what}: the close button ends setup with exit code 0")
     check(reg_values(UNINSTALL_KEY) is None, f"{what}: no uninstall entry")
-    wine("reg", "delete", RUN_KEY, "/v", "Quillmere", "/f")
 
 
 def test_damaged_payload():
@@ -523,7 +550,8 @@ def all_tests():
     try:
         for test in (test_install_and_start, test_reinstall_as_xp_starts_the_program,
                      test_failed_installs_finished_through_cancel, test_damaged_payload,
-                     test_gate_messages, test_relative_folder_refused, test_closed_before_the_finish):
+                     test_gate_messages, test_foreign_run_value, test_relative_folder_refused,
+                     test_closed_before_the_finish):
             test()
     finally:
         clean()

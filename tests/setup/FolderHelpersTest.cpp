@@ -212,6 +212,17 @@ TEST(FolderHelpers, IsAbsoluteFolderPathTakesADriveRootOrAShareOnly) {
       {L"\\foo\\", false},
       {L"\\\\\\foo\\", false},
       {L"1:\\foo\\", false},
+      // The drive's root through dots, the device namespaces, and parts Windows would rename.
+      {L"C:\\..\\", false},
+      {L"C:\\a\\..\\..\\", false},
+      {L"C:\\a\\.\\b\\", false},
+      {L"\\\\?\\C:\\Quillmere\\", false},
+      {L"\\\\.\\C:\\Quillmere\\", false},
+      {L"\\\\?\\UNC\\server\\share\\", false},
+      {L"C:\\Quillmere.\\", false},
+      {L"C:\\Quillmere \\x\\", false},
+      {L"\\\\server\\share.\\", false},
+      {L"C:\\a..b\\.config\\", true},
       {L"", false},
       {nullptr, false},
   };

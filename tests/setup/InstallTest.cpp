@@ -23,9 +23,30 @@ std::wstring ProgramFilesFolder() {
   return std::wstring(programFiles) + L"\\VEROZO\\Quillmere\\";
 }
 
-TEST(SetupProposedFolder, TheRunValueNamesTheFolderElseProgramFiles) {
+TEST(SetupProposedFolder, TheRunValueNamesTheFolderOnlyWhenItHoldsTheProgram) {
   SavedValue saved(setuptest::kRunKey, L"Quillmere");
+  kivtest::ScratchFolder scratch;
   const std::wstring fallback = ProgramFilesFolder();
+  const std::wstring installed = scratch / L"Cal\\";
+  ASSERT_TRUE(CreateFolderChain(installed.c_str()));
+  ASSERT_TRUE(kivtest::WriteBytes(installed + L"Quillmere.exe", "program"));
+  // A folder whose Run value ends at 99 and at 100 characters, both holding the program.
+  ASSERT_LT(installed.size() + 13 + 2, 99u);
+  const size_t room = 99 - installed.size() - 13;
+  const std::wstring longest = installed + std::wstring(room - 1, L'a') + L"\\";
+  const std::wstring tooLong = installed + std::wstring(room, L'a') + L"\\";
+  for (const std::wstring& folder : {longest, tooLong}) {
+    ASSERT_TRUE(CreateFolderChain(folder.c_str()));
+    ASSERT_TRUE(kivtest::WriteBytes(folder + L"Quillmere.exe", "program"));
+  }
+  // Folders that exist but hold no program file.
+  const std::wstring empty = scratch / L"Empty\\";
+  ASSERT_TRUE(CreateFolderChain((empty + L"Quillmere.exe\\").c_str()));
+  wchar_t system[MAX_PATH] = {};
+  ::GetSystemDirectoryW(system, MAX_PATH);
+  std::wstring slashed = installed;
+  for (wchar_t& ch : slashed)
+    if (ch == L'\\') ch = L'/';
   struct Case {
     const wchar_t* what;
     bool present;
@@ -33,16 +54,21 @@ TEST(SetupProposedFolder, TheRunValueNamesTheFolderElseProgramFiles) {
     std::wstring expected;
   };
   const Case cases[] = {
-      {L"a program path", true, L"D:\\Apps\\Cal\\Quillmere.exe", L"D:\\Apps\\Cal\\"},
-      {L"the program path in quotes", true, L"\"D:\\Apps\\Cal\\Quillmere.exe\"", L"D:\\Apps\\Cal\\"},
-      {L"one quote only", true, L"\"D:\\Apps\\Cal\\Quillmere.exe", L"\"D:\\Apps\\Cal\\"},
-      {L"forward slashes", true, L"D:/Apps//Cal/Quillmere.exe", L"D:\\Apps\\Cal\\"},
-      {L"a folder without a dot", true, L"D:\\Apps\\Cal", L"D:\\Apps\\Cal\\"},
-      {L"99 characters", true, L"D:\\" + std::wstring(82, L'a') + L"\\Quillmere.exe",
-       L"D:\\" + std::wstring(82, L'a') + L"\\"},
-      {L"100 characters", true, L"D:\\" + std::wstring(83, L'a') + L"\\Quillmere.exe", fallback},
+      {L"a program path", true, installed + L"Quillmere.exe", installed},
+      {L"the program path in quotes", true, L"\"" + installed + L"Quillmere.exe\"", installed},
+      {L"one quote only", true, L"\"" + installed + L"Quillmere.exe", fallback},
+      {L"forward slashes", true, slashed + L"/Quillmere.exe", installed},
+      {L"a folder without a dot", true, installed.substr(0, installed.size() - 1), installed},
+      {L"99 characters", true, longest + L"Quillmere.exe", longest},
+      {L"100 characters", true, tooLong + L"Quillmere.exe", fallback},
       {L"an empty value", true, L"", fallback},
       {L"no value", false, L"", fallback},
+      // Anyone can write the Run value: a folder without the program is never proposed.
+      {L"the system folder", true, std::wstring(system) + L"\\Quillmere.exe", fallback},
+      {L"a folder named as the program", true, empty + L"Quillmere.exe", fallback},
+      {L"a folder that is not there", true, scratch / L"Gone\\Quillmere.exe", fallback},
+      {L"a relative folder", true, L"Cal\\Quillmere.exe", fallback},
+      {L"the folder through dots", true, installed + L"..\\Cal\\Quillmere.exe", fallback},
   };
   for (const Case& c : cases) {
     if (c.present)
@@ -223,7 +249,7 @@ TEST_F(InstallTest, ARelativeFolderIsRefusedBeforeAnythingIsMade) {
   ::GetCurrentDirectoryW(MAX_PATH, current);
   const std::wstring here = std::wstring(current) + L"\\";
   struct Case {
-    const wchar_t* typed;
+    std::wstring typed;
     std::wstring wouldBe;
   };
   const Case cases[] = {
@@ -231,20 +257,29 @@ TEST_F(InstallTest, ARelativeFolderIsRefusedBeforeAnythingIsMade) {
       {L"C:QuillmereRelative", L"C:QuillmereRelative"},
       {L"\\QuillmereRelative", L"\\QuillmereRelative"},
       {L"  ", L""},
+      // Absolute in form, but naming another folder than the one shown.
+      {L"C:\\..", L""},
+      {scratch_ / L"made\\..\\inside", L""},
+      {L"\\\\?\\" + scratch_ / L"device", L""},
+      {L"\\\\.\\" + scratch_ / L"device", L""},
+      {scratch_ / L"dots.\\x", L""},
+      {scratch_ / L"blank \\x", L""},
   };
+  const std::vector<std::wstring> scratchBefore = kivtest::ListTree(scratch_.Path());
   for (const Case& c : cases) {
     SetFolder(c.typed);
     kivtest::ExpectMessageBoxes boxes;
-    EXPECT_FALSE(wizard_.frame.RunInstall()) << kivtest::Text(c.typed);
+    EXPECT_FALSE(wizard_.frame.RunInstall()) << kivtest::Text(c.typed.c_str());
     EXPECT_EQ(
         std::vector<std::wstring>{L"要安装的程序路径不是完整路径，请填写以盘符开头的路径后再进行安装！"},
         setuptest::Messages(boxes))
-        << kivtest::Text(c.typed);
-    EXPECT_TRUE(Page()->IsName(L"SETUP_ONEKEY_INSTALL")) << kivtest::Text(c.typed);
+        << kivtest::Text(c.typed.c_str());
+    EXPECT_TRUE(Page()->IsName(L"SETUP_ONEKEY_INSTALL")) << kivtest::Text(c.typed.c_str());
     if (!c.wouldBe.empty()) {
-      EXPECT_FALSE(kivtest::PathExists(c.wouldBe)) << kivtest::Text(c.typed);
+      EXPECT_FALSE(kivtest::PathExists(c.wouldBe)) << kivtest::Text(c.typed.c_str());
     }
-    EXPECT_TRUE(kivtest::ListTree(Seams().tempPath).empty()) << kivtest::Text(c.typed);
+    EXPECT_TRUE(kivtest::ListTree(Seams().tempPath).empty()) << kivtest::Text(c.typed.c_str());
+    EXPECT_EQ(scratchBefore, kivtest::ListTree(scratch_.Path())) << kivtest::Text(c.typed.c_str());
   }
 }
 
