@@ -76,7 +76,19 @@ bool CreateFolderChain(const wchar_t* path) {
   return ::PathIsDirectoryW(path) != FALSE;
 }
 
-bool DeleteFolderTree(const wchar_t* path, bool removeFolder) {
+namespace {
+
+// Read-only, hidden, system and temporary entries refuse a delete or are passed over by it.
+constexpr DWORD kClearedAttributes =
+    FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_TEMPORARY;
+
+void ClearAttributes(const wchar_t* path, DWORD attributes) {
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & kClearedAttributes))
+    ::SetFileAttributesW(path, FILE_ATTRIBUTE_NORMAL);
+}
+
+// everyEntry: the tree is setup's own, and nothing in it is kept for its attributes.
+bool DeleteTree(const wchar_t* path, bool removeFolder, bool everyEntry) {
   if (IsBlank(path)) return true;
   CKivString folder(path);
   folder.Trim();
@@ -92,7 +104,7 @@ bool DeleteFolderTree(const wchar_t* path, bool removeFolder) {
   if (search != INVALID_HANDLE_VALUE) {
     do {
       const DWORD attributes = found.dwFileAttributes;
-      if (attributes & kKeptAttributes) continue;
+      if ((attributes & kKeptAttributes) && !everyEntry) continue;
       if (::wcscmp(found.cFileName, L".") == 0 || ::wcscmp(found.cFileName, L"..") == 0) continue;
       const CKivString entry = folder + found.cFileName;
       const bool isFolder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
@@ -104,16 +116,26 @@ bool DeleteFolderTree(const wchar_t* path, bool removeFolder) {
         else
           g_tree.deleteFile(entry);
       } else if (isFolder) {
-        DeleteFolderTree(entry.GetLast() == L'\\' ? entry : entry + L"\\", true);
+        DeleteTree(entry.GetLast() == L'\\' ? entry : entry + L"\\", true, everyEntry);
       } else {
+        if (everyEntry) ClearAttributes(entry, attributes);
         g_tree.deleteFile(entry);
       }
     } while (g_tree.findNext(search, &found));
     g_tree.findClose(search);
   }
   if (!removeFolder) return true;
+  if (everyEntry) ClearAttributes(folder, g_tree.getAttributes(bare));
   return g_tree.removeDirectory(folder) != FALSE;
 }
+
+}  // namespace
+
+bool DeleteFolderTree(const wchar_t* path, bool removeFolder) {
+  return DeleteTree(path, removeFolder, false);
+}
+
+bool DeleteOwnFolderTree(const wchar_t* path) { return DeleteTree(path, true, true); }
 
 bool CopyFileInChunks(const wchar_t* source, const wchar_t* target) {
   if (IsBlank(source) || IsBlank(target)) return false;

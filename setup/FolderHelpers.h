@@ -16,6 +16,10 @@ bool CreateFolderChain(const wchar_t* path);
 // Deletes what a folder holds, best effort: system, temporary and encrypted entries stay, a link
 // is removed itself and never entered. With removeFolder the result is whether the folder went.
 bool DeleteFolderTree(const wchar_t* path, bool removeFolder);
+// Removes a tree setup made itself, its temporary folder: every entry goes whatever its
+// attributes, which are cleared first (files unpacked into an encrypted or system folder inherit
+// them). True when the folder went.
+bool DeleteOwnFolderTree(const wchar_t* path);
 // Copies the bytes of a file in 1024-byte pieces; the target is replaced only when every byte was
 // read and written. The same path in another case counts as copied.
 bool CopyFileInChunks(const wchar_t* source, const wchar_t* target);

@@ -164,6 +164,6 @@ void CMainFrame::StopInstall(const wchar_t* text) {
 
 void CMainFrame::RemoveTempFolder() {
   if (m_strTempFolder.IsEmpty()) return;
-  DeleteFolderTree(m_strTempFolder, true);
-  m_strTempFolder.Empty();
+  // Kept while anything of it stays, so that the window's end tries again.
+  if (DeleteOwnFolderTree(m_strTempFolder)) m_strTempFolder.Empty();
 }

@@ -88,6 +88,12 @@ LRESULT CMainFrame::OnDestroy(UINT message, WPARAM wParam, LPARAM lParam, BOOL& 
   return CKivWnd::OnDestroy(message, wParam, lParam, handled);
 }
 
+LRESULT CMainFrame::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  // A session that ends (the user logs off with a page open) ends setup without WM_DESTROY.
+  if (message == WM_ENDSESSION && wParam) RemoveTempFolder();
+  return CKivWnd::HandleMessage(message, wParam, lParam);
+}
+
 bool CMainFrame::HandleNotify(KivLib::tagUINOTIFY& notify) {
   CControlUI* sender = notify.sender;
   if (!sender) return false;

@@ -71,6 +71,7 @@ class CMainFrame : public KivLib::CKivWnd {
   const wchar_t* GetWindowClass() const override;
   LRESULT OnCreate(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled) override;
   LRESULT OnDestroy(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled) override;
+  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
   // Creates the native window as setup does: at 0,0, 1024 x 738, until the layout sets its size.
   HWND CreateWizardWindow();

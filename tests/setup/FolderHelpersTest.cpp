@@ -125,8 +125,8 @@ TEST(FolderHelpers, DeleteFolderTreeRemovesLinksWithoutEnteringThem) {
                   Entry(L"sub", FILE_ATTRIBUTE_DIRECTORY),
                   Entry(L"a.txt", FILE_ATTRIBUTE_ARCHIVE)};
   g_fake = &fake;
-  const tagFOLDERTREEFUNCS functions = {FakeFindFirst, FakeFindNext, FakeFindClose, FakeDeleteFile,
-                                        FakeRemoveDirectory, nullptr};
+  const tagFOLDERTREEFUNCS functions = {FakeFindFirst,  FakeFindNext,        FakeFindClose,
+                                        FakeDeleteFile, FakeRemoveDirectory, nullptr};
   SetFolderTreeFunctions(&functions);
   const bool removed = DeleteFolderTree(L"X:\\root", true);
   SetFolderTreeFunctions(nullptr);
@@ -138,6 +138,35 @@ TEST(FolderHelpers, DeleteFolderTreeRemovesLinksWithoutEnteringThem) {
                                               L"rmdir X:\\root\\sub\\",     L"delete X:\\root\\a.txt",
                                               L"rmdir X:\\root\\"};
   EXPECT_EQ(expected, fake.calls);
+}
+
+// Files unpacked into an encrypted or system temporary folder inherit its attributes; Wine keeps
+// no encryption, so the fake enumeration reports it.
+TEST(FolderHelpers, TheTemporaryFolderGoesWhateverItsEntriesAttributes) {
+  FakeTree fake;
+  fake.entries = {Entry(L".", FILE_ATTRIBUTE_DIRECTORY),
+                  Entry(L"encrypted.exe", FILE_ATTRIBUTE_ENCRYPTED | FILE_ATTRIBUTE_ARCHIVE),
+                  Entry(L"system.ini", FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_HIDDEN),
+                  Entry(L"temporary.zip", FILE_ATTRIBUTE_TEMPORARY),
+                  Entry(L"readonly.dll", FILE_ATTRIBUTE_READONLY)};
+  g_fake = &fake;
+  const tagFOLDERTREEFUNCS functions = {FakeFindFirst,  FakeFindNext,        FakeFindClose,
+                                        FakeDeleteFile, FakeRemoveDirectory, nullptr};
+  SetFolderTreeFunctions(&functions);
+  setuptest::OpenFrame frame;
+  frame.m_strTempFolder = L"X:\\root\\";
+  frame.RemoveTempFolder();
+  SetFolderTreeFunctions(nullptr);
+  g_fake = nullptr;
+
+  const std::vector<std::wstring> expected = {L"find X:\\root\\*.*",
+                                              L"delete X:\\root\\encrypted.exe",
+                                              L"delete X:\\root\\system.ini",
+                                              L"delete X:\\root\\temporary.zip",
+                                              L"delete X:\\root\\readonly.dll",
+                                              L"rmdir X:\\root\\"};
+  EXPECT_EQ(expected, fake.calls);
+  EXPECT_TRUE(frame.GetTempFolder().IsEmpty());
 }
 
 // Wine reports no reparse points: these paths stand for the junctions and links a user planted.

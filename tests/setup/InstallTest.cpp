@@ -296,12 +296,39 @@ TEST_F(InstallTest, ClosingTheWindowRemovesTheTemporaryFolder) {
   EXPECT_TRUE(kivtest::ListTree(Seams().tempPath).empty());
 }
 
+// Logging off ends setup without WM_DESTROY; the files the payload left carry attributes that
+// keep them from an ordinary delete.
+TEST_F(InstallTest, TheEndOfTheSessionRemovesTheTemporaryFolderWhateverItHolds) {
+  setuptest::WizardWindow wizard;
+  ASSERT_TRUE(wizard.Ready());
+  wizard.frame.m_pPathControl->SetText((scratch_ / L"session").c_str());
+  ASSERT_TRUE(wizard.frame.RunInstall());
+  const std::wstring temp(wizard.frame.GetTempFolder().GetData());
+  ASSERT_TRUE(CreateFolderChain((temp + L"sub\\").c_str()));
+  ASSERT_TRUE(kivtest::WriteBytes(temp + L"sub\\inner.txt", "i"));
+  ASSERT_TRUE(::SetFileAttributesW((temp + L"setup.ini").c_str(),
+                                   FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY));
+  ASSERT_TRUE(::SetFileAttributesW((temp + L"Quillmere.exe").c_str(), FILE_ATTRIBUTE_SYSTEM));
+  ASSERT_TRUE(::SetFileAttributesW((temp + L"sub\\inner.txt").c_str(), FILE_ATTRIBUTE_READONLY));
+  ASSERT_TRUE(
+      ::SetFileAttributesW((temp + L"sub").c_str(), FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_SYSTEM));
+
+  // A session that goes on keeps the install as it is.
+  ::SendMessageW(wizard.frame.GetHWND(), WM_ENDSESSION, FALSE, 0);
+  EXPECT_TRUE(IsFolder(temp.c_str()));
+  ::SendMessageW(wizard.frame.GetHWND(), WM_ENDSESSION, TRUE, 0);
+  EXPECT_FALSE(kivtest::PathExists(temp));
+  EXPECT_TRUE(kivtest::ListTree(Seams().tempPath).empty());
+  EXPECT_TRUE(wizard.frame.GetTempFolder().IsEmpty());
+}
+
 TEST_F(InstallTest, RefusalsOfTheFolderAndTheLayout) {
   ASSERT_TRUE(kivtest::WriteBytes(scratch_ / L"file.txt", "a file"));
   KivLib::CControlUI* progressPage = wizard_.frame.FindControlFromNameMap(L"SETUP_PROGRESS");
   KivLib::CControlUI* finishPage = wizard_.frame.FindControlFromNameMap(L"SETUP_FINISH");
   ASSERT_TRUE(progressPage && finishPage);
   KivLib::CProgressUI* progress = wizard_.frame.m_pProgress;
+  const std::wstring unusable = L"要安装的程序路径出现异常无法安装，请尝试更改路径后再进行安装！";
   struct Case {
     const char* what;
     std::wstring folder;
