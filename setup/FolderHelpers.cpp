@@ -3,6 +3,7 @@
 #include <wchar.h>
 
 #include "kivlib/core/FileBytes.h"
+#include "setup/MadeFolders.h"
 
 // Needs the Windows types first; it includes no Windows header itself.
 #include <shlwapi.h>
@@ -32,6 +33,24 @@ bool IsLink(const wchar_t* path) {
 }
 
 bool IsSeparator(wchar_t ch) { return ch == L'\\' || ch == L'/'; }
+
+// The longest folder path CreateDirectoryW takes: room is kept for an 8.3 name and the terminator.
+constexpr size_t kLongestFolderPath = MAX_PATH - 12 - 1;
+
+// Whether every folder of path can be made: no character a name may not hold past a drive's
+// colon, and no folder longer than the platform takes.
+bool CanBeCreated(const wchar_t* path) {
+  const size_t length = ::wcslen(path);
+  size_t lastSeparator = 0;
+  for (size_t at = 0; at < length; ++at) {
+    const wchar_t ch = path[at];
+    if (ch == L'\\') lastSeparator = at;
+    const bool driveColon = at == 1 && ch == L':';
+    if (ch < 32 || (!driveColon && ::wcschr(L"<>:\"|?*", ch))) return false;
+  }
+  // Only what stands before the last backslash is made.
+  return lastSeparator <= kLongestFolderPath;
+}
 
 }  // namespace
 
@@ -65,13 +84,16 @@ bool IsFolder(const wchar_t* path) {
   return !folder.IsEmpty() && ::PathIsDirectoryW(folder);
 }
 
-bool CreateFolderChain(const wchar_t* path) {
+bool CreateFolderChain(const wchar_t* path, CMadeFolders* made) {
   if (IsBlank(path)) return false;
   if (::PathIsDirectoryW(path)) return true;
+  // Found out before the first folder is made, so that a refused path leaves nothing behind.
+  if (!CanBeCreated(path)) return false;
   const CKivString whole(path);
   for (int at = whole.Find(L'\\'); at >= 0; at = whole.Find(L'\\', at + 1)) {
     const CKivString step = whole.Left(at);
-    if (!step.IsEmpty() && !::PathIsDirectoryW(step)) ::CreateDirectoryW(step, nullptr);
+    if (!step.IsEmpty() && !::PathIsDirectoryW(step) && ::CreateDirectoryW(step, nullptr) && made)
+      made->Add(step);
   }
   return ::PathIsDirectoryW(path) != FALSE;
 }

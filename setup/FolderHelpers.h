@@ -6,13 +6,16 @@
 #include "kivlib/core/KivString.h"
 #include "kivlib/core/Platform.h"
 
+class CMadeFolders;
+
 // Trims, turns '/' into '\', collapses doubled backslashes (a leading UNC pair stays) and ends the
 // text in '\'. True when anything but the trim changed the text.
 bool NormalizeFolderPath(KivLib::CKivString& path);
 bool IsFolder(const wchar_t* path);
 // Creates every folder before each backslash; what follows the last one is not created. True when
-// the whole path is a folder at the end.
-bool CreateFolderChain(const wchar_t* path);
+// the whole path is a folder at the end. A path with a character no name may hold, or longer than
+// the platform takes, is refused before any folder is made. Each folder made is added to made.
+bool CreateFolderChain(const wchar_t* path, CMadeFolders* made = nullptr);
 // Deletes what a folder holds, best effort: system, temporary and encrypted entries stay, a link
 // is removed itself and never entered. With removeFolder the result is whether the folder went.
 bool DeleteFolderTree(const wchar_t* path, bool removeFolder);

@@ -93,9 +93,14 @@ void CMainFrame::ShowProgressStep(int value, const wchar_t* text) {
   Invalidate();
 }
 
+void CMainFrame::RefuseInstall(const wchar_t* text, UINT type) {
+  m_madeFolders.RemoveEmpty();
+  ShowMessage(text, type);
+}
+
 bool CMainFrame::RunInstall() {
   m_bInstalled = false;
-  m_bMadeFolder = false;
+  m_madeFolders.Forget();
   if (!m_pPathControl) return false;
   m_strInstallFolder = m_pPathControl->GetText();
   NormalizeFolderPath(m_strInstallFolder);
@@ -104,19 +109,16 @@ bool CMainFrame::RunInstall() {
     return false;
   }
   // An existing folder is used as it is: it may be one the user picked, with files of their own.
-  if (!IsFolder(m_strInstallFolder)) {
-    if (!CreateFolderChain(m_strInstallFolder)) {
-      ShowMessage(setuptexts::kFolderUnusable);
-      return false;
-    }
-    m_bMadeFolder = true;
+  if (!IsFolder(m_strInstallFolder) && !CreateFolderChain(m_strInstallFolder, &m_madeFolders)) {
+    RefuseInstall(setuptexts::kFolderUnusable, kSetupMessagePrompt);
+    return false;
   }
   if (!m_pProgressText || !m_pProgress || !m_pTabPanel) {
-    ShowMessage(setuptexts::kNoControls, kSetupMessageError);
+    RefuseInstall(setuptexts::kNoControls, kSetupMessageError);
     return false;
   }
   if (!m_pTabPanel->SelectItemByName(L"SETUP_PROGRESS")) {
-    ShowMessage(setuptexts::kNoProgressPage, kSetupMessageError);
+    RefuseInstall(setuptexts::kNoProgressPage, kSetupMessageError);
     return false;
   }
   ShowProgressStep(0, L"准备安装的文件...");
@@ -132,6 +134,7 @@ bool CMainFrame::RunInstall() {
   }
   ShowProgressStep(99, L"注册安装信息");
   m_bInstalled = true;
+  m_madeFolders.Forget();
   m_pTabPanel->SelectItemByName(L"SETUP_FINISH");
   Invalidate();
   return true;
@@ -157,8 +160,8 @@ void CMainFrame::StopInstall(const wchar_t* text) {
   if (m_pProgressText && text && *text) m_pProgressText->SetText(text);
   Invalidate();
   RemoveTempFolder();
-  // Only an empty folder goes: the copies made before the failure stay where the user sees them.
-  if (m_bMadeFolder) ::RemoveDirectoryW(m_strInstallFolder);
+  // Only empty folders go: the copies made before the failure stay where the user sees them.
+  m_madeFolders.RemoveEmpty();
   if (text && *text) ShowMessage(text, kSetupMessageError);
 }
 

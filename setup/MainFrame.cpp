@@ -39,7 +39,6 @@ CMainFrame::CMainFrame()
       m_pTabPanel(nullptr),
       m_pPathControl(nullptr),
       m_bInstalled(false),
-      m_bMadeFolder(false),
       m_bGatePassed(false) {}
 
 const wchar_t* CMainFrame::GetWindowClass() const { return L"VEROZO_SETUP_WND"; }

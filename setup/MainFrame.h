@@ -6,6 +6,7 @@
 #include "kivlib/core/KivArray.h"
 #include "kivlib/core/KivString.h"
 #include "kivlib/window/KivWnd.h"
+#include "setup/MadeFolders.h"
 
 class CIniFile;
 class CRegKey;
@@ -50,9 +51,9 @@ struct tagSETUPSEAMS {
   // Whether Windows is Vista or later: the settings folder and the way the program is started
   // depend on it.
   bool (*isVistaOrLater)();
-  // Makes sure the per-user settings folder exists, creating it when missing; true when it is a
-  // folder afterwards.
-  bool (*prepareUserFolder)(const wchar_t* folder);
+  // Makes sure the per-user settings folder exists, creating it when missing and adding what it
+  // made to made; true when it is a folder afterwards.
+  bool (*prepareUserFolder)(const wchar_t* folder, CMadeFolders& made);
   // Opens or creates the current user's Run key in key; the registry status.
   long (*openRunKey)(CRegKey& key, const wchar_t* path);
   // The current user's desktop folder, empty when the shell gives none.
@@ -94,7 +95,7 @@ class CMainFrame : public KivLib::CKivWnd {
   bool RunUnzipFileSection(const CIniFile& ini);
   bool RunDeleteFileSection(const CIniFile& ini);
   bool RunConfigFileSection(const CIniFile& ini);
-  KivLib::CKivString GetConfigFolder() const;
+  KivLib::CKivString GetConfigFolder();
 
   // The finish step's parts.
   bool RegisterUninstall();
@@ -130,6 +131,9 @@ class CMainFrame : public KivLib::CKivWnd {
   void SetProgressText(const wchar_t* text);
   // Sets the bar and the text, then repaints the window.
   void ShowProgressStep(int value, const wchar_t* text);
+  // A refusal after the install folder may have been made: what this install made goes again
+  // before the message shows.
+  void RefuseInstall(const wchar_t* text, UINT type);
   // Whether the layout's check box of that name is ticked; found says whether there is one.
   bool IsBoxTicked(const wchar_t* name, bool& found);
   // Keeps the first failure of a setup.ini run.
@@ -149,9 +153,8 @@ class CMainFrame : public KivLib::CKivWnd {
   // Set only when an install went through: the finish page can also be reached through the
   // progress page's cancel button, and then nothing may be registered or started.
   bool m_bInstalled;
-  // Set when this install made the install folder: a stopped install removes it again when it is
-  // still empty.
-  bool m_bMadeFolder;
+  // The folders this install made: a stopped install removes those it left empty.
+  CMadeFolders m_madeFolders;
 
  private:
   // The install gate's verdict on the pre-click, for the click of the same press.

@@ -137,14 +137,14 @@ using setuptexts::kCopyFailed;
 
 // One entry of [CopyFile] or [ConfigFile]: an item of the temporary folder copied below base.
 void CopyEntry(const CKivString& tempFolder, const CKivString& base, const CKivString& key,
-               const CKivString& value, CSectionFailure& failure) {
+               const CKivString& value, CSectionFailure& failure, CMadeFolders& made) {
   // A link below base would carry the elevated write to wherever it points.
   if (!NamesItemInside(key) || !NamesItemInside(value) || ReachesThroughLink(base, value, true)) {
     failure.Note(Formatted(kCopyFailed, value));
     return;
   }
   const CKivString target = base + value;
-  CreateFolderChain(KivLib::CFileUI::GetFilePath(target));
+  CreateFolderChain(KivLib::CFileUI::GetFilePath(target), &made);
   if (!CopyFileInChunks(tempFolder + key, target)) failure.Note(Formatted(kCopyFailed, value));
 }
 
@@ -155,7 +155,7 @@ bool CMainFrame::RunCopyFileSection(const CIniFile& ini) {
   CBarSteps bar(m_pProgress);
   ForEachEntry(ini, L"CopyFile", [&](const CKivString& key, const CKivString& value) {
     SetProgressText(Formatted(L"正在复制文件:%s", value));
-    CopyEntry(m_strTempFolder, m_strInstallFolder, key, value, failure);
+    CopyEntry(m_strTempFolder, m_strInstallFolder, key, value, failure, m_madeFolders);
     bar.Step();
     return true;
   });
@@ -188,14 +188,21 @@ bool CMainFrame::RunUnzipFileSection(const CIniFile& ini) {
     }
     CKivString target = m_strInstallFolder + relative;
     NormalizeFolderPath(target);
-    CreateFolderChain(target);
+    CreateFolderChain(target, &m_madeFolders);
     CResourceManager::SetUnzipBasePath(zip, target);
     const int count = CResourceManager::GetZipItemCount(zip);
     for (int index = 0; index < count; ++index) {
       const CKivString item = CResourceManager::GetZipItemName(zip, index);
+      const bool refused = ReachesThroughLink(m_strInstallFolder, relative + L"\\" + item, true);
+      // The item's folders are made here, where they are recorded, and not by the unzipper; a
+      // name that climbs out is left to the unzipper, which refuses it.
+      if (!refused && StaysInside(item)) {
+        CKivString itemPath = target + item;
+        itemPath.Replace(L'/', L'\\');
+        CreateFolderChain(itemPath, &m_madeFolders);
+      }
       // An item that is not written leaves the program incomplete, as a failed copy does.
-      if (ReachesThroughLink(m_strInstallFolder, relative + L"\\" + item, true) ||
-          !CResourceManager::UnzipFile(zip, index, item))
+      if (refused || !CResourceManager::UnzipFile(zip, index, item))
         failure.Note(Formatted(setuptexts::kUnzipFailed, key));
       bar.Step();
     }
@@ -236,7 +243,7 @@ bool CMainFrame::RunDeleteFileSection(const CIniFile& ini) {
   return EndSection(failure.Text());
 }
 
-CKivString CMainFrame::GetConfigFolder() const {
+CKivString CMainFrame::GetConfigFolder() {
   CKivString folder = m_strInstallFolder;
   if (IsVistaOrLater()) {
     wchar_t system[256] = {};
@@ -252,7 +259,7 @@ CKivString CMainFrame::GetConfigFolder() const {
       // An empty path would become "\", the root of the current drive.
       if (!user.IsEmpty()) {
         NormalizeFolderPath(user);
-        if (SetupSeams().prepareUserFolder(user)) return user;
+        if (SetupSeams().prepareUserFolder(user, m_madeFolders)) return user;
       }
     }
   }
@@ -266,7 +273,7 @@ bool CMainFrame::RunConfigFileSection(const CIniFile& ini) {
   CBarSteps bar(m_pProgress);
   ForEachEntry(ini, L"ConfigFile", [&](const CKivString& key, const CKivString& value) {
     SetProgressText(Formatted(L"正在复制配置文件:%s", value));
-    CopyEntry(m_strTempFolder, settingsFolder, key, value, failure);
+    CopyEntry(m_strTempFolder, settingsFolder, key, value, failure, m_madeFolders);
     bar.Step();
     return true;
   });

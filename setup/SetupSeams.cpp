@@ -62,8 +62,8 @@ bool VersionIsVistaOrLater() {
              condition) != FALSE;
 }
 
-bool PrepareUserFolder(const wchar_t* folder) {
-  if (!IsFolder(folder)) CreateFolderChain(folder);
+bool PrepareUserFolder(const wchar_t* folder, CMadeFolders& made) {
+  if (!IsFolder(folder)) CreateFolderChain(folder, &made);
   return IsFolder(folder);
 }
 

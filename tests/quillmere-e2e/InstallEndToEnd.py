@@ -4,8 +4,9 @@ two clicks, the installed files, the registry values, the desktop shortcut, and 
 program's start. Then a second install over the first as on Windows XP, where setup starts the
 program itself; payloads that fail (a setup.ini naming a missing archive, no setup.ini, a broken
 skin archive, a damaged payload), each shown in a message box and finished through the cancel
-button without any claim of success; a relative install folder, refused before anything is made;
-and a window closed before the finish. No run leaves a temporary folder behind."""
+button without any claim of success, with every folder setup made gone again; a Run value naming
+a folder without the program, which is not proposed; a relative install folder, typed and refused
+before anything is made; and a window closed before the finish. No run leaves a temporary folder behind."""
 import filecmp
 import glob
 import io
@@ -401,7 +402,9 @@ def test_failed_installs_finished_through_cancel():
         check(os.path.isfile(os.path.join(INSTALL, "Quillmere.exe")) == copied,
               f"{what}: the program file is {'there' if copied else 'not there'}")
         if not copied:
-            check(not os.path.exists(INSTALL), f"{what}: the install folder setup made is gone again")
+            # On a fresh machine setup made VEROZO\ too: every folder it made goes again.
+            check(not os.path.exists(os.path.dirname(INSTALL)), f"{what}: the folders setup made are gone again",
+                  saw=lambda: sorted(os.walk(os.path.dirname(INSTALL))))
         finish_page = click_and_repaint(window, *PLACES["BTN_SETUP_CANCEL"], name + "_finish_page")
         print("     screenshot:", finish_page.path, flush=True)
         click_button(window, "BTN_SETUP_FINAL")

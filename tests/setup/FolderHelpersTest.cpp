@@ -6,6 +6,7 @@
 #include "SetupTestSupport.h"
 #include "kivlib/core/FileBytes.h"
 #include "setup/FolderHelpers.h"
+#include "setup/MadeFolders.h"
 
 using KivLib::CKivString;
 
@@ -53,6 +54,49 @@ TEST_F(FolderFilesTest, IsFolderAndCreateFolderChainStopAtTheLastBackslash) {
   EXPECT_FALSE(IsFolder((folder_ / L"file").c_str()));
   EXPECT_FALSE(IsFolder(L"  "));
   EXPECT_FALSE(CreateFolderChain(L""));
+}
+
+TEST_F(FolderFilesTest, CreateFolderChainRefusesWhatItCannotMakeBeforeMakingAnyPart) {
+  const std::wstring fresh = folder_ / L"New\\";
+  // The longest folder CreateDirectoryW takes leaves room for an 8.3 name and the terminator.
+  const std::wstring longest = fresh + std::wstring(247 - fresh.size(), L'a') + L"\\";
+  const std::wstring refused[] = {
+      fresh + L"a|b\\",  fresh + L"a<b\\c\\",
+      fresh + L"a>b\\",  fresh + L"a\"b\\",
+      fresh + L"a?b\\",  fresh + L"a*b\\",
+      fresh + L"a:b\\",  fresh + L"a\tb\\",
+      fresh + L"a\\b|c", fresh + std::wstring(248 - fresh.size(), L'a') + L"\\",
+  };
+  for (const std::wstring& path : refused) {
+    CMadeFolders made;
+    EXPECT_FALSE(CreateFolderChain(path.c_str(), &made)) << kivtest::Text(path.c_str());
+    EXPECT_FALSE(kivtest::PathExists(fresh)) << kivtest::Text(path.c_str());
+    EXPECT_TRUE(made.Folders().empty()) << kivtest::Text(path.c_str());
+  }
+  EXPECT_TRUE(CreateFolderChain(longest.c_str()));
+}
+
+// What one install made goes when left empty, the deepest first; what was there stays.
+TEST_F(FolderFilesTest, MadeFoldersGoWhenEmptyAndNoOtherDoes) {
+  const std::wstring existing = folder_ / L"existing\\";
+  ASSERT_TRUE(CreateFolderChain((existing + L"kept\\").c_str()));
+  CMadeFolders made;
+  ASSERT_TRUE(CreateFolderChain((existing + L"a\\b\\c\\").c_str(), &made));
+  ASSERT_TRUE(CreateFolderChain((existing + L"a\\d\\").c_str(), &made));
+  ASSERT_TRUE(CreateFolderChain((existing + L"kept\\").c_str(), &made));
+  ASSERT_TRUE(CreateFolderChain((existing + L"e\\").c_str(), &made));
+  const std::vector<std::wstring> recorded = {existing + L"a", existing + L"a\\b", existing + L"a\\b\\c",
+                                              existing + L"a\\d", existing + L"e"};
+  std::vector<std::wstring> seen;
+  for (const CKivString& folder : made.Folders()) seen.push_back(folder.GetData());
+  EXPECT_EQ(recorded, seen);
+  ASSERT_TRUE(kivtest::WriteBytes(existing + L"a\\d\\file.txt", "f"));
+  // Made by someone else inside a folder of this install: it keeps that folder too.
+  ASSERT_TRUE(::CreateDirectoryW((existing + L"e\\theirs").c_str(), nullptr));
+  made.RemoveEmpty();
+  const std::vector<std::wstring> left = {L"a", L"a\\d", L"a\\d\\file.txt", L"e", L"e\\theirs", L"kept"};
+  EXPECT_EQ(left, kivtest::ListTree(existing));
+  EXPECT_TRUE(made.Folders().empty());
 }
 
 TEST_F(FolderFilesTest, DeleteFolderTreeKeepsSystemFilesAndPassesReadOnlyOnes) {

@@ -105,6 +105,11 @@ class InstallTest : public testing::Test {
     ASSERT_TRUE(kivtest::WriteBytes(Seams().modulePath, "MZ" + archive + trailer + "KIVRCZIP"));
   }
 
+  std::string ZipBytes(const std::vector<kivtest::ZipItem>& items) {
+    const std::wstring zip = scratch_ / L"inner.tmp";
+    return kivtest::WriteZip(zip, items) ? kivtest::ReadBytes(zip) : std::string();
+  }
+
   void SetFolder(const std::wstring& text) { wizard_.frame.m_pPathControl->SetText(text.c_str()); }
   KivLib::CCheckBoxUI* Agreement() {
     return wizard_.Find<KivLib::CCheckBoxUI>(L"CHECK_STEUP_README", L"CheckBox");
@@ -206,13 +211,27 @@ TEST_F(InstallTest, EveryFailedStepIsShownAndNothingClaimsSuccess) {
        {{"setup.ini", copy + "[DeleteFile]\r\nfile=..\\x.txt\r\n"}, {"Quillmere.exe", "program"}},
        L"删除文件 ..\\x.txt 时出现错误！",
        true},
+      // The folders made for the copy stay empty, and go with the folders above them.
+      {"a copy into new folders that fails",
+       {{"setup.ini", "[CopyFile]\r\nmissing.exe=bin\\deeper\\missing.exe\r\n"},
+        {"Quillmere.exe", "program"}},
+       L"复制文件 bin\\deeper\\missing.exe 时出现错误！",
+       false},
+      {"folders unzipped before a refused delete",
+       {{"setup.ini", "[UnzipFile]\r\nskin.zip=\\skin\r\n[DeleteFile]\r\nfile=..\\x.txt\r\n"},
+        {"Quillmere.exe", "program"},
+        {"skin.zip", ZipBytes({{"images/", ""}, {"images/menu/", ""}})}},
+       L"删除文件 ..\\x.txt 时出现错误！",
+       false},
   };
   int serial = 0;
   for (const Case& c : cases) {
     setuptest::WizardWindow wizard;
     ASSERT_TRUE(wizard.Ready());
     SetPayloadItems(c.payload);
-    const std::wstring folder = scratch_ / (L"failed" + std::to_wstring(serial++) + L"\\");
+    // A fresh machine: the folders above the install folder are made by this install too.
+    const std::wstring top = scratch_ / (L"failed" + std::to_wstring(serial++));
+    const std::wstring folder = top + L"\\VEROZO\\Quillmere\\";
     wizard.frame.m_pPathControl->SetText(folder.c_str());
     kivtest::ExpectMessageBoxes boxes;
     EXPECT_FALSE(wizard.frame.RunInstall()) << c.what;
@@ -239,9 +258,29 @@ TEST_F(InstallTest, EveryFailedStepIsShownAndNothingClaimsSuccess) {
       EXPECT_FALSE(wizard.frame.FindControlFromNameMap(box)->IsVisible()) << c.what;
     EXPECT_TRUE(wizard.frame.GetTempFolder().IsEmpty()) << c.what;
     EXPECT_TRUE(kivtest::ListTree(Seams().tempPath).empty()) << c.what;
-    // A folder this install made and left empty goes again.
+    // The folders this install made and left empty go again, every one of them.
     EXPECT_EQ(c.copied, IsFolder(folder.c_str())) << c.what;
+    EXPECT_EQ(c.copied, kivtest::PathExists(top)) << c.what;
+    if (c.copied) {
+      EXPECT_EQ(
+          (std::vector<std::wstring>{L"VEROZO", L"VEROZO\\Quillmere", L"VEROZO\\Quillmere\\Quillmere.exe"}),
+          kivtest::ListTree(top + L"\\"))
+          << c.what;
+    }
   }
+}
+
+// Only what this install made goes: a folder that was there before stays, empty or not.
+TEST_F(InstallTest, AFailedInstallKeepsTheFoldersItDidNotMake) {
+  const std::wstring folder = scratch_ / L"existing\\";
+  ASSERT_TRUE(CreateFolderChain((folder + L"kept\\").c_str()));
+  SetPayload("[CopyFile]\r\nmissing.exe=kept\\made\\missing.exe\r\n");
+  SetFolder(folder);
+  kivtest::ExpectMessageBoxes boxes;
+  EXPECT_FALSE(wizard_.frame.RunInstall());
+  EXPECT_EQ(std::vector<std::wstring>{L"复制文件 kept\\made\\missing.exe 时出现错误！"},
+            setuptest::Messages(boxes));
+  EXPECT_EQ(std::vector<std::wstring>{L"kept"}, kivtest::ListTree(folder));
 }
 
 TEST_F(InstallTest, ARelativeFolderIsRefusedBeforeAnythingIsMade) {
@@ -340,6 +379,7 @@ TEST_F(InstallTest, RefusalsOfTheFolderAndTheLayout) {
     UINT type;
     const wchar_t* page;
   };
+  // Each folder lies in a new one, which the install makes too and takes back when it refuses.
   const Case cases[] = {
       {"a folder that cannot be made",
        scratch_ / L"file.txt\\sub",
@@ -347,11 +387,29 @@ TEST_F(InstallTest, RefusalsOfTheFolderAndTheLayout) {
        L"SETUP_PROGRESS",
        L"SETUP_FINISH",
        false,
-       {L"要安装的程序路径出现异常无法安装，请尝试更改路径后再进行安装！"},
+       {unusable},
+       2,
+       L"SETUP_ONEKEY_INSTALL"},
+      {"a name no folder may have",
+       scratch_ / L"new\\a|b",
+       false,
+       L"SETUP_PROGRESS",
+       L"SETUP_FINISH",
+       false,
+       {unusable},
+       2,
+       L"SETUP_ONEKEY_INSTALL"},
+      {"a path longer than the platform takes",
+       scratch_ / (L"new\\" + std::wstring(MAX_PATH, L'a')),
+       false,
+       L"SETUP_PROGRESS",
+       L"SETUP_FINISH",
+       false,
+       {unusable},
        2,
        L"SETUP_ONEKEY_INSTALL"},
       {"no bar",
-       scratch_ / L"nobar",
+       scratch_ / L"new\\nobar",
        true,
        L"SETUP_PROGRESS",
        L"SETUP_FINISH",
@@ -360,7 +418,7 @@ TEST_F(InstallTest, RefusalsOfTheFolderAndTheLayout) {
        1,
        L"SETUP_ONEKEY_INSTALL"},
       {"no progress page",
-       scratch_ / L"nopage",
+       scratch_ / L"new\\nopage",
        false,
        L"ANOTHER_PAGE",
        L"SETUP_FINISH",
@@ -369,7 +427,7 @@ TEST_F(InstallTest, RefusalsOfTheFolderAndTheLayout) {
        1,
        L"SETUP_ONEKEY_INSTALL"},
       {"no finish page",
-       scratch_ / L"nofinish",
+       scratch_ / L"new\\nofinish",
        false,
        L"SETUP_PROGRESS",
        L"ANOTHER_PAGE",
@@ -391,10 +449,9 @@ TEST_F(InstallTest, RefusalsOfTheFolderAndTheLayout) {
       EXPECT_EQ(c.type, boxes.Boxes()[0].type) << c.what;
     }
     EXPECT_TRUE(Page()->IsName(c.page)) << c.what;
-    // The folder is made before the layout is looked at.
-    if (c.what != cases[0].what) {
-      EXPECT_TRUE(IsFolder((c.folder + L"\\").c_str())) << c.what;
-    }
+    // Nothing of a refused install stays; the one that went through keeps its folder.
+    EXPECT_EQ(c.result, IsFolder((c.folder + L"\\").c_str())) << c.what;
+    EXPECT_EQ(c.result, kivtest::PathExists(scratch_ / L"new")) << c.what;
   }
   wizard_.frame.m_pProgress = progress;
   progressPage->SetName(L"SETUP_PROGRESS");

@@ -79,7 +79,7 @@ inline BYTE* FakeAllocate(size_t size) {
 }
 
 inline bool FakeVistaOrLater() { return Seams().vistaOrLater == 1; }
-inline bool FakePrepareUserFolder(const wchar_t*) { return Seams().userFolderReady == 1; }
+inline bool FakePrepareUserFolder(const wchar_t*, CMadeFolders&) { return Seams().userFolderReady == 1; }
 inline long FakeOpenRunKey(CRegKey&, const wchar_t*) { return Seams().runKeyStatus; }
 inline KivLib::CKivString FakeDesktop() { return Seams().desktop.c_str(); }
 
