@@ -23,6 +23,11 @@ CKivString FromUtf8(const char* text) {
   return result;
 }
 
+// The replies are small documents, and the window's thread waits for them: a peer that trickles
+// bytes or announces a huge body is dropped like one that cannot be reached.
+constexpr long kReplySecondsAfterConnect = 3;
+constexpr unsigned long kMaxReplyBytes = 256 * 1024;
+
 struct MallocBlock {
   char* data = nullptr;
   ~MallocBlock() { free(data); }
@@ -33,7 +38,10 @@ struct MallocBlock {
 cJSON* FetchJson(const wchar_t* url, int connectTimeout) {
   MallocBlock body;
   unsigned long size = 0;
-  if (KivLib::CResourceManager::GetHttpData(url, body.data, size, connectTimeout) != 0) return nullptr;
+  const KivLib::tagWEBLIMITS limits = {(connectTimeout > 0 ? connectTimeout : 0) + kReplySecondsAfterConnect,
+                                       kMaxReplyBytes};
+  if (KivLib::CResourceManager::GetHttpDataWithin(url, body.data, size, connectTimeout, limits) != 0)
+    return nullptr;
   if (!body.data || size == 0 || body.data[0] == 0) return nullptr;
   static const char kByteOrderMark[] = "\xEF\xBB\xBF";
   const char* text = body.data;

@@ -7,7 +7,9 @@
 struct cJSON;
 
 // Fetches url (connect time-out in seconds) and parses the body of a 200 reply; null for any
-// other status, a transfer failure, an empty body or one that is not JSON. Byte-order marks at
+// other status, a transfer failure, an empty body or one that is not JSON. The whole exchange is
+// bounded to a few seconds beyond the connect time-out and a few hundred KiB of body, and the
+// calling thread keeps answering sent messages meanwhile. Byte-order marks at
 // the start are skipped, however many there are. Texts stay UTF-8 inside the document: read
 // them with GetJsonText. The caller frees the document with cJSON_Delete.
 cJSON* FetchJson(const wchar_t* url, int connectTimeout);

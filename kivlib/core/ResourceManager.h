@@ -62,6 +62,15 @@ struct tagDOWNLOADITEM {
   unsigned long size;
 };
 
+// Bounds of a transfer that its caller cannot afford to wait on for long: the seconds the whole
+// transfer may take and the most body bytes it may bring.
+struct tagWEBLIMITS {
+  long lSeconds;
+  unsigned long dwMaxBytes;
+};
+// Told the limits that a bounded transfer hands libcurl (a seam for tests).
+using WebLimitsWatcher = void (*)(const tagWEBLIMITS& limits);
+
 // The callbacks GetHttpFile hands to libcurl: its write callback and its older progress callback.
 using WEBWRITEFUNC = size_t (*)(char* chunk, size_t size, size_t count, void* userData);
 using WEBPROGRESSFUNC = int (*)(void* userData, double totalDown, double nowDown, double totalUp,
@@ -187,6 +196,11 @@ class CResourceManager : public CKivBaseClass, public IUICreater {
   // address that cannot be used, 4 a transport error, else the status of a reply whose body was
   // dropped. The outputs are written only when a body is handed back.
   static int GetHttpData(const wchar_t* url, char*& data, unsigned long& size, int connectTimeout);
+  // GetHttpData held to limits: a transfer that outlasts them or brings a larger body fails as a
+  // transport error (4). While it runs, the calling thread still answers messages sent to its
+  // windows, so that a slow peer cannot hang a window's senders.
+  static int GetHttpDataWithin(const wchar_t* url, char*& data, unsigned long& size, int connectTimeout,
+                               const tagWEBLIMITS& limits);
   // A form POST of the tagUINAMEVALUE pairs that have both a name and a value; a GET without any.
   static int PostHttpData(const wchar_t* url, const CKivPtrArray& pairs, char*& data, unsigned long& size,
                           int connectTimeout);
@@ -426,12 +440,13 @@ class CResourceManager : public CKivBaseClass, public IUICreater {
 
   // Seams for the web-transfer tests: how collected bodies grow and are freed (realloc and free
   // unless replaced), the seconds below one byte per second after which a transfer is given up,
-  // and how often libcurl's one-time set-up has run. SaveHttpFile writes through the file
-  // writers' seam (FileBytes.h).
+  // and how often libcurl's one-time set-up has run, and a watcher told the limits each bounded
+  // transfer hands libcurl. SaveHttpFile writes through the file writers' seam (FileBytes.h).
   using BodyReallocFunc = void* (*)(void* block, size_t size);
   using BodyFreeFunc = void (*)(void* block);
   static void SetWebBodyAllocator(BodyReallocFunc grow, BodyFreeFunc release);
   static long SetWebStallSeconds(long seconds);
+  static WebLimitsWatcher SetWebLimitsWatcher(WebLimitsWatcher watcher);
   static int GetWebLibraryInitCount();
 
   bool m_bWebCookie;

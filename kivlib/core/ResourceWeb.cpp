@@ -1,7 +1,8 @@
 // Web transfers of the resource manager over libcurl: one file into memory, a parallel batch, a
 // file saved to disk, and the GET and form POST that answer a result code. Every transfer blocks
 // the calling thread, which is usually the window's, so each handle gives up on a peer that stops
-// sending instead of freezing the program.
+// sending instead of freezing the program; the bounded GET also ends on its own clock and size, and
+// lets the messages other threads send to that thread through while it waits.
 #include "kivlib/core/ResourceManager.h"
 
 #include <curl/curl.h>
@@ -30,6 +31,7 @@ GrowFunc g_growBody = std::realloc;
 ReleaseFunc g_releaseBody = std::free;
 std::atomic<long> g_stallSeconds{30};
 std::atomic<int> g_libraryInits{0};
+std::atomic<WebLimitsWatcher> g_limitsWatcher{nullptr};
 
 // libcurl's global set-up must not run while another thread uses the library, so it runs once per
 // process, on the first transfer of any thread. It is never undone: a cleanup at exit could pull
@@ -79,6 +81,21 @@ size_t CollectBody(char* chunk, size_t size, size_t count, void* pair) {
   body->size += static_cast<unsigned long>(bytes);
   grown[body->size] = 0;
   return bytes;
+}
+
+// A collector pair with a ceiling: a body that would grow past it ends the transfer the same way.
+// It catches bodies that announce no length or a false one, which libcurl's own size limit
+// cannot see coming.
+struct CappedCollector {
+  BodyCollector* body;
+  unsigned long maxBytes;
+};
+
+size_t CollectCappedBody(char* chunk, size_t size, size_t count, void* capped) {
+  auto* collector = static_cast<CappedCollector*>(capped);
+  const unsigned long room = collector->maxBytes - collector->body->size;
+  if (size != 0 && count > room / size) return 0;
+  return CollectBody(chunk, size, count, collector->body);
 }
 
 // A collector pair owned by one call: whatever it still holds at the end is freed.
@@ -169,6 +186,8 @@ struct WebRequest {
   WEBPROGRESSFUNC progressFunc = nullptr;
   void* progressData = nullptr;
   bool formHeader = false;
+  // Null leaves the transfer unbounded but for the stall rule.
+  const tagWEBLIMITS* limits = nullptr;
 };
 
 class EasyTransfer {
@@ -210,6 +229,12 @@ class EasyTransfer {
     // limit, so that large downloads still finish.
     curl_easy_setopt(curl_, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(curl_, CURLOPT_LOW_SPEED_TIME, g_stallSeconds.load());
+    if (request.limits) {
+      curl_easy_setopt(curl_, CURLOPT_TIMEOUT, request.limits->lSeconds);
+      // A reply that announces a larger body is refused before any of it is read.
+      curl_easy_setopt(curl_, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.limits->dwMaxBytes));
+      if (const WebLimitsWatcher watch = g_limitsWatcher.load()) watch(*request.limits);
+    }
     return true;
   }
 
@@ -228,6 +253,41 @@ CURLcode RunTransfer(const WebRequest& request, long& status) {
   return result;
 }
 
+struct TransferJob {
+  const WebRequest* request;
+  long status;
+  CURLcode result;
+};
+
+DWORD WINAPI RunTransferJob(void* context) {
+  auto* job = static_cast<TransferJob*>(context);
+  job->result = RunTransfer(*job->request, job->status);
+  return 0;
+}
+
+// The transfer runs on a thread of its own while this one waits for it, taking the messages that
+// other threads send to its windows; posted messages wait, so nothing of this thread's own work
+// runs in between. Without a thread the transfer runs here.
+CURLcode RunTransferAnsweringSentMessages(const WebRequest& request, long& status) {
+  TransferJob job = {&request, 0, CURLE_FAILED_INIT};
+  HANDLE thread = ::CreateThread(nullptr, 0, RunTransferJob, &job, 0, nullptr);
+  if (!thread) return RunTransfer(request, status);
+  for (;;) {
+    // Peeking with this filter only delivers the sent messages that are waiting.
+    MSG message;
+    ::PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+    const DWORD woke = ::MsgWaitForMultipleObjects(1, &thread, FALSE, INFINITE, QS_SENDMESSAGE);
+    if (woke == WAIT_OBJECT_0) break;
+    if (woke == WAIT_FAILED) {
+      ::WaitForSingleObject(thread, INFINITE);
+      break;
+    }
+  }
+  ::CloseHandle(thread);
+  status = job.status;
+  return job.result;
+}
+
 // The GETs that answer true or false: only a completed transfer with status 200 keeps its body.
 bool FetchInto(const WebRequest& request, CollectedBody& body, BYTE*& data, DWORD& size) {
   long status = 0;
@@ -235,9 +295,10 @@ bool FetchInto(const WebRequest& request, CollectedBody& body, BYTE*& data, DWOR
   return CopyToArray(body, data, size);
 }
 
-// GetHttpData and PostHttpData; a null form sends a GET.
+// GetHttpData, GetHttpDataWithin and PostHttpData; a null form sends a GET, null limits leave the
+// transfer unbounded.
 int ExchangeHttpData(const wchar_t* url, const wchar_t* form, char*& data, unsigned long& size,
-                     int connectTimeout) {
+                     int connectTimeout, const tagWEBLIMITS* limits = nullptr) {
   const AnsiText address(url);
   if (!address.Get()) return 1;
   const AnsiText fields(form);
@@ -249,8 +310,16 @@ int ExchangeHttpData(const wchar_t* url, const wchar_t* form, char*& data, unsig
   request.postFields = fields.Get();
   request.writeData = static_cast<BodyCollector*>(&body);
   request.formHeader = true;
+  CappedCollector capped = {&body, limits ? limits->dwMaxBytes : 0};
+  if (limits) {
+    request.limits = limits;
+    request.writeFunc = CollectCappedBody;
+    request.writeData = &capped;
+  }
   long status = 0;
-  if (RunTransfer(request, status) != CURLE_OK) return 4;
+  const CURLcode result =
+      limits ? RunTransferAnsweringSentMessages(request, status) : RunTransfer(request, status);
+  if (result != CURLE_OK) return 4;
   if (!body.data) return 0;
   if (status != 200) return static_cast<int>(status);
   data = body.data;
@@ -436,6 +505,11 @@ int CResourceManager::GetHttpData(const wchar_t* url, char*& data, unsigned long
   return ExchangeHttpData(url, nullptr, data, size, connectTimeout);
 }
 
+int CResourceManager::GetHttpDataWithin(const wchar_t* url, char*& data, unsigned long& size,
+                                        int connectTimeout, const tagWEBLIMITS& limits) {
+  return ExchangeHttpData(url, nullptr, data, size, connectTimeout, &limits);
+}
+
 int CResourceManager::PostHttpData(const wchar_t* url, const CKivPtrArray& pairs, char*& data,
                                    unsigned long& size, int connectTimeout) {
   const CKivString form = FormBody(pairs);
@@ -454,6 +528,10 @@ void CResourceManager::SetWebBodyAllocator(BodyReallocFunc grow, BodyFreeFunc re
 }
 
 long CResourceManager::SetWebStallSeconds(long seconds) { return g_stallSeconds.exchange(seconds); }
+
+WebLimitsWatcher CResourceManager::SetWebLimitsWatcher(WebLimitsWatcher watcher) {
+  return g_limitsWatcher.exchange(watcher);
+}
 
 int CResourceManager::GetWebLibraryInitCount() { return g_libraryInits.load(); }
 

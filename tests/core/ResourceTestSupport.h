@@ -33,6 +33,12 @@ struct ResourceManagerInspector {
     CResourceManager::SetWebBodyAllocator(grow, release);
   }
   static long SetWebStallSeconds(long seconds) { return CResourceManager::SetWebStallSeconds(seconds); }
+  // Frees a collected body with the allocator in place, as a caller would free it with free.
+  static void ReleaseWebBody(char* data) { CResourceManager::ReleaseWebBody(data); }
+  using WebLimitsWatcher = KivLib::WebLimitsWatcher;
+  static WebLimitsWatcher SetWebLimitsWatcher(WebLimitsWatcher watcher) {
+    return CResourceManager::SetWebLimitsWatcher(watcher);
+  }
   static WriteFileFunc SetWebFileWriter(WriteFileFunc writer) { return SetFileWriteFunc(writer); }
   static int WebLibraryInits() { return CResourceManager::GetWebLibraryInitCount(); }
 };
@@ -85,6 +91,39 @@ class CountingWebBodies {
     if (block) --Live();
     free(block);
   }
+};
+
+// Records the limits that bounded web transfers hand libcurl while it lives.
+class WatchedWebLimits {
+ public:
+  WatchedWebLimits() {
+    Seen() = {};
+    Count() = 0;
+    old_ = KivLib::ResourceManagerInspector::SetWebLimitsWatcher(Watch);
+  }
+  ~WatchedWebLimits() { KivLib::ResourceManagerInspector::SetWebLimitsWatcher(old_); }
+  WatchedWebLimits(const WatchedWebLimits&) = delete;
+  WatchedWebLimits& operator=(const WatchedWebLimits&) = delete;
+
+  // The limits of the last bounded transfer, and how many there were.
+  static KivLib::tagWEBLIMITS Last() { return Seen(); }
+  static int Transfers() { return Count().load(); }
+
+ private:
+  static KivLib::tagWEBLIMITS& Seen() {
+    static KivLib::tagWEBLIMITS limits = {};
+    return limits;
+  }
+  static std::atomic<int>& Count() {
+    static std::atomic<int> count{0};
+    return count;
+  }
+  static void Watch(const KivLib::tagWEBLIMITS& limits) {
+    Seen() = limits;
+    ++Count();
+  }
+
+  KivLib::ResourceManagerInspector::WebLimitsWatcher old_;
 };
 
 // Blocks in use on the C runtime's heap, which the heap texts, records, lists and cached objects

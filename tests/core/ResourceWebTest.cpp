@@ -565,4 +565,123 @@ TEST_F(ResourceWebTest, StalledPeerEndsAsATransportError) {
   EXPECT_GE(elapsed, 1.5);
 }
 
+// ---- bounded transfers ----
+
+// Lets the messages other threads send to this thread's windows through until done() holds, for
+// at most half a minute.
+template <typename Done>
+void AnswerSentMessagesUntil(Done done) {
+  const DWORD start = GetTickCount();
+  while (!done() && GetTickCount() - start < 30000) {
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_SENDMESSAGE);
+    MSG message;
+    PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+  }
+}
+
+HttpReply Trickle() {
+  HttpReply trickle = Reply(200, "{\"ver\":\"1\"}");
+  trickle.declaredLength = -2;
+  trickle.trickleMs = 100;
+  return trickle;
+}
+
+TEST(ResourceWebBounds, TricklingPeerEndsAtTheTimeLimit) {
+  // The trickle goes on until the server's life ends, and then its close would end the body.
+  TestHttpServer server(30000);
+  ASSERT_TRUE(server.IsListening());
+  server.Answer("/trickle", Trickle());
+  kivtest::WatchedWebLimits watched;
+  char* data = nullptr;
+  unsigned long size = 0;
+  const KivLib::tagWEBLIMITS limits = {2, 64 * 1024};
+  EXPECT_EQ(4, CResourceManager::GetHttpDataWithin(server.Url("/trickle").c_str(), data, size, 3, limits));
+  // The transfer gave up while the peer was still sending: its own clock ended it.
+  EXPECT_EQ(0, server.TricklesEnded());
+  EXPECT_GT(server.TrickledBytes(), 0);
+  EXPECT_EQ(nullptr, data);
+  EXPECT_EQ(1, watched.Transfers());
+  EXPECT_EQ(2, watched.Last().lSeconds);
+  EXPECT_EQ(64u * 1024, watched.Last().dwMaxBytes);
+  // The unbounded GET sets neither limit.
+  EXPECT_EQ(404, CResourceManager::GetHttpData(server.Url("/other").c_str(), data, size, 3));
+  EXPECT_EQ(1, watched.Transfers());
+}
+
+TEST(ResourceWebBounds, CallerAnswersSentMessagesWhileItWaits) {
+  TestHttpServer server;
+  ASSERT_TRUE(server.IsListening());
+  server.Answer("/trickle", Trickle());
+  // A window of this thread that another thread asks something of while the transfer runs; once
+  // it has its answer the server ends the body, which ends the transfer.
+  HWND window =
+      CreateWindowExW(0, L"STATIC", L"answer", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+  ASSERT_NE(nullptr, window);
+  std::atomic<bool> returned{false};
+  std::atomic<bool> senderDone{false};
+  std::atomic<bool> answeredDuringTransfer{false};
+  std::thread sender([&] {
+    const DWORD start = GetTickCount();
+    while (server.TrickledBytes() == 0 && !returned && GetTickCount() - start < 30000) Sleep(10);
+    DWORD_PTR length = 0;
+    const bool answered =
+        SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_NORMAL, 30000, &length) != 0;
+    answeredDuringTransfer = answered && length == 6 && !returned;
+    server.EndTrickles();
+    senderDone = true;
+  });
+  char* data = nullptr;
+  unsigned long size = 0;
+  const KivLib::tagWEBLIMITS limits = {60, 64 * 1024};
+  const int code = CResourceManager::GetHttpDataWithin(server.Url("/trickle").c_str(), data, size, 3, limits);
+  returned = true;
+  AnswerSentMessagesUntil([&] { return senderDone.load(); });
+  sender.join();
+  DestroyWindow(window);
+  EXPECT_TRUE(answeredDuringTransfer) << "a message sent during the transfer waited for its end";
+  EXPECT_EQ(0, code);
+  EXPECT_EQ(1, server.TricklesEnded());
+  Inspector::ReleaseWebBody(data);
+}
+
+TEST(ResourceWebBounds, BodyPastTheSizeLimitFailsWhetherAnnouncedOrNot) {
+  constexpr unsigned long kLimit = 64 * 1024;
+  TestHttpServer server(30000);
+  ASSERT_TRUE(server.IsListening());
+  struct Case {
+    const char* target;
+    size_t bytes;
+    long long declared;  // -1 the body's own length, -2 none
+    DWORD trickleMs;
+    int code;
+  } cases[] = {
+      {"/at-limit", kLimit, -1, 0, 0},
+      {"/at-limit-unannounced", kLimit, -2, 0, 0},
+      {"/past-limit", kLimit + 1, -1, 0, 4},
+      {"/past-limit-unannounced", kLimit + 1, -2, 0, 4},
+      // Refused on the head alone: the body would take until the server's life ends.
+      {"/huge-announced", 10, 1LL << 32, 100, 4},
+  };
+  for (const Case& c : cases) {
+    HttpReply reply = Reply(200, std::string(c.bytes, 'j'));
+    reply.declaredLength = c.declared;
+    reply.trickleMs = c.trickleMs;
+    server.Answer(c.target, reply);
+  }
+  // Time enough that only the size can end a transfer early.
+  const KivLib::tagWEBLIMITS limits = {120, kLimit};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.target);
+    kivtest::CountingWebBodies bodies;
+    char* data = nullptr;
+    unsigned long size = 0;
+    EXPECT_EQ(c.code,
+              CResourceManager::GetHttpDataWithin(server.Url(c.target).c_str(), data, size, 3, limits));
+    EXPECT_EQ(c.code == 0 ? c.bytes : 0, static_cast<size_t>(size));
+    Inspector::ReleaseWebBody(data);
+    EXPECT_EQ(0, kivtest::CountingWebBodies::LiveBodies());
+  }
+  EXPECT_EQ(0, server.TricklesEnded());
+}
+
 }  // namespace

@@ -1,7 +1,8 @@
 // A small HTTP server inside the test program for the web-transfer tests. It listens on 127.0.0.1
 // only, on a port the system picks, answers each path as the test scripted it (status, headers,
-// body, a pause, a stall, a reply cut short), records every request and counts connections. Every
-// wait is bounded, and the server stops by itself after a minute even if a test forgets it.
+// body, a pause, a stall, a reply cut short, a body trickled out), records every request and counts
+// connections. Every wait is bounded, and the server stops by itself after a minute even if a test
+// forgets it.
 #pragma once
 
 #include "kivlib/core/Platform.h"
@@ -27,6 +28,11 @@ struct HttpReply {
   // The header promises the whole body, only this many bytes of it follow, then the connection is
   // closed; -1 sends it all.
   long closeAfter = -1;
+  // The length the head announces: -1 the body's own, -2 none (the close ends the body).
+  long long declaredLength = -1;
+  // Above zero: after the head, one byte of the body every trickleMs, over and over, until the
+  // client goes away, EndTrickles is called or the server's life ends.
+  DWORD trickleMs = 0;
 };
 
 struct HttpRequest {
@@ -59,7 +65,8 @@ class TestHttpServer {
  public:
   // lifetimeMs: when the server stops accepting by itself; a program that outlives one test (the
   // end-to-end fakes, ended by their test) asks for longer.
-  explicit TestHttpServer(DWORD lifetimeMs = kDefaultLifetimeMs) : lifetimeMs_(lifetimeMs) {
+  explicit TestHttpServer(DWORD lifetimeMs = kDefaultLifetimeMs)
+      : lifetimeMs_(lifetimeMs), born_(GetTickCount()) {
     WSADATA data;
     started_ = WSAStartup(MAKEWORD(2, 2), &data) == 0;
     listener_ = started_ ? socket(AF_INET, SOCK_STREAM, IPPROTO_TCP) : INVALID_SOCKET;
@@ -117,6 +124,12 @@ class TestHttpServer {
   }
 
   int Connections() const { return connections_; }
+  // Bytes of trickled bodies sent so far, and the trickles that the server ended (EndTrickles or
+  // the end of its life) rather than their client going away.
+  long TrickledBytes() const { return trickled_; }
+  int TricklesEnded() const { return tricklesEnded_; }
+  // Ends every trickle, now and to come: the server closes, which ends a body of no announced length.
+  void EndTrickles() { endTrickles_ = true; }
 
   static std::wstring UrlOn(unsigned short port, const std::string& target) {
     return L"http://127.0.0.1:" + std::to_wstring(port) + std::wstring(target.begin(), target.end());
@@ -162,9 +175,10 @@ class TestHttpServer {
     return select(0, &readable, nullptr, nullptr, &wait) == 1;
   }
 
+  bool Alive() const { return !stop_ && GetTickCount() - born_ < lifetimeMs_; }
+
   void AcceptLoop() {
-    const DWORD start = GetTickCount();
-    while (!stop_ && GetTickCount() - start < lifetimeMs_) {
+    while (Alive()) {
       if (!WaitReadable(listener_, 50)) continue;
       SOCKET client = accept(listener_, nullptr, nullptr);
       if (client == INVALID_SOCKET) continue;
@@ -218,6 +232,19 @@ class TestHttpServer {
     }
   }
 
+  void Trickle(SOCKET client, const HttpReply& reply) {
+    const std::string bytes = reply.body.empty() ? std::string(" ") : reply.body;
+    for (size_t next = 0;; next = (next + 1) % bytes.size()) {
+      if (!Alive() || endTrickles_) {
+        ++tricklesEnded_;
+        return;
+      }
+      if (send(client, bytes.data() + next, 1, 0) != 1) return;
+      ++trickled_;
+      Pause(reply.trickleMs);
+    }
+  }
+
   void Serve(SOCKET client) {
     const DWORD timeout = kSocketTimeoutMs;
     setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&timeout), sizeof(timeout));
@@ -240,12 +267,19 @@ class TestHttpServer {
         Pause(reply.stallMs);
       } else {
         Pause(reply.delayMs);
-        std::string head = "HTTP/1.1 " + std::to_string(reply.status) +
-                           " Scripted\r\nContent-Length: " + std::to_string(reply.body.size()) +
-                           "\r\nConnection: close\r\n" + reply.headers + "\r\n";
-        const size_t bodyBytes =
-            reply.closeAfter < 0 ? reply.body.size() : static_cast<size_t>(reply.closeAfter);
-        SendAll(client, head + reply.body.substr(0, bodyBytes));
+        const long long length =
+            reply.declaredLength == -1 ? static_cast<long long>(reply.body.size()) : reply.declaredLength;
+        std::string head = "HTTP/1.1 " + std::to_string(reply.status) + " Scripted\r\n" +
+                           (length >= 0 ? "Content-Length: " + std::to_string(length) + "\r\n" : "") +
+                           "Connection: close\r\n" + reply.headers + "\r\n";
+        if (reply.trickleMs > 0) {
+          SendAll(client, head);
+          Trickle(client, reply);
+        } else {
+          const size_t bodyBytes =
+              reply.closeAfter < 0 ? reply.body.size() : static_cast<size_t>(reply.closeAfter);
+          SendAll(client, head + reply.body.substr(0, bodyBytes));
+        }
       }
     }
     // A graceful end, so that the client reads everything that was sent before it sees the close.
@@ -260,6 +294,10 @@ class TestHttpServer {
   }
 
   DWORD lifetimeMs_;
+  DWORD born_;
+  std::atomic<long> trickled_{0};
+  std::atomic<int> tricklesEnded_{0};
+  std::atomic<bool> endTrickles_{false};
   bool started_ = false;
   SOCKET listener_ = INVALID_SOCKET;
   unsigned short port_ = 0;

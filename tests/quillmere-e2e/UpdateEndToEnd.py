@@ -184,6 +184,77 @@ def test_silent_check_without_an_update():
         service.stop()
 
 
+class TricklingService:
+    """An update service that answers each request with a 200 head and then one byte every 0.2 s for
+    as long as the connection lasts, announcing no length or, when huge, four GiB. It notes when
+    each connection was dropped by the program: the service itself never ends a reply."""
+
+    def __init__(self, huge):
+        self.head = b"HTTP/1.1 200 OK\r\n" + (b"Content-Length: 4294967296\r\n" if huge else b"") + \
+            b"Connection: close\r\n\r\n"
+        self.listener = socket.socket()
+        self.listener.bind(("127.0.0.1", 0))
+        self.listener.listen(4)
+        self.port = self.listener.getsockname()[1]
+        self.sent = 0
+        self.dropped = []
+        self.stopping = False
+        threading.Thread(target=self.serve, daemon=True).start()
+
+    def serve(self):
+        while True:
+            try:
+                client, _ = self.listener.accept()
+            except OSError:
+                return
+            threading.Thread(target=self.trickle, args=(client,), daemon=True).start()
+
+    def trickle(self, client):
+        with client:
+            request = b""
+            while b"\r\n\r\n" not in request:
+                chunk = client.recv(4096)
+                if not chunk:
+                    return
+                request += chunk
+            client.sendall(self.head)
+            while not self.stopping:
+                # The program's close shows at once as a readable end of the stream.
+                readable, _, _ = select.select([client], [], [], 0.2)
+                try:
+                    if readable and not client.recv(4096):
+                        break
+                    client.sendall(b" ")
+                except OSError:
+                    break
+                self.sent += 1
+            if not self.stopping:
+                self.dropped.append(time.time())
+
+    def stop(self):
+        self.stopping = True
+        self.listener.close()
+
+
+def test_silent_check_against_a_trickling_service():
+    print("== a silent check against a service that trickles its reply, or announces a huge one")
+    for huge in (False, True):
+        what = "a huge reply" if huge else "a trickled reply"
+        service = TricklingService(huge)
+        process = start_pointed_at(service.port)
+        if process is None:
+            service.stop()
+            return
+        check_reply(get(PORT, CHECK, "127.0.0.1"), HEAD, f"{what}: the silent check is answered")
+        # The service would go on for ever: only the program's own bounds end the reply.
+        check(wait_until(lambda: service.dropped), f"{what}: the program gives up the reply on its own",
+              saw=lambda: f"{service.sent} bytes sent")
+        check(probe("sync", "QuillmereWnd")[0] == 0, f"{what}: the frame's thread is free again", saw=desktop)
+        check(not dialogs(), f"{what}: no window appears", saw=desktop)
+        end_program(process)
+        service.stop()
+
+
 def test_about_box_and_exit_during_the_dialog():
     print("== the about box, and exit while the update dialog is open")
     fake, process = start_with_fake("2017061902")
@@ -249,5 +320,6 @@ def test_time_zone_dialog_from_the_clock_menu():
     end_program(process)
 
 
-run([test_silent_check_with_an_update, test_silent_check_without_an_update, test_about_box_and_exit_during_the_dialog,
+run([test_silent_check_with_an_update, test_silent_check_without_an_update,
+     test_silent_check_against_a_trickling_service, test_about_box_and_exit_during_the_dialog,
      test_time_zone_dialog_from_the_clock_menu])

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "core/ResourceTestSupport.h"
 #include "core/TestHttpServer.h"
 #include "quillmere/JsonClient.h"
 
@@ -48,6 +49,26 @@ TEST(JsonClient, FetchGivesADocumentOnlyForAJsonBodyOfA200Reply) {
   const std::wstring closed = kivtest::TestHttpServer::UrlOn(kivtest::TestHttpServer::ClosedPort(), "/json");
   EXPECT_EQ(nullptr, FetchJson(closed.c_str(), 1));
   EXPECT_EQ(nullptr, FetchJson(L"", 1));
+}
+
+TEST(JsonClient, FetchGivesUpOnATricklingPeerWithinSecondsAndCapsTheBody) {
+  // The trickle goes on until the server's life ends, and then its close would end the body.
+  kivtest::TestHttpServer server(30000);
+  ASSERT_TRUE(server.IsListening());
+  kivtest::HttpReply trickle;
+  trickle.body = "{\"ver\":\"2017061902\"}";
+  trickle.declaredLength = -2;
+  trickle.trickleMs = 100;
+  server.Answer("/trickle", trickle);
+  kivtest::WatchedWebLimits watched;
+  EXPECT_EQ(nullptr, FetchJson(server.Url("/trickle").c_str(), 1));
+  EXPECT_EQ(0, server.TricklesEnded()) << "the fetch waited for the peer to end";
+  ASSERT_EQ(1, watched.Transfers());
+  // Seconds beyond the connect time-out, not minutes; a few hundred KiB for a small document.
+  EXPECT_GT(watched.Last().lSeconds, 1);
+  EXPECT_LE(watched.Last().lSeconds, 10);
+  EXPECT_GE(watched.Last().dwMaxBytes, 64u * 1024);
+  EXPECT_LE(watched.Last().dwMaxBytes, 512u * 1024);
 }
 
 TEST(JsonClient, EscapedAndLiteralCharactersReachTheCallerAsTheSameText) {
