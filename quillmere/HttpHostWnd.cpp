@@ -97,6 +97,13 @@ void SendAll(SOCKET socket, const char* data, int length) {
   }
 }
 
+// Puts one of the fixed replies into reply, with its NUL; returns the length to send.
+template <size_t Size>
+int CopyFixedReply(char* reply, const char (&text)[Size]) {
+  memcpy(reply, text, Size);
+  return static_cast<int>(Size - 1);
+}
+
 // Waits up to timeoutMs for done() while letting messages sent to this thread through: a
 // command work item may be inside a SendMessage to the frame.
 template <typename Done>
@@ -405,6 +412,9 @@ bool CHttpHostWnd::TestConnect(const char* hostText) {
 
 int CHttpHostWnd::MakeReply(const char* received, char* reply, int room) {
   if (!received || !reply || room <= kHttpReplyHeadBytes + kHttpReplyBodyBytes) return -1;
+  // A web page must not reach the calendar through the user's browser: such a request is
+  // refused before its host is looked at or anything is queued.
+  if (IsBrowserRelayed(received)) return CopyFixedReply(reply, kHttpBrowserRefusedReply);
   CKivString host;
   bool tooLong = false;
   std::string hostText;
@@ -431,15 +441,10 @@ int CHttpHostWnd::MakeReply(const char* received, char* reply, int room) {
       }
     }
   }
-  if (tooLong || hostText.size() > static_cast<size_t>(kHttpHostTextChars)) {
-    memcpy(reply, kHttpForeignHostReply, sizeof(kHttpForeignHostReply));
-    return static_cast<int>(sizeof(kHttpForeignHostReply) - 1);
-  }
+  if (tooLong || hostText.size() > static_cast<size_t>(kHttpHostTextChars))
+    return CopyFixedReply(reply, kHttpForeignHostReply);
   if (!TestConnect(hostText.c_str())) return -1;
-  if (hostText.find("127.0.0.1") == std::string::npos) {
-    memcpy(reply, kHttpForeignHostReply, sizeof(kHttpForeignHostReply));
-    return static_cast<int>(sizeof(kHttpForeignHostReply) - 1);
-  }
+  if (hostText.find("127.0.0.1") == std::string::npos) return CopyFixedReply(reply, kHttpForeignHostReply);
   char path[kHttpPathChars + 1];
   const HttpFieldFound line = ParseRequestLine(received, path, sizeof(path));
   if (line == HTTP_FIELD_NONE) {

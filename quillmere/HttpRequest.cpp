@@ -15,7 +15,55 @@ HttpFieldFound TakeHost(const char* start, size_t length, CKivString& host) {
   return HTTP_FIELD_FOUND;
 }
 
+const char kHeaderBlockEnd[] = "\r\n\r\n";
+
+// Where the header block of bytes[0, length) ends (its empty line included), or null when it has
+// not ended yet.
+const char* FindHeaderBlockEnd(const char* bytes, size_t length) {
+  const size_t mark = sizeof(kHeaderBlockEnd) - 1;
+  for (size_t i = 0; i + mark <= length; ++i) {
+    if (memcmp(bytes + i, kHeaderBlockEnd, mark) == 0) return bytes + i + mark;
+  }
+  return nullptr;
+}
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// Calls visit(value, valueLength) for every line of bytes[0, end) that is a header of that name,
+// with the value's surrounding blanks taken off; visit returns true to stop.
+template <typename Visit>
+bool FindHeaderValue(const char* bytes, const char* end, const char* name, Visit visit) {
+  const size_t nameLength = strlen(name);
+  for (const char* line = bytes; line < end;) {
+    const char* lineEnd = line;
+    while (lineEnd < end && *lineEnd != '\r' && *lineEnd != '\n') ++lineEnd;
+    if (static_cast<size_t>(lineEnd - line) > nameLength && line[nameLength] == ':' &&
+        _strnicmp(line, name, nameLength) == 0) {
+      const char* value = line + nameLength + 1;
+      const char* valueEnd = lineEnd;
+      while (value < valueEnd && IsBlank(*value)) ++value;
+      while (valueEnd > value && IsBlank(valueEnd[-1])) --valueEnd;
+      if (visit(value, static_cast<size_t>(valueEnd - value))) return true;
+    }
+    line = lineEnd;
+    while (line < end && (*line == '\r' || *line == '\n')) ++line;
+  }
+  return false;
+}
+
 }  // namespace
+
+bool IsBrowserRelayed(const char* text) {
+  if (!text) return false;
+  const size_t length = strlen(text);
+  const char* blockEnd = FindHeaderBlockEnd(text, length);
+  const char* end = blockEnd ? blockEnd : text + length;
+  const auto any = [](const char*, size_t) { return true; };
+  const auto notNone = [](const char* value, size_t valueLength) {
+    return valueLength != 4 || _strnicmp(value, "none", 4) != 0;
+  };
+  return FindHeaderValue(text, end, "Origin", any) || FindHeaderValue(text, end, "Sec-Fetch-Site", notNone);
+}
 
 HttpFieldFound ParseHostHeader(const char* text, CKivString& host) {
   const char* start = text ? strstr(text, "Host:") : nullptr;

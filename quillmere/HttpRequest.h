@@ -27,6 +27,9 @@ constexpr int kHttpReplyHeadBytes = sizeof(kHttpReplyHead) - 1;
 constexpr int kHttpReplyBodyBytes = 8153;
 constexpr char kHttpForeignHostReply[] = "HTTP/1.1 200 OK\r\n\r\n {\"error\":\"1:cmd invalidate\"}";
 constexpr char kHttpNoCmdBody[] = "{\"error\":\"no cmd\"}";
+// A request that a browser relays for a web page is refused like a foreign host, under a status
+// that says so.
+constexpr char kHttpBrowserRefusedReply[] = "HTTP/1.1 403 Forbidden\r\n\r\n {\"error\":\"1:cmd invalidate\"}";
 
 // What a search for a field found. A value longer than its field is reported, not cut, so that
 // the server can refuse it.
@@ -35,6 +38,12 @@ HttpFieldFound ParseHostHeader(const char* text, KivLib::CKivString& host);
 HttpFieldFound ParseUrlHost(const char* text, KivLib::CKivString& host);
 // The path, with any POST body, into path (pathBytes of room, at least kHttpPathChars + 1).
 HttpFieldFound ParseRequestLine(const char* text, char* path, int pathBytes);
+
+// True when a line of the header block (up to the first empty line, or the end of the text)
+// carries an Origin header, or a Sec-Fetch-Site header whose value is not "none": what a browser
+// adds when a web page makes it send a request. Local programs send neither, and an address the
+// user types into the browser says "none". Header names are compared ignoring case.
+bool IsBrowserRelayed(const char* text);
 
 // Null when the path does not start with '/' or names nothing.
 tagHTTPREQUEST* ParseRequest(const char* path);

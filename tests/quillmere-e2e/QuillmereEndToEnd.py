@@ -8,6 +8,9 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from e2e_support import *  # noqa: E402,F403
 
 
+BROWSER_REFUSED = b"HTTP/1.1 403 Forbidden\r\n\r\n {\"error\":\"1:cmd invalidate\"}"
+
+
 def test_start_up_and_replies():
     print("== start-up, the window and the replies on port 2014")
     if listen_lines(2014):
@@ -32,6 +35,12 @@ def test_start_up_and_replies():
     check(wait_listening(2014), "listening on port 2014", saw=lambda: exit_of(process))
     check(listen_lines(2014) == ["127.0.0.1:2014"], "bound to 127.0.0.1 only")
 
+    # A web page can make the browser send these: refused, and not carried out, so the program is
+    # still there for every request below.
+    for header in (b"Origin: http://example.com", b"Sec-Fetch-Site: cross-site"):
+        relayed = b"GET /system?cmd=exit HTTP/1.1\r\nHost: 127.0.0.1:2014\r\n" + header + b"\r\n\r\n"
+        check_reply(exchange(2014, relayed), BROWSER_REFUSED, f"exit with {header.decode()} is refused")
+
     cases = [
         ("/calendar?cmd=traymenu&mid=11112", "127.0.0.1:2014", HEAD),
         ("/calendar?cmd=traymenu&mid=11112", "127.0.0.1", HEAD),
@@ -53,6 +62,7 @@ def test_start_up_and_replies():
     post = b"POST /calendar HTTP/1.1\r\nHost: 127.0.0.1:2014\r\n\r\ncmd=show"
     check(exchange(2014, post) == post, "a POST without Content-Length comes back unchanged")
 
+    check(process.poll() is None, "the program still runs after the refused exits")
     check_reply(get(2014, "/system?cmd=exit", "127.0.0.1"), HEAD, "exit is answered")
     check_reply(get(2014, "/system?cmd=exit", "127.0.0.1"), HEAD, "a second exit is answered too")
     check_ends(process, "the program ends with code 0")

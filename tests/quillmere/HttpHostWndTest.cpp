@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@ namespace {
 const std::string kHead = "HTTP/1.1 200 OK\r\n\r\n";
 const std::string kForeign = kHead + " {\"error\":\"1:cmd invalidate\"}";
 const std::string kNoCmd = kHead + "{\"error\":\"no cmd\"}";
+const std::string kBrowserRefused = "HTTP/1.1 403 Forbidden\r\n\r\n {\"error\":\"1:cmd invalidate\"}";
 
 // A server whose query handler writes a chosen body and whose commands are recorded.
 class CTestServer : public CHttpHostWnd {
@@ -24,15 +26,47 @@ class CTestServer : public CHttpHostWnd {
     return true;
   }
   ~CTestServer() { ::CloseHandle(commandSeen); }
+  bool QueueRequest(tagHTTPREQUEST* request) override {
+    Record(queued, request);
+    return CHttpHostWnd::QueueRequest(request);
+  }
   bool OnCommand(tagHTTPREQUEST* request) override {
+    Record(carriedOut, request);
     ::InterlockedIncrement(&commands);
     ::SetEvent(commandSeen);
     return request != nullptr;
+  }
+  // Each request as its name and parameters, name?key=value&key=value.
+  std::vector<std::wstring> Queued() {
+    std::lock_guard<std::mutex> hold(lock);
+    return queued;
+  }
+  std::vector<std::wstring> CarriedOut() {
+    std::lock_guard<std::mutex> hold(lock);
+    return carriedOut;
   }
   std::string body;
   volatile LONG commands = 0;
   // Set by the first command a pool thread carries out, for a test to wait on.
   HANDLE commandSeen = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+
+ private:
+  void Record(std::vector<std::wstring>& list, const tagHTTPREQUEST* request) {
+    if (!request) return;
+    std::wstring text = request->strName.GetData();
+    for (int i = 0; i < request->aParams.GetSize(); ++i) {
+      const auto* param = static_cast<const tagHTTPPARAM*>(request->aParams.GetAt(i));
+      text += i == 0 ? L"?" : L"&";
+      text += param->strKey.GetData();
+      text += L"=";
+      text += param->strValue.GetData();
+    }
+    std::lock_guard<std::mutex> hold(lock);
+    list.push_back(text);
+  }
+  std::mutex lock;
+  std::vector<std::wstring> queued;
+  std::vector<std::wstring> carriedOut;
 };
 
 // Test connections are recorded, never made.
@@ -106,6 +140,36 @@ TEST_F(HttpHostWndTest, RepliesByteForByteByHostAndRequest) {
   }
 }
 
+// Browsers add these headers to the requests web pages make; nothing of such a request is done.
+TEST_F(HttpHostWndTest, BrowserRelayedRequestsAreRefusedBeforeAnythingIsDone) {
+  const std::string exit = "GET /system?cmd=exit HTTP/1.1\r\nHost: 127.0.0.1:2014\r\n";
+  const struct {
+    std::string headers;
+    std::string reply;
+  } cases[] = {
+      {"Origin: http://example.com\r\n", kBrowserRefused},
+      {"Origin: null\r\n", kBrowserRefused},
+      {"Sec-Fetch-Site: cross-site\r\nSec-Fetch-Mode: no-cors\r\n", kBrowserRefused},
+      {"Sec-Fetch-Site: same-site\r\n", kBrowserRefused},
+      {"Sec-Fetch-Site: same-origin\r\n", kBrowserRefused},
+      // An address the user typed, and a local program.
+      {"Sec-Fetch-Site: none\r\nSec-Fetch-Mode: navigate\r\n", kHead},
+      {"User-Agent: curl/7.88.1\r\n", kHead},
+  };
+  for (const auto& c : cases) {
+    g_connects.clear();
+    const size_t before = server_.Queued().size();
+    const bool refused = c.reply == kBrowserRefused;
+    EXPECT_EQ(c.reply, Reply(exit + c.headers + "\r\n")) << c.headers;
+    EXPECT_EQ(refused ? 0u : 1u, g_connects.size()) << c.headers;
+    EXPECT_EQ(before + (refused ? 0 : 1), server_.Queued().size()) << c.headers;
+  }
+  // Echoed texts and foreign hosts are refused the same way once a browser carries them.
+  EXPECT_EQ(kBrowserRefused, Reply("OPTIONS /system?cmd=exit HTTP/1.1\r\nOrigin: http://a.example\r\n\r\n"));
+  EXPECT_EQ(kBrowserRefused,
+            Reply("GET /calendar?cmd=x HTTP/1.1\r\nOrigin: x\r\nHost: localhost:2014\r\n\r\n"));
+}
+
 TEST_F(HttpHostWndTest, FailedTestConnectionClosesWithoutReply) {
   g_connectResult = -1;
   EXPECT_EQ("<closed>", Reply(Get("/query?cmd=version", "127.0.0.1:9")));
@@ -142,18 +206,59 @@ TEST_F(HttpHostWndTest, LoopbackRuleCoversTheWholeRange) {
   }
 }
 
-// A real listener on a free loopback port: a query answered, a command queued, a clean stop.
-TEST(HttpHostWndLive, AnswersOnLoopbackAndStopsCleanly) {
-  WSADATA wsa;
-  ::WSAStartup(MAKEWORD(2, 2), &wsa);
+// A loopback address whose port was free a moment ago.
+sockaddr_in FreeLoopbackAddress() {
   SOCKET probe = ::socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in address = {};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(0, ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof(address)));
+  EXPECT_EQ(0, ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof(address)));
   int length = sizeof(address);
   ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
   ::closesocket(probe);
+  return address;
+}
+
+// A connection to a started server, INVALID_SOCKET when none is taken. The listener binds and
+// listens on its own thread once released: until then a connection is refused, so this connects
+// again until one is taken. Its reads wait as long as a test waits for an event.
+SOCKET ConnectWhenListening(const sockaddr_in& address) {
+  SOCKET client = INVALID_SOCKET;
+  for (const DWORD start = ::GetTickCount();
+       client == INVALID_SOCKET && ::GetTickCount() - start < kivtest::kEventWaitMs;) {
+    client = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (::connect(client, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
+      ::closesocket(client);
+      client = INVALID_SOCKET;
+      ::Sleep(20);
+    }
+  }
+  if (client == INVALID_SOCKET) return client;
+  const DWORD timeout = kivtest::kEventWaitMs;
+  ::setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&timeout), sizeof(timeout));
+  return client;
+}
+
+void SendText(SOCKET client, const std::string& text) {
+  ::send(client, text.c_str(), static_cast<int>(text.size()), 0);
+}
+
+// Every byte until the server closes the connection, which is closed here too.
+std::string ReadUntilClosed(SOCKET client) {
+  std::string reply;
+  char buffer[512];
+  int got;
+  while ((got = ::recv(client, buffer, sizeof(buffer), 0)) > 0)
+    reply.append(buffer, static_cast<size_t>(got));
+  ::closesocket(client);
+  return reply;
+}
+
+// A real listener on a free loopback port: a query answered, a command queued, a clean stop.
+TEST(HttpHostWndLive, AnswersOnLoopbackAndStopsCleanly) {
+  WSADATA wsa;
+  ::WSAStartup(MAKEWORD(2, 2), &wsa);
+  sockaddr_in address = FreeLoopbackAddress();
 
   CTestServer server;
   server.m_wPort = ntohs(address.sin_port);
@@ -162,30 +267,11 @@ TEST(HttpHostWndLive, AnswersOnLoopbackAndStopsCleanly) {
   const std::string host = "127.0.0.1:" + std::to_string(server.m_wPort);
   // late sends the request 300 ms after the connection is made.
   auto exchange = [&](const std::string& request, bool late = false) {
-    std::string reply;
-    // The listener binds and listens on its own thread once released: until then a connection is
-    // refused, so the test connects again until one is taken.
-    SOCKET client = INVALID_SOCKET;
-    for (const DWORD start = ::GetTickCount();
-         client == INVALID_SOCKET && ::GetTickCount() - start < kivtest::kEventWaitMs;) {
-      client = ::socket(AF_INET, SOCK_STREAM, 0);
-      if (::connect(client, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
-        ::closesocket(client);
-        client = INVALID_SOCKET;
-        ::Sleep(20);
-      }
-    }
-    if (client == INVALID_SOCKET) return reply;
-    const DWORD timeout = kivtest::kEventWaitMs;
-    ::setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&timeout), sizeof(timeout));
+    SOCKET client = ConnectWhenListening(address);
+    if (client == INVALID_SOCKET) return std::string();
     if (late) ::Sleep(300);
-    ::send(client, request.c_str(), static_cast<int>(request.size()), 0);
-    char buffer[512];
-    int got;
-    while ((got = ::recv(client, buffer, sizeof(buffer), 0)) > 0)
-      reply.append(buffer, static_cast<size_t>(got));
-    ::closesocket(client);
-    return reply;
+    SendText(client, request);
+    return ReadUntilClosed(client);
   };
   EXPECT_EQ(kHead, exchange("GET /query?cmd=version HTTP/1.1\r\nHost: " + host + "\r\n\r\n"));
   // The listening socket waits without blocking; an accepted one must still wait for a request

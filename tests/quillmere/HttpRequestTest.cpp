@@ -91,6 +91,34 @@ TEST(HttpRequest, RequestLineFindsThePathAndAppendsAPostBody) {
   }
 }
 
+TEST(HttpRequest, BrowserRelayedRequestsAreKnownByTheirHeaders) {
+  const std::string line = "GET /system?cmd=exit HTTP/1.1\r\nHost: 127.0.0.1:2014\r\n";
+  const struct {
+    std::string text;
+    bool relayed;
+  } cases[] = {
+      {line + "\r\n", false},
+      {line + "Origin: http://example.com\r\n\r\n", true},
+      {line + "origin: null\r\n\r\n", true},
+      {line + "ORIGIN:\r\n\r\n", true},
+      {line + "Sec-Fetch-Site: cross-site\r\n\r\n", true},
+      {line + "sec-fetch-site: same-origin\r\n\r\n", true},
+      {line + "Sec-Fetch-Site: same-site\r\n\r\n", true},
+      {line + "Sec-Fetch-Site:\r\n\r\n", true},
+      // What the browser sends for an address the user typed.
+      {line + "Sec-Fetch-Site: none\r\nSec-Fetch-Mode: navigate\r\n\r\n", false},
+      {line + "sec-fetch-site:  None \r\n\r\n", false},
+      {line + "Sec-Fetch-Site: none\r\nOrigin: http://example.com\r\n\r\n", true},
+      // Only header lines count, not a body or a longer header name.
+      {"POST /calendar HTTP/1.1\r\nContent-Length: 14\r\n\r\nOrigin: x\r\n\r\n", false},
+      {line + "X-Origin: x\r\nOriginal: y\r\n\r\n", false},
+      // A header block that never ended is read to the end of the text.
+      {line + "Origin: http://example.com\r\n", true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.relayed, IsBrowserRelayed(c.text.c_str())) << c.text;
+  EXPECT_FALSE(IsBrowserRelayed(nullptr));
+}
+
 TEST(HttpRequest, HostsRunToTheLineEndOrSlashAndFitTheirField) {
   const struct {
     std::string text;
