@@ -28,7 +28,10 @@ int ConnectTcp(SOCKET socket, const sockaddr_in& address) {
   return ::connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof(address));
 }
 
-const tagHTTPSERVERSEAMS kRealSeams = {CreateTcpSocket, ConnectTcp, CHttpHostWnd::IsLoopbackAddress};
+int ReceiveTcp(SOCKET socket, char* buffer, int room) { return ::recv(socket, buffer, room, 0); }
+
+const tagHTTPSERVERSEAMS kRealSeams = {CreateTcpSocket, ConnectTcp, CHttpHostWnd::IsLoopbackAddress,
+                                       ReceiveTcp};
 tagHTTPSERVERSEAMS g_seams = kRealSeams;
 
 QueueWorkFn FindQueueWork() {
@@ -144,6 +147,7 @@ void CHttpHostWnd::SetSeams(const tagHTTPSERVERSEAMS* seams) {
   if (seams->createSocket) g_seams.createSocket = seams->createSocket;
   if (seams->connectSocket) g_seams.connectSocket = seams->connectSocket;
   if (seams->isPeerAllowed) g_seams.isPeerAllowed = seams->isPeerAllowed;
+  if (seams->receive) g_seams.receive = seams->receive;
 }
 
 bool CHttpHostWnd::IsLoopbackAddress(const sockaddr_in& address) {
@@ -379,13 +383,46 @@ DWORD WINAPI CHttpHostWnd::ConnectionWorker(void* context) {
   return 0;
 }
 
+int CHttpHostWnd::ReceiveRequest(SOCKET socket, char* buffer, int room, bool& whole) {
+  int received = 0;
+  long long missing = -1;
+  const DWORD start = ::GetTickCount();
+  while (received < room && missing != 0) {
+    // A body that cannot fit will never be whole.
+    if (missing > room - received) break;
+    const DWORD waited = ::GetTickCount() - start;
+    if (waited >= kSocketTimeoutMs) break;
+    const DWORD left = kSocketTimeoutMs - waited;
+    fd_set readable;
+    FD_ZERO(&readable);
+    FD_SET(socket, &readable);
+    timeval wait = {static_cast<long>(left / 1000), static_cast<long>(left % 1000 * 1000)};
+    if (::select(0, &readable, nullptr, nullptr, &wait) != 1) break;
+    const int got = g_seams.receive(socket, buffer + received, room - received);
+    if (got <= 0) break;
+    received += got;
+    missing = HttpBytesMissing(buffer, static_cast<size_t>(received));
+  }
+  // A request whose header block never ended is taken as it came.
+  whole = missing <= 0;
+  return received;
+}
+
 void CHttpHostWnd::ServeConnection(tagHTTPCONNECTION* connection) {
   char received[kHttpReceiveBytes + 1] = {};
+  bool whole = false;
   // A time-out counts as nothing received.
-  const int bytes = ::recv(connection->hSocket, received, kHttpReceiveBytes, 0);
+  const int bytes = ReceiveRequest(connection->hSocket, received, kHttpReceiveBytes, whole);
   if (bytes <= 0) return;
   char reply[kHttpReceiveBytes + kHttpReplyHeadBytes + 1];
-  const int length = MakeReply(received, reply, sizeof(reply));
+  int length = 0;
+  if (whole) {
+    length = MakeReply(received, reply, sizeof(reply));
+  } else {
+    // Nothing is done with part of a request; the refusal is that of a request without a command.
+    length = CopyFixedReply(reply, kHttpReplyHead);
+    length += CopyFixedReply(reply + length, kHttpNoCmdBody);
+  }
   if (length > 0) SendAll(connection->hSocket, reply, length);
 }
 

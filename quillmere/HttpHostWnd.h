@@ -32,6 +32,7 @@ struct tagHTTPSERVERSEAMS {
   SOCKET (*createSocket)();
   int (*connectSocket)(SOCKET socket, const sockaddr_in& address);
   bool (*isPeerAllowed)(const sockaddr_in& peer);
+  int (*receive)(SOCKET socket, char* buffer, int room);
 };
 
 class CHttpHostWnd : public KivLib::CKivWnd {
@@ -77,6 +78,11 @@ class CHttpHostWnd : public KivLib::CKivWnd {
   // Waits until a connection or the stop comes, on the socket's accept event when there is one:
   // above zero when one can be accepted, zero when nothing came, below zero on an error.
   int WaitForConnection(SOCKET listening, WSAEVENT arrived);
+  // Reads one request into buffer (room bytes): until its header block has ended and the body
+  // its Content-Length announces is there, the buffer is full, the peer stops sending or the
+  // socket time-out has passed since the reading began. The bytes read; whole is false when the
+  // body fell short of its announced length.
+  static int ReceiveRequest(SOCKET socket, char* buffer, int room, bool& whole);
   void ServeConnection(tagHTTPCONNECTION* connection);
   void TakeAcceptedSocket(SOCKET client, const sockaddr_in& peer);
   // Work items count themselves in here before they are queued and out when they finish, so

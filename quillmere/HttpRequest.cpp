@@ -65,6 +65,25 @@ bool IsBrowserRelayed(const char* text) {
   return FindHeaderValue(text, end, "Origin", any) || FindHeaderValue(text, end, "Sec-Fetch-Site", notNone);
 }
 
+long long HttpBytesMissing(const char* bytes, size_t length) {
+  const char* blockEnd = bytes ? FindHeaderBlockEnd(bytes, length) : nullptr;
+  if (!blockEnd) return -1;
+  long long announced = -1;
+  // Only a plain decimal number is a length; anything else is read as none, as before. Numbers
+  // stop growing far above any room a request has.
+  FindHeaderValue(bytes, blockEnd, "Content-Length", [&announced](const char* value, size_t valueLength) {
+    long long number = 0;
+    for (size_t i = 0; i < valueLength; ++i) {
+      if (value[i] < '0' || value[i] > '9') return true;
+      if (number < (1LL << 40)) number = number * 10 + (value[i] - '0');
+    }
+    if (valueLength > 0) announced = number;
+    return true;
+  });
+  const long long arrived = static_cast<long long>(bytes + length - blockEnd);
+  return announced > arrived ? announced - arrived : 0;
+}
+
 HttpFieldFound ParseHostHeader(const char* text, CKivString& host) {
   const char* start = text ? strstr(text, "Host:") : nullptr;
   if (!start) return HTTP_FIELD_NONE;

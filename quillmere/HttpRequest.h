@@ -44,6 +44,10 @@ HttpFieldFound ParseRequestLine(const char* text, char* path, int pathBytes);
 // adds when a web page makes it send a request. Local programs send neither, and an address the
 // user types into the browser says "none". Header names are compared ignoring case.
 bool IsBrowserRelayed(const char* text);
+// How many bytes of a request that has arrived as bytes[0, length) are still to come: -1 while its
+// header block has not ended, else what its Content-Length announces beyond the body bytes that
+// arrived (0 when it is all there, or when no usable Content-Length is given).
+long long HttpBytesMissing(const char* bytes, size_t length);
 
 // Null when the path does not start with '/' or names nothing.
 tagHTTPREQUEST* ParseRequest(const char* path);

@@ -85,7 +85,7 @@ class HttpHostWndTest : public testing::Test {
     ::WSAStartup(MAKEWORD(2, 2), &wsa);
     g_connects.clear();
     g_connectResult = 0;
-    const tagHTTPSERVERSEAMS seams = {nullptr, RecordConnect, nullptr};
+    const tagHTTPSERVERSEAMS seams = {nullptr, RecordConnect, nullptr, nullptr};
     CHttpHostWnd::SetSeams(&seams);
   }
   void TearDown() override {
@@ -300,6 +300,61 @@ TEST(HttpHostWndLive, AnswersOnLoopbackAndStopsCleanly) {
   ::WSACleanup();
 }
 
+// Set each time the server's read of a connection brings bytes, so that a test can send the rest
+// of a request once its first part has been read.
+HANDLE g_readSome = nullptr;
+int ReceiveAndTell(SOCKET socket, char* buffer, int room) {
+  const int got = ::recv(socket, buffer, room, 0);
+  if (got > 0) ::SetEvent(g_readSome);
+  return got;
+}
+
+TEST(HttpHostWndLive, ReadsTheAnnouncedBodyWholeAndRefusesOneThatNeverCompletes) {
+  WSADATA wsa;
+  ::WSAStartup(MAKEWORD(2, 2), &wsa);
+  g_readSome = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  const tagHTTPSERVERSEAMS seams = {nullptr, nullptr, nullptr, ReceiveAndTell};
+  CHttpHostWnd::SetSeams(&seams);
+  const sockaddr_in address = FreeLoopbackAddress();
+  CTestServer server;
+  server.m_wPort = ntohs(address.sin_port);
+  ASSERT_TRUE(server.StartServer());
+  server.ReleaseListener();
+  const std::string head = "POST /mainframe HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(server.m_wPort) +
+                           "\r\nContent-Length: 19\r\n\r\n";
+
+  // The body's last byte comes only after the server has read the rest.
+  SOCKET client = ConnectWhenListening(address);
+  ASSERT_NE(INVALID_SOCKET, client);
+  ::ResetEvent(g_readSome);
+  SendText(client, head + "cmd=alpha&value=25");
+  EXPECT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), ::WaitForSingleObject(g_readSome, kivtest::kEventWaitMs));
+  SendText(client, "5");
+  EXPECT_EQ(kHead, ReadUntilClosed(client));
+  EXPECT_EQ(static_cast<DWORD>(WAIT_OBJECT_0),
+            ::WaitForSingleObject(server.commandSeen, kivtest::kEventWaitMs));
+  EXPECT_EQ(std::vector<std::wstring>{L"mainframe?cmd=alpha&value=255"}, server.CarriedOut());
+
+  // A body that stays short: the peer waits for the answer, or stops sending, or announces more
+  // than a request may hold. None of them is queued.
+  client = ConnectWhenListening(address);
+  SendText(client, head + "cmd=alpha&value=25");
+  EXPECT_EQ(kNoCmd, ReadUntilClosed(client)) << "a body whose end never comes";
+  client = ConnectWhenListening(address);
+  SendText(client, head + "cmd=alpha&value=25");
+  ::shutdown(client, SD_SEND);
+  EXPECT_EQ(kNoCmd, ReadUntilClosed(client)) << "a peer that stops sending";
+  client = ConnectWhenListening(address);
+  SendText(client, "POST /mainframe HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 9000\r\n\r\ncmd=alpha");
+  EXPECT_EQ(kNoCmd, ReadUntilClosed(client)) << "a body larger than a request may be";
+  EXPECT_EQ(1u, server.Queued().size());
+
+  server.StopServer();
+  CHttpHostWnd::SetSeams(nullptr);
+  ::CloseHandle(g_readSome);
+  ::WSACleanup();
+}
+
 }  // namespace
 
 namespace {
@@ -375,7 +430,7 @@ TEST_F(HttpHostWndFailureTest, PortHeldElsewhereReportsBindOnceAndStops) {
 }
 
 TEST_F(HttpHostWndFailureTest, SocketThatCannotBeCreatedFailsTheStart) {
-  const tagHTTPSERVERSEAMS seams = {FailSocket, nullptr, nullptr};
+  const tagHTTPSERVERSEAMS seams = {FailSocket, nullptr, nullptr, nullptr};
   CHttpHostWnd::SetSeams(&seams);
   EXPECT_FALSE(server_.StartServer());
   EXPECT_TRUE(

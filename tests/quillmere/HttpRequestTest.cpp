@@ -119,6 +119,36 @@ TEST(HttpRequest, BrowserRelayedRequestsAreKnownByTheirHeaders) {
   EXPECT_FALSE(IsBrowserRelayed(nullptr));
 }
 
+TEST(HttpRequest, MissingBytesCountTheHeaderBlockAndTheAnnouncedBody) {
+  const struct {
+    std::string bytes;
+    long long missing;
+  } cases[] = {
+      {"GET /a HTTP/1.1\r\nHost: 127.0.0.1", -1},
+      {"GET /a HTTP/1.1\r\nHost: 127.0.0.1\r\n\r", -1},
+      {"GET /a HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", 0},
+      {"POST /m HTTP/1.1\r\nContent-Length: 19\r\n\r\ncmd=alpha&value=25", 1},
+      {"POST /m HTTP/1.1\r\nContent-Length: 19\r\n\r\ncmd=alpha&value=255", 0},
+      {"POST /m HTTP/1.1\r\ncontent-length:3\r\n\r\n", 3},
+      {"POST /m HTTP/1.1\r\nContent-Length: 2\r\n\r\nabc", 0},
+      {std::string("POST /m HTTP/1.1\r\nContent-Length: 4\r\n\r\na\0b", 42), 1},
+      {"POST /m HTTP/1.1\r\nContent-Length: 99999999999999999999\r\n\r\n", 1LL << 40},
+      // Without a usable length nothing more is awaited, as before.
+      {"POST /m HTTP/1.1\r\n\r\ncmd=show", 0},
+      {"POST /m HTTP/1.1\r\nContent-Length: ten\r\n\r\n", 0},
+      {"POST /m HTTP/1.1\r\nContent-Length: -5\r\n\r\n", 0},
+      {"POST /m HTTP/1.1\r\n\r\nContent-Length: 9", 0},
+  };
+  for (const auto& c : cases) {
+    const long long missing = HttpBytesMissing(c.bytes.data(), c.bytes.size());
+    if (c.missing == (1LL << 40)) {
+      EXPECT_GE(missing, c.missing) << c.bytes;
+    } else {
+      EXPECT_EQ(c.missing, missing) << c.bytes;
+    }
+  }
+}
+
 TEST(HttpRequest, HostsRunToTheLineEndOrSlashAndFitTheirField) {
   const struct {
     std::string text;
