@@ -7,6 +7,7 @@
 #include "kivlib/core/IniFile.h"
 #include "quillmere/DesktopCalendar.h"
 #include "quillmere/FrameTime.h"
+#include "quillmere/MainFrame.h"
 #include "quillmere/TimeZoneDialog.h"
 
 using namespace KivLib;
@@ -271,6 +272,12 @@ bool CClockFrameManager::OnEvent(tagUINOTIFY* notify) {
 }
 
 bool CClockFrameManager::ShowTimeZoneDialog() {
-  if (RunTimeZoneDialog(m_pFramePanel, m_nZoneOffset)) RefreshClock();
+  // A skin, a display mode or exit asked for meanwhile would delete this manager under the
+  // dialog; the frame holds them until the dialog has closed and the clock has its zone.
+  CMainFrame::CDialogScope dialog(m_pOwner ? m_pOwner->m_pMainFrame : nullptr);
+  int offset = m_nZoneOffset;
+  if (!RunTimeZoneDialog(m_pFramePanel, offset)) return true;
+  m_nZoneOffset = offset;
+  RefreshClock();
   return true;
 }

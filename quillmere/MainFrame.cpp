@@ -28,7 +28,9 @@ CMainFrame::CMainFrame()
       m_nid(),
       m_pTrayMenu(nullptr),
       m_settings(),
-      m_pCalendar(nullptr) {
+      m_pCalendar(nullptr),
+      m_nOpenDialogs(0),
+      m_bRunningHeld(false) {
   m_wPort = 2014;
   // The frame is never shown. As an ordinary window it renders nothing while hidden, where a
   // layered one renders its layout into surfaces of 1024 x 738 on every repaint.
@@ -62,12 +64,17 @@ LRESULT CMainFrame::OnDestroy(UINT message, WPARAM wParam, LPARAM lParam, BOOL& 
   MSG pending;
   while (::PeekMessageW(&pending, m_hWnd, WM_FRAMECOMMAND, WM_FRAMECOMMAND, PM_REMOVE))
     delete reinterpret_cast<tagFRAMECOMMAND*>(pending.lParam);
+  DropHeldMessages();
   ::PostQuitMessage(0);
   return CHttpHostWnd::OnDestroy(message, wParam, lParam, handled);
 }
 
 bool CMainFrame::OnInitialize() {
-  StartServer();
+  {
+    // A socket that cannot be made is reported in a message box.
+    CDialogScope box(this);
+    StartServer();
+  }
   LoadSettings();
   // The listener stores and binds the port only now that config.ini had its say.
   ReleaseListener();
@@ -129,7 +136,71 @@ void CMainFrame::StartFrameTimer(UINT_PTR id) {
   ::SetTimer(m_hWnd, id, period, nullptr);
 }
 
+CMainFrame::CDialogScope::CDialogScope(CMainFrame* frame) : m_pFrame(frame) {
+  if (m_pFrame) ++m_pFrame->m_nOpenDialogs;
+}
+
+CMainFrame::CDialogScope::~CDialogScope() {
+  if (!m_pFrame || --m_pFrame->m_nOpenDialogs > 0 || m_pFrame->m_held.empty()) return;
+  // Posted, not run here: the code that opened the dialog may still use what the held messages
+  // remake.
+  if (m_pFrame->IsWindow()) ::PostMessageW(m_pFrame->GetHWND(), WM_RUNHELD, 0, 0);
+}
+
+bool CMainFrame::HoldWhileDialogOpen(UINT message, WPARAM wParam, LPARAM lParam) {
+  // Behind messages that still wait, a newcomer waits its turn too, so that the order stays.
+  if (m_nOpenDialogs == 0 && (m_held.empty() || m_bRunningHeld)) return false;
+  if (message == WM_QUITREQUEST) {
+    for (const tagHELDMESSAGE& held : m_held)
+      if (held.message == WM_QUITREQUEST) return true;
+    // Exit does not wait for the user: WM_QUIT ends every modal loop, each loop posts it again
+    // for the one around it, and the dialogs' callers return with no answer. The exit then runs
+    // in its turn, before the main loop reads the WM_QUIT.
+    if (m_nOpenDialogs > 0) ::PostQuitMessage(0);
+  }
+  m_held.push_back({message, wParam, lParam});
+  return true;
+}
+
+void CMainFrame::RunHeldMessages() {
+  while (m_nOpenDialogs == 0 && !m_held.empty()) {
+    const tagHELDMESSAGE held = m_held.front();
+    m_held.pop_front();
+    m_bRunningHeld = true;
+    RunFrameMessage(held.message, held.wParam, held.lParam);
+    m_bRunningHeld = false;
+  }
+}
+
+void CMainFrame::DropHeldMessages() {
+  for (const tagHELDMESSAGE& held : m_held)
+    if (held.message == WM_FRAMECOMMAND) delete reinterpret_cast<tagFRAMECOMMAND*>(held.lParam);
+  m_held.clear();
+}
+
 LRESULT CMainFrame::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_RUNHELD:
+      RunHeldMessages();
+      return 0;
+    case WM_QUITREQUEST:
+    case WM_SECONDSTART:
+    case WM_CHANGEDISPLAYMODE:
+    case WM_TOGGLEAERO:
+    case WM_CALENDARCLOSE:
+    case WM_FRAMECOMMAND:
+      if (HoldWhileDialogOpen(message, wParam, lParam)) return 0;
+      break;
+    case WM_HTTPSERVERFAILURE: {
+      // The listener's failure is reported in a message box.
+      CDialogScope box(this);
+      return CHttpHostWnd::HandleMessage(message, wParam, lParam);
+    }
+  }
+  return RunFrameMessage(message, wParam, lParam);
+}
+
+LRESULT CMainFrame::RunFrameMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_TIMER:
       if (OnTimer(wParam)) return 0;

@@ -4,6 +4,8 @@
 // thread.
 #pragma once
 
+#include <deque>
+
 #include "quillmere/HttpHostWnd.h"
 #include "quillmere/Settings.h"
 
@@ -30,6 +32,8 @@ enum MainFrameMessage : UINT {
   // A control command handed to the main thread: lParam is a tagFRAMECOMMAND from new, which the
   // frame deletes once it has carried the command out.
   WM_FRAMECOMMAND = WM_APP + 0x53,
+  // Runs the messages held while a dialog was open, once its caller has returned.
+  WM_RUNHELD = WM_APP + 0x54,
 };
 
 // Sent to the companion's taskbar clock window; wParam is the calendar window's handle.
@@ -103,6 +107,23 @@ extern const wchar_t kSingleInstanceSemaphore[];
 
 class CMainFrame : public CHttpHostWnd {
  public:
+  // Marks the time one of the program's dialogs or message boxes is open. Its modal loop
+  // dispatches the frame's messages, and the code that opened it still uses the calendar window
+  // and its frame managers when it closes; so the messages that would remake, hide or destroy
+  // that window (control commands, display modes, the close button, exit) are held while any
+  // scope lives and run in their order once the last one has ended and its caller has returned.
+  // An exit that comes meanwhile ends every modal loop first. A null frame holds nothing.
+  class CDialogScope {
+   public:
+    explicit CDialogScope(CMainFrame* frame);
+    ~CDialogScope();
+    CDialogScope(const CDialogScope&) = delete;
+    CDialogScope& operator=(const CDialogScope&) = delete;
+
+   private:
+    CMainFrame* m_pFrame;
+  };
+
   CMainFrame();
 
   bool HandleNotify(KivLib::tagUINOTIFY& notify) override;
@@ -173,4 +194,20 @@ class CMainFrame : public CHttpHostWnd {
   void AssertMainThread(const char* entry) const;
   void StartFrameTimer(UINT_PTR id);
   int CurrentDisplayMode() const;
+  // The frame's own messages, after the holding check.
+  LRESULT RunFrameMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  // True when the message was kept for later: a dialog is open, or earlier messages still wait.
+  bool HoldWhileDialogOpen(UINT message, WPARAM wParam, LPARAM lParam);
+  void RunHeldMessages();
+  void DropHeldMessages();
+
+  struct tagHELDMESSAGE {
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+  };
+  int m_nOpenDialogs;
+  // Set while one held message runs: what it does itself is not held behind the rest.
+  bool m_bRunningHeld;
+  std::deque<tagHELDMESSAGE> m_held;
 };

@@ -104,6 +104,8 @@ bool CMainFrame::OnMenuCommand(UINT id) {
       return true;
   }
   if (!IsCalendarMenuId(id)) return true;
+  // The tray menu opens while a dialog is open too; its display modes and skins wait for it.
+  if (HoldWhileDialogOpen(WM_CALENDARMENUCOMMAND, id, 0)) return true;
   if (!m_pCalendar) return false;
   if (id >= IDM_MODE_NORMAL && id <= IDM_MODE_DESKTOP) {
     ChangeDisplayMode(static_cast<int>(id - IDM_MODE_NORMAL), m_settings.bAero);

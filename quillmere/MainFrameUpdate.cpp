@@ -84,6 +84,7 @@ const wchar_t* const* CMainFrame::GetUpdateMessages(int& count) {
 }
 
 void CMainFrame::CheckUpdate(bool silent, CKivWnd* owner) {
+  CDialogScope dialogs(this);
   CJsonHolder reply(FetchJson(MakeUpdateUrl(kUpdateApp, kBuildVersion), kUpdateConnectTimeout));
   if (!reply.Get()) {
     if (!silent) MessageBoxUI(kBoxTitle, kBoxSubtitle, kUnreachable, kPromptBox, owner);
@@ -162,6 +163,7 @@ bool CMainFrame::OnDownloadButton(void* param) {
 }
 
 void CMainFrame::ShowAboutDialog() {
+  CDialogScope about(this);
   KivLib::CKivDialog dialog(L"dialog_about.kiv", nullptr, static_cast<CKivWnd*>(this));
   if (!dialog.IsWindow()) dialog.Create(dialog.GetParentWnd(), nullptr, WS_POPUP, 0);
   ::SetWindowPos(dialog.GetHWND(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);

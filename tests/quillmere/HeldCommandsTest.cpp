@@ -1,0 +1,329 @@
+// Commands that arrive while one of the program's dialogs or message boxes is open: the dialog's
+// modal loop dispatches them, and those that remake or destroy the calendar window wait until
+// the dialog has closed and its caller has used what it opened the dialog for.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/TestHttpServer.h"
+#include "kivlib/collection/SelectUI.h"
+#include "kivlib/control/ControlUI.h"
+#include "quillmere/FrameTestSupport.h"
+#include "quillmere/SkinTestSupport.h"
+#include "quillmere/UpdateCheck.h"
+
+namespace {
+
+using KivLib::CControlUI;
+using KivLib::CKivWnd;
+using quillmeretest::FakePlatform;
+
+const wchar_t kCalendarClass[] = L"zAdidivaDediravaDaz";
+
+// Runs the request through OnCommand on a thread of its own, as the server's pool does.
+bool CommandFromPool(CMainFrame& frame, const char* path) {
+  bool taken = false;
+  std::thread pool([&] {
+    tagHTTPREQUEST* request = ParseRequest(path);
+    taken = frame.OnCommand(request);
+    FreeRequest(request);
+  });
+  pool.join();
+  return taken;
+}
+
+struct tagWINDOWSEARCH {
+  const wchar_t* className;
+  HWND owner;  // null: any owner
+  std::vector<HWND> found;
+};
+
+// A lambda would not have the WINAPI calling convention that 32-bit builds need here.
+BOOL CALLBACK MatchWindow(HWND window, LPARAM data) {
+  auto* search = reinterpret_cast<tagWINDOWSEARCH*>(data);
+  wchar_t name[32] = {};
+  ::GetClassNameW(window, name, 31);
+  if (::wcscmp(name, search->className) == 0 &&
+      (!search->owner || ::GetWindow(window, GW_OWNER) == search->owner))
+    search->found.push_back(window);
+  return TRUE;
+}
+
+std::vector<HWND> ThreadWindows(const wchar_t* className, HWND owner = nullptr) {
+  tagWINDOWSEARCH search = {className, owner, {}};
+  ::EnumThreadWindows(::GetCurrentThreadId(), MatchWindow, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// Plays the user's part while a dialog's modal loop runs: a thread timer finds the dialog that
+// the owner owns and runs one step a tick. A timer message comes only when nothing posted is
+// waiting, so what one step posts has been dispatched by the dialog's loop before the next step
+// runs. After the outer bound the play gives up: without a dialog it stops looking, and a dialog
+// still open after the last step is closed and the play marked forced.
+class CDialogPlay {
+ public:
+  using Step = std::function<void(CKivWnd* dialog)>;
+  CDialogPlay(HWND owner, std::vector<Step> steps) : m_owner(owner), m_steps(std::move(steps)) {
+    s_play = this;
+    m_start = ::GetTickCount();
+    m_timer = ::SetTimer(nullptr, 0, 50, Tick);
+  }
+  ~CDialogPlay() {
+    ::KillTimer(nullptr, m_timer);
+    s_play = nullptr;
+  }
+  // The steps that ran.
+  size_t Played() const { return m_next; }
+  bool Forced() const { return m_bForced; }
+
+ private:
+  static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
+    CDialogPlay* play = s_play;
+    if (!play) return;
+    const bool late = ::GetTickCount() - play->m_start >= kivtest::kEventWaitMs;
+    const std::vector<HWND> dialogs = ThreadWindows(L"KivDialog", play->m_owner);
+    if (dialogs.empty()) {
+      if (late) play->m_next = play->m_steps.size();
+      return;
+    }
+    auto* dialog = reinterpret_cast<CKivWnd*>(::GetWindowLongPtrW(dialogs[0], GWLP_USERDATA));
+    if (play->m_next < play->m_steps.size()) {
+      play->m_steps[play->m_next++](dialog);
+    } else if (late && !play->m_bForced) {
+      play->m_bForced = true;
+      dialog->Close(KivLib::UICLOSE_CANCEL);
+    }
+  }
+
+  static CDialogPlay* s_play;
+  HWND m_owner;
+  std::vector<Step> m_steps;
+  size_t m_next = 0;
+  bool m_bForced = false;
+  DWORD m_start = 0;
+  UINT_PTR m_timer = 0;
+};
+CDialogPlay* CDialogPlay::s_play = nullptr;
+
+void Press(CKivWnd* dialog, const wchar_t* button) {
+  dialog->GetPaintManager()->SendNotify(dialog->FindControlFromNameMap(button), KivLib::UINOTIFY_CLICK, 0, 0);
+}
+
+// The commands that take the calendar window away or build it again, and what each leaves.
+struct tagREMAKER {
+  const char* path;
+  const wchar_t* skin;  // the skin the same window shows afterwards; null: a new window comes
+  int mode;             // the new window's display mode
+};
+const tagREMAKER kRemakers[] = {
+    {"/system?cmd=skin&name=green", L"green", DISPLAYMODE_NORMAL},
+    {"/system?cmd=restart&modal=calendar", nullptr, DISPLAYMODE_NORMAL},
+    {"/calendar?cmd=traymenu&mid=11112", nullptr, DISPLAYMODE_TOPMOST},
+};
+
+// A frame with a calendar window on a program folder of its own, the default skin applied, and
+// the clock on 2017-06-19 06:05 UTC in UTC+8. Windows that a command makes anew come from the
+// stand-in layouts beside the test program.
+class HeldCommands : public quillmeretest::FrameTest {
+ protected:
+  HeldCommands() : clock_(quillmeretest::Utc(2017, 6, 19, 6, 5, 0, 300)) {}
+  void SetUp() override {
+    FrameTest::SetUp();
+    program_.Write(L"calendar\\dialog_timezone.kiv",
+                   kivtest::ReadBytes(KivLib::CResourceManager::GetInstancePath().GetData() +
+                                      std::wstring(L"calendar\\dialog_timezone.kiv")));
+    // As in the program, the frame is the main window, which closes the calendar window with it.
+    previousMain_ = KivLib::CResourceManager::GetMainWindow();
+    KivLib::CResourceManager::SetMainWindow(&frame_);
+    ASSERT_NE(nullptr, Create());
+    frame_.m_settings.strLayout = L"calendar.kiv";
+    OpenSkinnedWindow();
+  }
+  void TearDown() override {
+    if (hooked_) KivLib::CKivWnd::SetMessageBoxHook(previousHook_);
+    ::SetEnvironmentVariableW(kUpdateServiceVariable, nullptr);
+    FrameTest::TearDown();
+    KivLib::CResourceManager::SetMainWindow(previousMain_);
+  }
+  // The frame's calendar window, made anew on the fixture's folder with the default skin.
+  void OpenSkinnedWindow() {
+    if (frame_.m_pCalendar) ::DestroyWindow(frame_.m_pCalendar->GetHWND());
+    ASSERT_EQ(nullptr, frame_.m_pCalendar);
+    window_ = new CDesktopCalendar(&frame_);
+    window_->SetLayoutFile(L"calendar.kiv");
+    window_->SetResourcePath(program_.Calendar().c_str());
+    ASSERT_NE(nullptr, window_->Create(nullptr, L"calendar", WS_POPUP, 0, 0, 0, 480, 420));
+    frame_.m_pCalendar = window_;
+    ASSERT_TRUE(window_->ApplySkin(L"default"));
+    hwnd_ = window_->GetHWND();
+    quillmeretest::DrainMessages();
+  }
+  void HookMessageBoxes(KivLib::MESSAGEBOXHOOK hook) {
+    previousHook_ = KivLib::CKivWnd::SetMessageBoxHook(hook);
+    hooked_ = true;
+  }
+
+  // Opens the time-zone dialog from the clock panel's menu as the play acts in it.
+  void TimeZoneDialog(std::vector<CDialogPlay::Step> steps) {
+    const size_t count = steps.size();
+    CDialogPlay play(hwnd_, std::move(steps));
+    window_->GetControlByName(L"CLOCK_FRAME_PANEL")->Notify(KivLib::UINOTIFY_MENUCOMMAND, 0, 11401);
+    EXPECT_EQ(count, play.Played());
+    EXPECT_FALSE(play.Forced());
+  }
+  std::wstring Hours() {
+    return Image(window_->GetControlByName(L"HOUR_10")) + L" " + Image(window_->GetControlByName(L"HOUR_0"));
+  }
+  static std::wstring Image(CControlUI* control) {
+    return control && control->GetBkImage() ? control->GetBkImage() : L"";
+  }
+  // Nothing of the command may have happened: the same window, the same skin and clock.
+  void ExpectUntouched(CClockFrameManager* clock) {
+    EXPECT_EQ(window_, frame_.m_pCalendar);
+    EXPECT_TRUE(::IsWindow(hwnd_));
+    EXPECT_EQ(clock, window_->m_pClockManager);
+    EXPECT_STREQ(L"default", window_->m_strSkinName);
+  }
+  // Once the queue is empty, the command has taken effect, once.
+  void ExpectDone(const tagREMAKER& command) {
+    quillmeretest::PumpMessagesUntil(kivtest::kEventWaitMs, [&] {
+      return command.skin ? window_->m_strSkinName == command.skin : !::IsWindow(hwnd_);
+    });
+    ASSERT_NE(nullptr, frame_.m_pCalendar);
+    EXPECT_EQ(1u, ThreadWindows(kCalendarClass).size());
+    EXPECT_EQ(command.mode, frame_.m_pCalendar->m_nDisplayMode);
+    if (command.skin) {
+      EXPECT_EQ(window_, frame_.m_pCalendar);
+      EXPECT_STREQ(command.skin, window_->m_strSkinName);
+    } else {
+      EXPECT_FALSE(::IsWindow(hwnd_));
+      EXPECT_NE(window_, frame_.m_pCalendar);
+    }
+  }
+  // The update service answers every request with the text.
+  void ServiceAnswers(const std::string& body) {
+    ASSERT_TRUE(service_.IsListening());
+    ::SetEnvironmentVariableW(kUpdateServiceVariable,
+                              kivtest::TestHttpServer::UrlOn(service_.Port(), "").c_str());
+    kivtest::HttpReply reply;
+    reply.body = body;
+    service_.AnswerOthers(reply);
+  }
+
+  quillmeretest::FixedFrameTime clock_;
+  quillmeretest::FixtureProgram program_;
+  kivtest::TestHttpServer service_;
+  CDesktopCalendar* window_ = nullptr;
+  HWND hwnd_ = nullptr;
+  KivLib::MESSAGEBOXHOOK previousHook_ = nullptr;
+  bool hooked_ = false;
+  KivLib::CKivWnd* previousMain_ = nullptr;
+};
+
+TEST_F(HeldCommands, TheTimeZoneIsSetOnTheLivingClockBeforeACommandRemakesIt) {
+  for (const tagREMAKER& command : kRemakers) {
+    SCOPED_TRACE(command.path);
+    OpenSkinnedWindow();
+    CClockFrameManager* clock = window_->m_pClockManager;
+    ASSERT_NE(nullptr, clock);
+    ASSERT_EQ(8, clock->GetZoneOffset());
+    TimeZoneDialog(
+        {[&](CKivWnd*) { EXPECT_TRUE(CommandFromPool(frame_, command.path)); },
+         [&](CKivWnd* dialog) {
+           ExpectUntouched(clock);
+           CControlUI* select = dialog->FindControlFromNameMap(L"SEL_TIMEZONE");
+           static_cast<KivLib::CSelectUI*>(select->GetInterface(L"Select"))->SelectItemWithUserData(L"-5");
+           Press(dialog, L"dlgok");
+         }});
+    // The choice went to the clock that opened the dialog, which still lives.
+    ExpectUntouched(clock);
+    EXPECT_EQ(-5, clock->GetZoneOffset());
+    EXPECT_EQ(L"@num_time:0 @num_time:1", Hours());
+    ExpectDone(command);
+  }
+}
+
+TEST_F(HeldCommands, ExitEndsTheTimeZoneDialogUnansweredAndThenTheProgram) {
+  CClockFrameManager* clock = window_->m_pClockManager;
+  // The dialog is never answered: only the exit can end it.
+  TimeZoneDialog({[&](CKivWnd*) { EXPECT_TRUE(CommandFromPool(frame_, "/system?cmd=exit")); }});
+  ExpectUntouched(clock);
+  EXPECT_EQ(8, clock->GetZoneOffset());
+  EXPECT_TRUE(PumpUntilQuitCode(kivtest::kEventWaitMs));
+  EXPECT_FALSE(frame_.IsWindow());
+  EXPECT_EQ(nullptr, frame_.m_pCalendar);
+  EXPECT_TRUE(ThreadWindows(kCalendarClass).empty());
+  EXPECT_EQ((std::vector<std::string>{"start", "stop with icon", "destroy"}), frame_.steps);
+}
+
+TEST_F(HeldCommands, TheFramesDialogsAndBoxesHoldACommandUntilTheyClose) {
+  struct Case {
+    const char* what;
+    std::string service;
+    bool box;
+    std::function<void(CMainFrame&)> open;
+  };
+  const Case cases[] = {
+      {"update dialog", R"({"ver":"2017061902","url1":"http://127.0.0.1/q.exe"})", false,
+       [](CMainFrame& frame) { frame.CMainFrame::CheckUpdate(false, &frame); }},
+      {"silent update dialog", R"({"ver":"2017061902"})", false,
+       [](CMainFrame& frame) { frame.CMainFrame::CheckUpdate(true, &frame); }},
+      {"about box", "{}", false, [](CMainFrame& frame) { frame.CMainFrame::ShowAboutDialog(); }},
+      {"no newer version box", R"({"ver":"2017061901"})", true,
+       [](CMainFrame& frame) { frame.CMainFrame::CheckUpdate(false, &frame); }},
+      {"unreachable service box", "no document", true,
+       [](CMainFrame& frame) { frame.CMainFrame::CheckUpdate(false, &frame); }},
+  };
+  // A message box's loop: what the box dispatches while the user reads it, then its answer.
+  static decltype(this) test = nullptr;
+  static const tagREMAKER* command = nullptr;
+  test = this;
+  HookMessageBoxes([](const wchar_t*, const wchar_t*, const wchar_t*, UINT, KivLib::CKivWnd*) {
+    CClockFrameManager* clock = test->window_->m_pClockManager;
+    EXPECT_TRUE(CommandFromPool(test->frame_, command->path));
+    const HWND frame = test->frame_.GetHWND();
+    quillmeretest::PumpMessagesUntil(kivtest::kEventWaitMs, [frame] {
+      MSG pending;
+      return !::PeekMessageW(&pending, frame, WM_FRAMECOMMAND, WM_FRAMECOMMAND, PM_NOREMOVE);
+    });
+    test->ExpectUntouched(clock);
+    return 1;
+  });
+  for (const Case& c : cases) {
+    for (const tagREMAKER& remaker : kRemakers) {
+      SCOPED_TRACE(std::string(c.what) + ", " + remaker.path);
+      OpenSkinnedWindow();
+      command = &remaker;
+      ServiceAnswers(c.service);
+      CClockFrameManager* clock = window_->m_pClockManager;
+      CDialogPlay play(frame_.GetHWND(),
+                       {[&](CKivWnd*) { EXPECT_TRUE(CommandFromPool(frame_, remaker.path)); },
+                        [&](CKivWnd* dialog) {
+                          ExpectUntouched(clock);
+                          dialog->Close(KivLib::UICLOSE_OK);
+                        }});
+      c.open(frame_);
+      EXPECT_EQ(c.box ? 0u : 2u, play.Played());
+      ExpectUntouched(clock);
+      ExpectDone(remaker);
+    }
+  }
+}
+
+TEST_F(HeldCommands, ExitEndsTheProgramWhileTheAboutBoxIsOpen) {
+  CDialogPlay play(frame_.GetHWND(),
+                   {[&](CKivWnd*) { EXPECT_TRUE(CommandFromPool(frame_, "/system?cmd=exit")); }});
+  // The box never closes by itself and nobody answers it.
+  frame_.CMainFrame::ShowAboutDialog();
+  EXPECT_EQ(1u, play.Played());
+  EXPECT_FALSE(play.Forced());
+  EXPECT_TRUE(ThreadWindows(L"KivDialog").empty());
+  EXPECT_TRUE(PumpUntilQuitCode(kivtest::kEventWaitMs));
+  EXPECT_FALSE(frame_.IsWindow());
+  EXPECT_EQ((std::vector<std::string>{"start", "stop with icon", "destroy"}), frame_.steps);
+}
+
+}  // namespace
