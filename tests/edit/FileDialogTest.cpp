@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <initializer_list>
 #include <string>
 #include <thread>
 #include <vector>
@@ -27,12 +28,14 @@ namespace {
 // dialog), types the text into the file-name field and presses the button. A hook on this thread
 // hands the dialog over as it becomes active; nothing is typed before the dialog's thread has
 // answered a sent message, so the dialog has finished making itself and waits in its own loop.
-// Made on the thread that then opens the dialog.
+// Made on the thread that then opens the dialog. Given the name of a folder, the folder dialog
+// must show that folder selected before anything is picked: the owner's preselection.
 class DialogAnswer {
  public:
-  DialogAnswer(std::wstring typed, int button)
+  DialogAnswer(std::wstring typed, int button, std::wstring preselected = L"")
       : typed_(std::move(typed)),
         button_(button),
+        preselected_(std::move(preselected)),
         shown_(::CreateEventW(nullptr, TRUE, FALSE, nullptr)),
         watch_([this](HWND dialog) {
           dialog_ = dialog;
@@ -47,6 +50,7 @@ class DialogAnswer {
     EXPECT_TRUE(answered_) << "no dialog came";
     EXPECT_TRUE(held_) << "the field did not take the typed text";
     EXPECT_TRUE(selected_) << "the folder dialog did not select the folder";
+    EXPECT_EQ(preselected_, shownFirst_) << "the folder the dialog showed selected before the pick";
   }
 
  private:
@@ -56,20 +60,27 @@ class DialogAnswer {
     // Visible comes before the dialog is done with its set-up; a sent message is handled only
     // once the dialog's thread looks for messages again.
     ::SendMessageW(dialog, WM_NULL, 0, 0);
-    if (!typed_.empty()) {
-      HWND field = ::GetDlgItem(dialog, 0x47C);
-      if (!field) field = ::GetDlgItem(dialog, 0x480);
-      if (!field) {
-        // The folder dialog: its only edit is its own. Wine's answers the folder selected in its
-        // tree, not the text of the field, and the owner's own selection of the start folder,
-        // made while the dialog sets itself up, does not always take under Wine. So the folder
-        // is selected as the user would, with the dialog's own message, and also typed.
-        field = ::FindWindowExW(dialog, nullptr, L"Edit", nullptr);
+    HWND field = ::GetDlgItem(dialog, 0x47C);
+    if (!field) field = ::GetDlgItem(dialog, 0x480);
+    if (!field) {
+      // The folder dialog: its only edit is its own and shows the name of the folder selected in
+      // its tree. Wine's answers that folder, not the text of the field; so the folder is
+      // selected as the user would, with the dialog's own message, and also typed.
+      field = ::FindWindowExW(dialog, nullptr, L"Edit", nullptr);
+      if (!preselected_.empty()) {
+        // The owner selects its start folder while the dialog sets itself up.
+        for (const DWORD begin = ::GetTickCount();
+             FieldText(field) != preselected_ && ::GetTickCount() - begin < kivtest::kEventWaitMs;)
+          ::Sleep(20);
+        shownFirst_ = FieldText(field);
+      }
+      if (!typed_.empty()) {
         selected_ = false;
         ::SendMessageW(dialog, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(typed_.c_str()));
-        // The field shows the name of the folder selected: the selection took.
         selected_ = FieldText(field) == typed_.substr(typed_.find_last_of(L'\\') + 1);
       }
+    }
+    if (!typed_.empty()) {
       ::SendMessageW(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(typed_.c_str()));
       held_ = FieldText(field) == typed_;
     } else {
@@ -85,6 +96,8 @@ class DialogAnswer {
   }
   std::wstring typed_;
   int button_;
+  std::wstring preselected_;
+  std::wstring shownFirst_;
   std::atomic<bool> answered_{false};
   std::atomic<bool> held_{false};
   // Only the folder dialog has a folder to select.
@@ -160,12 +173,47 @@ TEST_F(FileDialogs, SaveTakesTheTypedName) {
   EXPECT_EQ(Text(file.GetText()), folder / L"new.txt");
 }
 
-TEST_F(FileDialogs, FolderModelReturnsTheTypedFolder) {
+// Makes the folders for the folder dialog. Under Wine the first folder dialog of a process keeps
+// its tree on the user's folder when asked to select a folder below it, unless the process's shell
+// has parsed a path before; each folder is parsed once, which the later dialogs need not.
+void MakeFolders(std::initializer_list<std::wstring> paths) {
+  IShellFolder* desktop = nullptr;
+  ASSERT_TRUE(SUCCEEDED(::SHGetDesktopFolder(&desktop)));
+  for (const std::wstring& path : paths) {
+    EXPECT_TRUE(::CreateDirectoryW(path.c_str(), nullptr));
+    LPITEMIDLIST list = nullptr;
+    EXPECT_TRUE(SUCCEEDED(desktop->ParseDisplayName(nullptr, nullptr, const_cast<wchar_t*>(path.c_str()),
+                                                    nullptr, &list, nullptr)));
+    ::CoTaskMemFree(list);
+  }
+  desktop->Release();
+}
+
+// The folder dialog starts on the folder the owner set: it shows it selected, and OK returns it.
+TEST_F(FileDialogs, FolderModelPreselectsTheStartFolder) {
   ASSERT_TRUE(SUCCEEDED(::OleInitialize(nullptr)));
+  const std::wstring start = folder / L"start";
+  MakeFolders({start});
   file.SetModel(UIFILE_FOLDER);
-  const std::wstring chosen = folder.Path().substr(0, folder.Path().size() - 1);
+  file.SetDialogInitPath(start.c_str());
   {
-    DialogAnswer answer(chosen, IDOK);
+    DialogAnswer answer(L"", IDOK, L"start");
+    file.OpenSelectDialog();
+  }
+  ::OleUninitialize();
+  EXPECT_EQ(g_codes, (std::vector<UINT>{800, 802}));
+  EXPECT_EQ(Text(file.GetText()), start);
+}
+
+// A folder the user picks in the dialog, not the one it started on, is the answer.
+TEST_F(FileDialogs, FolderModelReturnsTheFolderChosenInTheDialog) {
+  ASSERT_TRUE(SUCCEEDED(::OleInitialize(nullptr)));
+  const std::wstring start = folder / L"start", chosen = folder / L"chosen";
+  MakeFolders({start, chosen});
+  file.SetModel(UIFILE_FOLDER);
+  file.SetDialogInitPath(start.c_str());
+  {
+    DialogAnswer answer(chosen, IDOK, L"start");
     file.OpenSelectDialog();
   }
   ::OleUninitialize();
