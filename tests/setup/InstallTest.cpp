@@ -242,6 +242,8 @@ TEST_F(InstallTest, EveryFailedStepIsShownAndNothingClaimsSuccess) {
     EXPECT_FALSE(wizard.frame.m_bInstalled) << c.what;
     EXPECT_TRUE(wizard.frame.m_pTabPanel->GetCurSelItem()->IsName(L"SETUP_PROGRESS")) << c.what;
     EXPECT_EQ(c.message, std::wstring(wizard.frame.m_pProgressText->GetText())) << c.what;
+    // The bar stays where the failed step left it, short of the last steps' 99.
+    EXPECT_LT(wizard.frame.m_pProgress->GetCurValue(), 90) << c.what;
     EXPECT_STREQ(L"安装已停止", wizard.frame.FindControlFromNameMap(L"TXT_PROGRESS_TITLE")->GetText())
         << c.what;
     EXPECT_STREQ(L"安装程序遇到错误，没有完成安装",
