@@ -4,6 +4,7 @@
 #include "kivlib/control/ControlUI.h"
 #include "kivlib/core/ResourceManager.h"
 #include "quillmere/DesktopCalendar.h"
+#include "quillmere/MainFrameSeams.h"
 #include "quillmere/PlatformProbes.h"
 
 using KivLib::CControlUI;
@@ -79,7 +80,7 @@ bool CMainFrame::OnInitialize() {
   // The listener stores and binds the port only now that config.ini had its say.
   ReleaseListener();
   CheckCompanion();
-  ::SetTimer(m_hWnd, TIMER_CHECKCOMPANION, kCheckCompanionMs, nullptr);
+  FrameSeams().setTimer(m_hWnd, TIMER_CHECKCOMPANION, kCheckCompanionMs);
   return true;
 }
 
@@ -133,7 +134,7 @@ bool CMainFrame::OnTimer(UINT_PTR id) {
 
 void CMainFrame::StartFrameTimer(UINT_PTR id) {
   const UINT period = id == TIMER_STOPCOMPANION ? kCompanionTimerMs : kExitTimerMs;
-  ::SetTimer(m_hWnd, id, period, nullptr);
+  FrameSeams().setTimer(m_hWnd, id, period);
 }
 
 CMainFrame::CDialogScope::CDialogScope(CMainFrame* frame) : m_pFrame(frame) {

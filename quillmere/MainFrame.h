@@ -80,8 +80,8 @@ struct tagFRAMECOMMAND {
   KivLib::CKivString strText;  // the skin name
 };
 
-// Stand-ins that tests install for what reaches the shell, the companion and the dialogs; a null
-// member keeps the real call.
+// Stand-ins that tests install for what reaches the shell, the companion, the dialogs and the
+// frame's timers; a null member keeps the real call.
 struct tagMAINFRAMESEAMS {
   BOOL (*notifyIcon)(DWORD message, NOTIFYICONDATAW* data);
   bool (*companionSemaphoreExists)();
@@ -90,6 +90,8 @@ struct tagMAINFRAMESEAMS {
   bool (*askTrayClock)(HWND clock, WPARAM calendar, DWORD_PTR& answer);
   // Called in test builds when a window is about to be touched off the main thread.
   void (*wrongThread)(const char* entry);
+  // Starts one of the frame's own timers; a test reads the period asked for here.
+  UINT_PTR (*setTimer)(HWND window, UINT_PTR id, UINT elapse);
 };
 
 enum MainFrameTimer : UINT_PTR {

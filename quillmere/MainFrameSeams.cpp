@@ -38,8 +38,10 @@ void StopOnWrongThread(const char* entry) {
   ::TerminateProcess(::GetCurrentProcess(), kWrongThreadExitCode);
 }
 
-const tagMAINFRAMESEAMS kRealSeams = {NotifyShell, CompanionSemaphoreExists, FindTrayClockWindow,
-                                      AskClockWindow, StopOnWrongThread};
+UINT_PTR StartTimer(HWND window, UINT_PTR id, UINT elapse) { return ::SetTimer(window, id, elapse, nullptr); }
+
+const tagMAINFRAMESEAMS kRealSeams = {NotifyShell,    CompanionSemaphoreExists, FindTrayClockWindow,
+                                      AskClockWindow, StopOnWrongThread,        StartTimer};
 tagMAINFRAMESEAMS g_seams = kRealSeams;
 
 template <typename Member>
@@ -59,6 +61,7 @@ void CMainFrame::SetFrameSeams(const tagMAINFRAMESEAMS* seams) {
   Replace(g_seams.findTrayClockWindow, seams->findTrayClockWindow);
   Replace(g_seams.askTrayClock, seams->askTrayClock);
   Replace(g_seams.wrongThread, seams->wrongThread);
+  Replace(g_seams.setTimer, seams->setTimer);
 }
 
 void CMainFrame::AssertMainThread(const char* entry) const {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kivlib/core/Platform.h"
@@ -36,6 +37,8 @@ struct tagFAKEPLATFORM {
   std::vector<bool> updateChecks;  // the silent flag of each
   int aboutBoxes = 0;
   std::vector<std::string> wrongThreads;
+  // Each timer the frame started: its id and the period it asked for. The timers do run.
+  std::vector<std::pair<UINT_PTR, UINT>> timers;
 
   int Count(DWORD message) const {
     int n = 0;
@@ -88,6 +91,10 @@ inline void InstallFakePlatform() {
         return FakePlatform().clockAnswers;
       },
       [](const char* entry) { FakePlatform().wrongThreads.push_back(entry); },
+      [](HWND window, UINT_PTR id, UINT elapse) {
+        FakePlatform().timers.push_back({id, elapse});
+        return ::SetTimer(window, id, elapse, nullptr);
+      },
   };
   CMainFrame::SetFrameSeams(&seams);
 }

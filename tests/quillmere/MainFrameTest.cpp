@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kivlib/core/Platform.h"
@@ -16,7 +17,10 @@
 namespace {
 
 using quillmeretest::CRecordingFrame;
+using quillmeretest::FakePlatform;
 using quillmeretest::PumpUntilQuit;
+// The frame's timers as the seam saw them start: id and period.
+using Timers = std::vector<std::pair<UINT_PTR, UINT>>;
 
 class MainFrameTest : public testing::Test {
  protected:
@@ -88,6 +92,21 @@ TEST_F(MainFrameTest, ExitCommandClosesOnTheTimerTick) {
   EXPECT_TRUE(PumpUntilQuit());
   EXPECT_GE(::GetTickCount() - start, 900u);
   EXPECT_EQ((std::vector<std::string>{"start", "stop with icon", "destroy"}), frame_.steps);
+  // The companion check runs every six seconds from the start, the deferred exit once a second.
+  EXPECT_EQ((Timers{{TIMER_CHECKCOMPANION, 6000u}, {TIMER_EXIT, 1000u}}), FakePlatform().timers);
+}
+
+TEST_F(MainFrameTest, StoppingTheCompanionAsksEverySecond) {
+  tagHTTPREQUEST* restart = ParseRequest("/system?cmd=restart&modal=trayclock");
+  EXPECT_TRUE(frame_.OnCommand(restart));
+  FreeRequest(restart);
+  // The main thread starts the timer once it handles what the command posted.
+  quillmeretest::DrainMessages();
+  EXPECT_EQ((Timers{{TIMER_CHECKCOMPANION, 6000u}, {TIMER_STOPCOMPANION, 1000u}}), FakePlatform().timers);
+  // Its ticks would ask whatever listens on the companion's port of this machine.
+  ::KillTimer(frame_.GetHWND(), TIMER_STOPCOMPANION);
+  frame_.Close();
+  EXPECT_TRUE(PumpUntilQuit());
 }
 
 TEST_F(MainFrameTest, SecondStartWithoutCalendarEndsTheProgram) {
