@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "control/ControlTestSupport.h"
@@ -12,6 +12,7 @@
 #include "kivlib/core/SystemMessageBox.h"
 
 using namespace KivLib;
+using kivtest::FakeWindowTimers;
 using kivtest::RecordingControl;
 using kivtest::TestContainer;
 
@@ -26,33 +27,6 @@ class TextRecorder : public RecordingControl {
     CControlUI::SetText(text);
   }
   std::vector<std::wstring> texts;
-};
-
-// Window timers of the dialog family are recorded, never started, while one lives.
-class FakeWindowTimers {
- public:
-  FakeWindowTimers() {
-    Current() = this;
-    CKivAniWnd::SetTimerFunctions(Set, Kill);
-  }
-  ~FakeWindowTimers() {
-    CKivAniWnd::SetTimerFunctions(nullptr, nullptr);
-    Current() = nullptr;
-  }
-  FakeWindowTimers(const FakeWindowTimers&) = delete;
-  FakeWindowTimers& operator=(const FakeWindowTimers&) = delete;
-  std::map<UINT_PTR, UINT> running;
-
- private:
-  static FakeWindowTimers*& Current() {
-    static FakeWindowTimers* current = nullptr;
-    return current;
-  }
-  static UINT_PTR WINAPI Set(HWND, UINT_PTR id, UINT elapse, TIMERPROC) {
-    Current()->running[id] = elapse;
-    return id;
-  }
-  static BOOL WINAPI Kill(HWND, UINT_PTR id) { return Current()->running.erase(id) ? TRUE : FALSE; }
 };
 
 // A message box whose layout is built in code with the names the shipped layouts use.
@@ -134,6 +108,8 @@ TEST(MessageDialog, CountDownShowsTheSecondsAndClosesOnTheFifthTick) {
   EXPECT_EQ(box.ShowModalDialog(), int(UICLOSE_SELF));
   EXPECT_EQ(box.ok->texts, (std::vector<std::wstring>{L"确定(5秒)", L"确定(4秒)", L"确定(3秒)", L"确定(2秒)",
                                                       L"确定(1秒)", L"确定(0秒)"}));
+  // One tick a second: the count is in seconds.
+  EXPECT_EQ(timers.starts, (std::vector<std::pair<UINT_PTR, UINT>>{{UITIMER_ELAPSECLOSE, 1000u}}));
   EXPECT_TRUE(timers.running.empty());
 }
 

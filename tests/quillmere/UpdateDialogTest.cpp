@@ -8,6 +8,7 @@
 #include "core/LayoutTestSupport.h"
 #include "core/TestHttpServer.h"
 #include "kivlib/basic/ButtonUI.h"
+#include "kivlib/basic/MessageDialog.h"
 #include "kivlib/basic/ToolTipWndUI.h"
 #include "kivlib/control/ControlUI.h"
 #include "kivlib/core/Clipboard.h"
@@ -17,6 +18,7 @@
 #include "quillmere/MessagePump.h"
 #include "quillmere/UpdateCheck.h"
 #include "support/ScopedRestore.h"
+#include "window/KivWndTestSupport.h"
 
 namespace {
 
@@ -297,20 +299,41 @@ TEST_F(UpdateDialogTest, NoUpdateOrNoServiceShowsABoxOnlyWhenAsked) {
   }
 }
 
-TEST_F(UpdateDialogTest, SilentDialogCountsDownOnItsOkButtonAndClosesItself) {
+TEST_F(UpdateDialogTest, SilentDialogCountsDownOnItsOkButtonAndClosesItselfOnTheSixthTick) {
   Reply(update_, "{\"ver\":\"2017061902\"}");
-  std::wstring first;
-  const DWORD start = ::GetTickCount();
+  // The count-down's timer is recorded, not started: the visit delivers each tick itself.
+  kivtest::FakeWindowTimers timers;
+  std::vector<std::wstring> texts;
+  // After each tick: the code of the close the dialog has posted, or -1 while it stays open.
+  std::vector<int> closes;
   EXPECT_EQ(1, Check(
                    true,
-                   [&](CKivWnd* dialog, HWND) {
-                     first = Attribute(dialog->FindControlFromNameMap(L"dlgok"), L"text");
+                   [&](CKivWnd* dialog, HWND window) {
+                     CControlUI* ok = dialog->FindControlFromNameMap(L"dlgok");
+                     texts.push_back(Attribute(ok, L"text"));
+                     for (int tick = 1; tick <= 6; ++tick) {
+                       ::SendMessageW(window, WM_TIMER, KivLib::UITIMER_ELAPSECLOSE, 0);
+                       texts.push_back(Attribute(ok, L"text"));
+                       MSG close;
+                       closes.push_back(::PeekMessageW(&close, window, WM_CLOSE, WM_CLOSE, PM_NOREMOVE)
+                                            ? static_cast<int>(close.wParam)
+                                            : -1);
+                     }
+                     // A dialog that counts on would keep the check waiting.
+                     if (closes.back() < 0) dialog->Close(KivLib::UICLOSE_OK);
                    },
                    false));
-  const DWORD took = ::GetTickCount() - start;
-  EXPECT_EQ(L"确定(6秒)", first);
-  // Six ticks of one second; a busy machine only makes them later.
-  EXPECT_GE(took, 5500u);
+  EXPECT_EQ((std::vector<std::wstring>{L"确定(6秒)", L"确定(5秒)", L"确定(4秒)", L"确定(3秒)", L"确定(2秒)",
+                                       L"确定(1秒)", L"确定(0秒)"}),
+            texts);
+  // Open through five ticks; the sixth closes it with the library's own code.
+  EXPECT_EQ((std::vector<int>{-1, -1, -1, -1, -1, int(KivLib::UICLOSE_SELF)}), closes);
+  // The ticks come once a second.
+  std::vector<UINT> periods;
+  for (const auto& start : timers.starts)
+    if (start.first == KivLib::UITIMER_ELAPSECLOSE) periods.push_back(start.second);
+  EXPECT_EQ(std::vector<UINT>{1000u}, periods);
+  EXPECT_EQ(0u, timers.running.count(KivLib::UITIMER_ELAPSECLOSE));
   EXPECT_TRUE(g_boxes.empty());
 }
 

@@ -5,9 +5,11 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "control/ControlTestSupport.h"
+#include "kivlib/window/KivAniWnd.h"
 #include "kivlib/window/KivWnd.h"
 #include "kivlib/window/PaintManager.h"
 #include "support/EventWait.h"
@@ -107,27 +109,33 @@ class TestWindow : public KivLib::CKivWnd {
   bool m_bUseBaseCreate = false;
 };
 
-// Takes the place of Win32's SetTimer and KillTimer for the paint manager while it lives.
-class FakeTimers {
+// The seam through which one part of the library starts and stops its window timers.
+using TimerSeam = void (*)(KivLib::CPaintManager::SETTIMERFUNC, KivLib::CPaintManager::KILLTIMERFUNC);
+
+// Takes the place of Win32's SetTimer and KillTimer behind one seam while it lives: the timers
+// are recorded, never started, so a test delivers each tick itself and reads the periods asked for.
+template <TimerSeam Install>
+class FakeTimersOf {
  public:
-  FakeTimers() {
+  FakeTimersOf() {
     Current() = this;
-    KivLib::CPaintManager::SetTimerFunctions(Set, Kill);
+    Install(Set, Kill);
   }
-  ~FakeTimers() {
-    KivLib::CPaintManager::SetTimerFunctions(nullptr, nullptr);
+  ~FakeTimersOf() {
+    Install(nullptr, nullptr);
     Current() = nullptr;
   }
-  FakeTimers(const FakeTimers&) = delete;
-  FakeTimers& operator=(const FakeTimers&) = delete;
+  FakeTimersOf(const FakeTimersOf&) = delete;
+  FakeTimersOf& operator=(const FakeTimersOf&) = delete;
 
   // Running timers: id to period.
   std::map<UINT_PTR, UINT> running;
+  // Every start, in order: id and period.
   std::vector<std::pair<UINT_PTR, UINT>> starts;
 
  private:
-  static FakeTimers*& Current() {
-    static FakeTimers* current = nullptr;
+  static FakeTimersOf*& Current() {
+    static FakeTimersOf* current = nullptr;
     return current;
   }
   static UINT_PTR WINAPI Set(HWND, UINT_PTR id, UINT elapse, TIMERPROC) {
@@ -137,5 +145,10 @@ class FakeTimers {
   }
   static BOOL WINAPI Kill(HWND, UINT_PTR id) { return Current()->running.erase(id) ? TRUE : FALSE; }
 };
+
+// The paint manager's timers (control animations, carets, tooltips).
+using FakeTimers = FakeTimersOf<&KivLib::CPaintManager::SetTimerFunctions>;
+// The timers of the animated windows and the dialogs built on them (a message box's count-down).
+using FakeWindowTimers = FakeTimersOf<&KivLib::CKivAniWnd::SetTimerFunctions>;
 
 }  // namespace kivtest
