@@ -106,10 +106,11 @@ class DesktopCalendarTest : public testing::Test {
     frame_.ChangeDisplayMode(mode, aero);
     return frame_.m_pCalendar;
   }
-  // Pumps until the frame forgets its calendar window or a second has passed.
-  bool PumpUntilForgotten() {
-    return quillmeretest::PumpMessagesUntil(kivtest::kEventWaitMs,
-                                            [this] { return frame_.m_pCalendar == nullptr; });
+  // True when the frame has forgotten its calendar window once what is queued has run: a posted
+  // close is done by then, not at some later time.
+  bool ForgottenOncePumped() {
+    Pump();
+    return frame_.m_pCalendar == nullptr;
   }
 
   CRecordingFrame frame_;
@@ -418,7 +419,7 @@ TEST_F(DesktopCalendarTest, FrameForgetsAWindowThatWentAnyWay) {
   ASSERT_NE(nullptr, calendar);
   ::SetWindowPos(calendar->GetHWND(), nullptr, 33, 44, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
   ::PostMessageW(calendar->GetHWND(), WM_CLOSE, 0, 0);
-  EXPECT_TRUE(PumpUntilForgotten());
+  EXPECT_TRUE(ForgottenOncePumped());
   EXPECT_EQ("\xEF\xBB\xBF[window]\r\nmouse=0\r\npos=33,44\r\n", ReadBytes(ini_));
 
   // A layout that cannot be attached: the window closes itself, shows no box and writes nothing.
@@ -426,7 +427,7 @@ TEST_F(DesktopCalendarTest, FrameForgetsAWindowThatWentAnyWay) {
   frame_.m_settings.strLayout = L"missing.kiv";
   kivtest::ExpectMessageBoxes boxes;
   ASSERT_NE(nullptr, Open());
-  EXPECT_TRUE(PumpUntilForgotten());
+  EXPECT_TRUE(ForgottenOncePumped());
   EXPECT_TRUE(boxes.Boxes().empty());
   EXPECT_EQ("[window]\r\npos=10,20\r\n", ReadBytes(ini_));
   // The frame then acts as it does without a calendar window.
@@ -448,10 +449,11 @@ TEST_F(DesktopCalendarTest, EveryModeChangeMakesANewWindow) {
   EXPECT_NE(first, second);
   EXPECT_EQ(DISPLAYMODE_NORMAL, second->m_nDisplayMode);
   EXPECT_FALSE(HasExStyle(second->GetHWND(), WS_EX_TOPMOST));
-  // The old window goes once its posted close is handled.
+  // The old window goes once its posted close is handled: by the time what is queued now, and
+  // what that queues in turn, has run, not at some later time.
   EXPECT_TRUE(::IsWindow(firstWindow));
-  EXPECT_TRUE(quillmeretest::PumpMessagesUntil(kivtest::kEventWaitMs,
-                                               [firstWindow] { return !::IsWindow(firstWindow); }));
+  Pump();
+  EXPECT_FALSE(::IsWindow(firstWindow));
   EXPECT_EQ(second, frame_.m_pCalendar);
 
   ::SendMessageW(frame_.GetHWND(), WM_CHANGEDISPLAYMODE, 7, 0);
