@@ -124,7 +124,8 @@ def test_silent_check_with_an_update():
         check(shown_dialogs[0]["visible"] == "1", "visible")
     check(vanished("KivDialog"), "the dialog closes by itself", saw=desktop)
     # Six ticks of its one-second count-down, which starts no sooner than the request was sent;
-    # a busy machine only makes it later, so no upper bound is set.
+    # a busy machine only makes it later, so no upper bound is set here. The period the count-down
+    # asks SetTimer for and the tick it closes on are checked in the dialog's own test.
     took = time.time() - asked
     check(took >= 6 - 0.05, f"no sooner than six seconds after the check was asked for ({took:.1f} s)")
     asked = fake.requests()
@@ -269,12 +270,18 @@ def test_about_box_and_exit_during_the_dialog():
     check(probe("post", "KivDialog", WM_CLOSE)[0] == 0, "the about box is asked to close")
     check(vanished("KivDialog"), "the about box closes", saw=desktop)
 
-    check_reply(get(PORT, CHECK, "127.0.0.1"), HEAD, "a silent check starts")
+    # The update dialog of a check asked for from the menu never closes by itself (only the silent
+    # check's counts down): a program that handled exit only once its dialogs were gone would
+    # never end here, where with the silent dialog it would end six seconds later all the same.
+    check(probe("post", "QuillmereWnd", WM_CALENDARMENUCOMMAND, "11001")[0] == 0, "1137 with 11001 is posted")
     check(shown("KivDialog"), "the update dialog appears", saw=desktop)
-    asked = time.time()
+    check(len(dialogs()) == 1, "one dialog", saw=desktop)
+    # The fake writes its log a moment after it has answered.
+    apps = ["horvik", "quillmere", "horvik"]
+    check(wait_until(lambda: [r.split("app=", 1)[-1].split("&", 1)[0] for r in fake.requests()] == apps),
+          "the check asked for the update and the companion product", saw=lambda: f"requests {fake.requests()}")
     check_reply(get(PORT, "/system?cmd=exit", "127.0.0.1"), HEAD, "exit is answered while the dialog is open")
-    code = stop(process)
-    check(code == 0, f"the program ends with code 0 ({time.time() - asked:.1f} s)", saw=f"exit code {code}")
+    check_ends(process, "exit ends the program with code 0 while the dialog that never closes by itself is open")
     fake.stop()
 
 
