@@ -234,6 +234,58 @@ def test_embedded_restart():
     check(shell.end() == 0, "the fake shell ends")
 
 
+COMPANION_PROBE = "GET /query?cmd=version&modal=app"
+
+
+class HeldCompanionPort:
+    """The companion's port answering as the companion would while the companion itself (its
+    semaphore and clock window) is gone. Its answer to the first request waits for released; first
+    is set once that request has come. requests lists each request line without its protocol."""
+
+    def __init__(self, port):
+        self.listener = socket.socket()
+        self.listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        self.listener.bind(("127.0.0.1", port))
+        self.listener.listen(4)
+        self.requests = []
+        self.first, self.released = threading.Event(), threading.Event()
+        threading.Thread(target=self.serve, daemon=True).start()
+
+    def serve(self):
+        body = b'{"ver":"2011051501","app":"horvik"}'
+        reply = (b"HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: %d\r\n"
+                 b"Connection: close\r\n\r\n%s" % (len(body), body))
+        while True:
+            try:
+                client, _ = self.listener.accept()
+            except OSError:
+                return
+            with client:
+                try:
+                    client.settimeout(BOUND)
+                    request = b""
+                    while b"\r\n\r\n" not in request:
+                        chunk = client.recv(4096)
+                        if not chunk:
+                            break
+                        request += chunk
+                    self.requests.append(request.split(b"\r\n", 1)[0].decode("latin-1").rsplit(" HTTP/", 1)[0])
+                    if len(self.requests) == 1:
+                        self.first.set()
+                        self.released.wait(BOUND)
+                    client.sendall(reply)
+                except OSError:
+                    pass
+
+    def stop(self):
+        self.released.set()
+        try:
+            self.listener.shutdown(socket.SHUT_RDWR)
+        except OSError:
+            pass
+        self.listener.close()
+
+
 def test_close_button():
     print("== the calendar's close button with and without the companion")
     tray = free_port()
@@ -254,12 +306,23 @@ def test_close_button():
     check(process.poll() is None, "the program keeps running", saw=lambda: exit_of(process))
     asked = [text for _, text in log_lines(log, "1539 wParam=")]
     check(f"1539 wParam={int(calendar['hwnd'], 16)}" in asked, f"the clock window heard the calendar's handle: {asked}")
-    # The companion goes; the close button now ends the program.
+    # The companion goes; the close button now ends the program, at once: before the next tick of
+    # the frame's one-second stopping timer, which a port still answering for the companion keeps
+    # running. Its first tick is held in its probe while 1144 is posted, so 1144 is the next thing
+    # the frame handles after that tick, and a later tick would be the first to ask the port again.
     exchange(tray, b"GET /system?cmd=exit HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n")
     check_ends(fake, "the fake companion ends")
     os.remove(log)
+    answering = HeldCompanionPort(tray)
+    check_reply(get(port, "/system?cmd=restart&modal=trayclock", "127.0.0.1"), HEAD, "a stopping is answered")
+    check(wait_until(answering.first.is_set), "its first tick probes the port", saw=lambda: exit_of(process))
     probe("post", "QuillmereWnd", "1144")
+    answering.released.set()
     check_ends(process, "without the companion 1144 ends the program with code 0")
+    answering.stop()
+    asked = list(answering.requests)
+    check(asked[:1] == [COMPANION_PROBE] and asked.count(COMPANION_PROBE) == 1,
+          f"it ends before the stopping's next tick probes again: {asked}")
 
 
 def probes_keep_the_timer(requests, begin, what):
