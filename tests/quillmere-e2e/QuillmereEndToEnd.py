@@ -104,14 +104,17 @@ def test_single_instance_without_window():
     print("== the semaphore held and no window with the property")
     port = free_port()
     lay_out_program(b"[port]\r\nmain=%d\r\n[app]\r\nautorun=false\r\n" % port)
-    # Held far beyond any start, and ended by the test: a holder that let go on its own before a slow
-    # start looked would let that start run.
-    holder = subprocess.Popen([WINE64, PROBE, "hold", "d_Izazivi_Revadura_Vovizi", str(int(4 * BOUND * 1000))], env=ENV,
+    # Held until the test lets go, which it does only once the start has ended (0xFFFFFFFF is
+    # INFINITE to Sleep): a start that waited for the semaphore instead of leaving at once would
+    # still be waiting, and a holder that let go on its own would let a slow start run.
+    holder = subprocess.Popen([WINE64, PROBE, "hold", "d_Izazivi_Revadura_Vovizi", str(0xFFFFFFFF)], env=ENV,
                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
     started.append(holder)
     check(holder.stdout.readline().strip() == b"held", "a test program holds the semaphore")
     process = start()
-    check_ends(process, "a start ends with code 0")
+    ended = check_ends(process, "a start ends with code 0")
+    check(ended and holder.poll() is None, "it ended while the semaphore was still held",
+          saw=lambda: exit_of(holder))
     # The start has ended: nothing it made can still come.
     check(probe("list", "QuillmereWnd")[0] == 1, "it created no window", saw=desktop)
     check(not listen_lines(port), "and no listener")
@@ -193,14 +196,19 @@ def test_robustness():
         except OSError:
             pass
         sent += 1
-    start_query = time.time()
-    reply = b""
-    while time.time() - start_query < BOUND and reply != HEAD:
+
+    def version_query():
+        """The reply to one version query; None while the connection is refused. A wrong reply is
+        the answer, not a reason to ask again."""
         try:
-            reply = get(port, "/query?cmd=version", "127.0.0.1")
-        except OSError:
-            time.sleep(0.2)
-    check_reply(reply, HEAD, f"after {sent} bad requests a version query gets its 19 bytes")
+            return get(port, "/query?cmd=version", "127.0.0.1")
+        except ConnectionRefusedError:
+            return None
+        except OSError as error:
+            return f"({error!r})".encode()
+
+    reply = wait_until(version_query, every=0.2)
+    check_reply(reply or b"", HEAD, f"after {sent} bad requests a version query gets its 19 bytes")
     begin = time.time()
     check_reply(get(port, "/system?cmd=exit", "127.0.0.1"), HEAD, "exit answered with slow clients connected")
     check_ends(process, "the program ends with code 0 while slow clients stay connected")
