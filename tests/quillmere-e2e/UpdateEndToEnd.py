@@ -327,6 +327,62 @@ def test_time_zone_dialog_from_the_clock_menu():
     end_program(process)
 
 
+def test_skin_request_while_the_time_zone_dialog_is_open():
+    print("== a skin request while the time-zone dialog is open, under Wine's heap checks")
+    lay_out_program(CALENDAR_CONFIG % PORT)
+    with open(os.path.join(PROGRAM_DIR, "data", "calendar.ini"), "wb") as f:
+        f.write(b"[window]\r\nmouse=0\r\npos=100,100\r\nskin=default\r\n")
+    # Wine fills freed blocks, so code that goes on using a freed clock manager faults.
+    plain = ENV.get("WINEDEBUG")
+    ENV["WINEDEBUG"] = "-all,warn+heap"
+    try:
+        process = start()
+    finally:
+        ENV["WINEDEBUG"] = plain
+    if not check(shown(CALENDAR), "the calendar window appears", saw=desktop):
+        stop(process, 1)
+        return
+    calendar = dialogs_of(CALENDAR)[0]
+    clock_showing(calendar, "default", "update-shots", "calendar-before-skin-request")
+    check(menu_from_a_right_click(), "a right click on the clock panel opens its menu", saw=desktop)
+    for _ in range(STEPS_TO_TIME_ZONE):
+        probe("send", "MenuWnd", WM_KEYDOWN, VK_DOWN)
+    probe("send", "MenuWnd", WM_KEYDOWN, VK_RETURN)
+    if not check(shown("KivDialog"), "切换时区... opens a dialog", saw=desktop):
+        stop(process, 1)
+        return
+    dialog = dialogs()[0]
+    check_reply(get(PORT, "/system?cmd=skin&name=white", "127.0.0.1"), HEAD,
+                "the skin request is answered while the dialog is open")
+    # The pool thread posts the command after the reply; each sync returns once the frame's thread
+    # has come back to the dialog's modal loop, which dispatches what was posted before.
+    probe("sync", "QuillmereWnd")
+    probe("sync", "QuillmereWnd")
+    # The skin must not switch under the open dialog: that would delete the clock manager whose
+    # menu command opened it, and which 确定 is about to set.
+    under = clock_pixels(shot(calendar, "calendar-under-time-zone-dialog", "update-shots"))
+    check_skin_shown(under, "default", "while the dialog is open")
+    x, y, _, _ = [int(v) for v in dialog["rect"].split(",")]
+    # 确定: right of the button row's spacer, 8 pixels left of 取消, 12 above the window's bottom.
+    xdotool("mousemove", str(x + 320 - 1 - 12 - 72 - 8 - 36), str(y + 101))
+    xdotool("click", "1")
+    check(vanished("KivDialog"), "确定 closes the dialog", saw=desktop)
+    white = digit_colour("white")
+
+    def white_or_gone():
+        if process.poll() is not None:
+            return True
+        return colour_count(clock_pixels(shot(calendar, "calendar-after-skin-request", "update-shots")), white) >= 40
+
+    wait_until(white_or_gone, every=0.3)
+    if not check(process.poll() is None, "the program stays up", saw=lambda: f"exit code {process.poll()}" +
+                 wine_said(process)):
+        return
+    check_skin_shown(clock_pixels(shot(calendar, "calendar-after-skin-request", "update-shots")), "white",
+                     "the skin asked for while the dialog was open")
+    end_program(process)
+
+
 run([test_silent_check_with_an_update, test_silent_check_without_an_update,
      test_silent_check_against_a_trickling_service, test_about_box_and_exit_during_the_dialog,
-     test_time_zone_dialog_from_the_clock_menu])
+     test_time_zone_dialog_from_the_clock_menu, test_skin_request_while_the_time_zone_dialog_is_open])

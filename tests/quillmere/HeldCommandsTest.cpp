@@ -180,12 +180,15 @@ class HeldCommands : public quillmeretest::FrameTest {
   static std::wstring Image(CControlUI* control) {
     return control && control->GetBkImage() ? control->GetBkImage() : L"";
   }
-  // Nothing of the command may have happened: the same window, the same skin and clock.
-  void ExpectUntouched(CClockFrameManager* clock) {
-    EXPECT_EQ(window_, frame_.m_pCalendar);
-    EXPECT_TRUE(::IsWindow(hwnd_));
+  // Nothing of the command may have happened: the same window, skin and clock. False when the
+  // window went, and then nothing is read through the pointer, which may dangle.
+  bool ExpectUntouched(CClockFrameManager* clock) {
+    const bool same = window_ == frame_.m_pCalendar && ::IsWindow(hwnd_);
+    EXPECT_TRUE(same) << "the calendar window went under the dialog";
+    if (!same) return false;
     EXPECT_EQ(clock, window_->m_pClockManager);
     EXPECT_STREQ(L"default", window_->m_strSkinName);
+    return clock == window_->m_pClockManager;
   }
   // Once the queue is empty, the command has taken effect, once.
   void ExpectDone(const tagREMAKER& command) {
@@ -239,9 +242,10 @@ TEST_F(HeldCommands, TheTimeZoneIsSetOnTheLivingClockBeforeACommandRemakesIt) {
            Press(dialog, L"dlgok");
          }});
     // The choice went to the clock that opened the dialog, which still lives.
-    ExpectUntouched(clock);
-    EXPECT_EQ(-5, clock->GetZoneOffset());
-    EXPECT_EQ(L"@num_time:0 @num_time:1", Hours());
+    if (ExpectUntouched(clock)) {
+      EXPECT_EQ(-5, clock->GetZoneOffset());
+      EXPECT_EQ(L"@num_time:0 @num_time:1", Hours());
+    }
     ExpectDone(command);
   }
 }
@@ -250,8 +254,9 @@ TEST_F(HeldCommands, ExitEndsTheTimeZoneDialogUnansweredAndThenTheProgram) {
   CClockFrameManager* clock = window_->m_pClockManager;
   // The dialog is never answered: only the exit can end it.
   TimeZoneDialog({[&](CKivWnd*) { EXPECT_TRUE(CommandFromPool(frame_, "/system?cmd=exit")); }});
-  ExpectUntouched(clock);
-  EXPECT_EQ(8, clock->GetZoneOffset());
+  if (ExpectUntouched(clock)) {
+    EXPECT_EQ(8, clock->GetZoneOffset());
+  }
   EXPECT_TRUE(PumpUntilQuitCode(kivtest::kEventWaitMs));
   EXPECT_FALSE(frame_.IsWindow());
   EXPECT_EQ(nullptr, frame_.m_pCalendar);
