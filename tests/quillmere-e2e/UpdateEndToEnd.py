@@ -298,18 +298,27 @@ def menu_from_a_right_click():
     return shown("MenuWnd")
 
 
-def test_time_zone_dialog_from_the_clock_menu():
-    print("== the clock menu's time-zone dialog")
+def open_time_zone_dialog(shots_name, heap_checks=False):
+    """Starts the program with a calendar in normal mode at 100,100 in the default skin and opens the
+    clock menu's time-zone dialog; the process and the calendar window's listing, or None when that
+    failed (the process is then ended). With heap_checks Wine fills freed blocks, so code that goes
+    on using a freed object faults."""
     lay_out_program(CALENDAR_CONFIG % PORT)
     with open(os.path.join(PROGRAM_DIR, "data", "calendar.ini"), "wb") as f:
         f.write(b"[window]\r\nmouse=0\r\npos=100,100\r\nskin=default\r\n")
-    process = start()
+    plain = ENV["WINEDEBUG"]
+    if heap_checks:
+        ENV["WINEDEBUG"] = "-all,warn+heap"
+    try:
+        process = start()
+    finally:
+        ENV["WINEDEBUG"] = plain
     if not check(shown(CALENDAR), "the calendar window appears", saw=desktop):
         stop(process, 1)
-        return
+        return None
     # The skin's first paint: until then the window may not yet take the click where its clock is.
     calendar = dialogs_of(CALENDAR)[0]
-    clock_showing(calendar, "default", "update-shots", "calendar")
+    clock_showing(calendar, "default", "update-shots", shots_name)
     check(menu_from_a_right_click(), "a right click on the clock panel opens its menu", saw=desktop)
     menu = dialogs_of("MenuWnd")
     if check(len(menu) == 1, "one menu", saw=desktop):
@@ -317,7 +326,18 @@ def test_time_zone_dialog_from_the_clock_menu():
     for _ in range(STEPS_TO_TIME_ZONE):
         probe("send", "MenuWnd", WM_KEYDOWN, VK_DOWN)
     probe("send", "MenuWnd", WM_KEYDOWN, VK_RETURN)
-    check(shown("KivDialog"), "切换时区... opens a dialog", saw=desktop)
+    if not check(shown("KivDialog"), "切换时区... opens a dialog", saw=desktop):
+        stop(process, 1)
+        return None
+    return process, calendar
+
+
+def test_time_zone_dialog_from_the_clock_menu():
+    print("== the clock menu's time-zone dialog")
+    opened = open_time_zone_dialog("calendar")
+    if opened is None:
+        return
+    process, _ = opened
     shown_dialogs = dialogs()
     if check(len(shown_dialogs) == 1, "one dialog", saw=desktop):
         check(shown_dialogs[0]["rect"].endswith(",320,130"), f"320 x 130 ({shown_dialogs[0]['rect']})")
@@ -329,28 +349,10 @@ def test_time_zone_dialog_from_the_clock_menu():
 
 def test_skin_request_while_the_time_zone_dialog_is_open():
     print("== a skin request while the time-zone dialog is open, under Wine's heap checks")
-    lay_out_program(CALENDAR_CONFIG % PORT)
-    with open(os.path.join(PROGRAM_DIR, "data", "calendar.ini"), "wb") as f:
-        f.write(b"[window]\r\nmouse=0\r\npos=100,100\r\nskin=default\r\n")
-    # Wine fills freed blocks, so code that goes on using a freed clock manager faults.
-    plain = ENV.get("WINEDEBUG")
-    ENV["WINEDEBUG"] = "-all,warn+heap"
-    try:
-        process = start()
-    finally:
-        ENV["WINEDEBUG"] = plain
-    if not check(shown(CALENDAR), "the calendar window appears", saw=desktop):
-        stop(process, 1)
+    opened = open_time_zone_dialog("calendar-before-skin-request", heap_checks=True)
+    if opened is None:
         return
-    calendar = dialogs_of(CALENDAR)[0]
-    clock_showing(calendar, "default", "update-shots", "calendar-before-skin-request")
-    check(menu_from_a_right_click(), "a right click on the clock panel opens its menu", saw=desktop)
-    for _ in range(STEPS_TO_TIME_ZONE):
-        probe("send", "MenuWnd", WM_KEYDOWN, VK_DOWN)
-    probe("send", "MenuWnd", WM_KEYDOWN, VK_RETURN)
-    if not check(shown("KivDialog"), "切换时区... opens a dialog", saw=desktop):
-        stop(process, 1)
-        return
+    process, calendar = opened
     dialog = dialogs()[0]
     check_reply(get(PORT, "/system?cmd=skin&name=white", "127.0.0.1"), HEAD,
                 "the skin request is answered while the dialog is open")
