@@ -7,7 +7,9 @@ called as <script> <source root> <x86_64 build folder> and needs DISPLAY. Every 
 127.0.0.1 only; every process started is stopped by its id. Every wait is for an event (a window
 shown, a process ended, a port listening, a reply read) and ends at BOUND at the latest, which is
 never the evidence: a machine with two busy cores takes seconds for what takes milliseconds on
-an idle one."""
+an idle one. A wait that reaches its bound has failed, and the steps after it in the same case wait
+for what depends on it: they take one look each (see wait_bound), so that a failing script reports
+its checks long before ctest's time-out would end it and hide them."""
 import fcntl
 import glob
 import os
@@ -64,6 +66,34 @@ failures = []
 passes = []
 started = []
 
+# The seconds a script may spend in waits that fail: past them every wait takes one look.
+FAILED_WAITS_BUDGET = 2 * BOUND
+# Whether a wait of the current case has failed, and the seconds failed waits took so far.
+_failed_waits = {"in_case": False, "seconds": 0.0}
+
+
+def new_case():
+    """Starts a case that depends on nothing before it (run() starts one for each test function, a
+    script's loop over independent cases one per case): its waits get their whole bound again."""
+    _failed_waits["in_case"] = False
+
+
+def wait_bound(bound):
+    """The bound a wait gets: its own, or none (one look) once a wait of this case has failed or
+    the script has spent FAILED_WAITS_BUDGET in failed waits. Each failed wait would otherwise cost
+    a whole bound, and a few of them turn a plain failure into ctest's time-out."""
+    if _failed_waits["in_case"] or _failed_waits["seconds"] >= FAILED_WAITS_BUDGET:
+        return 0
+    return bound
+
+
+def wait_failed(seconds):
+    """Notes a wait that ended without its event after the seconds given."""
+    if not _failed_waits["in_case"]:
+        print("     (a wait failed: the later steps of this case take one look each)", flush=True)
+    _failed_waits["in_case"] = True
+    _failed_waits["seconds"] += seconds
+
 
 def wine_environment(first="", env=None, timeout=300):
     """Wine's loader, its server and the environment programs run in, once the prefix is set up;
@@ -102,11 +132,14 @@ def wait_until(look, bound=BOUND, every=0.1):
     """Calls look() until it returns something true or bound seconds have passed; returns its last
     value. One look is always taken after the bound: on a busy machine one look can take longer
     than the whole wait."""
-    end = time.time() + bound
+    begin = time.time()
+    end = begin + wait_bound(bound)
     while True:
         late = time.time() >= end
         value = look()
         if value or late:
+            if not value:
+                wait_failed(time.time() - begin)
             return value
         time.sleep(every)
 
@@ -168,15 +201,31 @@ def close_probe():
         server.wait(timeout=10)
 
 
+# The probe's commands that wait up to a minute for a window's thread.
+THREAD_WAITS = ("send", "sync", "foreground")
+
+
 def probe(*args, timeout=None):
     """Runs one window-probe command and answers its exit code and output, or -1 and "" when it
     takes longer than timeout (30 s beyond the command's own wait). One probe process serves every
-    call: a Wine start for each look at the desktop cost most of a script's time on a busy machine."""
+    call: a Wine start for each look at the desktop cost most of a script's time on a busy machine.
+    A wait for a window's thread that failed is a failed wait (wait_failed); once one has, such a
+    command gets a few seconds, a late one ending the probe's server."""
     global _probe_server
+    begin = time.time()
     if timeout is None:
         waits = args[0] in ("appear", "shown", "vanish") and len(args) >= 3
-        # "send" and "sync" wait up to a minute for the window's thread.
-        timeout = 30 + (int(args[2]) / 1000 if waits else 60 if args[0] in ("send", "sync") else 0)
+        timeout = 30 + (int(args[2]) / 1000 if waits else 60 if args[0] in THREAD_WAITS else 0)
+        if args[0] in THREAD_WAITS and not wait_bound(BOUND):
+            timeout = 5
+    code, out = _probe_command(args, timeout)
+    if args[0] in THREAD_WAITS and (code == -1 or code != 0 and time.time() - begin >= BOUND):
+        wait_failed(time.time() - begin)
+    return code, out
+
+
+def _probe_command(args, timeout):
+    global _probe_server
     with _probe_lock:
         if _probe_server is None or _probe_server.poll() is not None:
             _probe_server = subprocess.Popen([WINE64, PROBE, "serve"], env=ENV, stdin=subprocess.PIPE,
@@ -208,19 +257,28 @@ def probe(*args, timeout=None):
         return -1, ""
 
 
+def probe_wait(command, class_name, bound):
+    """One of the probe's waits for a window event, within wait_bound(bound); true when it came."""
+    begin = time.time()
+    came = probe(command, class_name, str(int(wait_bound(bound) * 1000)))[0] == 0
+    if not came:
+        wait_failed(time.time() - begin)
+    return came
+
+
 def shown(class_name, bound=BOUND):
     """True once a visible window of the class is there."""
-    return probe("shown", class_name, str(int(bound * 1000)))[0] == 0
+    return probe_wait("shown", class_name, bound)
 
 
 def appeared(class_name, bound=BOUND):
     """True once a window of the class is there, shown or not."""
-    return probe("appear", class_name, str(int(bound * 1000)))[0] == 0
+    return probe_wait("appear", class_name, bound)
 
 
 def vanished(class_name, bound=BOUND):
     """True once no window of the class is left."""
-    return probe("vanish", class_name, str(int(bound * 1000)))[0] == 0
+    return probe_wait("vanish", class_name, bound)
 
 
 def windows_of(class_name):
@@ -323,9 +381,11 @@ def wine_said(process):
 def stop(process, timeout=BOUND):
     """Waits for the process to end and returns its exit code; kills it and returns None when it
     has not ended after timeout seconds."""
+    begin = time.time()
     try:
-        return process.wait(timeout=timeout)
+        return process.wait(timeout=wait_bound(timeout))
     except subprocess.TimeoutExpired:
+        wait_failed(time.time() - begin)
         process.kill()
         process.wait(timeout=10)
         return None
@@ -355,8 +415,10 @@ def get(port, target, host):
 
 def check_ends(process, what, code=0):
     """Waits for the process to end and checks its exit code; a failure says what it did instead."""
+    begin = time.time()
     got = stop(process)
-    return check(got == code, what, saw=lambda: (f"still running after {BOUND:.0f} s (killed)" if got is None
+    waited = time.time() - begin
+    return check(got == code, what, saw=lambda: (f"still running after {waited:.0f} s (killed)" if got is None
                                                  else f"exit code {got}") + wine_said(process))
 
 
@@ -366,14 +428,13 @@ def check_reply(reply, expected, what):
 
 
 def wait_listening(port, timeout=BOUND):
-    end = time.time() + timeout
-    while time.time() < end:
+    def accepts():
         try:
             with socket.create_connection(("127.0.0.1", port), timeout=1):
                 return True
         except OSError:
-            time.sleep(0.1)
-    return False
+            return False
+    return wait_until(accepts, timeout)
 
 
 def listen_lines(port):
@@ -416,9 +477,7 @@ class FakeShell:
             self.process = subprocess.Popen([WINE64, FAKE_SHELL, *options], env=ENV, stdout=out,
                                             stderr=subprocess.DEVNULL)
         started.append(self.process)
-        end = time.time() + wait
-        while "ready" not in self.lines() and self.process.poll() is None and time.time() < end:
-            time.sleep(0.1)
+        wait_until(lambda: "ready" in self.lines() or self.process.poll() is not None, wait)
         self.ready = "ready" in self.lines()
         self.windows = [(role, int(handle)) for role, handle in
                         (line.split() for line in self.lines() if line.count(" ") == 1 and line[0].isalpha())]
@@ -609,7 +668,11 @@ def run(tests):
         check(cleared.returncode == 0, "the prefix holds nothing an earlier script left",
               saw=how_it_ended(cleared))
         for test in tests:
-            test()
+            new_case()
+            try:
+                test()
+            except Exception as error:  # noqa: BLE001 - a step that broke ends its test, not the report
+                check(False, f"{test.__name__} runs to its end", saw=f"{type(error).__name__}: {error}")
     finally:
         close_probe()
         for process in started:
