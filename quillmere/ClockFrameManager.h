@@ -27,6 +27,8 @@ class CClockFrameManager final : public CBaseFrameManager {
   int GetZoneOffset() const { return m_nZoneOffset; }
   void SetZoneOffset(int offset) { m_nZoneOffset = offset; }
   bool IsSecondShown() const { return m_bSecondShown; }
+  // The seconds' units digit, null when the layout has none: test builds count its paints.
+  KivLib::CControlUI* GetSecondUnits() const { return m_pSecondDigits[0]; }
 
  private:
   void SetDate(WORD year, WORD month, WORD day);

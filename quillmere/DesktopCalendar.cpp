@@ -4,6 +4,8 @@
 #include "kivlib/collection/MenuItemUI.h"
 #include "kivlib/control/ControlUI.h"
 #include "kivlib/core/IniFile.h"
+#include "quillmere/ClockFrameManager.h"
+#include "quillmere/FrameTime.h"
 #include "quillmere/MainFrame.h"
 #include "quillmere/PaintCounters.h"
 #include "quillmere/PlatformProbes.h"
@@ -73,6 +75,31 @@ LONGLONG MicrosecondsSinceProcessStart() {
   to.LowPart = now.dwLowDateTime;
   to.HighPart = now.dwHighDateTime;
   return static_cast<LONGLONG>((to.QuadPart - from.QuadPart) / 10);
+}
+
+void CountClockTick() {
+  tagPAINTCOUNTERS* counters = PaintCounters();
+  if (!counters) return;
+  static WORD lastSecond = 0xFFFF;
+  const WORD second = GetUtcNow().wSecond;
+  if (second != lastSecond) ::InterlockedIncrement(&counters->newSecondTicks);
+  lastSecond = second;
+  ::InterlockedIncrement(&counters->clockTicks);
+}
+
+// A paint whose rectangle covers the seconds' units digit while it shows another image than at the
+// last such paint.
+void CountSecondPaint(const RECT& painted, KivLib::CControlUI* units) {
+  tagPAINTCOUNTERS* counters = PaintCounters();
+  if (!counters || !units || !units->IsVisible()) return;
+  RECT both = {};
+  const RECT digit = units->GetRect();
+  if (!::IntersectRect(&both, &painted, &digit)) return;
+  static CKivString lastImage;
+  const CKivString image(units->GetBkImage() ? units->GetBkImage() : L"");
+  if (image == lastImage) return;
+  lastImage = image;
+  ::InterlockedIncrement(&counters->secondPaints);
 }
 
 void CountPaint(LONGLONG cost, LONGLONG render) {
@@ -166,8 +193,11 @@ LRESULT CDesktopCalendar::HandleMessage(UINT message, WPARAM wParam, LPARAM lPar
     // A paint that never told of its finished picture counts whole as rendering.
     const LARGE_INTEGER rendered = g_renderedAt.QuadPart ? g_renderedAt : end;
     // A hidden window skips the update, so only a visible one's paint reaches the screen.
-    if (::IsWindowVisible(m_hWnd))
+    if (::IsWindowVisible(m_hWnd)) {
       CountPaint(MicrosecondsBetween(start, end), MicrosecondsBetween(start, rendered));
+      if (m_pClockManager)
+        CountSecondPaint(m_PaintManager.GetInvalidateRect(), m_pClockManager->GetSecondUnits());
+    }
     return result;
   }
 #endif
@@ -176,6 +206,9 @@ LRESULT CDesktopCalendar::HandleMessage(UINT message, WPARAM wParam, LPARAM lPar
 
 LRESULT CDesktopCalendar::OnTimer(UINT, WPARAM id, LPARAM, BOOL* handled) {
   if (id == TIMER_CLOCK) {
+#ifdef QUILLMERE_PAINT_COUNTERS
+    CountClockTick();
+#endif
     TickClock();
     return 0;
   }

@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Quillmere's skins on screen under Xvfb: the program started with calendar.ini naming the
 default, green and white skins draws its clock header in that skin's own digit colour each time,
-and the green skin's seconds move while it runs. The shots are X screenshots of the
-root window cut to the calendar window's rectangle; they stay in the build folder's tests/skin-shots."""
+and the green skin's seconds move while it runs: on screen, and by the program's own record, where
+the seconds digit repaints once for every tick of its clock timer that finds a new second. The
+shots are X screenshots of the root window cut to the calendar window's rectangle; they stay in
+the build folder's tests/skin-shots."""
 import os
 import sys
 
@@ -27,6 +29,38 @@ def shown_calendar():
     return wait_until(look, every=0.2)
 
 
+# The program's record of its clock (quillmere/PaintCounters.h) over this many new seconds.
+NEW_SECONDS = 5
+
+
+def clock_record():
+    """The calendar's paint and clock counters as the probe reads them, by name; empty when none."""
+    code, out = probe("footprint", CALENDAR)
+    fields = dict(f.split("=", 1) for f in out.strip().split("\t") if "=" in f) if code == 0 else {}
+    return {name: int(value) for name, value in fields.items() if value.lstrip("-").isdigit()}
+
+
+def check_seconds_repaint(what):
+    """The seconds digit repaints once for each tick of the clock timer that found a new second,
+    over several such ticks; the record is read while the program runs, so one tick's paint may
+    still be on its way at either end."""
+    first = clock_record()
+    last = [first]
+
+    def ticked():
+        last[:] = [clock_record()]
+        return last[0].get("new_second_ticks", 0) >= first.get("new_second_ticks", 0) + NEW_SECONDS
+
+    if not check(wait_until(ticked, every=0.3), f"{what}: the clock timer ticks on {NEW_SECONDS} new seconds",
+                 saw=lambda: f"record first {first}, last {last[0]}"):
+        return
+    ticks = last[0]["new_second_ticks"] - first["new_second_ticks"]
+    paints = last[0].get("second_paints", 0) - first.get("second_paints", 0)
+    check(ticks - 1 <= paints <= ticks + 1,
+          f"{what}: the seconds digit repaints once per tick of a new second ({paints} paints, {ticks} ticks)",
+          saw=lambda: f"record first {first}, last {last[0]}")
+
+
 def start_skin(skin):
     lay_out_program(CONFIG)
     with open(os.path.join(PROGRAM_DIR, "data", "calendar.ini"), "wb") as f:
@@ -44,6 +78,7 @@ def exit_program(process, what):
 def test_each_skin_draws_its_own_clock():
     print("== default, green and white from calendar.ini")
     for skin in SKINS:
+        new_case()
         process, window = start_skin(skin)
         if check(window is not None, f"{skin}: the calendar window is shown", saw=desktop):
             # The shot once the skin's digits are painted; then no other skin's may show.
@@ -58,6 +93,7 @@ def test_each_skin_draws_its_own_clock():
                     return later[0] != clock
 
                 check(wait_until(moved, every=0.3), "green: the clock changes while it runs")
+                check_seconds_repaint("green")
         exit_program(process, f"{skin}: the program ends with code 0")
 
 

@@ -115,9 +115,10 @@ int PrintFootprint(HWND window) {
   }
   printf(
       "paints=%ld\tfirst_paint_at_us=%lld\tfirst_paint_us=%lld\tlast_paint_us=%lld\tmax_paint_us=%lld\t"
-      "first_render_us=%lld\tlast_render_us=%lld\t",
+      "first_render_us=%lld\tlast_render_us=%lld\tclock_ticks=%ld\tnew_second_ticks=%ld\tsecond_paints=%ld\t",
       static_cast<long>(counters.paints), counters.firstPaintAt, counters.firstPaint, counters.lastPaint,
-      counters.maxPaint, counters.firstRender, counters.lastRender);
+      counters.maxPaint, counters.firstRender, counters.lastRender, static_cast<long>(counters.clockTicks),
+      static_cast<long>(counters.newSecondTicks), static_cast<long>(counters.secondPaints));
   // The probe's own working set is what any small program costs under this Wine: the floor beneath
   // the program's figure.
   PROCESS_MEMORY_COUNTERS own = {};
