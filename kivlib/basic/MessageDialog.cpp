@@ -1,8 +1,10 @@
 #include "kivlib/basic/MessageDialog.h"
 
 #include <cwchar>
+#include <vector>
 
 #include "kivlib/basic/HtmlTextUI.h"
+#include "kivlib/basic/MessageDialogTexts.h"
 #include "kivlib/basic/TextUI.h"
 #include "kivlib/control/ControlUI.h"
 #include "kivlib/control/WindowLayout.h"
@@ -35,6 +37,45 @@ const tagWNDATTRIBUTE<CMessageDialog> kMessageAttributes[] = {
     {L"messagebind", [](CMessageDialog& d, const wchar_t* v) { d.SetMessageBind(v); }},
 };
 
+#ifdef KIV_MESSAGE_DIALOG_TEXTS
+// The blocks of the boxes shown now (kivlib/basic/MessageDialogTexts.h), by dialog; a box shown
+// from within another's loop adds a second.
+struct tagTEXTSBLOCK {
+  const CMessageDialog* dialog;
+  HANDLE mapping;
+};
+std::vector<tagTEXTSBLOCK> g_textBlocks;
+
+void RecordTexts(const CMessageDialog* dialog, HWND box, const wchar_t* const (&texts)[3]) {
+  wchar_t name[64];
+  MessageDialogTextsName(box, name);
+  HANDLE mapping = ::CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
+                                        kMessageDialogTextsChars * sizeof(wchar_t), name);
+  if (!mapping) return;
+  if (auto* view = static_cast<wchar_t*>(::MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 0, 0))) {
+    DWORD at = 0;
+    for (const wchar_t* text : texts) {
+      const wchar_t* from = text ? text : L"";
+      while (*from && at + 1 < kMessageDialogTextsChars) view[at++] = *from++;
+      if (at < kMessageDialogTextsChars) view[at++] = 0;
+    }
+    ::UnmapViewOfFile(view);
+  }
+  g_textBlocks.push_back({dialog, mapping});
+}
+
+void ForgetTexts(const CMessageDialog* dialog) {
+  for (auto block = g_textBlocks.begin(); block != g_textBlocks.end();) {
+    if (block->dialog != dialog) {
+      ++block;
+      continue;
+    }
+    ::CloseHandle(block->mapping);
+    block = g_textBlocks.erase(block);
+  }
+}
+#endif
+
 }  // namespace
 
 CMessageDialog::CMessageDialog(const wchar_t* layoutFile, const wchar_t* templateName, CKivWnd* owner)
@@ -65,6 +106,9 @@ CMessageDialog::~CMessageDialog() {
   wchar_t** texts[] = {&m_pstrElapseBind, &m_pstrElapseFormat, &m_pstrElapseSavedText, &m_pstrIconBind,
                        &m_pstrTitleBind,  &m_pstrSubTitleBind, &m_pstrMessageBind};
   for (wchar_t** text : texts) ReleaseBuffer(text);
+#ifdef KIV_MESSAGE_DIALOG_TEXTS
+  ForgetTexts(this);
+#endif
 }
 
 bool CMessageDialog::SetAttribute(const wchar_t* name, const wchar_t* value) {
@@ -173,6 +217,18 @@ bool CMessageDialog::UpdateDialogAlignPos() {
 
 int CMessageDialog::ShowModalDialog() {
   if (!CreateKivDialog() || !IsWindow()) return ShowFallbackBox();
+#ifdef KIV_MESSAGE_DIALOG_TEXTS
+  {
+    CControlUI* title = FindBound(m_pstrTitleBind);
+    CControlUI* subtitle = FindBound(m_pstrSubTitleBind);
+    if (CControlUI* text = subtitle ? subtitle->GetControlByName(L"title", 0) : nullptr) subtitle = text;
+    CControlUI* message = FindBound(m_pstrMessageBind);
+    const wchar_t* const shown[3] = {title ? title->GetText() : nullptr,
+                                     subtitle ? subtitle->GetText() : nullptr,
+                                     message ? message->GetText() : nullptr};
+    RecordTexts(this, m_hWnd, shown);
+  }
+#endif
   HWND disabled = m_pParentWnd ? m_pParentWnd->GetHWND() : ::GetWindow(m_hWnd, GW_OWNER);
   if (m_bAlign && m_pOwnerControl) UpdateDialogAlignPos();
   OnElapseTimeConfig();

@@ -30,6 +30,11 @@ INSTALL = os.path.join(PREFIX, "drive_c", "Program Files", "VEROZO", "Quillmere"
 UNINSTALL_KEY = r"HKCU\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\Quillmere"
 PORT = 2014
 SHOTS = os.path.join("screens", "setup-install")
+# The messages of setup's boxes that the cases expect.
+AGREEMENT = "请阅读并同意用户使用协议后再进行安装！"
+RUNNING = "检测到应用正在运行中，请关闭正在运行的程序后再进行安装！"
+NOT_ABSOLUTE = "要安装的程序路径不是完整路径，请填写以盘符开头的路径后再进行安装！"
+DAMAGED_PAYLOAD = ["安装资源包格式不正确", "安装时安装资源包格式不正确"]
 
 
 def button_places():
@@ -348,23 +353,33 @@ def packed_setup(name, items):
     return path
 
 
+def box_message():
+    """The message the shown message box holds (its message control's text), None when none is
+    shown or it keeps no record (a build without the test records)."""
+    code, out = probe("texts", "KivDialog")
+    if code != 0:
+        return None
+    return dict(f.split("=", 1) for f in out.rstrip("\r\n").split("\t") if "=" in f).get("message")
+
+
 def message_boxes(what, name, expected=1):
-    """Screenshots and closes the message boxes setup shows, one after the other, as many as
+    """Screenshots, reads and closes the message boxes setup shows, one after the other, as many as
     expected; then, once the wizard's thread is free again, checks that no further box came.
-    Returns how many came."""
-    boxes = 0
-    while boxes < expected and shown("KivDialog"):
-        boxes += 1
+    Returns the messages of the boxes that came, in order."""
+    messages = []
+    while len(messages) < expected and shown("KivDialog"):
         box = windows_of("KivDialog")[0]
-        picture = painted_shot(box, f"{name}_box_{boxes}", SHOTS, varied)
+        picture = painted_shot(box, f"{name}_box_{len(messages) + 1}", SHOTS, varied)
         print("     screenshot:", picture.path, flush=True)
-        # The next box may follow at once, so the count tells whether each one closed.
+        messages.append(box_message())
+        # The next box may follow at once: this one's window is awaited, not the class's.
         probe("post", "KivDialog", "0x100", "0x1B")
-        vanished("KivDialog")
-    if boxes == expected:
+        check(wait_until(lambda: box["hwnd"] not in [w.get("hwnd") for w in windows_of("KivDialog")]),
+              f"{what}: box {len(messages)} closes on Escape", saw=desktop)
+    if len(messages) == expected:
         check(wait_responsive() and not [w for w in windows_of("KivDialog") if w.get("visible") == "1"],
               f"{what}: no further box follows", saw=desktop)
-    return boxes
+    return messages
 
 
 def program_bytes():
@@ -376,14 +391,18 @@ def test_failed_installs_finished_through_cancel():
     shipped = "[CopyFile]\nQuillmere.exe=Quillmere.exe\n"
     cases = (
         ("missing archive", repacked_setup(shipped + "[UnzipFile]\nmissing.zip=\\calendar\n"
-                                           "[ConfigFile]\nconfig.ini=data\\config.ini\n"), True),
-        ("no setup.ini", packed_setup("no_setup_ini", [("Quillmere.exe", program_bytes())]), False),
+                                           "[ConfigFile]\nconfig.ini=data\\config.ini\n"), True,
+         "解压缩文件 missing.zip 时出现错误！"),
+        ("no setup.ini", packed_setup("no_setup_ini", [("Quillmere.exe", program_bytes())]), False,
+         "读取安装配置文件 setup.ini 时出现错误！"),
         ("broken skin archive", packed_setup("broken_skin", [
             ("setup.ini", shipped + "[UnzipFile]\ncalendar.zip=\\calendar\n"),
             ("Quillmere.exe", program_bytes()),
-            ("calendar.zip", b"PK\x03\x04" + b"\x00" * 60)]), True),
+            ("calendar.zip", b"PK\x03\x04" + b"\x00" * 60)]), True,
+         "解压缩文件 calendar.zip 时出现错误！"),
     )
-    for what, path, copied in cases:
+    for what, path, copied, message in cases:
+        new_case()
         print(f"== {what}: the failure's box, the cancel and finish buttons", flush=True)
         clean()
         name = what.replace(" ", "_").replace(".", "_")
@@ -392,7 +411,8 @@ def test_failed_installs_finished_through_cancel():
         if window is None:
             continue
         click_button(window, "BTN_SETUP_ONEKEY")
-        check(message_boxes(what, name) == 1, f"{what}: one message box names the failure")
+        messages = message_boxes(what, name)
+        check(messages == [message], f"{what}: one message box names the failure", saw=f"boxes {messages}")
         check(wait_responsive(), f"{what}: the wizard answers again")
         print("     screenshot:", shot(window, name + "_progress_page", SHOTS), flush=True)
         check(probe("list", CLASS)[0] == 0, f"{what}: the wizard stays open")
@@ -430,7 +450,8 @@ def test_gate_messages():
     # The agreement box at the left of the bottom row of the first page, cleared.
     click(window, 40, 594)
     click_button(window, "BTN_SETUP_ONEKEY")
-    check(message_boxes(what, "agreement") == 1, f"{what}: the agreement message shows")
+    messages = message_boxes(what, "agreement")
+    check(messages == [AGREEMENT], f"{what}: the agreement message shows", saw=f"boxes {messages}")
     click(window, 40, 594)
     # Held far beyond any slow click, and ended by the test.
     holder = subprocess.Popen([WINE64, PROBE, "hold", "d_Izazivi_Revadura_Vovizi", str(int(4 * BOUND * 1000))], env=ENV,
@@ -438,7 +459,8 @@ def test_gate_messages():
     started.append(holder)
     check(holder.stdout.readline().strip() == b"held", f"{what}: a test program holds Quillmere's semaphore")
     click_button(window, "BTN_SETUP_ONEKEY")
-    check(message_boxes(what, "running_program") == 1, f"{what}: the running-program message shows")
+    messages = message_boxes(what, "running_program")
+    check(messages == [RUNNING], f"{what}: the running-program message shows", saw=f"boxes {messages}")
     holder.kill()
     holder.wait(timeout=10)
     check(not os.path.exists(INSTALL), f"{what}: nothing is installed")
@@ -490,7 +512,8 @@ def test_relative_folder_refused():
                          lambda picture: rows_of(picture, PATH_ROWS) != rows_of(custom_page, PATH_ROWS))
     print("     screenshot:", typed.path, flush=True)
     click(window, 310, 519)
-    check(message_boxes(what, "relative_folder") == 1, f"{what}: one message box refuses the folder")
+    messages = message_boxes(what, "relative_folder")
+    check(messages == [NOT_ABSOLUTE], f"{what}: one message box refuses the folder", saw=f"boxes {messages}")
     check(wait_responsive(), f"{what}: the wizard answers again")
     print("     screenshot:", shot(window, "relative_folder_after_install", SHOTS), flush=True)
     check(temp_leftovers() == [], f"{what}: no temporary folder was made")
@@ -521,8 +544,9 @@ def test_damaged_payload():
         return
     click_button(window, "BTN_SETUP_ONEKEY")
     # Each box is a modal KivLib dialog: the appended archive's, then the missing fallback's.
-    boxes = message_boxes(what, "damaged_payload", expected=2)
-    check(boxes == 2, f"{what}: two message boxes ({boxes})")
+    messages = message_boxes(what, "damaged_payload", expected=2)
+    check(messages == DAMAGED_PAYLOAD, f"{what}: the appended archive's box, then the missing fallback's",
+          saw=f"boxes {messages}")
     check(wait_responsive(), f"{what}: the wizard answers again")
     print("     screenshot:", shot(window, "damaged_payload_after_install", SHOTS), flush=True)
     check(probe("list", CLASS)[0] == 0, f"{what}: the wizard stays open")
@@ -555,6 +579,7 @@ def all_tests():
                      test_failed_installs_finished_through_cancel, test_damaged_payload,
                      test_gate_messages, test_foreign_run_value, test_relative_folder_refused,
                      test_closed_before_the_finish):
+            new_case()
             test()
     finally:
         clean()

@@ -4,10 +4,10 @@
 // class, or sends one and waits until the window's thread has handled it ("sync" sends one that
 // does nothing); brings a window of a class to the foreground as a real click would; prints the
 // work area, the cursor position or the machine's IPv4 address; holds a named semaphore for a
-// given time; reads the footprint of a window's process; and prints the desktop folder and the
-// target of a shortcut in it. One line per window, fields separated by tabs; exit code 0 on
-// success, 1 on a time-out or when no window matched, 2 on bad arguments. "serve" runs these
-// commands one per line of standard input.
+// given time; reads the footprint of a window's process and the texts of a test build's message
+// box; and prints the desktop folder and the target of a shortcut in it. One line per window, fields
+// separated by tabs; exit code 0 on success, 1 on a time-out or when no window matched, 2 on bad arguments.
+// "serve" runs these commands one per line of standard input.
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "kivlib/basic/MessageDialogTexts.h"
 #include "kivlib/core/Platform.h"
 #include "quillmere/PaintCounters.h"
 // Needs the Windows types first; it includes no Windows header itself.
@@ -131,6 +132,26 @@ int PrintFootprint(HWND window) {
   return 0;
 }
 
+// What a test build's message box shows: "title=", "subtitle=" and "message=" with its texts, tab
+// separated; 1 when the box keeps no record of them.
+int PrintMessageTexts(HWND box) {
+  wchar_t name[64];
+  KivLib::MessageDialogTextsName(box, name);
+  HANDLE mapping = ::OpenFileMappingW(FILE_MAP_READ, FALSE, name);
+  if (!mapping) return 1;
+  std::vector<std::string> texts;
+  if (const auto* view = static_cast<const wchar_t*>(::MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0))) {
+    const std::wstring all(view, KivLib::kMessageDialogTextsChars);
+    for (size_t at = 0; texts.size() < 3 && at < all.size(); at = all.find(L'\0', at) + 1)
+      texts.push_back(Utf8(all.c_str() + at));
+    ::UnmapViewOfFile(view);
+  }
+  ::CloseHandle(mapping);
+  if (texts.size() < 3) return 1;
+  printf("title=%s\tsubtitle=%s\tmessage=%s\n", texts[0].c_str(), texts[1].c_str(), texts[2].c_str());
+  return 0;
+}
+
 // "desktop=<folder>" and, for a shortcut file named in that folder, "target=<path>"; 1 when the
 // desktop folder or the shortcut cannot be read.
 int PrintShortcut(const wchar_t* linkName) {
@@ -231,6 +252,11 @@ int RunCommand(int argc, wchar_t** argv) {
     const std::vector<HWND> windows = WindowsOfClass(className);
     for (HWND window : windows) PrintWindow(window);
     return windows.empty() ? 1 : 0;
+  }
+  if (command == L"texts") {
+    for (HWND window : WindowsOfClass(className))
+      if (::IsWindowVisible(window)) return PrintMessageTexts(window);
+    return 1;
   }
   if (command == L"footprint") {
     const std::vector<HWND> windows = WindowsOfClass(className);
