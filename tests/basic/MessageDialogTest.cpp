@@ -49,6 +49,14 @@ class CodeBuiltBox : public CMessageDialog {
   ~CodeBuiltBox() override {
     if (IsWindow()) ::DestroyWindow(GetHWND());
   }
+  // After each tick of the count-down: the code of the close the box has posted by then, or -1.
+  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
+    const LRESULT result = CMessageDialog::HandleMessage(message, wParam, lParam);
+    if (message == WM_TIMER && wParam == UITIMER_ELAPSECLOSE)
+      closes.push_back(kivtest::QueuedCloseCode(GetHWND()));
+    return result;
+  }
+  std::vector<int> closes;
   TextRecorder* title;
   TestContainer* subtitle;
   TextRecorder* subtitleText;
@@ -108,6 +116,7 @@ TEST(MessageDialog, CountDownShowsTheSecondsAndClosesOnTheFifthTick) {
   EXPECT_EQ(box.ShowModalDialog(), int(UICLOSE_SELF));
   EXPECT_EQ(box.ok->texts, (std::vector<std::wstring>{L"确定(5秒)", L"确定(4秒)", L"确定(3秒)", L"确定(2秒)",
                                                       L"确定(1秒)", L"确定(0秒)"}));
+  EXPECT_EQ(box.closes, (std::vector<int>{-1, -1, -1, -1, int(UICLOSE_SELF)}));
   // One tick a second: the count is in seconds.
   EXPECT_EQ(timers.starts, (std::vector<std::pair<UINT_PTR, UINT>>{{UITIMER_ELAPSECLOSE, 1000u}}));
   EXPECT_TRUE(timers.running.empty());

@@ -314,10 +314,7 @@ TEST_F(UpdateDialogTest, SilentDialogCountsDownOnItsOkButtonAndClosesItselfOnThe
                      for (int tick = 1; tick <= 6; ++tick) {
                        ::SendMessageW(window, WM_TIMER, KivLib::UITIMER_ELAPSECLOSE, 0);
                        texts.push_back(Attribute(ok, L"text"));
-                       MSG close;
-                       closes.push_back(::PeekMessageW(&close, window, WM_CLOSE, WM_CLOSE, PM_NOREMOVE)
-                                            ? static_cast<int>(close.wParam)
-                                            : -1);
+                       closes.push_back(kivtest::QueuedCloseCode(window));
                      }
                      // A dialog that counts on would keep the check waiting.
                      if (closes.back() < 0) dialog->Close(KivLib::UICLOSE_OK);

@@ -109,6 +109,14 @@ class TestWindow : public KivLib::CKivWnd {
   bool m_bUseBaseCreate = false;
 };
 
+// The code of the close a window has posted to itself and not yet handled, or -1 when none is
+// queued: read right after a step (a tick of a count-down), it tells whether that step closed it.
+inline int QueuedCloseCode(HWND window) {
+  MSG close;
+  return ::PeekMessageW(&close, window, WM_CLOSE, WM_CLOSE, PM_NOREMOVE) ? static_cast<int>(close.wParam)
+                                                                         : -1;
+}
+
 // The seam through which one part of the library starts and stops its window timers.
 using TimerSeam = void (*)(KivLib::CPaintManager::SETTIMERFUNC, KivLib::CPaintManager::KILLTIMERFUNC);
 
