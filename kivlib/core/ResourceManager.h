@@ -440,7 +440,7 @@ class CResourceManager : public CKivBaseClass, public IUICreater {
 
   // Seams for the web-transfer tests: how collected bodies grow and are freed (realloc and free
   // unless replaced), the seconds below one byte per second after which a transfer is given up,
-  // and how often libcurl's one-time set-up has run, and a watcher told the limits each bounded
+  // how often libcurl's one-time set-up has run, and a watcher told the limits each bounded
   // transfer hands libcurl. SaveHttpFile writes through the file writers' seam (FileBytes.h).
   using BodyReallocFunc = void* (*)(void* block, size_t size);
   using BodyFreeFunc = void (*)(void* block);
