@@ -59,7 +59,10 @@ void CMainFrame::CreateDesktopShortcut() {
     CKivString desktop = SetupSeams().desktopFolder();
     if (!desktop.IsEmpty()) {
       NormalizeFolderPath(desktop);
-      file->Save(desktop + kShortcutName, FALSE);
+      // The desktop is the shell's; a junction or link planted under the shortcut's name would
+      // take the elevated save wherever it points, so no shortcut is made, as when it cannot be.
+      const CKivString shortcut = desktop + kShortcutName;
+      if (!IsLinkItself(shortcut)) file->Save(shortcut, FALSE);
     }
     file->Release();
   }

@@ -16,8 +16,14 @@ namespace {
 constexpr DWORD kKeptAttributes = 0x4104;
 constexpr DWORD kCopyChunk = 1024;
 
+DWORD HandleAttributes(HANDLE item, LPCWSTR) {
+  BY_HANDLE_FILE_INFORMATION information;
+  return ::GetFileInformationByHandle(item, &information) ? information.dwFileAttributes
+                                                          : INVALID_FILE_ATTRIBUTES;
+}
+
 const tagFOLDERTREEFUNCS kSystemTreeFunctions = {::FindFirstFileW, ::FindNextFileW,    ::FindClose,
-                                                 ::DeleteFileW,    ::RemoveDirectoryW, ::GetFileAttributesW};
+                                                 ::DeleteFileW,    ::RemoveDirectoryW, HandleAttributes};
 tagFOLDERTREEFUNCS g_tree = kSystemTreeFunctions;
 
 template <typename Member>
@@ -27,12 +33,29 @@ void Replace(Member& target, Member standIn) {
 
 bool IsBlank(const wchar_t* text) { return !text || !*text; }
 
-bool IsLink(const wchar_t* path) {
-  const DWORD attributes = g_tree.getAttributes(path);
+bool IsSeparator(wchar_t ch) { return ch == L'\\' || ch == L'/'; }
+
+bool IsLinkAttributes(DWORD attributes) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
 }
 
-bool IsSeparator(wchar_t ch) { return ch == L'\\' || ch == L'/'; }
+bool IsFolderAttributes(DWORD attributes) {
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+// Opens a file or folder as itself: a junction or symbolic link is opened, not followed. With
+// hold, the handle reads the item and shares no delete, which keeps it from being renamed,
+// removed or replaced until it is closed; otherwise it only reads attributes and stands in
+// nobody's way.
+HANDLE OpenItself(const wchar_t* path, bool hold) {
+  const DWORD access = hold ? FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES : FILE_READ_ATTRIBUTES;
+  const DWORD share =
+      hold ? FILE_SHARE_READ | FILE_SHARE_WRITE : FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+  return ::CreateFileW(path, access, share, nullptr, OPEN_EXISTING,
+                       FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+}
+
+bool IsMissingError(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
 
 // The longest folder path CreateDirectoryW takes: room is kept for an 8.3 name and the terminator.
 constexpr size_t kLongestFolderPath = MAX_PATH - 12 - 1;
@@ -116,38 +139,47 @@ bool DeleteTree(const wchar_t* path, bool removeFolder, bool everyEntry) {
   folder.Trim();
   if (folder.IsEmpty()) return true;
   if (folder.GetLast() != L'\\') folder += L'\\';
-  // A link handed in goes as a link: entering it would empty whatever folder it points to. A
-  // drive's root ("C:\\") keeps its backslash, which names the root and not the current folder.
+  // A drive's root ("C:\\") keeps its backslash, which names the root and not the current folder.
   const CKivString bare = folder.GetLength() > 3 ? folder.Left(folder.GetLength() - 1) : folder;
-  if (IsLink(bare)) return removeFolder && g_tree.removeDirectory(bare) != FALSE;
-
-  WIN32_FIND_DATAW found;
-  HANDLE search = g_tree.findFirst(folder + L"*.*", &found);
-  if (search != INVALID_HANDLE_VALUE) {
-    do {
-      const DWORD attributes = found.dwFileAttributes;
-      if ((attributes & kKeptAttributes) && !everyEntry) continue;
-      if (::wcscmp(found.cFileName, L".") == 0 || ::wcscmp(found.cFileName, L"..") == 0) continue;
-      const CKivString entry = folder + found.cFileName;
-      const bool isFolder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-      if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
-        // A junction or symbolic link planted in a folder the user can write would take the
-        // elevated delete elsewhere: only the link itself goes.
-        if (isFolder)
-          g_tree.removeDirectory(entry);
-        else
+  DWORD attributes = INVALID_FILE_ATTRIBUTES;
+  {
+    // Held while the walk is inside: the folder it lists is the folder it deletes from.
+    CScopedFile held = {OpenItself(bare, true)};
+    attributes = held.handle == INVALID_HANDLE_VALUE ? INVALID_FILE_ATTRIBUTES
+                                                     : g_tree.getAttributes(held.handle, bare);
+    if (IsLinkAttributes(attributes)) {
+      // A link goes as a link: entering it would empty whatever folder it points to. The handle
+      // goes first, as it keeps the link from being removed.
+      ::CloseHandle(held.handle);
+      held.handle = INVALID_HANDLE_VALUE;
+      if (!removeFolder) return false;
+      return (IsFolderAttributes(attributes) ? g_tree.removeDirectory(bare) : g_tree.deleteFile(bare)) !=
+             FALSE;
+    }
+    WIN32_FIND_DATAW found;
+    HANDLE search =
+        IsFolderAttributes(attributes) ? g_tree.findFirst(folder + L"*.*", &found) : INVALID_HANDLE_VALUE;
+    if (search != INVALID_HANDLE_VALUE) {
+      do {
+        const DWORD listed = found.dwFileAttributes;
+        if ((listed & kKeptAttributes) && !everyEntry) continue;
+        if (::wcscmp(found.cFileName, L".") == 0 || ::wcscmp(found.cFileName, L"..") == 0) continue;
+        const CKivString entry = folder + found.cFileName;
+        // What the listing said may have changed since: a folder or link is opened and looked at
+        // again, through its own handle, before the walk enters it. A plain file that became a
+        // link meanwhile is removed as the link it now is.
+        if (listed & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) {
+          DeleteTree(entry, true, everyEntry);
+        } else {
+          if (everyEntry) ClearAttributes(entry, listed);
           g_tree.deleteFile(entry);
-      } else if (isFolder) {
-        DeleteTree(entry.GetLast() == L'\\' ? entry : entry + L"\\", true, everyEntry);
-      } else {
-        if (everyEntry) ClearAttributes(entry, attributes);
-        g_tree.deleteFile(entry);
-      }
-    } while (g_tree.findNext(search, &found));
-    g_tree.findClose(search);
+        }
+      } while (g_tree.findNext(search, &found));
+      g_tree.findClose(search);
+    }
   }
   if (!removeFolder) return true;
-  if (everyEntry) ClearAttributes(folder, g_tree.getAttributes(bare));
+  if (everyEntry) ClearAttributes(folder, attributes);
   return g_tree.removeDirectory(folder) != FALSE;
 }
 
@@ -193,24 +225,50 @@ bool IsAbsoluteFolderPath(const wchar_t* path) {
   return true;
 }
 
-bool ReachesThroughLink(const wchar_t* base, const wchar_t* relative, bool withLast) {
-  if (IsBlank(base) || IsBlank(relative)) return false;
-  CKivString path(base);
+bool IsLinkItself(const wchar_t* path) {
+  if (IsBlank(path)) return false;
+  CScopedFile item = {OpenItself(path, false)};
+  return item.handle != INVALID_HANDLE_VALUE && IsLinkAttributes(g_tree.getAttributes(item.handle, path));
+}
+
+CHeldFolders::Outcome CHeldFolders::Hold(const wchar_t* root, const wchar_t* relative, bool withLast,
+                                         bool create, CMadeFolders* made) {
+  if (IsBlank(root)) return kUnusable;
+  CKivString path(root);
   if (!IsSeparator(path.GetLast())) path += L'\\';
-  const wchar_t* part = relative;
+  const wchar_t* part = relative ? relative : L"";
   for (;;) {
     while (IsSeparator(*part)) ++part;
-    if (!*part) return false;
+    if (!*part) return kHeld;
     const wchar_t* end = part;
     while (*end && !IsSeparator(*end)) ++end;
     const wchar_t* next = end;
     while (IsSeparator(*next)) ++next;
-    // "." names the folder it stands in, which was looked at already (or is base).
-    if (!(end - part == 1 && *part == L'.')) {
-      path += CKivString(part, int(end - part));
-      if ((*next || withLast) && IsLink(path)) return true;
+    if (!*next && !withLast) return kHeld;
+    const int length = int(end - part);
+    if (length == 2 && part[0] == L'.' && part[1] == L'.') return kUnusable;
+    if (!(length == 1 && *part == L'.')) {
+      path += CKivString(part, length);
+      HANDLE held = OpenItself(path, true);
+      if (held == INVALID_HANDLE_VALUE && IsMissingError(::GetLastError())) {
+        if (!create) return kMissing;
+        // Made inside the held folder before it; a name taken meanwhile is opened and looked at
+        // like any other.
+        if (::CreateDirectoryW(path, nullptr) && made) made->Add(path);
+        held = OpenItself(path, true);
+      }
+      if (held == INVALID_HANDLE_VALUE) return kUnusable;
+      m_aHandles.Add(held);
+      const DWORD attributes = g_tree.getAttributes(held, path);
+      if (IsLinkAttributes(attributes)) return kLink;
+      if (!IsFolderAttributes(attributes)) return kUnusable;
       path += L'\\';
     }
     part = next;
   }
+}
+
+void CHeldFolders::Release() {
+  for (int i = m_aHandles.GetSize() - 1; i >= 0; --i) ::CloseHandle(static_cast<HANDLE>(m_aHandles.GetAt(i)));
+  m_aHandles.Empty();
 }

@@ -3,6 +3,7 @@
 // a copy replaces its target only once every byte arrived.
 #pragma once
 
+#include "kivlib/core/KivArray.h"
 #include "kivlib/core/KivString.h"
 #include "kivlib/core/Platform.h"
 
@@ -17,7 +18,9 @@ bool IsFolder(const wchar_t* path);
 // the platform takes, is refused before any folder is made. Each folder made is added to made.
 bool CreateFolderChain(const wchar_t* path, CMadeFolders* made = nullptr);
 // Deletes what a folder holds, best effort: system, temporary and encrypted entries stay, a link
-// is removed itself and never entered. With removeFolder the result is whether the folder went.
+// is removed itself and never entered. Each folder is opened as itself, looked at through that
+// handle and held while the walk is inside it, so a folder swapped for a link after the listing
+// is still never entered. With removeFolder the result is whether the folder went.
 bool DeleteFolderTree(const wchar_t* path, bool removeFolder);
 // Removes a tree setup made itself, its temporary folder: every entry goes whatever its
 // attributes, which are cleared first (files unpacked into an encrypted or system folder inherit
@@ -31,10 +34,37 @@ bool CopyFileInChunks(const wchar_t* source, const wchar_t* target);
 // folder and in the registered values; the device namespaces and the parts Windows renames would
 // put the program elsewhere than the path shows.
 bool IsAbsoluteFolderPath(const wchar_t* path);
-// Whether a path joined below base runs through a junction or symbolic link that already exists
-// there: every folder of relative, and its last part too when withLast is set. base itself is the
-// user's choice and is not looked at.
-bool ReachesThroughLink(const wchar_t* base, const wchar_t* relative, bool withLast);
+// Whether the item at path is itself a junction or symbolic link, read through a handle opened on
+// the item and not on what it points to. False when nothing is there.
+bool IsLinkItself(const wchar_t* path);
+
+// The folders of a path below a root, each opened as itself (a link is opened, not followed) and
+// held until the holder goes. The handles read the folders and do not share delete, so nobody can
+// rename, remove or replace a held folder: a write or delete under them lands where they were
+// checked. A handle that only reads attributes would not count against a rename, so they read.
+// The root is the caller's to trust (the user's chosen install folder, the local application data
+// folder) and is neither opened nor looked at.
+class CHeldFolders {
+ public:
+  enum Outcome { kHeld, kMissing, kLink, kUnusable };
+  CHeldFolders() {}
+  CHeldFolders(const CHeldFolders&) = delete;
+  CHeldFolders& operator=(const CHeldFolders&) = delete;
+  ~CHeldFolders() { Release(); }
+
+  // Opens every folder of relative below root in order, and its last part too when withLast is
+  // set; "." parts name the folder they stand in. With create, a missing part is made inside the
+  // held folder before it and then opened as itself, so a link planted under its name is found
+  // and never followed. Stops at the first part that is a link (kLink), missing without create
+  // (kMissing), or neither a folder nor creatable, ".." included (kUnusable); the parts before it
+  // stay held. Each folder made is added to made.
+  Outcome Hold(const wchar_t* root, const wchar_t* relative, bool withLast, bool create,
+               CMadeFolders* made = nullptr);
+  void Release();
+
+ private:
+  KivLib::CKivPtrArray m_aHandles;
+};
 
 // A file opened with CreateFileW, closed on every way out of the function that holds it.
 struct CScopedFile {
@@ -52,8 +82,9 @@ struct tagFOLDERTREEFUNCS {
   BOOL(WINAPI* findClose)(HANDLE search);
   BOOL(WINAPI* deleteFile)(LPCWSTR path);
   BOOL(WINAPI* removeDirectory)(LPCWSTR path);
-  // What the link checks read; Wine reports no reparse points, so tests report them here.
-  DWORD(WINAPI* getAttributes)(LPCWSTR path);
+  // The attributes of an item the link checks opened as itself, read through its handle; the
+  // path names the item. Wine reports no reparse points, so tests report them here.
+  DWORD (*getAttributes)(HANDLE item, LPCWSTR path);
 };
 // Null, or a null member, keeps the system's call.
 void SetFolderTreeFunctions(const tagFOLDERTREEFUNCS* functions);

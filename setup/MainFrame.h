@@ -51,9 +51,9 @@ struct tagSETUPSEAMS {
   // Whether Windows is Vista or later: the settings folder and the way the program is started
   // depend on it.
   bool (*isVistaOrLater)();
-  // Makes sure the per-user settings folder exists, creating it when missing and adding what it
-  // made to made; true when it is a folder afterwards.
-  bool (*prepareUserFolder)(const wchar_t* folder, CMadeFolders& made);
+  // The current user's local application data folder, which the per-user settings folder lies
+  // in; empty when the shell gives none.
+  KivLib::CKivString (*localAppDataFolder)();
   // Opens or creates the current user's Run key in key; the registry status.
   long (*openRunKey)(CRegKey& key, const wchar_t* path);
   // The current user's desktop folder, empty when the shell gives none.
@@ -95,7 +95,13 @@ class CMainFrame : public KivLib::CKivWnd {
   bool RunUnzipFileSection(const CIniFile& ini);
   bool RunDeleteFileSection(const CIniFile& ini);
   bool RunConfigFileSection(const CIniFile& ini);
+  // The settings folder, with its missing parts made; empty when a part of the per-user folder
+  // below the local application data folder is a link, where nothing may be written.
   KivLib::CKivString GetConfigFolder();
+  // The same folder as the root it lies in, which setup trusts, and the part below that root,
+  // which it checks and holds: the local application data folder and "VEROZO\Quillmere\", or the
+  // install folder and nothing. False when a part below the root is a link.
+  bool GetConfigRoot(KivLib::CKivString& root, KivLib::CKivString& below);
 
   // The finish step's parts.
   bool RegisterUninstall();

@@ -5,7 +5,6 @@
 #include "kivlib/basic/TextUI.h"
 #include "kivlib/core/IniFile.h"
 #include "kivlib/core/UserDataPath.h"
-#include "kivlib/edit/FileUI.h"
 #include "setup/FolderHelpers.h"
 #include "setup/MainFrame.h"
 #include "setup/SetupTexts.h"
@@ -135,17 +134,20 @@ namespace {
 
 using setuptexts::kCopyFailed;
 
-// One entry of [CopyFile] or [ConfigFile]: an item of the temporary folder copied below base.
-void CopyEntry(const CKivString& tempFolder, const CKivString& base, const CKivString& key,
-               const CKivString& value, CSectionFailure& failure, CMadeFolders& made) {
-  // A link below base would carry the elevated write to wherever it points.
-  if (!NamesItemInside(key) || !NamesItemInside(value) || ReachesThroughLink(base, value, true)) {
-    failure.Note(Formatted(kCopyFailed, value));
-    return;
-  }
-  const CKivString target = base + value;
-  CreateFolderChain(KivLib::CFileUI::GetFilePath(target), &made);
-  if (!CopyFileInChunks(tempFolder + key, target)) failure.Note(Formatted(kCopyFailed, value));
+// One entry of [CopyFile] or [ConfigFile]: an item of the temporary folder copied to below + value
+// under root. The folders on both sides are held while the copy runs: a link among them, or one
+// swapped in meanwhile, would carry the elevated write wherever it points, or copy a file of the
+// user's choice into the install folder.
+void CopyEntry(const CKivString& tempFolder, const CKivString& root, const CKivString& below,
+               const CKivString& key, const CKivString& value, CSectionFailure& failure, CMadeFolders& made) {
+  const CKivString relative = below + value;
+  CHeldFolders source, target;
+  const bool copied = NamesItemInside(key) && NamesItemInside(value) &&
+                      source.Hold(tempFolder, key, false, false) == CHeldFolders::kHeld &&
+                      !IsLinkItself(tempFolder + key) &&
+                      target.Hold(root, relative, false, true, &made) == CHeldFolders::kHeld &&
+                      !IsLinkItself(root + relative) && CopyFileInChunks(tempFolder + key, root + relative);
+  if (!copied) failure.Note(Formatted(kCopyFailed, value));
 }
 
 }  // namespace
@@ -155,7 +157,7 @@ bool CMainFrame::RunCopyFileSection(const CIniFile& ini) {
   CBarSteps bar(m_pProgress);
   ForEachEntry(ini, L"CopyFile", [&](const CKivString& key, const CKivString& value) {
     SetProgressText(Formatted(L"正在复制文件:%s", value));
-    CopyEntry(m_strTempFolder, m_strInstallFolder, key, value, failure, m_madeFolders);
+    CopyEntry(m_strTempFolder, m_strInstallFolder, CKivString(), key, value, failure, m_madeFolders);
     bar.Step();
     return true;
   });
@@ -177,8 +179,14 @@ bool CMainFrame::RunUnzipFileSection(const CIniFile& ini) {
     // ".\skins" and the like mean the install folder itself.
     const bool itself = !value.IsEmpty() && value.GetAt(0) == L'.';
     const CKivString relative = itself ? CKivString() : value;
+    // The archive's folders and the target's stay held, the target made where it was checked,
+    // until the last item is written.
+    CHeldFolders source, target;
     void* zip =
-        NamesItemInside(key) && StaysInside(value) && !ReachesThroughLink(m_strInstallFolder, relative, true)
+        NamesItemInside(key) && StaysInside(value) &&
+                source.Hold(m_strTempFolder, key, false, false) == CHeldFolders::kHeld &&
+                !IsLinkItself(m_strTempFolder + key) &&
+                target.Hold(m_strInstallFolder, relative, true, true, &m_madeFolders) == CHeldFolders::kHeld
             ? GetResourceManager()->GetZipHandle(m_strTempFolder + key)
             : nullptr;
     if (!zip) {
@@ -186,23 +194,20 @@ bool CMainFrame::RunUnzipFileSection(const CIniFile& ini) {
       failure.Note(Formatted(setuptexts::kUnzipFailed, key));
       return false;
     }
-    CKivString target = m_strInstallFolder + relative;
-    NormalizeFolderPath(target);
-    CreateFolderChain(target, &m_madeFolders);
-    CResourceManager::SetUnzipBasePath(zip, target);
+    CKivString folder = m_strInstallFolder + relative;
+    NormalizeFolderPath(folder);
+    CResourceManager::SetUnzipBasePath(zip, folder);
     const int count = CResourceManager::GetZipItemCount(zip);
     for (int index = 0; index < count; ++index) {
       const CKivString item = CResourceManager::GetZipItemName(zip, index);
-      const bool refused = ReachesThroughLink(m_strInstallFolder, relative + L"\\" + item, true);
-      // The item's folders are made here, where they are recorded, and not by the unzipper; a
-      // name that climbs out is left to the unzipper, which refuses it.
-      if (!refused && StaysInside(item)) {
-        CKivString itemPath = target + item;
-        itemPath.Replace(L'/', L'\\');
-        CreateFolderChain(itemPath, &m_madeFolders);
-      }
-      // An item that is not written leaves the program incomplete, as a failed copy does.
-      if (refused || !CResourceManager::UnzipFile(zip, index, item))
+      // An item's own folders are made and held like the target's (a folder entry's own folder
+      // too), and recorded; an item that is not written leaves the program incomplete, as a
+      // failed copy does.
+      const bool folderEntry = !item.IsEmpty() && (item.GetLast() == L'/' || item.GetLast() == L'\\');
+      CHeldFolders itemFolders;
+      if (!NamesItemInside(item) ||
+          itemFolders.Hold(folder, item, folderEntry, true, &m_madeFolders) != CHeldFolders::kHeld ||
+          IsLinkItself(folder + item) || !CResourceManager::UnzipFile(zip, index, item))
         failure.Note(Formatted(setuptexts::kUnzipFailed, key));
       bar.Step();
     }
@@ -212,30 +217,49 @@ bool CMainFrame::RunUnzipFileSection(const CIniFile& ini) {
   return EndSection(failure.Text());
 }
 
+namespace {
+
+// Whether nothing at all is at path any more; an item that cannot be looked at may still be there.
+bool IsGone(const wchar_t* path) {
+  if (::GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES) return false;
+  const DWORD error = ::GetLastError();
+  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+}
+
+// One entry of [DeleteFile]: true when its item is gone afterwards, or was never there. The
+// folders above the item are held while it goes; a link as the item itself goes as a link.
+bool DeleteEntry(const CKivString& installFolder, const CKivString& value, bool folder) {
+  // Never the install folder itself: it may be a folder of the user's with other files in it.
+  if (!NamesItemInside(value)) return false;
+  CHeldFolders above;
+  const CHeldFolders::Outcome held = above.Hold(installFolder, value, false, false);
+  if (held == CHeldFolders::kMissing) return true;
+  if (held != CHeldFolders::kHeld) return false;
+  const CKivString path = installFolder + value;
+  if (folder) {
+    CKivString relative = value;
+    NormalizeFolderPath(relative);
+    DeleteFolderTree(installFolder + relative, true);
+  } else {
+    ::DeleteFileW(path);
+  }
+  return IsGone(path);
+}
+
+}  // namespace
+
 bool CMainFrame::RunDeleteFileSection(const CIniFile& ini) {
   CSectionFailure failure;
   CBarSteps bar(m_pProgress);
   ForEachEntry(ini, L"DeleteFile", [&](const CKivString& key, const CKivString& value) {
     const bool file = key.CompareNoCase(L"file") == 0;
     const bool folder = key.CompareNoCase(L"dir") == 0;
-    // Never the install folder itself: it may be a folder of the user's with other files in it.
-    // A link as the last part is removed as a link; one on the way would lead elsewhere.
-    const bool refused =
-        (file || folder) && (!NamesItemInside(value) || ReachesThroughLink(m_strInstallFolder, value, false));
-    if (file) {
-      SetProgressText(Formatted(L"正在删除文件:%s", value));
-      if (refused)
-        failure.Note(Formatted(setuptexts::kDeleteFileFailed, value));
-      else
-        ::DeleteFileW(m_strInstallFolder + value);
-    } else if (folder) {
-      SetProgressText(Formatted(L"正在删除文件夹:%s", value));
-      CKivString relative = value;
-      NormalizeFolderPath(relative);
-      if (refused)
-        failure.Note(Formatted(setuptexts::kDeleteFolderFailed, value));
-      else
-        DeleteFolderTree(m_strInstallFolder + relative, true);
+    if (file || folder) {
+      SetProgressText(Formatted(folder ? L"正在删除文件夹:%s" : L"正在删除文件:%s", value));
+      // A file another program holds open stays: the install is then not complete.
+      if (!DeleteEntry(m_strInstallFolder, value, folder))
+        failure.Note(
+            Formatted(folder ? setuptexts::kDeleteFolderFailed : setuptexts::kDeleteFileFailed, value));
     }
     bar.Step();
     return true;
@@ -243,37 +267,57 @@ bool CMainFrame::RunDeleteFileSection(const CIniFile& ini) {
   return EndSection(failure.Text());
 }
 
-CKivString CMainFrame::GetConfigFolder() {
-  CKivString folder = m_strInstallFolder;
-  if (IsVistaOrLater()) {
-    wchar_t system[256] = {};
-    ::GetSystemDirectoryW(system, 256);
-    CKivString systemFolder(system);
-    CKivString installFolder(folder);
-    systemFolder.MakeLower();
-    installFolder.MakeLower();
-    const wchar_t systemDrive = systemFolder.IsEmpty() ? 0 : systemFolder.GetAt(0);
-    const wchar_t installDrive = installFolder.IsEmpty() ? 0 : installFolder.GetAt(0);
-    if (systemDrive == installDrive) {
-      CKivString user = KivLib::GetUserDataPath();
-      // An empty path would become "\", the root of the current drive.
-      if (!user.IsEmpty()) {
-        NormalizeFolderPath(user);
-        if (SetupSeams().prepareUserFolder(user, m_madeFolders)) return user;
-      }
-    }
+bool CMainFrame::GetConfigRoot(CKivString& root, CKivString& below) {
+  root = m_strInstallFolder;
+  NormalizeFolderPath(root);
+  below.Empty();
+  if (!IsVistaOrLater()) return true;
+  wchar_t system[256] = {};
+  ::GetSystemDirectoryW(system, 256);
+  CKivString systemFolder(system);
+  CKivString installFolder(m_strInstallFolder);
+  systemFolder.MakeLower();
+  installFolder.MakeLower();
+  const wchar_t systemDrive = systemFolder.IsEmpty() ? 0 : systemFolder.GetAt(0);
+  const wchar_t installDrive = installFolder.IsEmpty() ? 0 : installFolder.GetAt(0);
+  if (systemDrive != installDrive) return true;
+  CKivString localAppData = SetupSeams().localAppDataFolder();
+  // An empty path would become "\", the root of the current drive.
+  if (localAppData.IsEmpty()) return true;
+  NormalizeFolderPath(localAppData);
+  const CKivString user = KivLib::MakeUserDataPath(localAppData);
+  const CKivString userBelow = user.Mid(localAppData.GetLength());
+  // A junction any process of the user's planted among the parts (VEROZO, say) would take the
+  // settings wherever it points. Missing parts are made here, inside the held parts before them.
+  CHeldFolders held;
+  switch (held.Hold(localAppData, userBelow, true, true, &m_madeFolders)) {
+    case CHeldFolders::kHeld:
+      root = localAppData;
+      below = userBelow;
+      return true;
+    case CHeldFolders::kLink:
+      return false;
+    default:
+      return true;
   }
-  NormalizeFolderPath(folder);
-  return folder;
+}
+
+CKivString CMainFrame::GetConfigFolder() {
+  CKivString root, below;
+  return GetConfigRoot(root, below) ? root + below : CKivString();
 }
 
 bool CMainFrame::RunConfigFileSection(const CIniFile& ini) {
-  const CKivString settingsFolder = GetConfigFolder();
+  CKivString root, below;
+  const bool usable = GetConfigRoot(root, below);
   CSectionFailure failure;
   CBarSteps bar(m_pProgress);
   ForEachEntry(ini, L"ConfigFile", [&](const CKivString& key, const CKivString& value) {
     SetProgressText(Formatted(L"正在复制配置文件:%s", value));
-    CopyEntry(m_strTempFolder, settingsFolder, key, value, failure, m_madeFolders);
+    if (usable)
+      CopyEntry(m_strTempFolder, root, below, key, value, failure, m_madeFolders);
+    else
+      failure.Note(Formatted(kCopyFailed, value));
     bar.Step();
     return true;
   });

@@ -2,7 +2,7 @@
 #include <new>
 
 #include "kivlib/core/RegKey.h"
-#include "setup/FolderHelpers.h"
+#include "kivlib/core/UserDataPath.h"
 #include "setup/MainFrame.h"
 #include "setup/TaskScheduler.h"
 
@@ -62,10 +62,7 @@ bool VersionIsVistaOrLater() {
              condition) != FALSE;
 }
 
-bool PrepareUserFolder(const wchar_t* folder, CMadeFolders& made) {
-  if (!IsFolder(folder)) CreateFolderChain(folder, &made);
-  return IsFolder(folder);
-}
+CKivString LocalAppData() { return KivLib::GetLocalAppDataPath(); }
 
 long OpenRunKey(CRegKey& key, const wchar_t* path) { return key.Create(path); }
 
@@ -80,8 +77,8 @@ HRESULT CreateTaskService(void** service) {
                             service);
 }
 
-const tagSETUPSEAMS kRealSeams = {OwnModulePath,   FindSkinResource,      TempPath,          RandomValue,
-                                  AllocatePayload, VersionIsVistaOrLater, PrepareUserFolder, OpenRunKey,
+const tagSETUPSEAMS kRealSeams = {OwnModulePath,   FindSkinResource,      TempPath,     RandomValue,
+                                  AllocatePayload, VersionIsVistaOrLater, LocalAppData, OpenRunKey,
                                   DesktopFolder,   CreateTaskService};
 tagSETUPSEAMS g_seams = kRealSeams;
 
@@ -103,7 +100,7 @@ void CMainFrame::SetSetupSeams(const tagSETUPSEAMS* seams) {
   Replace(g_seams.randomValue, seams->randomValue);
   Replace(g_seams.allocatePayload, seams->allocatePayload);
   Replace(g_seams.isVistaOrLater, seams->isVistaOrLater);
-  Replace(g_seams.prepareUserFolder, seams->prepareUserFolder);
+  Replace(g_seams.localAppDataFolder, seams->localAppDataFolder);
   Replace(g_seams.openRunKey, seams->openRunKey);
   Replace(g_seams.desktopFolder, seams->desktopFolder);
   Replace(g_seams.createTaskService, seams->createTaskService);

@@ -9,6 +9,11 @@ bool IsSeparator(wchar_t ch) { return ch == L'\\' || ch == L'/'; }
 }  // namespace
 
 CKivString GetUserDataPath() {
+  const CKivString base = GetLocalAppDataPath();
+  return base.IsEmpty() ? base : MakeUserDataPath(base);
+}
+
+CKivString GetLocalAppDataPath() {
   LPITEMIDLIST items = nullptr;
   if (FAILED(::SHGetSpecialFolderLocation(nullptr, CSIDL_LOCAL_APPDATA, &items)) || !items)
     return CKivString();
@@ -16,7 +21,7 @@ CKivString GetUserDataPath() {
   BOOL found = ::SHGetPathFromIDListW(items, folder);
   ::CoTaskMemFree(items);
   if (!found || folder[0] == 0) return CKivString();
-  return MakeUserDataPath(folder);
+  return CKivString(folder);
 }
 
 CKivString MakeUserDataPath(const wchar_t* base) {

@@ -8,6 +8,9 @@ namespace KivLib {
 
 // Empty when the shell gives no folder. Creates nothing on disk.
 CKivString GetUserDataPath();
+// The local application-data folder the path above lies in, as the shell gives it; empty when it
+// gives none.
+CKivString GetLocalAppDataPath();
 // base + "\VEROZO\Quillmere\", with no second separator after a base that ends in one.
 CKivString MakeUserDataPath(const wchar_t* base);
 

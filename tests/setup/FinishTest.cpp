@@ -194,6 +194,36 @@ TEST_F(FinishTest, AnEmptyDesktopFolderMakesNoShortcutAndNoMessage) {
   EXPECT_EQ(std::vector<UINT>{8}, wizard_.frame.closes);
 }
 
+// Wine reports no reparse points: the planted file under the shortcut's name stands for a link to
+// a file elsewhere, and says so through the handle setup opens on it.
+std::wstring g_plantedLink;
+DWORD PlantedLinkAttributes(HANDLE item, LPCWSTR path) {
+  BY_HANDLE_FILE_INFORMATION information;
+  if (!::GetFileInformationByHandle(item, &information)) return INVALID_FILE_ATTRIBUTES;
+  return _wcsicmp(path, g_plantedLink.c_str()) == 0
+             ? information.dwFileAttributes | FILE_ATTRIBUTE_REPARSE_POINT
+             : information.dwFileAttributes;
+}
+
+TEST_F(FinishTest, AShortcutIsNotSavedThroughALinkUnderItsName) {
+  ASSERT_TRUE(wizard_.Ready());
+  Installed(wizard_.frame);
+  Tick(L"CHECK_DESKTOP_LINK", true);
+  Tick(L"CHECK_RUN_APP", false);
+  ASSERT_TRUE(kivtest::WriteBytes(Link(), "what the link points to"));
+  g_plantedLink = Link();
+  const tagFOLDERTREEFUNCS functions = {nullptr, nullptr, nullptr, nullptr, nullptr, PlantedLinkAttributes};
+  SetFolderTreeFunctions(&functions);
+  kivtest::ExpectMessageBoxes boxes;
+  wizard_.frame.FinishInstall();
+  SetFolderTreeFunctions(nullptr);
+  // No shortcut and no message, as for any shortcut that cannot be made; the rest goes on.
+  EXPECT_TRUE(boxes.Boxes().empty());
+  EXPECT_EQ("what the link points to", kivtest::ReadBytes(Link()));
+  EXPECT_EQ(L"Tarnwick", Value(setuptest::kUninstallKey, L"Publisher"));
+  EXPECT_EQ(std::vector<UINT>{8}, wizard_.frame.closes);
+}
+
 // The shell answers a program it cannot find with a box of its own before setup's, on the thread
 // that asked it to start the program. The watch presses the box's OK button as the box becomes
 // active, as the user would: once, and only when there is a box. Posted, so that the box takes it

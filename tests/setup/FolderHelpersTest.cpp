@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -123,152 +124,224 @@ TEST_F(FolderFilesTest, DeleteFolderTreeKeepsSystemFilesAndPassesReadOnlyOnes) {
   EXPECT_TRUE(DeleteFolderTree(L"  ", true));
 }
 
-// A folder that holds a junction, a file link and an ordinary folder, as the fake enumeration
-// reports it; every call the delete makes is recorded.
-struct FakeTree {
+// Wine reports no reparse points: the paths in linked stand for the junctions and links a user
+// planted, and report so through the handle the checks open on them. Every delete and removal is
+// recorded; a removed link takes nothing of its target with it, so a stand-in is moved aside.
+struct Planted {
+  std::vector<std::wstring> linked;
   std::vector<std::wstring> calls;
-  std::vector<WIN32_FIND_DATAW> entries;
-  size_t next = 0;
+  std::wstring aside;
 };
-FakeTree* g_fake = nullptr;
+Planted* g_planted = nullptr;
 
-WIN32_FIND_DATAW Entry(const wchar_t* name, DWORD attributes) {
-  WIN32_FIND_DATAW found = {};
-  found.dwFileAttributes = attributes;
-  wcscpy(found.cFileName, name);
-  return found;
+bool IsPlanted(const std::wstring& path) {
+  for (const std::wstring& link : g_planted->linked)
+    if (_wcsicmp(link.c_str(), path.c_str()) == 0) return true;
+  return false;
 }
-HANDLE WINAPI FakeFindFirst(LPCWSTR pattern, LPWIN32_FIND_DATAW found) {
-  g_fake->calls.push_back(std::wstring(L"find ") + pattern);
-  if (std::wstring(pattern) != L"X:\\root\\*.*") return INVALID_HANDLE_VALUE;
-  g_fake->next = 1;
-  *found = g_fake->entries[0];
-  return reinterpret_cast<HANDLE>(0x1234);
+DWORD PlantedAttributes(HANDLE item, LPCWSTR path) {
+  BY_HANDLE_FILE_INFORMATION information;
+  if (!::GetFileInformationByHandle(item, &information)) return INVALID_FILE_ATTRIBUTES;
+  return IsPlanted(path) ? information.dwFileAttributes | FILE_ATTRIBUTE_REPARSE_POINT
+                         : information.dwFileAttributes;
 }
-BOOL WINAPI FakeFindNext(HANDLE, LPWIN32_FIND_DATAW found) {
-  if (g_fake->next >= g_fake->entries.size()) return FALSE;
-  *found = g_fake->entries[g_fake->next++];
-  return TRUE;
+// Moves a planted link's stand-in into the aside folder, under its own name.
+BOOL MoveAside(LPCWSTR path) {
+  const std::wstring from(path);
+  ::CreateDirectoryW(g_planted->aside.c_str(), nullptr);
+  return ::MoveFileW(path, (g_planted->aside + from.substr(from.find_last_of(L'\\'))).c_str());
 }
-BOOL WINAPI FakeFindClose(HANDLE) { return TRUE; }
-BOOL WINAPI FakeDeleteFile(LPCWSTR path) {
-  g_fake->calls.push_back(std::wstring(L"delete ") + path);
-  return TRUE;
+BOOL WINAPI RecordedDeleteFile(LPCWSTR path) {
+  g_planted->calls.push_back(std::wstring(L"delete ") + path);
+  return IsPlanted(path) ? MoveAside(path) : ::DeleteFileW(path);
 }
-BOOL WINAPI FakeRemoveDirectory(LPCWSTR path) {
-  g_fake->calls.push_back(std::wstring(L"rmdir ") + path);
-  return TRUE;
+BOOL WINAPI RecordedRemoveDirectory(LPCWSTR path) {
+  g_planted->calls.push_back(std::wstring(L"rmdir ") + path);
+  return IsPlanted(path) ? MoveAside(path) : ::RemoveDirectoryW(path);
 }
 
-TEST(FolderHelpers, DeleteFolderTreeRemovesLinksWithoutEnteringThem) {
-  FakeTree fake;
-  fake.entries = {Entry(L".", FILE_ATTRIBUTE_DIRECTORY),
-                  Entry(L"..", FILE_ATTRIBUTE_DIRECTORY),
-                  Entry(L"junction", FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT),
-                  Entry(L"filelink", FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_ARCHIVE),
-                  Entry(L"sub", FILE_ATTRIBUTE_DIRECTORY),
-                  Entry(L"a.txt", FILE_ATTRIBUTE_ARCHIVE)};
-  g_fake = &fake;
-  const tagFOLDERTREEFUNCS functions = {FakeFindFirst,  FakeFindNext,        FakeFindClose,
-                                        FakeDeleteFile, FakeRemoveDirectory, nullptr};
-  SetFolderTreeFunctions(&functions);
-  const bool removed = DeleteFolderTree(L"X:\\root", true);
-  SetFolderTreeFunctions(nullptr);
-  g_fake = nullptr;
+class PlantedLinks {
+ public:
+  explicit PlantedLinks(Planted& planted) {
+    g_planted = &planted;
+    const tagFOLDERTREEFUNCS functions = {
+        nullptr, nullptr, nullptr, RecordedDeleteFile, RecordedRemoveDirectory, PlantedAttributes};
+    SetFolderTreeFunctions(&functions);
+  }
+  ~PlantedLinks() {
+    SetFolderTreeFunctions(nullptr);
+    g_planted = nullptr;
+  }
+};
 
+TEST_F(FolderFilesTest, DeleteFolderTreeRemovesLinksWithoutEnteringThem) {
+  const std::wstring top = folder_ / L"tree\\";
+  ASSERT_TRUE(CreateFolderChain((top + L"junction\\").c_str()));
+  ASSERT_TRUE(CreateFolderChain((top + L"sub\\").c_str()));
+  ASSERT_TRUE(kivtest::WriteBytes(top + L"junction\\target.txt", "t"));
+  ASSERT_TRUE(kivtest::WriteBytes(top + L"filelink", "f"));
+  ASSERT_TRUE(kivtest::WriteBytes(top + L"sub\\inner.txt", "i"));
+  ASSERT_TRUE(kivtest::WriteBytes(top + L"a.txt", "a"));
+  Planted planted;
+  // The listing says "junction" is a plain folder, as it would after a swap: only its own handle
+  // tells it is a link.
+  planted.linked = {top + L"junction", top + L"filelink"};
+  planted.aside = folder_ / L"target";
+  bool removed = false;
+  {
+    PlantedLinks links(planted);
+    removed = DeleteFolderTree(top.c_str(), true);
+  }
   EXPECT_TRUE(removed);
-  const std::vector<std::wstring> expected = {L"find X:\\root\\*.*",        L"rmdir X:\\root\\junction",
-                                              L"delete X:\\root\\filelink", L"find X:\\root\\sub\\*.*",
-                                              L"rmdir X:\\root\\sub\\",     L"delete X:\\root\\a.txt",
-                                              L"rmdir X:\\root\\"};
-  EXPECT_EQ(expected, fake.calls);
+  ASSERT_FALSE(planted.calls.empty());
+  EXPECT_EQ(L"rmdir " + top, planted.calls.back());
+  std::vector<std::wstring> calls = planted.calls;
+  std::sort(calls.begin(), calls.end());
+  const std::vector<std::wstring> expected = {
+      L"delete " + top + L"a.txt",          L"delete " + top + L"filelink",
+      L"delete " + top + L"sub\\inner.txt", L"rmdir " + top,
+      L"rmdir " + top + L"junction",        L"rmdir " + top + L"sub\\"};
+  EXPECT_EQ(expected, calls);
+  // What the junction pointed to keeps its files.
+  EXPECT_EQ("t", kivtest::ReadBytes(folder_ / L"target\\junction\\target.txt"));
 }
 
-// Files unpacked into an encrypted or system temporary folder inherit its attributes; Wine keeps
-// no encryption, so the fake enumeration reports it.
-TEST(FolderHelpers, TheTemporaryFolderGoesWhateverItsEntriesAttributes) {
-  FakeTree fake;
-  fake.entries = {Entry(L".", FILE_ATTRIBUTE_DIRECTORY),
-                  Entry(L"encrypted.exe", FILE_ATTRIBUTE_ENCRYPTED | FILE_ATTRIBUTE_ARCHIVE),
-                  Entry(L"system.ini", FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_HIDDEN),
-                  Entry(L"temporary.zip", FILE_ATTRIBUTE_TEMPORARY),
-                  Entry(L"readonly.dll", FILE_ATTRIBUTE_READONLY)};
-  g_fake = &fake;
-  const tagFOLDERTREEFUNCS functions = {FakeFindFirst,  FakeFindNext,        FakeFindClose,
-                                        FakeDeleteFile, FakeRemoveDirectory, nullptr};
+// Files unpacked into an encrypted temporary folder inherit encryption, which Wine does not keep:
+// the listing reports it here for the file named so.
+HANDLE WINAPI ListEncrypted(LPCWSTR pattern, LPWIN32_FIND_DATAW found) {
+  HANDLE search = ::FindFirstFileW(pattern, found);
+  if (search != INVALID_HANDLE_VALUE && ::wcscmp(found->cFileName, L"encrypted.exe") == 0)
+    found->dwFileAttributes |= FILE_ATTRIBUTE_ENCRYPTED;
+  return search;
+}
+BOOL WINAPI ListNextEncrypted(HANDLE search, LPWIN32_FIND_DATAW found) {
+  const BOOL more = ::FindNextFileW(search, found);
+  if (more && ::wcscmp(found->cFileName, L"encrypted.exe") == 0)
+    found->dwFileAttributes |= FILE_ATTRIBUTE_ENCRYPTED;
+  return more;
+}
+
+TEST_F(FolderFilesTest, TheTemporaryFolderGoesWhateverItsEntriesAttributes) {
+  const std::wstring temp = folder_ / L"quillmere~tmp~1\\";
+  ASSERT_TRUE(CreateFolderChain((temp + L"sub\\").c_str()));
+  for (const wchar_t* name : {L"encrypted.exe", L"system.ini", L"readonly.dll", L"sub\\hidden.zip"})
+    ASSERT_TRUE(kivtest::WriteBytes(temp + name, "x"));
+  ASSERT_TRUE(
+      ::SetFileAttributesW((temp + L"system.ini").c_str(), FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_HIDDEN));
+  ASSERT_TRUE(::SetFileAttributesW((temp + L"readonly.dll").c_str(), FILE_ATTRIBUTE_READONLY));
+  ASSERT_TRUE(::SetFileAttributesW((temp + L"sub\\hidden.zip").c_str(),
+                                   FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM));
+  ASSERT_TRUE(
+      ::SetFileAttributesW((temp + L"sub").c_str(), FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_SYSTEM));
+  const tagFOLDERTREEFUNCS functions = {ListEncrypted, ListNextEncrypted, nullptr, nullptr, nullptr, nullptr};
   SetFolderTreeFunctions(&functions);
   setuptest::OpenFrame frame;
-  frame.m_strTempFolder = L"X:\\root\\";
+  frame.m_strTempFolder = temp.c_str();
   frame.RemoveTempFolder();
   SetFolderTreeFunctions(nullptr);
-  g_fake = nullptr;
-
-  const std::vector<std::wstring> expected = {L"find X:\\root\\*.*",
-                                              L"delete X:\\root\\encrypted.exe",
-                                              L"delete X:\\root\\system.ini",
-                                              L"delete X:\\root\\temporary.zip",
-                                              L"delete X:\\root\\readonly.dll",
-                                              L"rmdir X:\\root\\"};
-  EXPECT_EQ(expected, fake.calls);
+  EXPECT_FALSE(kivtest::PathExists(temp));
   EXPECT_TRUE(frame.GetTempFolder().IsEmpty());
 }
 
-// Wine reports no reparse points: these paths stand for the junctions and links a user planted.
-DWORD WINAPI FakeAttributes(LPCWSTR path) {
-  const std::wstring p(path);
-  if (g_fake) g_fake->calls.push_back(L"attributes " + p);
-  if (p == L"X:\\link" || p == L"X:\\p\\q\\linked" || p == L"X:\\base")
-    return FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
-  if (p == L"X:\\p\\q\\sub") return FILE_ATTRIBUTE_DIRECTORY;
-  return INVALID_FILE_ATTRIBUTES;
-}
-
-TEST(FolderHelpers, DeleteFolderTreeRemovesALinkHandedInAsALink) {
+TEST_F(FolderFilesTest, DeleteFolderTreeRemovesALinkHandedInAsALink) {
   for (bool removeFolder : {true, false}) {
-    FakeTree fake;
-    g_fake = &fake;
-    const tagFOLDERTREEFUNCS functions = {FakeFindFirst,  FakeFindNext,        FakeFindClose,
-                                          FakeDeleteFile, FakeRemoveDirectory, FakeAttributes};
-    SetFolderTreeFunctions(&functions);
-    const bool result = DeleteFolderTree(L"X:\\link\\", removeFolder);
-    SetFolderTreeFunctions(nullptr);
-    g_fake = nullptr;
+    const std::wstring link = folder_ / L"link";
+    ASSERT_TRUE(CreateFolderChain((link + L"\\").c_str()));
+    ASSERT_TRUE(kivtest::WriteBytes(link + L"\\target.txt", "t"));
+    Planted planted;
+    planted.linked = {link};
+    planted.aside = folder_ / L"target";
+    bool result = false;
+    {
+      PlantedLinks links(planted);
+      result = DeleteFolderTree((link + L"\\").c_str(), removeFolder);
+    }
     // Never entered: whatever the link points to keeps its files.
-    std::vector<std::wstring> expected = {L"attributes X:\\link"};
-    if (removeFolder) expected.push_back(L"rmdir X:\\link");
-    EXPECT_EQ(expected, fake.calls) << removeFolder;
+    std::vector<std::wstring> expected;
+    if (removeFolder) expected.push_back(L"rmdir " + link);
+    EXPECT_EQ(expected, planted.calls) << removeFolder;
     // Asked only to empty it, nothing was emptied.
     EXPECT_EQ(removeFolder, result);
+    EXPECT_EQ("t", kivtest::ReadBytes((removeFolder ? planted.aside + L"\\link" : link) + L"\\target.txt"))
+        << removeFolder;
+    kivtest::RemoveTree(planted.aside + L"\\");
+    kivtest::RemoveTree(link + L"\\");
   }
 }
 
-TEST(FolderHelpers, ReachesThroughLinkLooksAtEveryPartBelowTheBase) {
+TEST_F(FolderFilesTest, DeleteFolderTreeEntersOnlyTheFolderItChecked) {
+  const std::wstring top = folder_ / L"tree\\";
+  ASSERT_TRUE(CreateFolderChain((top + L"sub\\inner\\").c_str()));
+  ASSERT_TRUE(kivtest::WriteBytes(top + L"sub\\inner\\x.txt", "x"));
+  // Listed as a plain folder, then swapped while the walk looks at it.
+  setuptest::Swapped() = top + L"sub";
+  const tagFOLDERTREEFUNCS functions = {nullptr, nullptr, nullptr, nullptr, nullptr, setuptest::SwapOnCheck};
+  SetFolderTreeFunctions(&functions);
+  const bool removed = DeleteFolderTree(top.c_str(), true);
+  SetFolderTreeFunctions(nullptr);
+  setuptest::Swapped().clear();
+  // The folder the walk checked is the one it emptied; nothing stood in for it.
+  EXPECT_TRUE(removed);
+  EXPECT_FALSE(kivtest::PathExists(top));
+}
+
+TEST_F(FolderFilesTest, HeldFoldersStopAtALinkBelowTheRoot) {
+  const std::wstring root = folder_ / L"p\\q\\";
+  ASSERT_TRUE(CreateFolderChain((root + L"linked\\deeper\\").c_str()));
+  ASSERT_TRUE(CreateFolderChain((root + L"sub\\").c_str()));
+  ASSERT_TRUE(kivtest::WriteBytes(root + L"file.txt", "f"));
+  Planted planted;
+  planted.linked = {root + L"linked", folder_ / L"p\\q"};
   struct Case {
-    const wchar_t* base;
     const wchar_t* relative;
     bool withLast;
-    bool expected;
+    bool create;
+    CHeldFolders::Outcome expected;
   };
   const Case cases[] = {
-      {L"X:\\p\\q\\", L"linked\\a.txt", true, true},
-      {L"X:\\p\\q\\", L"linked\\a.txt", false, true},
-      {L"X:\\p\\q", L"/linked/deeper/a.txt", true, true},
-      {L"X:\\p\\q\\", L".\\linked\\x", true, true},
-      {L"X:\\p\\q\\", L"linked", true, true},
-      // The last part alone, when a delete removes a link as a link.
-      {L"X:\\p\\q\\", L"\\linked\\", false, false},
-      {L"X:\\p\\q\\", L"sub\\a.txt", true, false},
-      {L"X:\\p\\q\\", L"", true, false},
-      // The folder the user chose is theirs to be a link.
-      {L"X:\\base\\", L"a.txt", true, false},
+      {L"linked\\a.txt", false, false, CHeldFolders::kLink},
+      {L"/linked/deeper/a.txt", true, false, CHeldFolders::kLink},
+      {L".\\linked\\x", false, true, CHeldFolders::kLink},
+      {L"linked", true, false, CHeldFolders::kLink},
+      // The last part alone, which a delete removes as a link.
+      {L"\\linked\\", false, false, CHeldFolders::kHeld},
+      {L"sub\\a.txt", false, false, CHeldFolders::kHeld},
+      {L"", true, false, CHeldFolders::kHeld},
+      {L"missing\\a.txt", false, false, CHeldFolders::kMissing},
+      {L"sub\\..\\..\\a.txt", false, true, CHeldFolders::kUnusable},
+      {L"file.txt\\a.txt", false, true, CHeldFolders::kUnusable},
+      // Nothing is made beyond a link.
+      {L"linked\\new\\a.txt", false, true, CHeldFolders::kLink},
+      {L"made\\deeper\\a.txt", false, true, CHeldFolders::kHeld},
   };
-  const tagFOLDERTREEFUNCS functions = {nullptr, nullptr, nullptr, nullptr, nullptr, FakeAttributes};
-  SetFolderTreeFunctions(&functions);
+  PlantedLinks links(planted);
   for (const Case& c : cases) {
-    EXPECT_EQ(c.expected, ReachesThroughLink(c.base, c.relative, c.withLast))
-        << kivtest::Text(c.base) << " " << kivtest::Text(c.relative) << " " << c.withLast;
+    CHeldFolders held;
+    // The root, a link itself here, is the caller's choice and is not looked at.
+    EXPECT_EQ(c.expected, held.Hold(root.c_str(), c.relative, c.withLast, c.create))
+        << kivtest::Text(c.relative) << " " << c.withLast << " " << c.create;
   }
-  SetFolderTreeFunctions(nullptr);
+  EXPECT_FALSE(kivtest::PathExists(root + L"linked\\new"));
+  EXPECT_FALSE(kivtest::PathExists(root + L"missing"));
+  EXPECT_TRUE(IsFolder((root + L"made\\deeper").c_str()));
+  EXPECT_FALSE(kivtest::PathExists(root + L"made\\deeper\\a.txt"));
+}
+
+TEST_F(FolderFilesTest, HeldFoldersCannotBeSwappedUntilReleased) {
+  const std::wstring root = folder_ / L"root\\";
+  ASSERT_TRUE(CreateFolderChain((root + L"sub\\inner\\").c_str()));
+  CHeldFolders held;
+  ASSERT_EQ(CHeldFolders::kHeld, held.Hold(root.c_str(), L"sub\\inner\\file.txt", false, false));
+  // The user's moves: rename a checked folder away to put a junction in its place, or remove it.
+  EXPECT_FALSE(::MoveFileW((root + L"sub").c_str(), (root + L"away").c_str()));
+  EXPECT_FALSE(::MoveFileW((root + L"sub\\inner").c_str(), (root + L"sub\\away").c_str()));
+  EXPECT_FALSE(::RemoveDirectoryW((root + L"sub\\inner").c_str()));
+  // Writes under them go on.
+  EXPECT_TRUE(kivtest::WriteBytes(root + L"sub\\inner\\file.txt", "x"));
+  EXPECT_TRUE(
+      CopyFileInChunks((root + L"sub\\inner\\file.txt").c_str(), (root + L"sub\\inner\\copy.txt").c_str()));
+  held.Release();
+  EXPECT_TRUE(::MoveFileW((root + L"sub").c_str(), (root + L"away").c_str()));
 }
 
 TEST(FolderHelpers, IsAbsoluteFolderPathTakesADriveRootOrAShareOnly) {

@@ -84,12 +84,28 @@ class SetupIniTest : public testing::Test {
     ASSERT_TRUE(::CreateDirectoryW(temp.c_str(), nullptr));
     ASSERT_TRUE(::CreateDirectoryW(install.c_str(), nullptr));
     ASSERT_TRUE(kivtest::WriteBytes(temp + L"setup.ini", c.ini));
-    for (const auto& file : c.files) ASSERT_TRUE(kivtest::WriteBytes(temp + Wide(file.first), file.second));
+    for (const auto& file : c.files) {
+      CreateFolderChain((temp + Wide(file.first)).c_str());
+      ASSERT_TRUE(kivtest::WriteBytes(temp + Wide(file.first), file.second));
+    }
     for (const auto& zip : c.zips) ASSERT_TRUE(kivtest::WriteZip(temp + Wide(zip.first), zip.second));
     for (const auto& file : c.before) {
       const std::wstring path = install + Wide(file.first);
       CreateFolderChain(path.c_str());
       ASSERT_TRUE(kivtest::WriteBytes(path, file.second));
+    }
+    // Files another program keeps open, without sharing delete, while the steps run.
+    struct Opened {
+      std::vector<HANDLE> handles;
+      ~Opened() {
+        for (HANDLE handle : handles) ::CloseHandle(handle);
+      }
+    } opened;
+    for (const std::string& name : held_) {
+      const HANDLE handle = ::CreateFileW((install + Wide(name)).c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                          nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+      ASSERT_NE(INVALID_HANDLE_VALUE, handle) << name;
+      opened.handles.push_back(handle);
     }
     setuptest::OpenFrame frame;
     RecordingText text;
@@ -116,6 +132,8 @@ class SetupIniTest : public testing::Test {
 
   kivtest::ScratchFolder scratch_;
   setuptest::ScopedSeams seams_;
+  // Below the install folder; held open by Run.
+  std::vector<std::string> held_;
 };
 
 TEST_F(SetupIniTest, SectionsRunInTheirOrderWithTheirTextsAndSteps) {
@@ -263,15 +281,19 @@ TEST_F(SetupIniTest, AMissingOrEmptyFileFailsWithItsText) {
 }
 
 // Wine reports no reparse points; the folder "linked" below the install folder stands for a
-// junction a user planted there.
-std::wstring g_linked;
-DWORD WINAPI LinkedAttributes(LPCWSTR path) {
-  if (_wcsicmp(path, g_linked.c_str()) == 0) return FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
-  return ::GetFileAttributesW(path);
+// junction a user planted there, and reports so through the handle the checks open on it.
+std::vector<std::wstring> g_linked;
+DWORD LinkedAttributes(HANDLE item, LPCWSTR path) {
+  BY_HANDLE_FILE_INFORMATION information;
+  if (!::GetFileInformationByHandle(item, &information)) return INVALID_FILE_ATTRIBUTES;
+  for (const std::wstring& linked : g_linked)
+    if (_wcsicmp(path, linked.c_str()) == 0)
+      return information.dwFileAttributes | FILE_ATTRIBUTE_REPARSE_POINT;
+  return information.dwFileAttributes;
 }
 
 TEST_F(SetupIniTest, NothingIsWrittenOrDeletedThroughALink) {
-  g_linked = scratch_ / L"inst dir\\linked";
+  g_linked = {scratch_ / L"inst dir\\linked"};
   const tagFOLDERTREEFUNCS functions = {nullptr, nullptr, nullptr, nullptr, nullptr, LinkedAttributes};
   SetFolderTreeFunctions(&functions);
   const Case cases[] = {
@@ -321,38 +343,201 @@ TEST_F(SetupIniTest, NothingIsWrittenOrDeletedThroughALink) {
   SetFolderTreeFunctions(nullptr);
 }
 
+TEST_F(SetupIniTest, NothingIsCopiedFromALinkInTheTemporaryFolder) {
+  g_linked = {scratch_ / L"temp\\linked.txt", scratch_ / L"temp\\linkedfolder"};
+  const tagFOLDERTREEFUNCS functions = {nullptr, nullptr, nullptr, nullptr, nullptr, LinkedAttributes};
+  SetFolderTreeFunctions(&functions);
+  Run({"a source that is a link or passes through one",
+       "[CopyFile]\r\nlinked.txt=a.txt\r\nlinkedfolder\\b.txt=b.txt\r\nok.txt=ok.txt\r\n",
+       {{"linked.txt", "a"}, {"linkedfolder\\b.txt", "b"}, {"ok.txt", "ok"}},
+       {},
+       {},
+       2,
+       false,
+       {L"准备复制文件...", L"正在复制文件:a.txt", L"正在复制文件:b.txt", L"正在复制文件:ok.txt",
+        L"复制文件 a.txt 时出现错误！"},
+       {2, 3, 4},
+       {{"a.txt", ""}, {"b.txt", ""}, {"ok.txt", "ok"}}});
+  SetFolderTreeFunctions(nullptr);
+}
+
+TEST_F(SetupIniTest, ADeleteFailsUnlessItsItemIsGone) {
+  held_ = {"held.txt", "heldfolder\\inner.txt"};
+  const std::string never = "file=never.txt\r\ndir=neverdir\r\ndir=missing\\deeper\r\n";
+  const Case cases[] = {
+      {"a file another program holds open",
+       "[DeleteFile]\r\nfile=held.txt\r\nfile=gone.txt\r\n" + never,
+       {},
+       {},
+       {{"held.txt", "h"}, {"heldfolder\\inner.txt", "i"}, {"gone.txt", "g"}},
+       2,
+       false,
+       {L"准备复制文件...", L"正在删除文件:held.txt", L"正在删除文件:gone.txt", L"正在删除文件:never.txt",
+        L"正在删除文件夹:neverdir", L"正在删除文件夹:missing\\deeper", L"删除文件 held.txt 时出现错误！"},
+       {2, 3, 4, 5, 6},
+       {{"held.txt", "h"}, {"gone.txt", ""}}},
+      {"a folder that keeps a file another program holds open",
+       "[DeleteFile]\r\ndir=heldfolder\r\n",
+       {},
+       {},
+       {{"held.txt", "h"}, {"heldfolder\\inner.txt", "i"}, {"heldfolder\\other.txt", "o"}},
+       2,
+       false,
+       {L"准备复制文件...", L"正在删除文件夹:heldfolder", L"删除文件夹 heldfolder 时出现错误！"},
+       {2},
+       {{"heldfolder\\inner.txt", "i"}, {"heldfolder\\other.txt", ""}}},
+      {"items that were never there",
+       "[DeleteFile]\r\n" + never,
+       {},
+       {},
+       {{"held.txt", "h"}, {"heldfolder\\inner.txt", "i"}},
+       2,
+       true,
+       {L"准备复制文件...", L"正在删除文件:never.txt", L"正在删除文件夹:neverdir",
+        L"正在删除文件夹:missing\\deeper", L"文件复制完成！"},
+       {2, 3, 4, 90},
+       {}},
+  };
+  for (const Case& c : cases) Run(c);
+}
+
+TEST_F(SetupIniTest, SettingsAreNotWrittenThroughALinkAboveTheSettingsFolder) {
+  // The install folder lies on the system drive, beside the stand-in local application data.
+  Seams().vistaOrLater = 1;
+  Seams().localAppDataSet = true;
+  Seams().localAppData = scratch_ / L"appdata";
+  seams_.Install();
+  const std::wstring user = scratch_ / L"appdata\\VEROZO\\Quillmere\\";
+  const tagFOLDERTREEFUNCS functions = {nullptr, nullptr, nullptr, nullptr, nullptr, LinkedAttributes};
+  SetFolderTreeFunctions(&functions);
+  const std::string ini = "[ConfigFile]\r\nk.txt=data\\k.txt\r\n";
+  const std::vector<std::wstring> refused = {L"准备复制文件...", L"正在复制配置文件:data\\k.txt",
+                                             L"复制文件 data\\k.txt 时出现错误！"};
+  const std::vector<std::wstring> copied = {L"准备复制文件...", L"正在复制配置文件:data\\k.txt",
+                                            L"文件复制完成！"};
+  struct LinkCase {
+    const char* what;
+    // The part of the per-user folder a user made a junction of, when any.
+    const wchar_t* linked;
+  };
+  for (const LinkCase& link : {LinkCase{"VEROZO", L"VEROZO"}, LinkCase{"Quillmere", L"VEROZO\\Quillmere"},
+                               LinkCase{"no link", nullptr}}) {
+    kivtest::RemoveTree(scratch_ / L"appdata\\");
+    ASSERT_TRUE(CreateFolderChain(user.c_str()));
+    g_linked.clear();
+    if (link.linked) g_linked.push_back(scratch_ / L"appdata\\" + link.linked);
+    const Case c = {link.what,
+                    ini,
+                    {{"k.txt", "k"}},
+                    {},
+                    {},
+                    2,
+                    !link.linked,
+                    link.linked ? refused : copied,
+                    link.linked ? std::vector<int>{2} : std::vector<int>{2, 90},
+                    {{"data\\k.txt", ""}}};
+    Run(c);
+    if (link.linked) {
+      EXPECT_FALSE(kivtest::PathExists(user + L"data")) << link.what;
+    } else {
+      EXPECT_EQ("k", kivtest::ReadBytes(user + L"data\\k.txt")) << link.what;
+    }
+  }
+  SetFolderTreeFunctions(nullptr);
+}
+
+TEST_F(SetupIniTest, AFolderSwappedAfterItsCheckIsNotWrittenOrDeletedThrough) {
+  const tagFOLDERTREEFUNCS functions = {nullptr, nullptr, nullptr, nullptr, nullptr, setuptest::SwapOnCheck};
+  SetFolderTreeFunctions(&functions);
+  struct SwapCase {
+    const wchar_t* swapped;
+    Case c;
+  };
+  const SwapCase cases[] = {
+      {L"resource",
+       {"an archive unpacked into a checked folder",
+        "[UnzipFile]\r\nc.zip=\\resource\r\n",
+        {},
+        {{"c.zip", {{"c1.txt", "c"}, {"skin/c2.txt", "c"}}}},
+        {{"resource\\marker.txt", "m"}},
+        2,
+        true,
+        {L"准备复制文件...", L"正在解压缩文件:c.zip", L"文件复制完成！"},
+        {2, 3, 90},
+        {{"resource\\marker.txt", "m"},
+         {"resource\\c1.txt", "c"},
+         {"resource\\skin\\c2.txt", "c"},
+         {"resource.away", ""}}}},
+      {L"data",
+       {"a file copied into a checked folder",
+        "[CopyFile]\r\na.txt=data\\a.txt\r\n",
+        {{"a.txt", "a"}},
+        {},
+        {{"data\\marker.txt", "m"}},
+        2,
+        true,
+        {L"准备复制文件...", L"正在复制文件:data\\a.txt", L"文件复制完成！"},
+        {2, 90},
+        {{"data\\marker.txt", "m"}, {"data\\a.txt", "a"}, {"data.away", ""}}}},
+      {L"sub",
+       {"a folder deleted inside a checked folder",
+        "[DeleteFile]\r\ndir=sub\\inner\r\n",
+        {},
+        {},
+        {{"sub\\keep.txt", "keep"}, {"sub\\inner\\x.txt", "x"}},
+        2,
+        true,
+        {L"准备复制文件...", L"正在删除文件夹:sub\\inner", L"文件复制完成！"},
+        {2, 90},
+        {{"sub\\keep.txt", "keep"}, {"sub\\inner", ""}, {"sub.away", ""}}}},
+  };
+  for (const SwapCase& swap : cases) {
+    setuptest::Swapped() = scratch_ / L"inst dir\\" + swap.swapped;
+    Run(swap.c);
+  }
+  setuptest::Swapped().clear();
+  SetFolderTreeFunctions(nullptr);
+}
+
 TEST(SetupSettingsFolder, PerUserOnVistaOnTheSystemDriveElseTheInstallFolder) {
   wchar_t system[MAX_PATH] = {};
   ::GetSystemDirectoryW(system, MAX_PATH);
   const std::wstring onSystem = std::wstring(1, system[0]) + L":/Apps//Q";
-  KivLib::CKivString user = KivLib::GetUserDataPath();
-  NormalizeFolderPath(user);
-  ASSERT_FALSE(user.IsEmpty());
+  kivtest::ScratchFolder scratch;
+  const std::wstring appData = scratch / L"AppData\\Local";
+  ASSERT_TRUE(CreateFolderChain((appData + L"\\").c_str()));
+  const std::wstring user = appData + L"\\VEROZO\\Quillmere\\";
   struct Case {
     const char* what;
     int vista;
     std::wstring install;
-    int userFolderReady;
+    std::wstring localAppData;
     std::wstring expected;
   };
   const std::wstring normalised = std::wstring(1, system[0]) + L":\\Apps\\Q\\";
   const Case cases[] = {
-      {"Vista, system drive", 1, onSystem, 1, user.GetData()},
-      {"Vista, system drive in the other case", 1, std::wstring(1, towlower(system[0])) + L":\\Apps\\Q\\", 1,
-       user.GetData()},
-      {"XP", 0, onSystem, 1, normalised},
-      {"Vista, another drive", 1, L"Z:\\Apps\\Q\\", 1, L"Z:\\Apps\\Q\\"},
-      {"Vista, no per-user folder", 1, onSystem, 0, normalised},
+      {"Vista, system drive", 1, onSystem, appData, user},
+      {"Vista, system drive in the other case", 1, std::wstring(1, towlower(system[0])) + L":\\Apps\\Q\\",
+       appData + L"\\", user},
+      {"XP", 0, onSystem, appData, normalised},
+      {"Vista, another drive", 1, L"Z:\\Apps\\Q\\", appData, L"Z:\\Apps\\Q\\"},
+      {"Vista, no per-user folder can be made", 1, onSystem, scratch / L"missing", normalised},
+      {"Vista, no local application data folder", 1, onSystem, L"", normalised},
   };
   for (const Case& c : cases) {
+    kivtest::RemoveTree(appData + L"\\VEROZO\\");
     setuptest::ScopedSeams seams;
     Seams().vistaOrLater = c.vista;
-    Seams().userFolderReady = c.userFolderReady;
+    Seams().localAppDataSet = true;
+    Seams().localAppData = c.localAppData;
     seams.Install();
     setuptest::OpenFrame frame;
     frame.m_strInstallFolder = c.install.c_str();
     EXPECT_EQ(c.expected, std::wstring(frame.GetConfigFolder().GetData())) << c.what;
+    // The per-user folder is made when it is used, and only then.
+    EXPECT_EQ(c.expected == user, IsFolder(user.c_str())) << c.what;
   }
+  EXPECT_FALSE(kivtest::PathExists(scratch / L"missing"));
 }
 
 }  // namespace

@@ -37,9 +37,10 @@ struct SeamState {
   std::vector<size_t> allocations;
   bool failAllocation = false;
   bool watchAllocation = false;
-  // The Windows version, the per-user folder, the Run key and the desktop, when set.
+  // The Windows version, the local application data folder, the Run key and the desktop, when set.
   int vistaOrLater = -1;
-  int userFolderReady = -1;
+  bool localAppDataSet = false;
+  std::wstring localAppData;
   long runKeyStatus = ERROR_SUCCESS;
   bool failRunKey = false;
   bool desktopSet = false;
@@ -79,7 +80,7 @@ inline BYTE* FakeAllocate(size_t size) {
 }
 
 inline bool FakeVistaOrLater() { return Seams().vistaOrLater == 1; }
-inline bool FakePrepareUserFolder(const wchar_t*, CMadeFolders&) { return Seams().userFolderReady == 1; }
+inline KivLib::CKivString FakeLocalAppData() { return Seams().localAppData.c_str(); }
 inline long FakeOpenRunKey(CRegKey&, const wchar_t*) { return Seams().runKeyStatus; }
 inline KivLib::CKivString FakeDesktop() { return Seams().desktop.c_str(); }
 
@@ -104,7 +105,7 @@ class ScopedSeams {
     if (!state.skin.empty() || !state.skinFound) seams.findSkin = FakeSkin;
     if (state.watchAllocation || state.failAllocation) seams.allocatePayload = FakeAllocate;
     if (state.vistaOrLater >= 0) seams.isVistaOrLater = FakeVistaOrLater;
-    if (state.userFolderReady >= 0) seams.prepareUserFolder = FakePrepareUserFolder;
+    if (state.localAppDataSet) seams.localAppDataFolder = FakeLocalAppData;
     if (state.failRunKey) seams.openRunKey = FakeOpenRunKey;
     if (state.desktopSet) seams.desktopFolder = FakeDesktop;
     seams.createTaskService = state.createTaskService;
@@ -204,6 +205,31 @@ class SavedValue {
 
 constexpr wchar_t kRunKey[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
 constexpr wchar_t kUninstallKey[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Quillmere";
+
+// The user's swap between a check and the use: the folder a check opens is renamed away and
+// another takes its name, standing for a junction to wherever they like; the files in it stand for
+// what lies there. Wine makes no junctions, so a plain folder plays it: the move is what matters.
+// Set Swapped() to the folder, and install SwapOnCheck as the link checks' attribute reader; the
+// swap is tried once.
+inline std::wstring& Swapped() {
+  static std::wstring path;
+  return path;
+}
+inline DWORD SwapOnCheck(HANDLE item, LPCWSTR path) {
+  std::wstring& swapped = Swapped();
+  if (!swapped.empty() && _wcsicmp(path, swapped.c_str()) == 0) {
+    if (::MoveFileW(path, (swapped + L".away").c_str())) {
+      ::CreateDirectoryW(path, nullptr);
+      ::CreateDirectoryW((swapped + L"\\inner").c_str(), nullptr);
+      kivtest::WriteBytes(swapped + L"\\victim.txt", "v");
+      kivtest::WriteBytes(swapped + L"\\inner\\victim.txt", "v");
+    }
+    swapped.clear();
+  }
+  BY_HANDLE_FILE_INFORMATION information;
+  return ::GetFileInformationByHandle(item, &information) ? information.dwFileAttributes
+                                                          : INVALID_FILE_ATTRIBUTES;
+}
 
 inline std::vector<std::wstring> Messages(const kivtest::ExpectMessageBoxes& boxes) {
   std::vector<std::wstring> texts;
