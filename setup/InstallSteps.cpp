@@ -166,6 +166,9 @@ void CMainFrame::StopInstall(const wchar_t* text) {
 }
 
 void CMainFrame::RemoveTempFolder() {
+  // The handle would keep the folder itself from going; the walk opens and checks it again.
+  if (m_hTempFolder != INVALID_HANDLE_VALUE) ::CloseHandle(m_hTempFolder);
+  m_hTempFolder = INVALID_HANDLE_VALUE;
   if (m_strTempFolder.IsEmpty()) return;
   // Kept while anything of it stays, so that the window's end tries again.
   if (DeleteOwnFolderTree(m_strTempFolder)) m_strTempFolder.Empty();

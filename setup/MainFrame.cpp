@@ -34,6 +34,7 @@ T* FindNamed(KivLib::CKivWnd* window, const wchar_t* name, const wchar_t* interf
 
 CMainFrame::CMainFrame()
     : KivLib::CKivWnd(nullptr),
+      m_hTempFolder(INVALID_HANDLE_VALUE),
       m_pProgressText(nullptr),
       m_pProgress(nullptr),
       m_pTabPanel(nullptr),

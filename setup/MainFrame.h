@@ -149,6 +149,9 @@ class CMainFrame : public KivLib::CKivWnd {
 
   KivLib::CKivString m_strInstallFolder;
   KivLib::CKivString m_strTempFolder;
+  // Held from the temporary folder's making to its removal: without delete sharing, nobody can
+  // rename it away and put a folder of their own under its name.
+  HANDLE m_hTempFolder;
   KivLib::CKivString m_strFailure;
   KivLib::CTextUI* m_pProgressText;
   KivLib::CProgressUI* m_pProgress;

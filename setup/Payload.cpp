@@ -6,8 +6,9 @@
 #include "setup/MainFrame.h"
 #include "setup/SetupTexts.h"
 
-// Needs the Windows types first; it includes no Windows header itself.
+// Need the Windows types first; they include no Windows header themselves.
 #include <sddl.h>
+#include <winternl.h>
 
 using KivLib::CKivString;
 using KivLib::CResourceManager;
@@ -20,6 +21,46 @@ constexpr LONGLONG kTrailerSize = 12;
 constexpr int kTempFolderTries = 16;
 // Administrators and SYSTEM alone, inherited by what is unpacked inside.
 const wchar_t kTempFolderAccess[] = L"D:P(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)";
+
+// What NtCreateFile returns for a name that is taken.
+constexpr NTSTATUS kNameCollision = static_cast<NTSTATUS>(0xC0000035L);
+
+// Makes a new folder and opens it in one step, as CreateDirectoryW does without keeping the
+// handle: between a make and a later open by name, the user could rename the new folder away and
+// put one of theirs in its place. The handle reads the folder and shares no delete, so the folder
+// cannot be renamed or replaced while it is held. ntdll's NtCreateFile is looked up by name.
+HANDLE CreateHeldFolder(const CKivString& folder, PSECURITY_DESCRIPTOR descriptor, bool& taken) {
+  taken = false;
+  typedef NTSTATUS(NTAPI * NtCreateFileFn)(PHANDLE, ACCESS_MASK, POBJECT_ATTRIBUTES, PIO_STATUS_BLOCK,
+                                           PLARGE_INTEGER, ULONG, ULONG, ULONG, ULONG, PVOID, ULONG);
+  static NtCreateFileFn create = [] {
+    HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
+    return ntdll ? reinterpret_cast<NtCreateFileFn>(
+                       reinterpret_cast<void*>(::GetProcAddress(ntdll, "NtCreateFile")))
+                 : nullptr;
+  }();
+  if (!create) return INVALID_HANDLE_VALUE;
+  // The native form of a drive path or a share; without the closing backslash.
+  CKivString native = folder.IsStartWith(L"\\\\") ? L"\\??\\UNC\\" + folder.Mid(2) : L"\\??\\" + folder;
+  if (native.GetLast() == L'\\') native = native.Left(native.GetLength() - 1);
+  UNICODE_STRING name;
+  name.Buffer = const_cast<wchar_t*>(native.GetData());
+  name.Length = static_cast<USHORT>(native.GetLength() * sizeof(wchar_t));
+  name.MaximumLength = name.Length;
+  OBJECT_ATTRIBUTES attributes = {};
+  attributes.Length = sizeof(attributes);
+  attributes.ObjectName = &name;
+  attributes.Attributes = OBJ_CASE_INSENSITIVE;
+  attributes.SecurityDescriptor = descriptor;
+  IO_STATUS_BLOCK status = {};
+  HANDLE held = INVALID_HANDLE_VALUE;
+  const NTSTATUS result = create(&held, FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | SYNCHRONIZE, &attributes,
+                                 &status, nullptr, FILE_ATTRIBUTE_NORMAL, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                 FILE_CREATE, FILE_DIRECTORY_FILE | FILE_SYNCHRONOUS_IO_NONALERT, nullptr, 0);
+  if (result >= 0) return held;
+  taken = result == kNameCollision;
+  return INVALID_HANDLE_VALUE;
+}
 
 bool ReadAt(HANDLE file, LONGLONG offset, void* data, DWORD size) {
   LARGE_INTEGER at;
@@ -104,17 +145,18 @@ bool CMainFrame::CreateTempFolder() {
   if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(kTempFolderAccess, SDDL_REVISION_1, &descriptor,
                                                               nullptr))
     return false;
-  SECURITY_ATTRIBUTES attributes = {sizeof(attributes), descriptor, FALSE};
   bool made = false;
   // A folder that already exists may have been planted: only a newly made one is used.
   for (int attempt = 0; attempt < kTempFolderTries && !made; ++attempt) {
     CKivString name;
     name.SmallFormat(L"quillmere~tmp~%X\\", static_cast<unsigned>(SetupSeams().randomValue()));
     const CKivString folder = base + name;
-    if (::CreateDirectoryW(folder, &attributes)) {
+    bool taken = false;
+    m_hTempFolder = CreateHeldFolder(folder, descriptor, taken);
+    if (m_hTempFolder != INVALID_HANDLE_VALUE) {
       m_strTempFolder = folder;
       made = true;
-    } else if (::GetLastError() != ERROR_ALREADY_EXISTS) {
+    } else if (!taken) {
       break;
     }
   }
@@ -140,8 +182,12 @@ bool CMainFrame::ExtractPayload() {
   }
   CResourceManager::SetUnzipBasePath(zip, m_strTempFolder);
   const int count = CResourceManager::GetZipItemCount(zip);
-  for (int index = 0; index < count; ++index)
-    CResourceManager::UnzipFile(zip, index, CResourceManager::GetZipItemName(zip, index));
+  bool whole = true;
+  // An item missing from the temporary folder would leave the install incomplete, or leave a
+  // name there that something else could take.
+  for (int index = 0; index < count && whole; ++index)
+    whole = CResourceManager::UnzipFile(zip, index, CResourceManager::GetZipItemName(zip, index));
   CResourceManager::CloseZipHandle(zip);
-  return true;
+  if (!whole) ShowMessage(setuptexts::kPayloadMissing);
+  return whole;
 }

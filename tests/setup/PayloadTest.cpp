@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -182,29 +183,57 @@ TEST_F(PayloadTest, TheTemporaryFolderIsAlwaysANewOne) {
   EXPECT_EQ(std::vector<std::wstring>{L"安装时创建临时目录出现错误"}, setuptest::Messages(boxes));
 }
 
-TEST_F(PayloadTest, CraftedNamesStayInsideTheTemporaryFolder) {
+TEST_F(PayloadTest, CraftedNamesStayInsideTheTemporaryFolderAndFailTheExtraction) {
   const bool driveFileExisted = kivtest::PathExists(L"C:\\x.txt");
   const bool rootFileExisted = kivtest::PathExists(L"C:\\abs.txt");
-  const std::string archive = Zip({{"..\\evil.txt", "1"},
-                                   {"/abs.txt", "2"},
-                                   {"C:/x.txt", "3"},
-                                   {"con.txt", "4"},
-                                   {"ok/b.txt:s", "5"},
-                                   {"ok/a.txt", "6"}});
-  ASSERT_TRUE(kivtest::WriteBytes(Self(), Packed(archive, uint32_t(archive.size()))));
   Seams().randomValues = {0x77};
   seams_.Install();
-  const std::vector<std::wstring> before = kivtest::ListTree(folder_.Parent());
+  for (const char* crafted : {"..\\evil.txt", "/abs.txt", "C:/x.txt", "con.txt", "ok/b.txt:s"}) {
+    const std::string archive = Zip({{"setup.ini", "ini"}, {crafted, "1"}, {"ok/a.txt", "6"}});
+    ASSERT_TRUE(kivtest::WriteBytes(Self(), Packed(archive, uint32_t(archive.size()))));
+    const std::vector<std::wstring> before = kivtest::ListTree(folder_.Parent());
+    kivtest::ExpectMessageBoxes boxes;
+    EXPECT_FALSE(frame_.ExtractPayload()) << crafted;
+    EXPECT_EQ(std::vector<std::wstring>{L"安装时安装资源包格式不正确"}, setuptest::Messages(boxes))
+        << crafted;
+    std::vector<std::wstring> expected = before;
+    for (const wchar_t* made : {L"work\\temp\\quillmere~tmp~77", L"work\\temp\\quillmere~tmp~77\\setup.ini"})
+      expected.push_back(made);
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(expected, kivtest::ListTree(folder_.Parent())) << crafted;
+    EXPECT_EQ(driveFileExisted, kivtest::PathExists(L"C:\\x.txt"));
+    EXPECT_EQ(rootFileExisted, kivtest::PathExists(L"C:\\abs.txt"));
+    frame_.RemoveTempFolder();
+  }
+}
+
+TEST_F(PayloadTest, AnItemThatCannotBeWrittenFailsTheExtraction) {
+  // The second item needs a folder where the first one is a file.
+  const std::string archive = Zip({{"setup.ini", "ini"}, {"a.txt", "a"}, {"a.txt/b.txt", "b"}});
+  ASSERT_TRUE(kivtest::WriteBytes(Self(), Packed(archive, uint32_t(archive.size()))));
+  Seams().randomValues = {0x78};
+  seams_.Install();
   kivtest::ExpectMessageBoxes boxes;
-  ASSERT_TRUE(frame_.ExtractPayload());
-  std::vector<std::wstring> expected = before;
-  for (const wchar_t* made : {L"work\\temp\\quillmere~tmp~77", L"work\\temp\\quillmere~tmp~77\\ok",
-                              L"work\\temp\\quillmere~tmp~77\\ok\\a.txt"})
-    expected.push_back(made);
-  std::sort(expected.begin(), expected.end());
-  EXPECT_EQ(expected, kivtest::ListTree(folder_.Parent()));
-  EXPECT_EQ(driveFileExisted, kivtest::PathExists(L"C:\\x.txt"));
-  EXPECT_EQ(rootFileExisted, kivtest::PathExists(L"C:\\abs.txt"));
+  EXPECT_FALSE(frame_.ExtractPayload());
+  EXPECT_EQ(std::vector<std::wstring>{L"安装时安装资源包格式不正确"}, setuptest::Messages(boxes));
+}
+
+TEST_F(PayloadTest, TheTemporaryFolderCannotBeRenamedOrReplacedUntilItsRemoval) {
+  Seams().randomValues = {0x79};
+  seams_.Install();
+  ASSERT_TRUE(frame_.CreateTempFolder());
+  const std::wstring temp(frame_.GetTempFolder().GetData());
+  const std::wstring bare = temp.substr(0, temp.size() - 1);
+  // The user's move: rename it away (their own temporary folder lets them) and put theirs there.
+  EXPECT_FALSE(::MoveFileW(bare.c_str(), (bare + L"-away").c_str()));
+  EXPECT_FALSE(::RemoveDirectoryW(bare.c_str()));
+  EXPECT_TRUE(IsFolder(temp.c_str()));
+  // Unpacking and reading inside go on.
+  ASSERT_TRUE(kivtest::WriteBytes(temp + L"setup.ini", "ini"));
+  EXPECT_EQ("ini", kivtest::ReadBytes(temp + L"setup.ini"));
+  frame_.RemoveTempFolder();
+  EXPECT_FALSE(kivtest::PathExists(bare));
+  EXPECT_FALSE(kivtest::PathExists(bare + L"-away"));
 }
 
 }  // namespace
