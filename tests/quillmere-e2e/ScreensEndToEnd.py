@@ -276,6 +276,7 @@ def test_every_window_in_every_skin():
     clock_rows, calendar_rows = menu_rows("clock_menu", source), menu_rows("calendar_menu", source)
     skin_ids = {"default": "11121", "green": "11122", "white": "11123"}
     for skin in ("default", "green", "white"):
+        new_case()
         folder = os.path.join("screens", skin)
         print(f"== {skin}")
         # Fixed mode: the right button still opens the menus, and "窗口固定" is a mark to look for.

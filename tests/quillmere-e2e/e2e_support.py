@@ -66,33 +66,44 @@ failures = []
 passes = []
 started = []
 
-# The seconds a script may spend in waits that fail: past them every wait takes one look.
+# The seconds a script may spend in waits that failed a check: past them every wait takes one look.
 FAILED_WAITS_BUDGET = 2 * BOUND
-# Whether a wait of the current case has failed, and the seconds failed waits took so far.
-_failed_waits = {"in_case": False, "seconds": 0.0}
+# Whether a failed check of the current case followed a wait that ran out, the seconds of the waits
+# that ran out in this case since, and the seconds such waits took in all.
+_failed_waits = {"in_case": False, "pending": 0.0, "seconds": 0.0}
 
 
 def new_case():
     """Starts a case that depends on nothing before it (run() starts one for each test function, a
     script's loop over independent cases one per case): its waits get their whole bound again."""
     _failed_waits["in_case"] = False
+    _failed_waits["pending"] = 0.0
 
 
 def wait_bound(bound):
-    """The bound a wait gets: its own, or none (one look) once a wait of this case has failed or
-    the script has spent FAILED_WAITS_BUDGET in failed waits. Each failed wait would otherwise cost
-    a whole bound, and a few of them turn a plain failure into ctest's time-out."""
+    """The bound a wait gets: its own, or none (one look) once a check of this case has failed
+    after a wait ran out, or the script has spent FAILED_WAITS_BUDGET in such waits. Each failed
+    wait would otherwise cost a whole bound, and a few of them turn a plain failure into ctest's
+    time-out."""
     if _failed_waits["in_case"] or _failed_waits["seconds"] >= FAILED_WAITS_BUDGET:
         return 0
     return bound
 
 
 def wait_failed(seconds):
-    """Notes a wait that ended without its event after the seconds given."""
+    """Notes a wait that ended without its event after the seconds given; the next failed check of
+    the case makes it a failed wait."""
+    _failed_waits["pending"] += seconds
+
+
+def note_failed_check():
+    if _failed_waits["pending"] <= 0:
+        return
     if not _failed_waits["in_case"]:
         print("     (a wait failed: the later steps of this case take one look each)", flush=True)
     _failed_waits["in_case"] = True
-    _failed_waits["seconds"] += seconds
+    _failed_waits["seconds"] += _failed_waits["pending"]
+    _failed_waits["pending"] = 0.0
 
 
 def wine_environment(first="", env=None, timeout=300):
@@ -118,6 +129,8 @@ def check(condition, what, saw=None):
     function that returns one (called only on failure), such as desktop()."""
     print(("ok   " if condition else "FAIL ") + what, flush=True)
     (passes if condition else failures).append(what)
+    if not condition:
+        note_failed_check()
     if not condition and saw is not None:
         try:
             found = saw() if callable(saw) else saw
@@ -209,19 +222,16 @@ def probe(*args, timeout=None):
     """Runs one window-probe command and answers its exit code and output, or -1 and "" when it
     takes longer than timeout (30 s beyond the command's own wait). One probe process serves every
     call: a Wine start for each look at the desktop cost most of a script's time on a busy machine.
-    A wait for a window's thread that failed is a failed wait (wait_failed); once one has, such a
-    command gets a few seconds, a late one ending the probe's server."""
-    global _probe_server
-    begin = time.time()
+    Once a wait of the case has failed, a command that waits for a window's thread gets a few
+    seconds, a late one ending the probe's server. Such a wait that fails is not itself taken for a
+    failed one: a message sent to a menu that opens a modal dialog comes back only when the dialog
+    has gone, and the scripts check what they need of the thread."""
     if timeout is None:
         waits = args[0] in ("appear", "shown", "vanish") and len(args) >= 3
         timeout = 30 + (int(args[2]) / 1000 if waits else 60 if args[0] in THREAD_WAITS else 0)
         if args[0] in THREAD_WAITS and not wait_bound(BOUND):
             timeout = 5
-    code, out = _probe_command(args, timeout)
-    if args[0] in THREAD_WAITS and (code == -1 or code != 0 and time.time() - begin >= BOUND):
-        wait_failed(time.time() - begin)
-    return code, out
+    return _probe_command(args, timeout)
 
 
 def _probe_command(args, timeout):
