@@ -42,6 +42,8 @@ CMainFrame::CMainFrame()
       m_bInstalled(false),
       m_bGatePassed(false) {}
 
+CMainFrame::~CMainFrame() { RemoveTempFolder(); }
+
 const wchar_t* CMainFrame::GetWindowClass() const { return L"VEROZO_SETUP_WND"; }
 
 HWND CMainFrame::CreateWizardWindow() {

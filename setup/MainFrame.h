@@ -67,6 +67,8 @@ struct tagSETUPSEAMS {
 class CMainFrame : public KivLib::CKivWnd {
  public:
   CMainFrame();
+  // Also releases and removes the temporary folder of a frame that never had a window to destroy.
+  ~CMainFrame() override;
 
   bool HandleNotify(KivLib::tagUINOTIFY& notify) override;
   const wchar_t* GetWindowClass() const override;
