@@ -325,7 +325,8 @@ def open_time_zone_dialog(shots_name, heap_checks=False):
         check(menu[0]["owner"] == CALENDAR, "owned by the calendar window")
     for _ in range(STEPS_TO_TIME_ZONE):
         probe("send", "MenuWnd", WM_KEYDOWN, VK_DOWN)
-    probe("send", "MenuWnd", WM_KEYDOWN, VK_RETURN)
+    # Posted: the menu runs the command, and with it the modal dialog, before a sent key returns.
+    probe("post", "MenuWnd", WM_KEYDOWN, VK_RETURN)
     if not check(shown("KivDialog"), "切换时区... opens a dialog", saw=desktop):
         stop(process, 1)
         return None
