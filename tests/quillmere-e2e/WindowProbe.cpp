@@ -301,15 +301,23 @@ int RunCommand(int argc, wchar_t** argv) {
   if ((command == L"post" || command == L"send") && argc >= 4) {
     const std::vector<HWND> windows = WindowsOfClass(className);
     if (windows.empty()) return 1;
+    // Input meant for the class goes to the one the user sees: a closed sub-menu stays behind,
+    // hidden, in front of its root menu.
+    HWND target = windows[0];
+    for (HWND window : windows) {
+      if (::IsWindowVisible(window)) {
+        target = window;
+        break;
+      }
+    }
     const UINT message = static_cast<UINT>(wcstoul(argv[3], nullptr, 0));
     const WPARAM wParam = argc >= 5 ? static_cast<WPARAM>(wcstoull(argv[4], nullptr, 0)) : 0;
     const LPARAM lParam = argc >= 6 ? static_cast<LPARAM>(wcstoll(argv[5], nullptr, 0)) : 0;
-    if (command == L"post") return ::PostMessageW(windows[0], message, wParam, lParam) ? 0 : 1;
+    if (command == L"post") return ::PostMessageW(target, message, wParam, lParam) ? 0 : 1;
     // Returns once the window's thread has handled it, however busy the machine: a thread that
     // is slow to look at its queue is not hung.
     DWORD_PTR result = 0;
-    return ::SendMessageTimeoutW(windows[0], message, wParam, lParam, SMTO_NORMAL, kSendWaitMs, &result) ? 0
-                                                                                                         : 1;
+    return ::SendMessageTimeoutW(target, message, wParam, lParam, SMTO_NORMAL, kSendWaitMs, &result) ? 0 : 1;
   }
   if (command == L"sync") {
     // The work a test started on the thread of the class's first window has run its course.
