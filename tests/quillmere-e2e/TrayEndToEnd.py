@@ -237,53 +237,36 @@ def test_embedded_restart():
 COMPANION_PROBE = "GET /query?cmd=version&modal=app"
 
 
-class HeldCompanionPort:
+class HeldCompanionPort(LoopbackService):
     """The companion's port answering as the companion would while the companion itself (its
     semaphore and clock window) is gone. Its answer to the first request waits for released; first
     is set once that request has come. requests lists each request line without its protocol."""
 
+    BODY = b'{"ver":"2011051501","app":"horvik"}'
+    REPLY = (b"HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: %d\r\n"
+             b"Connection: close\r\n\r\n%s" % (len(BODY), BODY))
+
     def __init__(self, port):
-        self.listener = socket.socket()
-        self.listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-        self.listener.bind(("127.0.0.1", port))
-        self.listener.listen(4)
         self.requests = []
         self.first, self.released = threading.Event(), threading.Event()
-        threading.Thread(target=self.serve, daemon=True).start()
+        super().__init__(port)
 
-    def serve(self):
-        body = b'{"ver":"2011051501","app":"horvik"}'
-        reply = (b"HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: %d\r\n"
-                 b"Connection: close\r\n\r\n%s" % (len(body), body))
-        while True:
+    def handle(self, client):
+        with client:
             try:
-                client, _ = self.listener.accept()
+                client.settimeout(BOUND)
+                request = read_request_head(client)
+                self.requests.append(request.split(b"\r\n", 1)[0].decode("latin-1").rsplit(" HTTP/", 1)[0])
+                if len(self.requests) == 1:
+                    self.first.set()
+                    self.released.wait(BOUND)
+                client.sendall(self.REPLY)
             except OSError:
-                return
-            with client:
-                try:
-                    client.settimeout(BOUND)
-                    request = b""
-                    while b"\r\n\r\n" not in request:
-                        chunk = client.recv(4096)
-                        if not chunk:
-                            break
-                        request += chunk
-                    self.requests.append(request.split(b"\r\n", 1)[0].decode("latin-1").rsplit(" HTTP/", 1)[0])
-                    if len(self.requests) == 1:
-                        self.first.set()
-                        self.released.wait(BOUND)
-                    client.sendall(reply)
-                except OSError:
-                    pass
+                pass
 
     def stop(self):
         self.released.set()
-        try:
-            self.listener.shutdown(socket.SHUT_RDWR)
-        except OSError:
-            pass
-        self.listener.close()
+        super().stop()
 
 
 def test_close_button():

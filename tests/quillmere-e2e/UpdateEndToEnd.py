@@ -137,30 +137,18 @@ def test_silent_check_with_an_update():
     fake.stop()
 
 
-class DroppingService:
+class DroppingService(LoopbackService):
     """An update service that takes each connection and closes it without an answer, as one that is
     going down would: the program's check fails as it does when the service is unreachable, and the
     connection shows that the check has run."""
 
     def __init__(self):
-        self.listener = socket.socket()
-        self.listener.bind(("127.0.0.1", 0))
-        self.listener.listen(4)
-        self.port = self.listener.getsockname()[1]
         self.connections = 0
-        threading.Thread(target=self.serve, daemon=True).start()
+        super().__init__()
 
-    def serve(self):
-        while True:
-            try:
-                client, _ = self.listener.accept()
-            except OSError:
-                return
-            self.connections += 1
-            client.close()
-
-    def stop(self):
-        self.listener.close()
+    def handle(self, client):
+        self.connections += 1
+        client.close()
 
 
 def test_silent_check_without_an_update():
@@ -185,7 +173,7 @@ def test_silent_check_without_an_update():
         service.stop()
 
 
-class TricklingService:
+class TricklingService(LoopbackService):
     """An update service that answers each request with a 200 head and then one byte every 0.2 s for
     as long as the connection lasts, announcing no length or, when huge, four GiB. It notes when
     each connection was dropped by the program: the service itself never ends a reply."""
@@ -193,31 +181,18 @@ class TricklingService:
     def __init__(self, huge):
         self.head = b"HTTP/1.1 200 OK\r\n" + (b"Content-Length: 4294967296\r\n" if huge else b"") + \
             b"Connection: close\r\n\r\n"
-        self.listener = socket.socket()
-        self.listener.bind(("127.0.0.1", 0))
-        self.listener.listen(4)
-        self.port = self.listener.getsockname()[1]
         self.sent = 0
         self.dropped = []
         self.stopping = False
-        threading.Thread(target=self.serve, daemon=True).start()
+        super().__init__()
 
-    def serve(self):
-        while True:
-            try:
-                client, _ = self.listener.accept()
-            except OSError:
-                return
-            threading.Thread(target=self.trickle, args=(client,), daemon=True).start()
+    def handle(self, client):
+        threading.Thread(target=self.trickle, args=(client,), daemon=True).start()
 
     def trickle(self, client):
         with client:
-            request = b""
-            while b"\r\n\r\n" not in request:
-                chunk = client.recv(4096)
-                if not chunk:
-                    return
-                request += chunk
+            if b"\r\n\r\n" not in read_request_head(client):
+                return
             client.sendall(self.head)
             while not self.stopping:
                 # The program's close shows at once as a readable end of the stream.
@@ -234,7 +209,7 @@ class TricklingService:
 
     def stop(self):
         self.stopping = True
-        self.listener.close()
+        super().stop()
 
 
 def test_silent_check_against_a_trickling_service():

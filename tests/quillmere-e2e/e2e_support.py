@@ -447,6 +447,46 @@ def wait_listening(port, timeout=BOUND):
     return wait_until(accepts, timeout)
 
 
+class LoopbackService:
+    """A listener on 127.0.0.1, on a free port unless one is given, that hands each connection to
+    handle(client) on its accepting thread until stop(). A subclass sets its own fields before it
+    calls this constructor: the program may connect at once."""
+
+    def __init__(self, port=0):
+        self.listener = socket.socket()
+        self.listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        self.listener.bind(("127.0.0.1", port))
+        self.listener.listen(4)
+        self.port = self.listener.getsockname()[1]
+        threading.Thread(target=self._accept, daemon=True).start()
+
+    def _accept(self):
+        while True:
+            try:
+                client, _ = self.listener.accept()
+            except OSError:
+                return
+            self.handle(client)
+
+    def stop(self):
+        try:
+            self.listener.shutdown(socket.SHUT_RDWR)
+        except OSError:
+            pass
+        self.listener.close()
+
+
+def read_request_head(client):
+    """A request's bytes up to the end of its header block, or what came before the peer closed."""
+    request = b""
+    while b"\r\n\r\n" not in request:
+        chunk = client.recv(4096)
+        if not chunk:
+            break
+        request += chunk
+    return request
+
+
 def listen_lines(port):
     out = subprocess.run(["ss", "-ltnH", f"sport = :{port}"], capture_output=True, text=True, timeout=10).stdout
     return [line.split()[3] for line in out.splitlines() if line.strip()]
