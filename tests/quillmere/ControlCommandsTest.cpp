@@ -21,17 +21,7 @@ class ControlCommands : public quillmeretest::FrameTest {
     FrameTest::SetUp();
     ASSERT_NE(nullptr, Create());
   }
-  // Runs the request through OnCommand on a thread of its own, as the server's pool does.
-  bool CommandFromPool(const char* path) {
-    bool result = false;
-    std::thread pool([&] {
-      tagHTTPREQUEST* request = ParseRequest(path);
-      result = frame_.OnCommand(request);
-      FreeRequest(request);
-    });
-    pool.join();
-    return result;
-  }
+  bool CommandFromPool(const char* path) { return quillmeretest::CommandFromPool(frame_, path); }
   // Carries out what the commands handed to the main thread.
   void Drain() {
     MSG msg;

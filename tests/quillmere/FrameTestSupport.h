@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "kivlib/core/Platform.h"
 #include "kivlib/core/ResourceManager.h"
 #include "quillmere/DesktopCalendar.h"
+#include "quillmere/HttpRequest.h"
 #include "quillmere/MainFrame.h"
 #include "quillmere/PlatformProbes.h"
 #include "quillmere/MessagePump.h"
@@ -154,6 +156,18 @@ inline bool PumpUntilQuit(DWORD timeoutMs = kivtest::kEventWaitMs) {
   return PumpMessagesUntil(
              timeoutMs, [] { return false; }, &code) &&
          code == 0;
+}
+
+// Runs the request through OnCommand on a thread of its own, as the server's pool does.
+inline bool CommandFromPool(CMainFrame& frame, const char* path) {
+  bool taken = false;
+  std::thread pool([&] {
+    tagHTTPREQUEST* request = ParseRequest(path);
+    taken = frame.OnCommand(request);
+    FreeRequest(request);
+  });
+  pool.join();
+  return taken;
 }
 
 }  // namespace quillmeretest

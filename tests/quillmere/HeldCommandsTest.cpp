@@ -19,21 +19,10 @@ namespace {
 
 using KivLib::CControlUI;
 using KivLib::CKivWnd;
+using quillmeretest::CommandFromPool;
 using quillmeretest::FakePlatform;
 
 const wchar_t kCalendarClass[] = L"zAdidivaDediravaDaz";
-
-// Runs the request through OnCommand on a thread of its own, as the server's pool does.
-bool CommandFromPool(CMainFrame& frame, const char* path) {
-  bool taken = false;
-  std::thread pool([&] {
-    tagHTTPREQUEST* request = ParseRequest(path);
-    taken = frame.OnCommand(request);
-    FreeRequest(request);
-  });
-  pool.join();
-  return taken;
-}
 
 struct tagWINDOWSEARCH {
   const wchar_t* className;
