@@ -5,6 +5,7 @@
 #include "kivlib/core/ResourceManager.h"
 #include "ResourceTestSupport.h"
 #include "TestHttpServer.h"
+#include "support/EventWait.h"
 
 #include <atomic>
 #include <chrono>
@@ -620,9 +621,11 @@ TEST(ResourceWebBounds, CallerAnswersSentMessagesWhileItWaits) {
   std::atomic<bool> returned{false};
   std::atomic<bool> senderDone{false};
   std::atomic<bool> answeredDuringTransfer{false};
+  // Set when the transfer has returned, so that a sender still waiting for the first byte stops.
+  HANDLE returnedEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   std::thread sender([&] {
-    const DWORD start = GetTickCount();
-    while (server.TrickledBytes() == 0 && !returned && GetTickCount() - start < 30000) Sleep(10);
+    const HANDLE either[] = {server.TricklingEvent(), returnedEvent};
+    WaitForMultipleObjects(2, either, FALSE, kivtest::kEventWaitMs);
     DWORD_PTR length = 0;
     const bool answered =
         SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_NORMAL, 30000, &length) != 0;
@@ -635,8 +638,10 @@ TEST(ResourceWebBounds, CallerAnswersSentMessagesWhileItWaits) {
   const KivLib::tagWEBLIMITS limits = {60, 64 * 1024};
   const int code = CResourceManager::GetHttpDataWithin(server.Url("/trickle").c_str(), data, size, 3, limits);
   returned = true;
+  SetEvent(returnedEvent);
   AnswerSentMessagesUntil([&] { return senderDone.load(); });
   sender.join();
+  CloseHandle(returnedEvent);
   DestroyWindow(window);
   EXPECT_TRUE(answeredDuringTransfer) << "a message sent during the transfer waited for its end";
   EXPECT_EQ(0, code);

@@ -95,6 +95,7 @@ class TestHttpServer {
     }
     for (std::thread& worker : workers) worker.join();
     if (started_) WSACleanup();
+    CloseHandle(trickling_);
   }
 
   TestHttpServer(const TestHttpServer&) = delete;
@@ -128,6 +129,8 @@ class TestHttpServer {
   // the end of its life) rather than their client going away.
   long TrickledBytes() const { return trickled_; }
   int TricklesEnded() const { return tricklesEnded_; }
+  // Set once the first byte of a trickled body has been sent: a test waits on it.
+  HANDLE TricklingEvent() const { return trickling_; }
   // Ends every trickle, now and to come: the server closes, which ends a body of no announced length.
   void EndTrickles() { endTrickles_ = true; }
 
@@ -241,6 +244,7 @@ class TestHttpServer {
       }
       if (send(client, bytes.data() + next, 1, 0) != 1) return;
       ++trickled_;
+      SetEvent(trickling_);
       Pause(reply.trickleMs);
     }
   }
@@ -296,6 +300,7 @@ class TestHttpServer {
   DWORD lifetimeMs_;
   DWORD born_;
   std::atomic<long> trickled_{0};
+  HANDLE trickling_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   std::atomic<int> tricklesEnded_{0};
   std::atomic<bool> endTrickles_{false};
   bool started_ = false;
