@@ -30,8 +30,10 @@ int ConnectTcp(SOCKET socket, const sockaddr_in& address) {
 
 int ReceiveTcp(SOCKET socket, char* buffer, int room) { return ::recv(socket, buffer, room, 0); }
 
+void ListeningTcp() {}
+
 const tagHTTPSERVERSEAMS kRealSeams = {CreateTcpSocket, ConnectTcp, CHttpHostWnd::IsLoopbackAddress,
-                                       ReceiveTcp};
+                                       ReceiveTcp, ListeningTcp};
 tagHTTPSERVERSEAMS g_seams = kRealSeams;
 
 QueueWorkFn FindQueueWork() {
@@ -148,6 +150,7 @@ void CHttpHostWnd::SetSeams(const tagHTTPSERVERSEAMS* seams) {
   if (seams->connectSocket) g_seams.connectSocket = seams->connectSocket;
   if (seams->isPeerAllowed) g_seams.isPeerAllowed = seams->isPeerAllowed;
   if (seams->receive) g_seams.receive = seams->receive;
+  if (seams->listening) g_seams.listening = seams->listening;
 }
 
 bool CHttpHostWnd::IsLoopbackAddress(const sockaddr_in& address) {
@@ -270,6 +273,7 @@ bool CHttpHostWnd::Listen(ServerFailure& failure) {
   if (::bind(listening, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) return false;
   failure = SERVER_FAILED_LISTEN;
   if (::listen(listening, kListenBacklog) != 0) return false;
+  g_seams.listening();
   failure = SERVER_FAILED_FUNCTION;
   return FindQueueWork() != nullptr;
 }

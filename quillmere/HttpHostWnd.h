@@ -33,6 +33,8 @@ struct tagHTTPSERVERSEAMS {
   int (*connectSocket)(SOCKET socket, const sockaddr_in& address);
   bool (*isPeerAllowed)(const sockaddr_in& peer);
   int (*receive)(SOCKET socket, char* buffer, int room);
+  // Called on the listener's thread once its socket listens: tests connect only after it.
+  void (*listening)();
 };
 
 class CHttpHostWnd : public KivLib::CKivWnd {

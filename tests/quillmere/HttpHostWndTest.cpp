@@ -85,7 +85,7 @@ class HttpHostWndTest : public testing::Test {
     ::WSAStartup(MAKEWORD(2, 2), &wsa);
     g_connects.clear();
     g_connectResult = 0;
-    const tagHTTPSERVERSEAMS seams = {nullptr, RecordConnect, nullptr, nullptr};
+    const tagHTTPSERVERSEAMS seams = {nullptr, RecordConnect, nullptr, nullptr, nullptr};
     CHttpHostWnd::SetSeams(&seams);
   }
   void TearDown() override {
@@ -219,19 +219,19 @@ sockaddr_in FreeLoopbackAddress() {
   return address;
 }
 
-// A connection to a started server, INVALID_SOCKET when none is taken. The listener binds and
-// listens on its own thread once released: until then a connection is refused, so this connects
-// again until one is taken. Its reads wait as long as a test waits for an event.
+// Set by the server's listening seam once its socket listens.
+HANDLE g_listening = nullptr;
+void TellListening() { ::SetEvent(g_listening); }
+
+// A connection to a started server whose seams include TellListening, INVALID_SOCKET when none is
+// taken. The listener binds and listens on its own thread once released; the connection is made
+// once it has said so. Its reads wait as long as a test waits for an event.
 SOCKET ConnectWhenListening(const sockaddr_in& address) {
-  SOCKET client = INVALID_SOCKET;
-  for (const DWORD start = ::GetTickCount();
-       client == INVALID_SOCKET && ::GetTickCount() - start < kivtest::kEventWaitMs;) {
-    client = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (::connect(client, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
-      ::closesocket(client);
-      client = INVALID_SOCKET;
-      ::Sleep(20);
-    }
+  if (::WaitForSingleObject(g_listening, kivtest::kEventWaitMs) != WAIT_OBJECT_0) return INVALID_SOCKET;
+  SOCKET client = ::socket(AF_INET, SOCK_STREAM, 0);
+  if (::connect(client, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
+    ::closesocket(client);
+    client = INVALID_SOCKET;
   }
   if (client == INVALID_SOCKET) return client;
   const DWORD timeout = kivtest::kEventWaitMs;
@@ -259,6 +259,9 @@ TEST(HttpHostWndLive, AnswersOnLoopbackAndStopsCleanly) {
   WSADATA wsa;
   ::WSAStartup(MAKEWORD(2, 2), &wsa);
   sockaddr_in address = FreeLoopbackAddress();
+  g_listening = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  const tagHTTPSERVERSEAMS seams = {nullptr, nullptr, nullptr, nullptr, TellListening};
+  CHttpHostWnd::SetSeams(&seams);
 
   CTestServer server;
   server.m_wPort = ntohs(address.sin_port);
@@ -297,6 +300,8 @@ TEST(HttpHostWndLive, AnswersOnLoopbackAndStopsCleanly) {
   SOCKET again = ::socket(AF_INET, SOCK_STREAM, 0);
   EXPECT_EQ(0, ::bind(again, reinterpret_cast<sockaddr*>(&address), sizeof(address)));
   ::closesocket(again);
+  CHttpHostWnd::SetSeams(nullptr);
+  ::CloseHandle(g_listening);
   ::WSACleanup();
 }
 
@@ -313,7 +318,8 @@ TEST(HttpHostWndLive, ReadsTheAnnouncedBodyWholeAndRefusesOneThatNeverCompletes)
   WSADATA wsa;
   ::WSAStartup(MAKEWORD(2, 2), &wsa);
   g_readSome = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  const tagHTTPSERVERSEAMS seams = {nullptr, nullptr, nullptr, ReceiveAndTell};
+  g_listening = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  const tagHTTPSERVERSEAMS seams = {nullptr, nullptr, nullptr, ReceiveAndTell, TellListening};
   CHttpHostWnd::SetSeams(&seams);
   const sockaddr_in address = FreeLoopbackAddress();
   CTestServer server;
@@ -352,6 +358,7 @@ TEST(HttpHostWndLive, ReadsTheAnnouncedBodyWholeAndRefusesOneThatNeverCompletes)
   server.StopServer();
   CHttpHostWnd::SetSeams(nullptr);
   ::CloseHandle(g_readSome);
+  ::CloseHandle(g_listening);
   ::WSACleanup();
 }
 
@@ -430,7 +437,7 @@ TEST_F(HttpHostWndFailureTest, PortHeldElsewhereReportsBindOnceAndStops) {
 }
 
 TEST_F(HttpHostWndFailureTest, SocketThatCannotBeCreatedFailsTheStart) {
-  const tagHTTPSERVERSEAMS seams = {FailSocket, nullptr, nullptr, nullptr};
+  const tagHTTPSERVERSEAMS seams = {FailSocket, nullptr, nullptr, nullptr, nullptr};
   CHttpHostWnd::SetSeams(&seams);
   EXPECT_FALSE(server_.StartServer());
   EXPECT_TRUE(
