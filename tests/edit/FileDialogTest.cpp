@@ -26,8 +26,8 @@ namespace {
 
 // Answers the next dialog that this thread opens as a user would: picks the folder (folder
 // dialog), types the text into the file-name field and presses the button. A hook on this thread
-// hands the dialog over as it becomes active; nothing is typed before the dialog's thread has
-// answered a sent message, so the dialog has finished making itself and waits in its own loop.
+// hands the dialog over as it becomes active; nothing is looked at or typed before the dialog's
+// own modal loop has taken a message posted to it, so the dialog has finished making itself.
 // Made on the thread that then opens the dialog. Given the name of a folder, the folder dialog
 // must show that folder selected before anything is picked: the owner's preselection.
 class DialogAnswer {
@@ -37,19 +37,27 @@ class DialogAnswer {
         button_(button),
         preselected_(std::move(preselected)),
         shown_(::CreateEventW(nullptr, TRUE, FALSE, nullptr)),
+        inLoop_(::CreateEventW(nullptr, TRUE, FALSE, nullptr)),
         watch_([this](HWND dialog) {
           dialog_ = dialog;
           ::SetEvent(shown_);
-        }) {
+        }),
+        loopHook_(::SetWindowsHookExW(WH_MSGFILTER, LoopTook, nullptr, ::GetCurrentThreadId())) {
+    s_current = this;
     thread_ = std::thread([this] { Run(); });
   }
   ~DialogAnswer() {
     thread_.join();
+    if (loopHook_) ::UnhookWindowsHookEx(loopHook_);
+    s_current = nullptr;
+    ::CloseHandle(inLoop_);
     ::CloseHandle(shown_);
     EXPECT_TRUE(watch_.Hooked());
+    EXPECT_TRUE(loopHook_ != nullptr);
     EXPECT_TRUE(answered_) << "no dialog came";
     EXPECT_TRUE(held_) << "the field did not take the typed text";
-    EXPECT_TRUE(selected_) << "the folder dialog did not select the folder";
+    EXPECT_TRUE(selected_) << "the folder dialog did not select the folder: it shows "
+                           << kivtest::Narrow(shownAfter_);
     EXPECT_EQ(preselected_, shownFirst_) << "the folder the dialog showed selected before the pick";
   }
 
@@ -57,27 +65,33 @@ class DialogAnswer {
   void Run() {
     if (::WaitForSingleObject(shown_, kivtest::kEventWaitMs) != WAIT_OBJECT_0) return;
     const HWND dialog = dialog_;
-    // Visible comes before the dialog is done with its set-up; a sent message is handled only
-    // once the dialog's thread looks for messages again.
-    ::SendMessageW(dialog, WM_NULL, 0, 0);
+    // Active comes before the dialog is done with its set-up, and the set-up itself may answer
+    // messages on the way (the shell's calls do): only the dialog's own loop hands a posted
+    // message to the dialog-box filter.
+    ::PostMessageW(dialog, WM_NULL, kLoopMark, kLoopMark);
+    if (::WaitForSingleObject(inLoop_, kivtest::kEventWaitMs) != WAIT_OBJECT_0) return;
     HWND field = ::GetDlgItem(dialog, 0x47C);
     if (!field) field = ::GetDlgItem(dialog, 0x480);
     if (!field) {
       // The folder dialog: its only edit is its own and shows the name of the folder selected in
       // its tree. Wine's answers that folder, not the text of the field; so the folder is
-      // selected as the user would, with the dialog's own message, and also typed.
+      // selected in the tree as the user would, and also typed.
       field = ::FindWindowExW(dialog, nullptr, L"Edit", nullptr);
-      if (!preselected_.empty()) {
-        // The owner selects its start folder while the dialog sets itself up.
-        for (const DWORD begin = ::GetTickCount();
-             FieldText(field) != preselected_ && ::GetTickCount() - begin < kivtest::kEventWaitMs;)
-          ::Sleep(20);
-        shownFirst_ = FieldText(field);
-      }
+      // The owner selects its start folder while the dialog sets itself up.
+      if (!preselected_.empty()) shownFirst_ = FieldText(field);
       if (!typed_.empty()) {
-        selected_ = false;
-        ::SendMessageW(dialog, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(typed_.c_str()));
-        selected_ = FieldText(field) == typed_.substr(typed_.find_last_of(L'\\') + 1);
+        // The user clicks the folder beside the selected one in the tree. (Wine's own selection
+        // message now and then leaves the dialog on its start folder.)
+        const std::wstring name = typed_.substr(typed_.find_last_of(L'\\') + 1);
+        const HWND tree = ::FindWindowExW(dialog, nullptr, L"SysTreeView32", nullptr);
+        const HTREEITEM shown = TreeItem(tree, TVGN_CARET, nullptr);
+        for (HTREEITEM item = TreeItem(tree, TVGN_CHILD, TreeItem(tree, TVGN_PARENT, shown)); item;
+             item = TreeItem(tree, TVGN_NEXT, item)) {
+          if (ItemText(tree, item) == name)
+            ::SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
+        }
+        shownAfter_ = FieldText(field);
+        selected_ = shownAfter_ == name;
       }
     }
     if (!typed_.empty()) {
@@ -89,6 +103,29 @@ class DialogAnswer {
     ::PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(button_, BN_CLICKED), 0);
     answered_ = true;
   }
+  // Runs on the dialog's thread for every message its modal loop takes.
+  static LRESULT CALLBACK LoopTook(int code, WPARAM wParam, LPARAM lParam) {
+    DialogAnswer* self = s_current;
+    const MSG* message = reinterpret_cast<const MSG*>(lParam);
+    if (code == MSGF_DIALOGBOX && self && message->hwnd == self->dialog_ && message->message == WM_NULL &&
+        message->wParam == kLoopMark)
+      ::SetEvent(self->inLoop_);
+    return ::CallNextHookEx(nullptr, code, wParam, lParam);
+  }
+  static HTREEITEM TreeItem(HWND tree, WPARAM which, HTREEITEM from) {
+    return reinterpret_cast<HTREEITEM>(
+        ::SendMessageW(tree, TVM_GETNEXTITEM, which, reinterpret_cast<LPARAM>(from)));
+  }
+  static std::wstring ItemText(HWND tree, HTREEITEM item) {
+    wchar_t text[MAX_PATH] = {};
+    TVITEMW request = {};
+    request.mask = TVIF_TEXT;
+    request.hItem = item;
+    request.pszText = text;
+    request.cchTextMax = MAX_PATH;
+    ::SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&request));
+    return text;
+  }
   static std::wstring FieldText(HWND field) {
     wchar_t text[MAX_PATH * 2] = {};
     ::GetWindowTextW(field, text, MAX_PATH * 2);
@@ -98,13 +135,19 @@ class DialogAnswer {
   int button_;
   std::wstring preselected_;
   std::wstring shownFirst_;
+  std::wstring shownAfter_;
   std::atomic<bool> answered_{false};
   std::atomic<bool> held_{false};
   // Only the folder dialog has a folder to select.
   std::atomic<bool> selected_{true};
+  static constexpr WPARAM kLoopMark = 0x4C4F4F50;
   HANDLE shown_;
+  // Set once the dialog's modal loop took the message posted to find it waiting.
+  HANDLE inLoop_;
   std::atomic<HWND> dialog_{nullptr};
   kivtest::DialogWatch watch_;
+  HHOOK loopHook_;
+  static inline std::atomic<DialogAnswer*> s_current{nullptr};
   std::thread thread_;
 };
 
