@@ -90,6 +90,7 @@ CKivWnd::~CKivWnd() {
   NoteDeleted(this);
   const int index = m_aPreMessages.Find(this);
   if (index >= 0) m_aPreMessages.Remove(index);
+  ReleaseNativeWindow();
   // A window deleted without Close must not stay in a list that CloseAllChild walks later, and
   // its children must not keep a link to it.
   if (CKivWnd* holder = ListHolder()) holder->RemoveRegistedChildWindow(this);
@@ -187,6 +188,20 @@ void CKivWnd::Unsubclass() {
   ::RemovePropW(m_hWnd, kControlProp);
   m_OldWndProc = ::DefWindowProcW;
   m_bSubclassed = false;
+}
+
+void CKivWnd::ReleaseNativeWindow() {
+  // An object that goes before its window must not be reached by the window's next message:
+  // a foreign window gets its own procedure back, this object's window loses the link to it and
+  // is destroyed, so that no window is left that nothing draws or answers.
+  if (!m_hWnd || !::IsWindow(m_hWnd)) return;
+  if (m_bSubclassed) {
+    Unsubclass();
+  } else if (::GetWindowLongPtrW(m_hWnd, GWLP_USERDATA) == reinterpret_cast<LONG_PTR>(this)) {
+    ::SetWindowLongPtrW(m_hWnd, GWLP_USERDATA, 0);
+    if (::GetWindowThreadProcessId(m_hWnd, nullptr) == ::GetCurrentThreadId()) ::DestroyWindow(m_hWnd);
+  }
+  m_hWnd = nullptr;
 }
 
 LRESULT CKivWnd::FinalMessage(CKivWnd* window, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {

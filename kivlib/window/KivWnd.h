@@ -301,6 +301,8 @@ class CKivWnd : public IUINOTIFY, public CKivBaseClass, public IResourceOwner {
   CResourceManager m_ResourceManager;
 
  private:
+  // Called by the destructor when the window outlives its object.
+  void ReleaseNativeWindow();
   // Applies the accent at once when the automatic glass is on and Windows is at least 10.
   void ApplyAutoAccent();
   // The window that alignment and centring refer to: the owner field, else the Win32 owner.

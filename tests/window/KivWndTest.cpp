@@ -301,6 +301,48 @@ TEST(KivWndDispatch, OwnHandlersStopMessagesOthersReachTheOldProcedureAfterTheMa
   g_order = nullptr;
 }
 
+// An object deleted while its window lives leaves no window that would hand a message to freed
+// memory: its own window goes with it, a foreign one gets its own procedure back and stays.
+namespace {
+
+// A window with nothing of its own to do when it is deleted.
+class BareWindow : public CKivWnd {
+ public:
+  const wchar_t* GetWindowClass() const override { return L"KivBareTestWindow"; }
+  LRESULT OnCreate(UINT, WPARAM, LPARAM, BOOL&) override {
+    AttachClientUI(new CControlUI);
+    return 0;
+  }
+};
+
+}  // namespace
+
+TEST(KivWndLife, AnObjectDeletedBeforeItsWindowLeavesNoWindowReachingIt) {
+  HWND own = nullptr;
+  {
+    BareWindow window;
+    own = window.Create(nullptr, L"bare", WS_POPUP, 0, 0, 0, 50, 50);
+    ASSERT_TRUE(own);
+  }
+  EXPECT_FALSE(::IsWindow(own));
+
+  std::vector<UINT> foreign;
+  g_foreignLog = &foreign;
+  const HWND hwnd = CreateForeignWindow();
+  ASSERT_TRUE(hwnd);
+  const LONG_PTR oldProc = ::GetWindowLongPtrW(hwnd, GWLP_WNDPROC);
+  {
+    BareWindow window;
+    ASSERT_EQ(window.Subclass(hwnd), hwnd);
+  }
+  ASSERT_TRUE(::IsWindow(hwnd));
+  EXPECT_EQ(::GetWindowLongPtrW(hwnd, GWLP_WNDPROC), oldProc);
+  ::SendMessageW(hwnd, WM_KEYDOWN, 'A', 0);
+  EXPECT_TRUE(Saw(foreign, WM_KEYDOWN));
+  ::DestroyWindow(hwnd);
+  g_foreignLog = nullptr;
+}
+
 // ---- pre-translation ----
 
 TEST(KivWndPreTranslation, DirectChildrenOnlyAndTheEarlierWindowFirst) {
