@@ -162,10 +162,12 @@ TEST(BitmapObjectData, AnswersTheBitmapForAnyFormat) {
   EXPECT_EQ(object.EnumFormatEtc(DATADIR_GET, &formats), E_NOTIMPL);
   DWORD connection = 0;
   EXPECT_EQ(object.DAdvise(&text, 0, nullptr, &connection), E_NOTIMPL);
+  // The test's own reference: the object lives on the stack and must never delete itself.
+  EXPECT_EQ(object.AddRef(), 1u);
   void* unknown = nullptr;
   EXPECT_EQ(object.QueryInterface(IID_IDataObject, &unknown), S_OK);
   EXPECT_EQ(unknown, static_cast<IDataObject*>(&object));
-  object.Release();
+  EXPECT_EQ(object.Release(), 1u);
   EXPECT_EQ(object.QueryInterface(IID_IStorage, &unknown), E_NOINTERFACE);
   EXPECT_EQ(unknown, nullptr);
 }

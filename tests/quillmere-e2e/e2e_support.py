@@ -388,6 +388,15 @@ def wine_said(process):
     return "".join(f"\nWine said: {line}" for line in lines)
 
 
+def heap_complaints(process):
+    """The lines in which Wine's heap checks complained about a process that start() began."""
+    said = getattr(process, "said", None)
+    if said is None:
+        return []
+    said.seek(0)
+    return [line for line in printed(said.read()).splitlines() if ":warn:heap:" in line]
+
+
 def stop(process, timeout=BOUND):
     """Waits for the process to end and returns its exit code; kills it and returns None when it
     has not ended after timeout seconds."""
@@ -734,6 +743,11 @@ def run(tests):
         if os.environ.get("QUILLMERE_E2E_NETNS") == "1":
             subprocess.run([WINESERVER, "-k"], env=ENV, stdout=subprocess.DEVNULL,
                            stderr=subprocess.DEVNULL, timeout=60)
+    # Wine's heap checks name a block that was freed already or never came from the heap: the
+    # program touched memory it did not own, however well it seemed to work.
+    complaints = [line for process in started for line in heap_complaints(process)]
+    check(not complaints, "Wine's heap checks found no bad block in any Quillmere started",
+          saw=" / ".join(complaints[:4]))
     # The failed checks again at the end, where a caller that keeps only the tail finds them.
     for what in failures:
         print(f"failed: {what}")
