@@ -195,9 +195,7 @@ def wait_responsive():
 
 
 def start_setup(path=SETUP):
-    process = subprocess.Popen([WINE64, path], env=ENV, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    started.append(process)
-    return process
+    return start_program(path)
 
 
 def install(what, path=SETUP, finish=True):
@@ -297,9 +295,7 @@ def test_install_and_start():
           f"{what}: Dalvenor.lnk targets the installed program ({out.strip()})")
     check(temp_leftovers() == [], f"{what}: no temporary folder is left ({temp_leftovers()})")
     # Wine runs no scheduled task, so the test starts the program as tools/run does.
-    process = subprocess.Popen([WINE64, INSTALL_WIN + "Quillmere.exe"], env=ENV, stdout=subprocess.DEVNULL,
-                               stderr=subprocess.DEVNULL)
-    started.append(process)
+    process = start_program(INSTALL_WIN + "Quillmere.exe")
     quillmere_answers("the installed program")
     check(run_value_data() == run_before, "the installed program keeps the Run value as setup wrote it")
     exit_quillmere("the installed program", process)

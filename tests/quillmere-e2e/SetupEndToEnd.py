@@ -4,8 +4,8 @@ arguments change nothing."""
 import os
 import subprocess
 
-from e2e_support import (BUILD, ENV, WINE64, check, check_ends, desktop, painted_shot, probe, run, shown,
-                         started, varied)
+from e2e_support import (BUILD, check, check_ends, desktop, painted_shot, probe, run, shown, start_program,
+                         varied)
 
 SETUP = os.path.join(BUILD, "setup", "setup.exe")
 CLASS = "VEROZO_SETUP_WND"
@@ -17,10 +17,7 @@ def windows():
 
 
 def start_setup(*arguments):
-    process = subprocess.Popen([WINE64, SETUP, *arguments], env=ENV, stdout=subprocess.DEVNULL,
-                               stderr=subprocess.DEVNULL)
-    started.append(process)
-    return process
+    return start_program(SETUP, *arguments)
 
 
 def xdotool(*args):

@@ -367,19 +367,25 @@ def lay_out_program(config=None, folder=PROGRAM_DIR):
 
 
 def start(folder=PROGRAM_DIR):
-    """Starts Quillmere. What Wine prints for it (a fault, a lost server) goes to a file that a
-    failure about the process shows (wine_said); a file, for a server or service this start
-    happens to begin keeps the handle open."""
+    """Starts Quillmere from a folder of the host."""
+    return start_program(os.path.join(folder, "Quillmere.exe"))
+
+
+def start_program(path, *arguments):
+    """Starts a program of this system (a host path or a Windows one). What Wine prints for it (a
+    fault, a lost server, a heap complaint) goes to a file that a failure about the process shows
+    (wine_said) and that run() reads for heap complaints at the end; a file, for a server or
+    service this start happens to begin keeps the handle open."""
     said = tempfile.TemporaryFile()
-    process = subprocess.Popen([WINE64, os.path.join(folder, "Quillmere.exe")], env=ENV,
-                               stdout=subprocess.DEVNULL, stderr=said)
+    process = subprocess.Popen([WINE64, path, *arguments], env=ENV, stdout=subprocess.DEVNULL, stderr=said)
     process.said = said
     started.append(process)
     return process
 
 
 def wine_said(process):
-    """The last lines Wine printed for a process that start() began, as one text; empty when none."""
+    """The last lines Wine printed for a process that start_program() began, as one text; empty when
+    none."""
     said = getattr(process, "said", None)
     if said is None:
         return ""
@@ -389,7 +395,7 @@ def wine_said(process):
 
 
 def heap_complaints(process):
-    """The lines in which Wine's heap checks complained about a process that start() began."""
+    """The lines in which Wine's heap checks complained about a process that start_program() began."""
     said = getattr(process, "said", None)
     if said is None:
         return []
@@ -746,7 +752,7 @@ def run(tests):
     # Wine's heap checks name a block that was freed already or never came from the heap: the
     # program touched memory it did not own, however well it seemed to work.
     complaints = [line for process in started for line in heap_complaints(process)]
-    check(not complaints, "Wine's heap checks found no bad block in any Quillmere started",
+    check(not complaints, "Wine's heap checks found no bad block in any program started",
           saw=" / ".join(complaints[:4]))
     # The failed checks again at the end, where a caller that keeps only the tail finds them.
     for what in failures:
