@@ -134,6 +134,15 @@ namespace {
 
 using setuptexts::kCopyFailed;
 
+// Holds the folders of relative below root, its last part too with withLast, and tells whether
+// they all are folders and the item itself is no link: a read or write of root + relative then
+// lands where it was checked.
+bool HoldUpToItem(CHeldFolders& held, const CKivString& root, const CKivString& relative, bool withLast,
+                  bool create, CMadeFolders* made = nullptr) {
+  return held.Hold(root, relative, withLast, create, made) == CHeldFolders::kHeld &&
+         !IsLinkItself(root + relative);
+}
+
 // One entry of [CopyFile] or [ConfigFile]: an item of the temporary folder copied to below + value
 // under root. The folders on both sides are held while the copy runs: a link among them, or one
 // swapped in meanwhile, would carry the elevated write wherever it points, or copy a file of the
@@ -143,10 +152,9 @@ void CopyEntry(const CKivString& tempFolder, const CKivString& root, const CKivS
   const CKivString relative = below + value;
   CHeldFolders source, target;
   const bool copied = NamesItemInside(key) && NamesItemInside(value) &&
-                      source.Hold(tempFolder, key, false, false) == CHeldFolders::kHeld &&
-                      !IsLinkItself(tempFolder + key) &&
-                      target.Hold(root, relative, false, true, &made) == CHeldFolders::kHeld &&
-                      !IsLinkItself(root + relative) && CopyFileInChunks(tempFolder + key, root + relative);
+                      HoldUpToItem(source, tempFolder, key, false, false) &&
+                      HoldUpToItem(target, root, relative, false, true, &made) &&
+                      CopyFileInChunks(tempFolder + key, root + relative);
   if (!copied) failure.Note(Formatted(kCopyFailed, value));
 }
 
@@ -184,8 +192,7 @@ bool CMainFrame::RunUnzipFileSection(const CIniFile& ini) {
     CHeldFolders source, target;
     void* zip =
         NamesItemInside(key) && StaysInside(value) &&
-                source.Hold(m_strTempFolder, key, false, false) == CHeldFolders::kHeld &&
-                !IsLinkItself(m_strTempFolder + key) &&
+                HoldUpToItem(source, m_strTempFolder, key, false, false) &&
                 target.Hold(m_strInstallFolder, relative, true, true, &m_madeFolders) == CHeldFolders::kHeld
             ? GetResourceManager()->GetZipHandle(m_strTempFolder + key)
             : nullptr;
@@ -206,8 +213,8 @@ bool CMainFrame::RunUnzipFileSection(const CIniFile& ini) {
       const bool folderEntry = !item.IsEmpty() && (item.GetLast() == L'/' || item.GetLast() == L'\\');
       CHeldFolders itemFolders;
       if (!NamesItemInside(item) ||
-          itemFolders.Hold(folder, item, folderEntry, true, &m_madeFolders) != CHeldFolders::kHeld ||
-          IsLinkItself(folder + item) || !CResourceManager::UnzipFile(zip, index, item))
+          !HoldUpToItem(itemFolders, folder, item, folderEntry, true, &m_madeFolders) ||
+          !CResourceManager::UnzipFile(zip, index, item))
         failure.Note(Formatted(setuptexts::kUnzipFailed, key));
       bar.Step();
     }

@@ -383,24 +383,24 @@ def start_program(path, *arguments):
     return process
 
 
-def wine_said(process):
-    """The last lines Wine printed for a process that start_program() began, as one text; empty when
-    none."""
-    said = getattr(process, "said", None)
-    if said is None:
-        return ""
-    said.seek(0)
-    lines = printed(said.read()).splitlines()[-8:]
-    return "".join(f"\nWine said: {line}" for line in lines)
-
-
-def heap_complaints(process):
-    """The lines in which Wine's heap checks complained about a process that start_program() began."""
+def said_lines(process):
+    """The lines Wine printed for a process that start_program() began; none for another process."""
     said = getattr(process, "said", None)
     if said is None:
         return []
     said.seek(0)
-    return [line for line in printed(said.read()).splitlines() if ":warn:heap:" in line]
+    return printed(said.read()).splitlines()
+
+
+def wine_said(process):
+    """The last lines Wine printed for a process that start_program() began, as one text; empty when
+    none."""
+    return "".join(f"\nWine said: {line}" for line in said_lines(process)[-8:])
+
+
+def heap_complaints(process):
+    """The lines in which Wine's heap checks complained about a process that start_program() began."""
+    return [line for line in said_lines(process) if ":warn:heap:" in line]
 
 
 def stop(process, timeout=BOUND):
