@@ -81,9 +81,7 @@ def test_run_prefix_untouched():
             f.write(content)
     reg_add(RUN_KEY, "/v", "Quillmere", "/t", "REG_SZ", "/d", '"C:\\Quillmere\\Quillmere.exe"', timeout=120, env=env)
 
-    users = subprocess.Popen([WINE64, "C:\\Quillmere\\Quillmere.exe"], env=env, stdout=subprocess.DEVNULL,
-                             stderr=subprocess.DEVNULL)
-    started.append(users)
+    users = start_program("C:\\Quillmere\\Quillmere.exe", env=env)
     try:
         if not check(wait_listening(port), f"the user's Quillmere listens on its port {port}", saw=lambda: exit_of(users)):
             return

@@ -47,9 +47,7 @@ def test_tray_clock_restart():
     log = tempfile.NamedTemporaryFile(prefix="shellfinder", suffix=".log", delete=False).name
     with open(log, "wb") as out:
         # It watches until it has seen two clocks; its own bound lies far beyond any slow start.
-        watcher = subprocess.Popen([WINE64, FINDER, "clock", "2", str(int(4 * BOUND * 1000))], env=ENV, stdout=out,
-                                   stderr=subprocess.DEVNULL)
-    started.append(watcher)
+        watcher = start_program(FINDER, "clock", "2", str(int(4 * BOUND * 1000)), stdout=out)
 
     def seen():
         with open(log) as f:

@@ -8,6 +8,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import e2e_support  # noqa: E402
 from e2e_support import *  # noqa: E402,F403
 
 FAKE_COMPANION = os.path.join(BUILD, "tests", "quillmere_fake_companion.exe")
@@ -67,10 +68,8 @@ def start_fake_companion(port, log, answer=1, exits=0, refuse=False):
     """The fake companion on port; it lives until the test ends it, however slow the machine."""
     if os.path.exists(log):
         os.remove(log)
-    process = subprocess.Popen([WINE64, FAKE_COMPANION, str(port), wine_path(log), str(answer), str(exits),
-                                str(int(4 * BOUND * 1000)), *(["refuse"] if refuse else [])],
-                               env=ENV, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    started.append(process)
+    process = e2e_support.start_program(FAKE_COMPANION, str(port), wine_path(log), str(answer), str(exits),
+                                        str(int(4 * BOUND * 1000)), *(["refuse"] if refuse else []))
     wait_until(lambda: "ready" in read_log(log) or process.poll() is not None)
     check("ready" in read_log(log), f"the fake companion listens on {port}", saw=lambda: read_log(log) or exit_of(process))
     return process

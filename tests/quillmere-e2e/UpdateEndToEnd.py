@@ -37,10 +37,7 @@ class FakeService:
         self.folder = tempfile.mkdtemp(prefix="quillmere-update-")
         self.port_file = os.path.join(self.folder, "port")
         self.log = os.path.join(self.folder, "log")
-        self.process = subprocess.Popen([WINE64, FAKE, self.windows(self.port_file), self.windows(self.log), version,
-                                         str(seconds)], env=ENV, stdout=subprocess.DEVNULL,
-                                        stderr=subprocess.DEVNULL)
-        started.append(self.process)
+        self.process = start_program(FAKE, self.windows(self.port_file), self.windows(self.log), version, str(seconds))
         self.port = None
         wait_until(lambda: self.process.poll() is not None or
                    (os.path.exists(self.port_file) and os.path.getsize(self.port_file) > 0))

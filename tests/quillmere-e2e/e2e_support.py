@@ -371,13 +371,15 @@ def start(folder=PROGRAM_DIR):
     return start_program(os.path.join(folder, "Quillmere.exe"))
 
 
-def start_program(path, *arguments):
-    """Starts a program of this system (a host path or a Windows one). What Wine prints for it (a
-    fault, a lost server, a heap complaint) goes to a file that a failure about the process shows
-    (wine_said) and that run() reads for heap complaints at the end; a file, for a server or
-    service this start happens to begin keeps the handle open."""
+def start_program(path, *arguments, env=None, stdout=None):
+    """Starts a program under Wine (a host path or a Windows one): this system's programs, the fakes
+    and the helpers the scripts run beside them, in the environment env (the tests' by default).
+    What Wine prints for it (a fault, a lost server, a heap complaint) goes to a file that a failure
+    about the process shows (wine_said) and that run() reads at the end; a file, for a server or
+    service this start happens to begin keeps the handle open. The program's own output goes to
+    stdout when given, else to the same file: winedbg writes its report of a crash there."""
     said = tempfile.TemporaryFile()
-    process = subprocess.Popen([WINE64, path, *arguments], env=ENV, stdout=subprocess.DEVNULL, stderr=said)
+    process = subprocess.Popen([WINE64, path, *arguments], env=env or ENV, stdout=stdout or said, stderr=said)
     process.said = said
     started.append(process)
     return process
@@ -398,9 +400,13 @@ def wine_said(process):
     return "".join(f"\nWine said: {line}" for line in said_lines(process)[-8:])
 
 
-def heap_complaints(process):
-    """The lines in which Wine's heap checks complained about a process that start_program() began."""
-    return [line for line in said_lines(process) if ":warn:heap:" in line]
+def wine_complaints(process):
+    """The lines in which Wine said that a process start_program() began went wrong, however it
+    ended: its heap checks found a block that was freed already or never came from the heap, or
+    the process met an unhandled exception (Wine's own report, or winedbg's). A crash inside a
+    modal loop can end a program with status 0, so its exit code never shows it."""
+    return [line for line in said_lines(process)
+            if ":warn:heap:" in line or line.startswith("wine: Unhandled") or "Unhandled exception:" in line]
 
 
 def stop(process, timeout=BOUND):
@@ -539,9 +545,7 @@ class FakeShell:
     def __init__(self, *options, wait=BOUND):
         self.log = tempfile.NamedTemporaryFile(prefix="fakeshell", suffix=".log", delete=False).name
         with open(self.log, "wb") as out:
-            self.process = subprocess.Popen([WINE64, FAKE_SHELL, *options], env=ENV, stdout=out,
-                                            stderr=subprocess.DEVNULL)
-        started.append(self.process)
+            self.process = start_program(FAKE_SHELL, *options, stdout=out)
         wait_until(lambda: "ready" in self.lines() or self.process.poll() is not None, wait)
         self.ready = "ready" in self.lines()
         self.windows = [(role, int(handle)) for role, handle in
@@ -749,10 +753,10 @@ def run(tests):
         if os.environ.get("QUILLMERE_E2E_NETNS") == "1":
             subprocess.run([WINESERVER, "-k"], env=ENV, stdout=subprocess.DEVNULL,
                            stderr=subprocess.DEVNULL, timeout=60)
-    # Wine's heap checks name a block that was freed already or never came from the heap: the
-    # program touched memory it did not own, however well it seemed to work.
-    complaints = [line for process in started for line in heap_complaints(process)]
-    check(not complaints, "Wine's heap checks found no bad block in any program started",
+    # A program that touched memory it did not own, or crashed, fails the script however well the
+    # checks before seemed to go.
+    complaints = [line for process in started for line in wine_complaints(process)]
+    check(not complaints, "Wine's heap checks found no bad block, and no program started crashed",
           saw=" / ".join(complaints[:4]))
     # The failed checks again at the end, where a caller that keeps only the tail finds them.
     for what in failures:
