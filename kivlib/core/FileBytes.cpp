@@ -15,25 +15,24 @@ bool ReadFileBytes(const wchar_t* path, BYTE*& data, DWORD& size, DWORD spare) {
   HANDLE file = ::CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
+  const bool read = ReadHandleBytes(file, data, size, spare);
+  ::CloseHandle(file);
+  return read;
+}
+
+bool ReadHandleBytes(HANDLE file, BYTE*& data, DWORD& size, DWORD spare) {
   DWORD high = 0;
   const DWORD length = ::GetFileSize(file, &high);
   // Sizes are 32-bit throughout the loaders; a file they cannot describe is not read at all.
-  if (length == 0 || length == INVALID_FILE_SIZE || high != 0 || length > MAXDWORD - spare) {
-    ::CloseHandle(file);
-    return false;
-  }
+  if (length == 0 || length == INVALID_FILE_SIZE || high != 0 || length > MAXDWORD - spare) return false;
   BYTE* buffer = new (std::nothrow) BYTE[length + spare];
-  if (!buffer) {
-    ::CloseHandle(file);
-    return false;
-  }
+  if (!buffer) return false;
   DWORD total = 0;
   while (total < length) {
     DWORD got = 0;
     if (!::ReadFile(file, buffer + total, length - total, &got, nullptr) || got == 0) break;
     total += got;
   }
-  ::CloseHandle(file);
   if (total < length) {
     delete[] buffer;
     data = nullptr;
@@ -50,6 +49,13 @@ WriteFileFunc SetFileWriteFunc(WriteFileFunc write) {
   const WriteFileFunc old = g_writeFile;
   g_writeFile = write ? write : ::WriteFile;
   return old;
+}
+
+bool WriteWholeBytes(HANDLE file, const void* data, DWORD size) {
+  if (size == 0) return true;
+  DWORD written = 0;
+  // A short write is a failure too: a disk that takes part of a piece is full or gone.
+  return g_writeFile(file, data, size, &written, nullptr) && written == size;
 }
 
 // ---- direct writes ----
@@ -71,10 +77,7 @@ bool CFileWriter::Create(const wchar_t* path, DWORD disposition, Failure failure
 
 bool CFileWriter::Write(const void* data, DWORD size) {
   if (m_bFailed) return false;
-  if (size == 0) return true;
-  DWORD written = 0;
-  // A short write is a failure too: a disk that takes part of a piece is full or gone.
-  if (!g_writeFile(m_hFile, data, size, &written, nullptr) || written != size) m_bFailed = true;
+  if (!WriteWholeBytes(m_hFile, data, size)) m_bFailed = true;
   return !m_bFailed;
 }
 

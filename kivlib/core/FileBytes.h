@@ -11,11 +11,16 @@ namespace KivLib {
 // Fails for a missing, empty or unreadable file. A short read sets data to null and size to 0;
 // every other failure leaves both untouched. The caller frees the buffer with delete[].
 bool ReadFileBytes(const wchar_t* path, BYTE*& data, DWORD& size, DWORD spare);
+// The same read from a file the caller opened, from its current position to its end; the handle
+// stays open.
+bool ReadHandleBytes(HANDLE file, BYTE*& data, DWORD& size, DWORD spare);
 
 // Every write of the file writers below goes through this function, so that tests can make
 // writes fail or fall short. Null puts ::WriteFile back; the function in force before is returned.
 using WriteFileFunc = BOOL(WINAPI*)(HANDLE, LPCVOID, DWORD, LPDWORD, LPOVERLAPPED);
 WriteFileFunc SetFileWriteFunc(WriteFileFunc write);
+// One whole write through that function: false when it fails or takes fewer bytes.
+bool WriteWholeBytes(HANDLE file, const void* data, DWORD size);
 
 // A file written directly, in as many pieces as the caller has. A write that fails or takes fewer
 // bytes than it was given fails the file, and later writes do nothing. The destructor closes a

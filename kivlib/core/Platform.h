@@ -104,3 +104,18 @@ typedef BOOL(WINAPI* PFN_CLOSEGESTUREINFOHANDLE)(HGESTUREINFO);
 typedef BOOL(WINAPI* PFN_BEGINPANNINGFEEDBACK)(HWND);
 typedef BOOL(WINAPI* PFN_ENDPANNINGFEEDBACK)(HWND, BOOL);
 typedef BOOL(WINAPI* PFN_UPDATEPANNINGFEEDBACK)(HWND, LONG, LONG, BOOL);
+
+// ntdll's file calls, which setup uses to reach an item relative to a folder handle it holds,
+// rename an item into place through handles and delete through the handle an item was opened
+// with. XP has them all; they are looked up by name at run time. winternl.h declares the records
+// but neither the listing call nor the delete disposition.
+#include <winternl.h>
+
+typedef NTSTATUS(NTAPI* NTCREATEFILE)(PHANDLE, ACCESS_MASK, POBJECT_ATTRIBUTES, PIO_STATUS_BLOCK,
+                                      PLARGE_INTEGER, ULONG, ULONG, ULONG, ULONG, PVOID, ULONG);
+typedef NTSTATUS(NTAPI* NTSETINFORMATIONFILE)(HANDLE, PIO_STATUS_BLOCK, PVOID, ULONG, FILE_INFORMATION_CLASS);
+typedef NTSTATUS(NTAPI* NTQUERYDIRECTORYFILE)(HANDLE, HANDLE, PVOID, PVOID, PIO_STATUS_BLOCK, PVOID, ULONG,
+                                              FILE_INFORMATION_CLASS, BOOLEAN, PUNICODE_STRING, BOOLEAN);
+struct NATIVE_FILE_DISPOSITION_INFORMATION {
+  BOOLEAN DeleteFile;
+};

@@ -234,6 +234,10 @@ class CResourceManager : public CKivBaseClass, public IUICreater {
   // One item, looked up ignoring case; true only when it was found and written.
   static bool UnzipFileToPath(const wchar_t* zipPath, const wchar_t* itemName, const wchar_t* folder);
   static bool UnzipFileToPath(const void* data, DWORD size, const wchar_t* itemName, const wchar_t* folder);
+  // Whether any segment of a path ('/' or '\\' between them) names a DOS device (CON, PRN, AUX,
+  // NUL, COM1-COM9, LPT1-LPT9) in any case and with any extension: Windows opens the device for
+  // such a name in any folder, so extraction never writes one.
+  static bool NamesDosDevice(const wchar_t* path);
 
   // ---- files ----
   static bool CreateFilePath(const wchar_t* folder);
@@ -431,10 +435,6 @@ class CResourceManager : public CKivBaseClass, public IUICreater {
   CKivFont* FindOwnFont(const wchar_t* face, int size, bool bold, bool italic, bool underline) const;
   CTextTable* TextTableAt(int index) const;
   static int CountOpenZipHandles();
-  // Whether any segment of a path ('/' or '\\' between them) names a DOS device (CON, PRN, AUX,
-  // NUL, COM1-COM9, LPT1-LPT9) in any case and with any extension: Windows opens the device for
-  // such a name in any folder, so extraction never writes one.
-  static bool NamesDosDevice(const wchar_t* path);
   // Every "\\" pair, then every "//", then every '/' becomes a single '\'.
   static CKivString NormalizeFilePath(const wchar_t* path);
 
