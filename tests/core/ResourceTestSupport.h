@@ -210,20 +210,36 @@ inline void RemoveTree(const std::wstring& folder) {
 }
 
 // Every file and folder below a folder, as relative paths with '\', sorted.
+// Lists through a handle that shares everything: Wine's FindFirstFileW shares no delete, so it
+// could not list a folder that a program under test holds with delete access.
 inline std::vector<std::wstring> ListTree(const std::wstring& folder, const std::wstring& prefix = L"") {
   std::vector<std::wstring> names;
-  WIN32_FIND_DATAW found;
-  HANDLE search = FindFirstFileW((folder + prefix + L"*").c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return names;
-  do {
-    const std::wstring name = found.cFileName;
-    if (name == L"." || name == L"..") continue;
-    names.push_back(prefix + name);
-    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-      for (const std::wstring& inner : ListTree(folder, prefix + name + L"\\")) names.push_back(inner);
+  static const NTQUERYDIRECTORYFILE query = reinterpret_cast<NTQUERYDIRECTORYFILE>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQueryDirectoryFile")));
+  HANDLE listed = CreateFileW((folder + prefix).c_str(), FILE_LIST_DIRECTORY | SYNCHRONIZE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (listed == INVALID_HANDLE_VALUE || !query) return names;
+  std::vector<BYTE> buffer(64 * 1024);
+  for (BOOLEAN restart = TRUE;; restart = FALSE) {
+    IO_STATUS_BLOCK io = {};
+    if (query(listed, nullptr, nullptr, nullptr, &io, buffer.data(), ULONG(buffer.size()),
+              FileDirectoryInformation, FALSE, nullptr, restart) != 0)
+      break;
+    for (size_t at = 0;;) {
+      const auto* entry = reinterpret_cast<const FILE_DIRECTORY_INFORMATION*>(buffer.data() + at);
+      const std::wstring name(entry->FileName, entry->FileNameLength / sizeof(wchar_t));
+      if (name != L"." && name != L"..") {
+        names.push_back(prefix + name);
+        if (entry->FileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+          for (const std::wstring& inner : ListTree(folder, prefix + name + L"\\")) names.push_back(inner);
+        }
+      }
+      if (!entry->NextEntryOffset) break;
+      at += entry->NextEntryOffset;
     }
-  } while (FindNextFileW(search, &found));
-  FindClose(search);
+  }
+  CloseHandle(listed);
   std::sort(names.begin(), names.end());
   return names;
 }
