@@ -1,5 +1,7 @@
 // The finish step: the uninstall entry, the Run value, the desktop shortcut and the start of the
 // installed program, then the clean-up and the close.
+#include <vector>
+
 #include "kivlib/basic/CheckBoxUI.h"
 #include "kivlib/core/RegKey.h"
 #include "kivlib/core/SystemMessageBox.h"
@@ -48,24 +50,52 @@ bool CMainFrame::RegisterUninstall() {
   return true;
 }
 
+namespace {
+
+// The shortcut's bytes as the shell link saves them, without a file: setup writes them itself.
+bool SaveToMemory(IShellLinkW* link, std::vector<BYTE>& bytes) {
+  IPersistStream* persist = nullptr;
+  if (FAILED(link->QueryInterface(IID_IPersistStream, reinterpret_cast<void**>(&persist)))) return false;
+  IStream* stream = nullptr;
+  bool saved =
+      SUCCEEDED(::CreateStreamOnHGlobal(nullptr, TRUE, &stream)) && SUCCEEDED(persist->Save(stream, TRUE));
+  HGLOBAL memory = nullptr;
+  if (saved && SUCCEEDED(::GetHGlobalFromStream(stream, &memory))) {
+    STATSTG status = {};
+    const BYTE* data = static_cast<const BYTE*>(::GlobalLock(memory));
+    saved = data && SUCCEEDED(stream->Stat(&status, STATFLAG_NONAME)) && status.cbSize.HighPart == 0;
+    if (saved) bytes.assign(data, data + status.cbSize.LowPart);
+    if (data) ::GlobalUnlock(memory);
+  } else {
+    saved = false;
+  }
+  if (stream) stream->Release();
+  persist->Release();
+  return saved;
+}
+
+}  // namespace
+
 void CMainFrame::CreateDesktopShortcut() {
+  // The desktop is the user's shell folder: it counts only inside their profile folder, walked
+  // from there and held, and the shortcut is written through that hold. A link planted under the
+  // shortcut's name, or anywhere on the way, means no shortcut, as when it cannot be made.
+  CKivString profile, below;
+  CHeldFolders desktop;
+  const CKivString folder = SetupSeams().desktopFolder();
+  if (folder.IsEmpty() || !SplitAtProfile(folder, profile, below) ||
+      desktop.Hold(profile, below, true, false) != CHeldFolders::kHeld || desktop.IsLinkInside(kShortcutName))
+    return;
   IShellLinkW* link = nullptr;
   if (FAILED(::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
                                 reinterpret_cast<void**>(&link))))
     return;
   link->SetPath(m_strInstallFolder + kProgramName);
-  IPersistFile* file = nullptr;
-  if (SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
-    CKivString desktop = SetupSeams().desktopFolder();
-    if (!desktop.IsEmpty()) {
-      NormalizeFolderPath(desktop);
-      // The desktop is the shell's; a junction or link planted under the shortcut's name would
-      // take the elevated save wherever it points, so no shortcut is made, as when it cannot be.
-      const CKivString shortcut = desktop + kShortcutName;
-      if (!IsLinkItself(shortcut)) file->Save(shortcut, FALSE);
-    }
-    file->Release();
-  }
+  std::vector<BYTE> bytes;
+  CFileInFolder file;
+  if (SaveToMemory(link, bytes) && file.Create(desktop.Folder(), kShortcutName) &&
+      file.Write(bytes.data(), DWORD(bytes.size())))
+    file.Commit();
   link->Release();
 }
 
@@ -88,6 +118,9 @@ void CMainFrame::StartInstalledProgram() {
 }
 
 bool CMainFrame::FinishInstall() {
+  // Nothing below reaches the install folder's items; the installed program, started here, may
+  // list its folder as it likes.
+  m_installHold.Release();
   // Reached through the cancel button after a failed install: nothing was installed, so nothing
   // is registered or started.
   if (m_bInstalled) {

@@ -1,8 +1,14 @@
 #include "setup/FolderHelpers.h"
 
+#include <stddef.h>
 #include <wchar.h>
 
+#include <memory>
+#include <new>
+#include <vector>
+
 #include "kivlib/core/FileBytes.h"
+#include "kivlib/core/ResourceManager.h"
 #include "setup/MadeFolders.h"
 
 // Needs the Windows types first; it includes no Windows header itself.
@@ -15,6 +21,20 @@ namespace {
 // Entries the tree delete leaves in place: FILE_ATTRIBUTE_SYSTEM, _TEMPORARY and _ENCRYPTED.
 constexpr DWORD kKeptAttributes = 0x4104;
 constexpr DWORD kCopyChunk = 1024;
+
+// The statuses NtCreateFile gives for a missing item, a taken name and an item open elsewhere.
+constexpr NTSTATUS kNameNotFound = static_cast<NTSTATUS>(0xC0000034L);
+constexpr NTSTATUS kPathNotFound = static_cast<NTSTATUS>(0xC000003AL);
+constexpr NTSTATUS kNameCollision = static_cast<NTSTATUS>(0xC0000035L);
+constexpr NTSTATUS kSharingViolation = static_cast<NTSTATUS>(0xC0000043L);
+constexpr NTSTATUS kNotImplemented = static_cast<NTSTATUS>(0xC0000002L);
+
+// What a hold reads: the folder's entries and its attributes; it shares no delete.
+constexpr ACCESS_MASK kHoldAccess = FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES;
+constexpr ULONG kHoldSharing = FILE_SHARE_READ | FILE_SHARE_WRITE;
+constexpr ULONG kAllSharing = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+// A file written under a name of its own and renamed into place: nobody else opens it meanwhile.
+constexpr int kNewNameTries = 16;
 
 DWORD HandleAttributes(HANDLE item, LPCWSTR) {
   BY_HANDLE_FILE_INFORMATION information;
@@ -48,31 +68,70 @@ bool IsFolderAttributes(DWORD attributes) {
 // removed or replaced until it is closed; otherwise it only reads attributes and stands in
 // nobody's way.
 HANDLE OpenItself(const wchar_t* path, bool hold) {
-  const DWORD access = hold ? FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES : FILE_READ_ATTRIBUTES;
-  const DWORD share =
-      hold ? FILE_SHARE_READ | FILE_SHARE_WRITE : FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-  return ::CreateFileW(path, access, share, nullptr, OPEN_EXISTING,
-                       FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  return ::CreateFileW(path, hold ? kHoldAccess : FILE_READ_ATTRIBUTES, hold ? kHoldSharing : kAllSharing,
+                       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
+                       nullptr);
 }
 
-bool IsMissingError(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
+template <typename Function>
+Function NtdllFunction(const char* name) {
+  HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
+  return ntdll ? reinterpret_cast<Function>(reinterpret_cast<void*>(::GetProcAddress(ntdll, name))) : nullptr;
+}
+
+// NtCreateFile of a name, relative to root when there is one; the item itself is opened, never
+// what a link points to. Null security keeps the inherited one.
+HANDLE NativeCreate(HANDLE root, const wchar_t* name, int length, ACCESS_MASK access, ULONG share,
+                    ULONG disposition, ULONG options, PSECURITY_DESCRIPTOR descriptor, NTSTATUS* status) {
+  static const NTCREATEFILE create = NtdllFunction<NTCREATEFILE>("NtCreateFile");
+  NTSTATUS result = kNotImplemented;
+  HANDLE item = INVALID_HANDLE_VALUE;
+  if (create) {
+    UNICODE_STRING text;
+    text.Buffer = const_cast<wchar_t*>(name);
+    text.Length = static_cast<USHORT>(length * sizeof(wchar_t));
+    text.MaximumLength = text.Length;
+    OBJECT_ATTRIBUTES attributes = {};
+    attributes.Length = sizeof(attributes);
+    attributes.RootDirectory = root;
+    attributes.ObjectName = &text;
+    attributes.Attributes = OBJ_CASE_INSENSITIVE;
+    attributes.SecurityDescriptor = descriptor;
+    IO_STATUS_BLOCK io = {};
+    HANDLE opened = nullptr;
+    result =
+        create(&opened, access | SYNCHRONIZE, &attributes, &io, nullptr, FILE_ATTRIBUTE_NORMAL, share,
+               disposition, options | FILE_SYNCHRONOUS_IO_NONALERT | FILE_OPEN_REPARSE_POINT, nullptr, 0);
+    if (result >= 0) item = opened;
+  }
+  if (status) *status = result;
+  return item;
+}
+
+bool SetInformation(HANDLE item, void* information, ULONG size, FILE_INFORMATION_CLASS kind) {
+  static const NTSETINFORMATIONFILE set = NtdllFunction<NTSETINFORMATIONFILE>("NtSetInformationFile");
+  IO_STATUS_BLOCK io = {};
+  return set && set(item, &io, information, size, kind) >= 0;
+}
+
+// Only the attributes change; zero times are left as they are.
+bool SetAttributesThroughHandle(HANDLE item, DWORD attributes) {
+  FILE_BASIC_INFORMATION basic = {};
+  basic.FileAttributes = attributes;
+  return SetInformation(item, &basic, sizeof(basic), FileBasicInformation);
+}
+
+bool IsMissingStatus(NTSTATUS status) { return status == kNameNotFound || status == kPathNotFound; }
 
 // The longest folder path CreateDirectoryW takes: room is kept for an 8.3 name and the terminator.
 constexpr size_t kLongestFolderPath = MAX_PATH - 12 - 1;
 
-// Whether every folder of path can be made: no character a name may not hold past a drive's
-// colon, and no folder longer than the platform takes.
-bool CanBeCreated(const wchar_t* path) {
-  const size_t length = ::wcslen(path);
-  size_t lastSeparator = 0;
-  for (size_t at = 0; at < length; ++at) {
-    const wchar_t ch = path[at];
-    if (ch == L'\\') lastSeparator = at;
-    const bool driveColon = at == 1 && ch == L':';
-    if (ch < 32 || (!driveColon && ::wcschr(L"<>:\"|?*", ch))) return false;
-  }
-  // Only what stands before the last backslash is made.
-  return lastSeparator <= kLongestFolderPath;
+// The native form of a drive path or a share, without its closing backslash.
+CKivString NativePath(const wchar_t* path) {
+  const CKivString folder(path);
+  CKivString native = folder.IsStartWith(L"\\\\") ? L"\\??\\UNC\\" + folder.Mid(2) : L"\\??\\" + folder;
+  if (native.GetLast() == L'\\') native = native.Left(native.GetLength() - 1);
+  return native;
 }
 
 }  // namespace
@@ -107,6 +166,19 @@ bool IsFolder(const wchar_t* path) {
   return !folder.IsEmpty() && ::PathIsDirectoryW(folder);
 }
 
+bool CanBeCreated(const wchar_t* path) {
+  const size_t length = ::wcslen(path);
+  size_t lastSeparator = 0;
+  for (size_t at = 0; at < length; ++at) {
+    const wchar_t ch = path[at];
+    if (ch == L'\\') lastSeparator = at;
+    const bool driveColon = at == 1 && ch == L':';
+    if (ch < 32 || (!driveColon && ::wcschr(L"<>:\"|?*", ch))) return false;
+  }
+  // Only what stands before the last backslash is made.
+  return lastSeparator <= kLongestFolderPath;
+}
+
 bool CreateFolderChain(const wchar_t* path, CMadeFolders* made) {
   if (IsBlank(path)) return false;
   if (::PathIsDirectoryW(path)) return true;
@@ -115,25 +187,19 @@ bool CreateFolderChain(const wchar_t* path, CMadeFolders* made) {
   const CKivString whole(path);
   for (int at = whole.Find(L'\\'); at >= 0; at = whole.Find(L'\\', at + 1)) {
     const CKivString step = whole.Left(at);
-    if (!step.IsEmpty() && !::PathIsDirectoryW(step) && ::CreateDirectoryW(step, nullptr) && made)
-      made->Add(step);
+    if (step.IsEmpty() || ::PathIsDirectoryW(step)) continue;
+    bool taken = false;
+    HANDLE created = CreateHeldFolder(step, nullptr, taken);
+    if (created == INVALID_HANDLE_VALUE) continue;
+    if (made)
+      made->Add(step, created);
+    else
+      ::CloseHandle(created);
   }
   return ::PathIsDirectoryW(path) != FALSE;
 }
 
-namespace {
-
-// Read-only, hidden, system and temporary entries refuse a delete or are passed over by it.
-constexpr DWORD kClearedAttributes =
-    FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_TEMPORARY;
-
-void ClearAttributes(const wchar_t* path, DWORD attributes) {
-  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & kClearedAttributes))
-    ::SetFileAttributesW(path, FILE_ATTRIBUTE_NORMAL);
-}
-
-// everyEntry: the tree is setup's own, and nothing in it is kept for its attributes.
-bool DeleteTree(const wchar_t* path, bool removeFolder, bool everyEntry) {
+bool DeleteFolderTree(const wchar_t* path, bool removeFolder) {
   if (IsBlank(path)) return true;
   CKivString folder(path);
   folder.Trim();
@@ -141,12 +207,11 @@ bool DeleteTree(const wchar_t* path, bool removeFolder, bool everyEntry) {
   if (folder.GetLast() != L'\\') folder += L'\\';
   // A drive's root ("C:\\") keeps its backslash, which names the root and not the current folder.
   const CKivString bare = folder.GetLength() > 3 ? folder.Left(folder.GetLength() - 1) : folder;
-  DWORD attributes = INVALID_FILE_ATTRIBUTES;
   {
     // Held while the walk is inside: the folder it lists is the folder it deletes from.
     CScopedFile held = {OpenItself(bare, true)};
-    attributes = held.handle == INVALID_HANDLE_VALUE ? INVALID_FILE_ATTRIBUTES
-                                                     : g_tree.getAttributes(held.handle, bare);
+    const DWORD attributes = held.handle == INVALID_HANDLE_VALUE ? INVALID_FILE_ATTRIBUTES
+                                                                 : g_tree.getAttributes(held.handle, bare);
     if (IsLinkAttributes(attributes)) {
       // A link goes as a link: entering it would empty whatever folder it points to. The handle
       // goes first, as it keeps the link from being removed.
@@ -161,35 +226,71 @@ bool DeleteTree(const wchar_t* path, bool removeFolder, bool everyEntry) {
         IsFolderAttributes(attributes) ? g_tree.findFirst(folder + L"*.*", &found) : INVALID_HANDLE_VALUE;
     if (search != INVALID_HANDLE_VALUE) {
       do {
-        const DWORD listed = found.dwFileAttributes;
-        if ((listed & kKeptAttributes) && !everyEntry) continue;
+        if (found.dwFileAttributes & kKeptAttributes) continue;
         if (::wcscmp(found.cFileName, L".") == 0 || ::wcscmp(found.cFileName, L"..") == 0) continue;
         const CKivString entry = folder + found.cFileName;
         // What the listing said may have changed since: a folder or link is opened and looked at
         // again, through its own handle, before the walk enters it. A plain file that became a
         // link meanwhile is removed as the link it now is.
-        if (listed & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) {
-          DeleteTree(entry, true, everyEntry);
-        } else {
-          if (everyEntry) ClearAttributes(entry, listed);
+        if (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))
+          DeleteFolderTree(entry, true);
+        else
           g_tree.deleteFile(entry);
-        }
       } while (g_tree.findNext(search, &found));
       g_tree.findClose(search);
     }
   }
-  if (!removeFolder) return true;
-  if (everyEntry) ClearAttributes(folder, attributes);
-  return g_tree.removeDirectory(folder) != FALSE;
+  return !removeFolder || g_tree.removeDirectory(folder) != FALSE;
 }
 
-}  // namespace
-
-bool DeleteFolderTree(const wchar_t* path, bool removeFolder) {
-  return DeleteTree(path, removeFolder, false);
+bool CopyFileInChunks(HANDLE source, HANDLE targetFolder, const wchar_t* name) {
+  CFileInFolder out;
+  if (!out.Create(targetFolder, name)) return false;
+  BYTE chunk[kCopyChunk];
+  for (;;) {
+    DWORD got = 0;
+    if (!::ReadFile(source, chunk, kCopyChunk, &got, nullptr)) return false;
+    if (got == 0) break;
+    if (!out.Write(chunk, got)) return false;
+  }
+  return out.Commit();
 }
 
-bool DeleteOwnFolderTree(const wchar_t* path) { return DeleteTree(path, true, true); }
+bool UnzipItemInto(void* zip, int index, HANDLE folder, const wchar_t* name) {
+  const DWORD size = KivLib::CResourceManager::GetZipItemUnCompressSize(zip, index);
+  // An item that claims more than any item setup unpacks is not given memory.
+  if (size > KivLib::CResourceManager::kMaxZipItemBytes) return false;
+  std::unique_ptr<BYTE[]> bytes(new (std::nothrow) BYTE[size ? size : 1]);
+  CFileInFolder out;
+  return bytes && KivLib::CResourceManager::UnzipFile(zip, index, bytes.get(), size) &&
+         out.Create(folder, name) && out.Write(bytes.get(), size) && out.Commit();
+}
+
+bool IsArchiveItemName(const wchar_t* name) {
+  if (IsBlank(name) || IsSeparator(*name) || ::wcschr(name, L':')) return false;
+  if (KivLib::CResourceManager::NamesDosDevice(name)) return false;
+  for (const wchar_t* part = name; *part;) {
+    const wchar_t* end = part;
+    int dots = 0;
+    bool other = false;
+    for (; *end && !IsSeparator(*end); ++end) {
+      if (*end == L'.')
+        ++dots;
+      else if (*end != L' ')
+        other = true;
+    }
+    if (!other && dots >= 2) return false;
+    part = *end ? end + 1 : end;
+  }
+  return true;
+}
+
+CKivString LastPart(const CKivString& relative) {
+  int cut = -1;
+  for (int at = 0; at < relative.GetLength(); ++at)
+    if (IsSeparator(relative.GetAt(at))) cut = at;
+  return relative.Mid(cut + 1);
+}
 
 bool CopyFileInChunks(const wchar_t* source, const wchar_t* target) {
   if (IsBlank(source) || IsBlank(target)) return false;
@@ -197,16 +298,11 @@ bool CopyFileInChunks(const wchar_t* source, const wchar_t* target) {
   CScopedFile in = {::CreateFileW(source, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                   FILE_ATTRIBUTE_NORMAL, nullptr)};
   if (in.handle == INVALID_HANDLE_VALUE) return false;
-  KivLib::CAtomicFileWriter out;
-  if (!out.Create(target, L"qmc")) return false;
-  BYTE chunk[kCopyChunk];
-  for (;;) {
-    DWORD got = 0;
-    if (!::ReadFile(in.handle, chunk, kCopyChunk, &got, nullptr)) return false;
-    if (got == 0) break;
-    if (!out.Write(chunk, got)) return false;
-  }
-  return out.Commit();
+  const CKivString path(target);
+  const int cut = path.ReverseFind(L'\\');
+  CHeldFolders folder;
+  return cut > 0 && folder.Hold(path.Left(cut + 1), L"", false, false) == CHeldFolders::kHeld &&
+         CopyFileInChunks(in.handle, folder.Folder(), path.Mid(cut + 1));
 }
 
 bool IsAbsoluteFolderPath(const wchar_t* path) {
@@ -217,11 +313,29 @@ bool IsAbsoluteFolderPath(const wchar_t* path) {
   if (!drive && !share) return false;
   // \\?\ and \\.\ name the device namespaces, not a server's share.
   if (share && (path[2] == L'?' || path[2] == L'.') && (!path[3] || IsSeparator(path[3]))) return false;
-  // A part ending in a dot or a blank is made under another name, with them dropped; "." and ".."
-  // would name another folder than the one shown (C:\.. is the drive's root).
   for (const wchar_t* at = path + (drive ? 3 : 2); *at; ++at) {
+    // A colon past the drive's names a stream of a folder ("::$INDEX_ALLOCATION"), not a folder.
+    if (*at == L':') return false;
+    // A part ending in a dot or a blank is made under another name, with them dropped; "." and
+    // ".." would name another folder than the one shown (C:\.. is the drive's root).
     if ((*at == L'.' || *at == L' ') && (!at[1] || IsSeparator(at[1]))) return false;
   }
+  return true;
+}
+
+bool SplitAtRoot(const wchar_t* path, CKivString& root, CKivString& below) {
+  if (!IsAbsoluteFolderPath(path)) return false;
+  const CKivString whole(path);
+  int end = 3;
+  if (IsSeparator(path[0])) {
+    // \\server\share\: the share is the root, as a drive's root is.
+    const int server = whole.Find(L'\\', 2);
+    const int share = server < 0 ? -1 : whole.Find(L'\\', server + 1);
+    if (share < 0) return false;
+    end = share + 1;
+  }
+  root = whole.Left(end);
+  below = whole.Mid(end);
   return true;
 }
 
@@ -231,11 +345,173 @@ bool IsLinkItself(const wchar_t* path) {
   return item.handle != INVALID_HANDLE_VALUE && IsLinkAttributes(g_tree.getAttributes(item.handle, path));
 }
 
+HANDLE OpenInFolder(HANDLE folder, const wchar_t* name, int length, ACCESS_MASK access, ULONG share,
+                    ULONG disposition, ULONG options, NTSTATUS* status) {
+  if (folder == INVALID_HANDLE_VALUE || IsBlank(name) || length <= 0) {
+    if (status) *status = kNameNotFound;
+    return INVALID_HANDLE_VALUE;
+  }
+  return NativeCreate(folder, name, length, access, share, disposition, options, nullptr, status);
+}
+
+HANDLE CreateHeldFolder(const wchar_t* path, PSECURITY_DESCRIPTOR descriptor, bool& taken) {
+  const CKivString native = NativePath(path);
+  NTSTATUS status = 0;
+  HANDLE held = NativeCreate(nullptr, native, native.GetLength(), kHoldAccess | DELETE, kHoldSharing,
+                             FILE_CREATE, FILE_DIRECTORY_FILE, descriptor, &status);
+  taken = status == kNameCollision;
+  return held;
+}
+
+bool RemoveThroughHandle(HANDLE item) {
+  if (item == INVALID_HANDLE_VALUE) return false;
+  NATIVE_FILE_DISPOSITION_INFORMATION disposition = {TRUE};
+  const bool marked = SetInformation(item, &disposition, sizeof(disposition), FileDispositionInformation);
+  ::CloseHandle(item);
+  return marked;
+}
+
+namespace {
+
+// Read-only, hidden, system and temporary entries refuse a delete or are passed over by it.
+constexpr DWORD kClearedAttributes =
+    FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_TEMPORARY;
+
+// The names of a folder's entries, listed through its handle, "." and ".." left out.
+bool ListThroughHandle(HANDLE folder, std::vector<CKivString>& names) {
+  static const NTQUERYDIRECTORYFILE query = NtdllFunction<NTQUERYDIRECTORYFILE>("NtQueryDirectoryFile");
+  if (!query) return false;
+  std::vector<BYTE> buffer(64 * 1024);
+  for (BOOLEAN restart = TRUE;; restart = FALSE) {
+    IO_STATUS_BLOCK io = {};
+    const NTSTATUS status = query(folder, nullptr, nullptr, nullptr, &io, buffer.data(), ULONG(buffer.size()),
+                                  FileDirectoryInformation, FALSE, nullptr, restart);
+    // STATUS_NO_MORE_FILES, a warning, ends the listing; an error fails it.
+    if (status != 0) return status > 0 || (status & 0xC0000000L) == 0x80000000L;
+    for (size_t at = 0;;) {
+      const auto* entry = reinterpret_cast<const FILE_DIRECTORY_INFORMATION*>(buffer.data() + at);
+      const CKivString name(entry->FileName, int(entry->FileNameLength / sizeof(wchar_t)));
+      if (name != L"." && name != L"..") names.push_back(name);
+      if (!entry->NextEntryOffset) break;
+      at += entry->NextEntryOffset;
+    }
+  }
+}
+
+}  // namespace
+
+bool EmptyOwnFolder(HANDLE folder) {
+  std::vector<CKivString> names;
+  if (!ListThroughHandle(folder, names)) return false;
+  bool empty = true;
+  for (const CKivString& name : names) {
+    HANDLE entry = OpenInFolder(folder, name, name.GetLength(),
+                                DELETE | FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
+                                kAllSharing, FILE_OPEN, 0);
+    const DWORD attributes =
+        entry == INVALID_HANDLE_VALUE ? INVALID_FILE_ATTRIBUTES : HandleAttributes(entry, name);
+    // A link goes as a link; a folder of setup's own is emptied through its handle first.
+    if (IsFolderAttributes(attributes) && !IsLinkAttributes(attributes)) EmptyOwnFolder(entry);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & kClearedAttributes))
+      SetAttributesThroughHandle(
+          entry, IsFolderAttributes(attributes) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL);
+    if (!RemoveThroughHandle(entry)) empty = false;
+  }
+  return empty;
+}
+
+bool CFileInFolder::Create(HANDLE folder, const wchar_t* name) {
+  Discard();
+  if (folder == INVALID_HANDLE_VALUE || IsBlank(name)) return false;
+  static LONG serial = 0;
+  for (int attempt = 0; attempt < kNewNameTries; ++attempt) {
+    CKivString fresh;
+    fresh.SmallFormat(L"~qm%04X%04X.tmp", unsigned(::InterlockedIncrement(&serial)) & 0xFFFF,
+                      unsigned(::GetTickCount() ^ ::GetCurrentProcessId()) & 0xFFFF);
+    NTSTATUS status = 0;
+    m_hFile = OpenInFolder(folder, fresh, fresh.GetLength(), GENERIC_WRITE | DELETE, 0, FILE_CREATE,
+                           FILE_NON_DIRECTORY_FILE, &status);
+    if (m_hFile != INVALID_HANDLE_VALUE) {
+      m_hFolder = folder;
+      m_strName = name;
+      m_bFailed = false;
+      return true;
+    }
+    if (status != kNameCollision) return false;
+  }
+  return false;
+}
+
+bool CFileInFolder::Write(const void* data, DWORD size) {
+  if (m_hFile == INVALID_HANDLE_VALUE || m_bFailed) return false;
+  if (!KivLib::WriteWholeBytes(m_hFile, data, size)) m_bFailed = true;
+  return !m_bFailed;
+}
+
+bool CFileInFolder::Commit() {
+  if (m_hFile == INVALID_HANDLE_VALUE || m_bFailed) {
+    Discard();
+    return false;
+  }
+  // The new name, relative to the folder's handle, replaces the old item as a name.
+  const ULONG nameBytes = ULONG(m_strName.GetLength() * sizeof(wchar_t));
+  std::vector<BYTE> buffer(offsetof(FILE_RENAME_INFORMATION, FileName) + nameBytes + sizeof(wchar_t));
+  auto* rename = reinterpret_cast<FILE_RENAME_INFORMATION*>(buffer.data());
+  rename->ReplaceIfExists = TRUE;
+  rename->RootDirectory = m_hFolder;
+  rename->FileNameLength = nameBytes;
+  ::memcpy(rename->FileName, m_strName.GetData(), nameBytes);
+  if (!SetInformation(m_hFile, rename, ULONG(buffer.size()), FileRenameInformation)) {
+    Discard();
+    return false;
+  }
+  const bool closed = ::CloseHandle(m_hFile) != FALSE;
+  m_hFile = INVALID_HANDLE_VALUE;
+  return closed;
+}
+
+void CFileInFolder::Discard() {
+  if (m_hFile != INVALID_HANDLE_VALUE) RemoveThroughHandle(m_hFile);
+  m_hFile = INVALID_HANDLE_VALUE;
+  m_hFolder = INVALID_HANDLE_VALUE;
+  m_bFailed = false;
+}
+
 CHeldFolders::Outcome CHeldFolders::Hold(const wchar_t* root, const wchar_t* relative, bool withLast,
                                          bool create, CMadeFolders* made) {
+  Release();
   if (IsBlank(root)) return kUnusable;
   CKivString path(root);
   if (!IsSeparator(path.GetLast())) path += L'\\';
+  // The root is trusted and opened by its name, following what it is; a root this install made
+  // is held again through the handle that made it, as nothing else may hold it.
+  HANDLE opened = ::CreateFileW(path, kHoldAccess, kHoldSharing, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (opened == INVALID_HANDLE_VALUE && ::GetLastError() == ERROR_SHARING_VIOLATION && made) {
+    CScopedFile probe = {::CreateFileW(path, FILE_READ_ATTRIBUTES, kAllSharing, nullptr, OPEN_EXISTING,
+                                       FILE_FLAG_BACKUP_SEMANTICS, nullptr)};
+    if (probe.handle != INVALID_HANDLE_VALUE) opened = made->HoldAgain(probe.handle);
+  }
+  if (opened == INVALID_HANDLE_VALUE) return kUnusable;
+  m_aHandles.Add(opened);
+  m_hFolder = opened;
+  m_strPath = path;
+  return Extend(relative, withLast, create, made);
+}
+
+CHeldFolders::Outcome CHeldFolders::HoldBelow(HANDLE base, const wchar_t* basePath, const wchar_t* relative,
+                                              bool withLast, bool create, CMadeFolders* made) {
+  Release();
+  if (base == INVALID_HANDLE_VALUE || IsBlank(basePath)) return kUnusable;
+  m_hFolder = base;
+  m_strPath = basePath;
+  if (!IsSeparator(m_strPath.GetLast())) m_strPath += L'\\';
+  return Extend(relative, withLast, create, made);
+}
+
+CHeldFolders::Outcome CHeldFolders::Extend(const wchar_t* relative, bool withLast, bool create,
+                                           CMadeFolders* made) {
+  if (m_hFolder == INVALID_HANDLE_VALUE) return kUnusable;
   const wchar_t* part = relative ? relative : L"";
   for (;;) {
     while (IsSeparator(*part)) ++part;
@@ -248,27 +524,85 @@ CHeldFolders::Outcome CHeldFolders::Hold(const wchar_t* root, const wchar_t* rel
     const int length = int(end - part);
     if (length == 2 && part[0] == L'.' && part[1] == L'.') return kUnusable;
     if (!(length == 1 && *part == L'.')) {
-      path += CKivString(part, length);
-      HANDLE held = OpenItself(path, true);
-      if (held == INVALID_HANDLE_VALUE && IsMissingError(::GetLastError())) {
-        if (!create) return kMissing;
-        // Made inside the held folder before it; a name taken meanwhile is opened and looked at
-        // like any other.
-        if (::CreateDirectoryW(path, nullptr) && made) made->Add(path);
-        held = OpenItself(path, true);
-      }
-      if (held == INVALID_HANDLE_VALUE) return kUnusable;
-      m_aHandles.Add(held);
-      const DWORD attributes = g_tree.getAttributes(held, path);
-      if (IsLinkAttributes(attributes)) return kLink;
-      if (!IsFolderAttributes(attributes)) return kUnusable;
-      path += L'\\';
+      const Outcome outcome = HoldPart(part, length, create, made);
+      if (outcome != kHeld) return outcome;
     }
     part = next;
   }
 }
 
+CHeldFolders::Outcome CHeldFolders::HoldPart(const wchar_t* name, int length, bool create,
+                                             CMadeFolders* made) {
+  const CKivString path = m_strPath + CKivString(name, length);
+  NTSTATUS status = 0;
+  HANDLE held = OpenInFolder(m_hFolder, name, length, kHoldAccess, kHoldSharing, FILE_OPEN, 0, &status);
+  if (held == INVALID_HANDLE_VALUE && IsMissingStatus(status)) {
+    if (!create) return kMissing;
+    // Made inside the held folder before it, and opened in the same step; a name taken
+    // meanwhile is opened and looked at like any other. The folder keeps the handle it was made
+    // with, which can remove it again and lets nobody else rename it.
+    HANDLE created = OpenInFolder(m_hFolder, name, length, kHoldAccess | DELETE, kHoldSharing, FILE_CREATE,
+                                  FILE_DIRECTORY_FILE, &status);
+    if (created != INVALID_HANDLE_VALUE) {
+      const HANDLE process = ::GetCurrentProcess();
+      if (made && ::DuplicateHandle(process, created, process, &held, 0, FALSE, DUPLICATE_SAME_ACCESS))
+        made->Add(path, created);
+      else
+        held = created;
+    } else {
+      held = OpenInFolder(m_hFolder, name, length, kHoldAccess, kHoldSharing, FILE_OPEN, 0, &status);
+    }
+  }
+  if (held == INVALID_HANDLE_VALUE && status == kSharingViolation && made) {
+    CScopedFile probe = {
+        OpenInFolder(m_hFolder, name, length, FILE_READ_ATTRIBUTES, kAllSharing, FILE_OPEN, 0)};
+    if (probe.handle != INVALID_HANDLE_VALUE) held = made->HoldAgain(probe.handle);
+  }
+  if (held == INVALID_HANDLE_VALUE) return kUnusable;
+  m_aHandles.Add(held);
+  m_hFolder = held;
+  m_strPath = path + L"\\";
+  const DWORD attributes = g_tree.getAttributes(held, path);
+  if (IsLinkAttributes(attributes)) return kLink;
+  if (!IsFolderAttributes(attributes)) return kUnusable;
+  return kHeld;
+}
+
+HANDLE CHeldFolders::OpenFileToRead(const wchar_t* name) const {
+  if (IsBlank(name)) return INVALID_HANDLE_VALUE;
+  HANDLE item = OpenInFolder(m_hFolder, name, int(::wcslen(name)), GENERIC_READ, FILE_SHARE_READ, FILE_OPEN,
+                             FILE_NON_DIRECTORY_FILE);
+  if (item == INVALID_HANDLE_VALUE) return item;
+  const DWORD attributes = g_tree.getAttributes(item, m_strPath + name);
+  if (!IsLinkAttributes(attributes) && !IsFolderAttributes(attributes)) return item;
+  ::CloseHandle(item);
+  return INVALID_HANDLE_VALUE;
+}
+
+bool CHeldFolders::ReadItem(const wchar_t* name, BYTE*& data, DWORD& size, DWORD spare) const {
+  CScopedFile item = {OpenFileToRead(name)};
+  return item.handle != INVALID_HANDLE_VALUE && KivLib::ReadHandleBytes(item.handle, data, size, spare);
+}
+
+DWORD CHeldFolders::ItemAttributes(const wchar_t* name) const {
+  if (IsBlank(name)) return INVALID_FILE_ATTRIBUTES;
+  CScopedFile item = {
+      OpenInFolder(m_hFolder, name, int(::wcslen(name)), FILE_READ_ATTRIBUTES, kAllSharing, FILE_OPEN, 0)};
+  return item.handle == INVALID_HANDLE_VALUE ? INVALID_FILE_ATTRIBUTES
+                                             : g_tree.getAttributes(item.handle, m_strPath + name);
+}
+
+bool CHeldFolders::IsLinkInside(const wchar_t* name) const { return IsLinkAttributes(ItemAttributes(name)); }
+
+bool CHeldFolders::HasFile(const wchar_t* name) const {
+  const DWORD attributes = ItemAttributes(name);
+  return attributes != INVALID_FILE_ATTRIBUTES && !IsLinkAttributes(attributes) &&
+         !IsFolderAttributes(attributes);
+}
+
 void CHeldFolders::Release() {
   for (int i = m_aHandles.GetSize() - 1; i >= 0; --i) ::CloseHandle(static_cast<HANDLE>(m_aHandles.GetAt(i)));
   m_aHandles.Empty();
+  m_hFolder = INVALID_HANDLE_VALUE;
+  m_strPath.Empty();
 }

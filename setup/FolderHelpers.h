@@ -15,35 +15,40 @@ bool NormalizeFolderPath(KivLib::CKivString& path);
 bool IsFolder(const wchar_t* path);
 // Creates every folder before each backslash; what follows the last one is not created. True when
 // the whole path is a folder at the end. A path with a character no name may hold, or longer than
-// the platform takes, is refused before any folder is made. Each folder made is added to made.
+// the platform takes, is refused before any folder is made. Each folder made is handed to made
+// with the handle it was made with.
 bool CreateFolderChain(const wchar_t* path, CMadeFolders* made = nullptr);
+// Whether every folder of path can be made: no character a name may not hold past a drive's
+// colon, and nothing before the last backslash longer than the platform takes.
+bool CanBeCreated(const wchar_t* path);
 // Deletes what a folder holds, best effort: system, temporary and encrypted entries stay, a link
 // is removed itself and never entered. Each folder is opened as itself, looked at through that
 // handle and held while the walk is inside it, so a folder swapped for a link after the listing
 // is still never entered. With removeFolder the result is whether the folder went.
 bool DeleteFolderTree(const wchar_t* path, bool removeFolder);
-// Removes a tree setup made itself, its temporary folder: every entry goes whatever its
-// attributes, which are cleared first (files unpacked into an encrypted or system folder inherit
-// them). True when the folder went.
-bool DeleteOwnFolderTree(const wchar_t* path);
 // Copies the bytes of a file in 1024-byte pieces; the target is replaced only when every byte was
-// read and written. The same path in another case counts as copied.
+// read and written, as CFileInFolder replaces it. The same path in another case counts as copied.
 bool CopyFileInChunks(const wchar_t* source, const wchar_t* target);
 // An install folder: a drive and its root ("C:\\...") or a share ("\\\\server\\..."), with no part
-// that ends in a dot or a blank. A relative path would land in the elevated process's current
-// folder and in the registered values; the device namespaces and the parts Windows renames would
-// put the program elsewhere than the path shows.
+// that ends in a dot or a blank and no colon but the drive's. A relative path would land in the elevated
+// process's current folder and in the registered values; the device namespaces and the parts Windows renames
+// would put the program elsewhere than the path shows, and a colon names a stream of a folder.
 bool IsAbsoluteFolderPath(const wchar_t* path);
+// Splits an absolute folder path into the root it starts from, a drive's root ("C:\\") or a share
+// ("\\\\server\\share\\"), and the folders below it. False for any other path.
+bool SplitAtRoot(const wchar_t* path, KivLib::CKivString& root, KivLib::CKivString& below);
 // Whether the item at path is itself a junction or symbolic link, read through a handle opened on
 // the item and not on what it points to. False when nothing is there.
 bool IsLinkItself(const wchar_t* path);
 
-// The folders of a path below a root, each opened as itself (a link is opened, not followed) and
-// held until the holder goes. The handles read the folders and do not share delete, so nobody can
-// rename, remove or replace a held folder: a write or delete under them lands where they were
-// checked. A handle that only reads attributes would not count against a rename, so they read.
-// The root is the caller's to trust (the user's chosen install folder, the local application data
-// folder) and is neither opened nor looked at.
+// The folders of a path below a root, each opened as itself (a link is opened, not followed)
+// relative to the handle of the folder before it, and held until the holder goes. The handles
+// read the folders and do not share delete, so nobody can rename, remove or replace a held
+// folder; what setup reads or writes below them is reached through the deepest handle, never by
+// its path again, so a folder that becomes a link where it stands after its check still leads
+// nowhere else. A handle that only reads attributes would not count against a rename, so they
+// read. The root is the caller's to trust (a drive's root, the user's profile folder) and is
+// opened by its name, following what it is, without being looked at.
 class CHeldFolders {
  public:
   enum Outcome { kHeld, kMissing, kLink, kUnusable };
@@ -54,17 +59,99 @@ class CHeldFolders {
 
   // Opens every folder of relative below root in order, and its last part too when withLast is
   // set; "." parts name the folder they stand in. With create, a missing part is made inside the
-  // held folder before it and then opened as itself, so a link planted under its name is found
-  // and never followed. Stops at the first part that is a link (kLink), missing without create
-  // (kMissing), or neither a folder nor creatable, ".." included (kUnusable); the parts before it
-  // stay held. Each folder made is added to made.
+  // held folder before it, in the same step that opens it, so a link planted under its name is
+  // found and never followed. Stops at the first part that is a link (kLink), missing without
+  // create (kMissing), or neither a folder nor creatable, ".." included (kUnusable); the parts
+  // before it stay held. Each folder made is handed to made with the handle it was made with.
   Outcome Hold(const wchar_t* root, const wchar_t* relative, bool withLast, bool create,
                CMadeFolders* made = nullptr);
+  // The same below a folder another holder keeps open: base is used, not owned; basePath names it
+  // (ending in a backslash) for the attribute reader and for Path().
+  Outcome HoldBelow(HANDLE base, const wchar_t* basePath, const wchar_t* relative, bool withLast, bool create,
+                    CMadeFolders* made = nullptr);
+  // Goes on below the deepest folder held, as Hold does.
+  Outcome Extend(const wchar_t* relative, bool withLast, bool create, CMadeFolders* made = nullptr);
   void Release();
 
+  // The deepest folder held, INVALID_HANDLE_VALUE before a hold, and its path ending in a
+  // backslash.
+  HANDLE Folder() const { return m_hFolder; }
+  const KivLib::CKivString& Path() const { return m_strPath; }
+  // Reads the whole file name (one part) in the deepest folder through its handle; a link there is
+  // not read. spare zero bytes follow the data, which the caller frees with delete[].
+  bool ReadItem(const wchar_t* name, BYTE*& data, DWORD& size, DWORD spare) const;
+  // Opens the file name (one part) in the deepest folder through its handle, to read; a link or a
+  // folder there is closed again and INVALID_HANDLE_VALUE returned.
+  HANDLE OpenFileToRead(const wchar_t* name) const;
+  // Whether name (one part) in the deepest folder is an item that is itself a link.
+  bool IsLinkInside(const wchar_t* name) const;
+  // Whether name (one part) in the deepest folder is a file, and no link.
+  bool HasFile(const wchar_t* name) const;
+
  private:
+  Outcome HoldPart(const wchar_t* name, int length, bool create, CMadeFolders* made);
+  // The attributes of name in the deepest folder, read through a handle opened on the item itself.
+  DWORD ItemAttributes(const wchar_t* name) const;
+
   KivLib::CKivPtrArray m_aHandles;
+  HANDLE m_hFolder = INVALID_HANDLE_VALUE;
+  KivLib::CKivString m_strPath;
 };
+
+// NtCreateFile relative to a folder's handle: the item name (one part) inside it, itself and never
+// what a link points to. access, share, disposition (FILE_OPEN, FILE_CREATE) and options
+// (FILE_DIRECTORY_FILE ...) are NtCreateFile's; synchronous access is added. INVALID_HANDLE_VALUE
+// on failure, with its status in *status.
+HANDLE OpenInFolder(HANDLE folder, const wchar_t* name, int length, ACCESS_MASK access, ULONG share,
+                    ULONG disposition, ULONG options, NTSTATUS* status = nullptr);
+// Makes a new folder by its full path and opens it in the same step, with the access to remove it
+// later; taken tells a name that was already there. For the temporary folder, whose path setup
+// chose itself, and for the folders the chain below makes.
+HANDLE CreateHeldFolder(const wchar_t* path, PSECURITY_DESCRIPTOR descriptor, bool& taken);
+// Marks an item opened with DELETE access for removal and closes the handle: the item goes with
+// its last handle. False, and the item stays, when it cannot go (a folder that is not empty).
+bool RemoveThroughHandle(HANDLE item);
+// Removes everything inside a folder setup made itself (its temporary folder), through the
+// folder's handle: every entry is listed through it and opened relative to it, whatever the
+// folder's name leads to now. Entries go whatever their attributes, which are cleared first; a
+// link goes as a link. True when the folder is empty afterwards.
+bool EmptyOwnFolder(HANDLE folder);
+
+// A file written inside a held folder and put in place of the item of its name only once every
+// byte arrived. It is made under a new name of its own inside the folder, which opens nothing
+// that stood there, and then renamed over the name through the folder's handle: an old item is
+// replaced as a name, so a hard link or a link among the old names keeps whatever it shares or
+// points to. A file that is not committed is removed.
+class CFileInFolder {
+ public:
+  CFileInFolder() {}
+  CFileInFolder(const CFileInFolder&) = delete;
+  CFileInFolder& operator=(const CFileInFolder&) = delete;
+  ~CFileInFolder() { Discard(); }
+
+  bool Create(HANDLE folder, const wchar_t* name);
+  bool Write(const void* data, DWORD size);
+  bool Commit();
+
+ private:
+  void Discard();
+
+  HANDLE m_hFolder = INVALID_HANDLE_VALUE;
+  HANDLE m_hFile = INVALID_HANDLE_VALUE;
+  KivLib::CKivString m_strName;
+  bool m_bFailed = false;
+};
+// Copies an open file, from its start, into name in a held folder as CFileInFolder writes it.
+bool CopyFileInChunks(HANDLE source, HANDLE targetFolder, const wchar_t* name);
+// Writes the archive item at index into name in a held folder as CFileInFolder writes it: true
+// only when every byte of the item arrived and its check sum held.
+bool UnzipItemInto(void* zip, int index, HANDLE folder, const wchar_t* name);
+// Whether an archive item's name stays inside the folder it is unpacked into: no leading
+// separator, no colon (a drive or a stream), no part of only dots and blanks that climbs out, and
+// no device name.
+bool IsArchiveItemName(const wchar_t* name);
+// The last part of a relative path, after its last separator.
+KivLib::CKivString LastPart(const KivLib::CKivString& relative);
 
 // A file opened with CreateFileW, closed on every way out of the function that holds it.
 struct CScopedFile {

@@ -28,14 +28,20 @@ void StripOneQuotePair(CKivString& text) {
     text = text.Mid(1, text.GetLength() - 2);
 }
 
-bool HoldsProgram(const CKivString& folder) {
-  const DWORD attributes = ::GetFileAttributesW(folder + kProgramName);
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+// Walks the folder from its drive's root and holds it; the program file is looked at through the
+// hold, so the folder checked is the folder installed into, whatever its name leads to later.
+bool HoldsProgram(const CKivString& folder, CHeldFolders& held) {
+  CKivString root, below;
+  return SplitAtRoot(folder, root, below) && held.Hold(root, below, true, false) == CHeldFolders::kHeld &&
+         held.HasFile(kProgramName);
 }
 
 }  // namespace
 
-CKivString CMainFrame::GetDefaultInstallFolder() {
+CKivString CMainFrame::GetDefaultInstallFolder(CHeldFolders* held) {
+  CHeldFolders local;
+  CHeldFolders& hold = held ? *held : local;
+  hold.Release();
   CKivString folder(kRunValueChars);
   {
     CRegKey key;
@@ -50,7 +56,10 @@ CKivString CMainFrame::GetDefaultInstallFolder() {
     NormalizeFolderPath(folder);
     // Any process of the user can write the Run value, and the one-key button installs where it
     // points without showing it: only a folder that already holds the program is proposed.
-    if (!IsAbsoluteFolderPath(folder) || !HoldsProgram(folder)) folder.Empty();
+    if (!IsAbsoluteFolderPath(folder) || !HoldsProgram(folder, hold)) {
+      hold.Release();
+      folder.Empty();
+    }
   }
   if (folder.IsEmpty()) {
     wchar_t programFiles[MAX_PATH] = {};
@@ -94,6 +103,8 @@ void CMainFrame::ShowProgressStep(int value, const wchar_t* text) {
 }
 
 void CMainFrame::RefuseInstall(const wchar_t* text, UINT type) {
+  // The holds go first: a folder goes with its last handle.
+  m_installHold.Release();
   m_madeFolders.RemoveEmpty();
   ShowMessage(text, type);
 }
@@ -109,7 +120,7 @@ bool CMainFrame::RunInstall() {
     return false;
   }
   // An existing folder is used as it is: it may be one the user picked, with files of their own.
-  if (!IsFolder(m_strInstallFolder) && !CreateFolderChain(m_strInstallFolder, &m_madeFolders)) {
+  if (!HoldInstallFolder(true)) {
     RefuseInstall(setuptexts::kFolderUnusable, kSetupMessagePrompt);
     return false;
   }
@@ -148,6 +159,21 @@ void SetNamedText(CMainFrame& frame, const wchar_t* name, const wchar_t* text) {
 
 }  // namespace
 
+bool CMainFrame::HoldInstallFolder(bool create) {
+  if (m_installHold.Folder() != INVALID_HANDLE_VALUE &&
+      ::_wcsicmp(m_installHold.Path(), m_strInstallFolder) == 0)
+    return true;
+  CKivString root, below;
+  if (!SplitAtRoot(m_strInstallFolder, root, below)) return false;
+  CHeldFolders::Outcome outcome = m_installHold.Hold(root, below, true, false);
+  // Found out before the first folder is made, so that a refused path leaves nothing behind.
+  if (outcome == CHeldFolders::kMissing && create && CanBeCreated(m_strInstallFolder))
+    outcome = m_installHold.Hold(root, below, true, true, &m_madeFolders);
+  if (outcome == CHeldFolders::kHeld) return true;
+  m_installHold.Release();
+  return false;
+}
+
 void CMainFrame::StopInstall(const wchar_t* text) {
   SetNamedText(*this, L"TXT_PROGRESS_TITLE", setuptexts::kStoppedTitle);
   SetNamedText(*this, L"TXT_PROGRESS_NOTE", setuptexts::kStoppedNote);
@@ -160,16 +186,20 @@ void CMainFrame::StopInstall(const wchar_t* text) {
   if (m_pProgressText && text && *text) m_pProgressText->SetText(text);
   Invalidate();
   RemoveTempFolder();
-  // Only empty folders go: the copies made before the failure stay where the user sees them.
+  // Only empty folders go: the copies made before the failure stay where the user sees them. The
+  // holds go first, as a folder goes with its last handle.
+  m_installHold.Release();
   m_madeFolders.RemoveEmpty();
   if (text && *text) ShowMessage(text, kSetupMessageError);
 }
 
 void CMainFrame::RemoveTempFolder() {
-  // The handle would keep the folder itself from going; the walk opens and checks it again.
-  if (m_hTempFolder != INVALID_HANDLE_VALUE) ::CloseHandle(m_hTempFolder);
+  // Emptied and removed through the handle it was made with. What cannot go stays, and its name
+  // is forgotten: whatever stands under that name later is not setup's.
+  if (m_hTempFolder != INVALID_HANDLE_VALUE) {
+    EmptyOwnFolder(m_hTempFolder);
+    RemoveThroughHandle(m_hTempFolder);
+  }
   m_hTempFolder = INVALID_HANDLE_VALUE;
-  if (m_strTempFolder.IsEmpty()) return;
-  // Kept while anything of it stays, so that the window's end tries again.
-  if (DeleteOwnFolderTree(m_strTempFolder)) m_strTempFolder.Empty();
+  m_strTempFolder.Empty();
 }

@@ -70,7 +70,7 @@ LRESULT CMainFrame::OnCreate(UINT, WPARAM, LPARAM, BOOL& handled) {
   if (m_pProgressText) m_pProgressText->SetText(static_cast<const wchar_t*>(nullptr));
   m_pTabPanel = FindNamed<KivLib::CTabPanelUI>(this, L"TABPANEL_SETUP", L"TabPanel");
   ShowWindow(true, true, true);
-  const CKivString folder = GetDefaultInstallFolder();
+  const CKivString folder = GetDefaultInstallFolder(&m_installHold);
   // The folder picker starts where the proposed folder is.
   m_pPathControl = FindNamed<KivLib::CFileUI>(this, L"FILE_CUSTOM_PATH", L"File");
   if (m_pPathControl) {

@@ -6,6 +6,7 @@
 #include "kivlib/core/KivArray.h"
 #include "kivlib/core/KivString.h"
 #include "kivlib/window/KivWnd.h"
+#include "setup/FolderHelpers.h"
 #include "setup/MadeFolders.h"
 
 class CIniFile;
@@ -60,6 +61,9 @@ struct tagSETUPSEAMS {
   KivLib::CKivString (*desktopFolder)();
   // CoCreateInstance of the Task Scheduler's ITaskService, handed out in *service.
   HRESULT (*createTaskService)(void** service);
+  // The current user's profile folder as the machine's profile list gives it
+  // (GetUserProfileDirectoryW); empty when there is none.
+  KivLib::CKivString (*profileFolder)();
 };
 
 // The base already routes WM_CREATE and WM_DESTROY to the two handlers below, so the frame keeps
@@ -86,7 +90,10 @@ class CMainFrame : public KivLib::CKivWnd {
   virtual bool CheckInstallGate();
   virtual bool RunInstall();
   virtual bool FinishInstall();
-  static KivLib::CKivString GetDefaultInstallFolder();
+  // The folder setup proposes. A folder named by the Run value is walked from its drive's root and
+  // held in held (a local holder when there is none) from the check on; the program file is
+  // looked at through that hold.
+  static KivLib::CKivString GetDefaultInstallFolder(CHeldFolders* held = nullptr);
   bool CheckCalendarNotRunning();
 
   // The payload's setup.ini, carried out from the temporary folder into the install folder and
@@ -97,13 +104,18 @@ class CMainFrame : public KivLib::CKivWnd {
   bool RunUnzipFileSection(const CIniFile& ini);
   bool RunDeleteFileSection(const CIniFile& ini);
   bool RunConfigFileSection(const CIniFile& ini);
-  // The settings folder, with its missing parts made; empty when a part of the per-user folder
-  // below the local application data folder is a link, where nothing may be written.
+  // The settings folder, with its missing parts made; empty where nothing may be written: a part
+  // of the per-user folder is a link, or the local application data folder lies outside the
+  // user's profile folder.
   KivLib::CKivString GetConfigFolder();
-  // The same folder as the root it lies in, which setup trusts, and the part below that root,
-  // which it checks and holds: the local application data folder and "VEROZO\Quillmere\", or the
-  // install folder and nothing. False when a part below the root is a link.
-  bool GetConfigRoot(KivLib::CKivString& root, KivLib::CKivString& below);
+  // The same folder, held in folder: the per-user folder, walked part by part from the user's
+  // profile folder (the machine's profile list names it; the shell folders are the user's to
+  // move), or the held install folder. False where nothing may be written.
+  bool GetConfigRoot(CHeldFolders& folder);
+  // Walks and holds the install folder from its drive's root, with create making what is
+  // missing; kept when it is held already. False, with nothing made, when a part is a link or
+  // cannot be made.
+  bool HoldInstallFolder(bool create);
 
   // The finish step's parts.
   bool RegisterUninstall();
@@ -129,6 +141,12 @@ class CMainFrame : public KivLib::CKivWnd {
   // not remove without elevation.
   void RemoveTempFolder();
 
+  // Splits a folder of the user's shell folders into the user's profile folder and the part below
+  // it; false when it does not lie inside the profile folder, where the user could have pointed it
+  // anywhere.
+  static bool SplitAtProfile(const KivLib::CKivString& folder, KivLib::CKivString& profile,
+                             KivLib::CKivString& below);
+
   static void SetSetupSeams(const tagSETUPSEAMS* seams);
   static const tagSETUPSEAMS& SetupSeams();
 
@@ -150,9 +168,13 @@ class CMainFrame : public KivLib::CKivWnd {
   bool EndSection(const KivLib::CKivString& failure);
 
   KivLib::CKivString m_strInstallFolder;
+  // Held from the proposal's check, or from the install's start, to the end of the install: every
+  // item of the install folder is reached through it.
+  CHeldFolders m_installHold;
   KivLib::CKivString m_strTempFolder;
   // Held from the temporary folder's making to its removal: without delete sharing, nobody can
-  // rename it away and put a folder of their own under its name.
+  // rename it away and put a folder of their own under its name. Its items are read and written
+  // through it, and it is removed through it, never by its name.
   HANDLE m_hTempFolder;
   KivLib::CKivString m_strFailure;
   KivLib::CTextUI* m_pProgressText;

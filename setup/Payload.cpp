@@ -6,9 +6,8 @@
 #include "setup/MainFrame.h"
 #include "setup/SetupTexts.h"
 
-// Need the Windows types first; they include no Windows header themselves.
+// Needs the Windows types first; it includes no Windows header itself.
 #include <sddl.h>
-#include <winternl.h>
 
 using KivLib::CKivString;
 using KivLib::CResourceManager;
@@ -21,46 +20,6 @@ constexpr LONGLONG kTrailerSize = 12;
 constexpr int kTempFolderTries = 16;
 // Administrators and SYSTEM alone, inherited by what is unpacked inside.
 const wchar_t kTempFolderAccess[] = L"D:P(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)";
-
-// What NtCreateFile returns for a name that is taken.
-constexpr NTSTATUS kNameCollision = static_cast<NTSTATUS>(0xC0000035L);
-
-// Makes a new folder and opens it in one step, as CreateDirectoryW does without keeping the
-// handle: between a make and a later open by name, the user could rename the new folder away and
-// put one of theirs in its place. The handle reads the folder and shares no delete, so the folder
-// cannot be renamed or replaced while it is held. ntdll's NtCreateFile is looked up by name.
-HANDLE CreateHeldFolder(const CKivString& folder, PSECURITY_DESCRIPTOR descriptor, bool& taken) {
-  taken = false;
-  typedef NTSTATUS(NTAPI * NtCreateFileFn)(PHANDLE, ACCESS_MASK, POBJECT_ATTRIBUTES, PIO_STATUS_BLOCK,
-                                           PLARGE_INTEGER, ULONG, ULONG, ULONG, ULONG, PVOID, ULONG);
-  static NtCreateFileFn create = [] {
-    HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
-    return ntdll ? reinterpret_cast<NtCreateFileFn>(
-                       reinterpret_cast<void*>(::GetProcAddress(ntdll, "NtCreateFile")))
-                 : nullptr;
-  }();
-  if (!create) return INVALID_HANDLE_VALUE;
-  // The native form of a drive path or a share; without the closing backslash.
-  CKivString native = folder.IsStartWith(L"\\\\") ? L"\\??\\UNC\\" + folder.Mid(2) : L"\\??\\" + folder;
-  if (native.GetLast() == L'\\') native = native.Left(native.GetLength() - 1);
-  UNICODE_STRING name;
-  name.Buffer = const_cast<wchar_t*>(native.GetData());
-  name.Length = static_cast<USHORT>(native.GetLength() * sizeof(wchar_t));
-  name.MaximumLength = name.Length;
-  OBJECT_ATTRIBUTES attributes = {};
-  attributes.Length = sizeof(attributes);
-  attributes.ObjectName = &name;
-  attributes.Attributes = OBJ_CASE_INSENSITIVE;
-  attributes.SecurityDescriptor = descriptor;
-  IO_STATUS_BLOCK status = {};
-  HANDLE held = INVALID_HANDLE_VALUE;
-  const NTSTATUS result = create(&held, FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | SYNCHRONIZE, &attributes,
-                                 &status, nullptr, FILE_ATTRIBUTE_NORMAL, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                 FILE_CREATE, FILE_DIRECTORY_FILE | FILE_SYNCHRONOUS_IO_NONALERT, nullptr, 0);
-  if (result >= 0) return held;
-  taken = result == kNameCollision;
-  return INVALID_HANDLE_VALUE;
-}
 
 bool ReadAt(HANDLE file, LONGLONG offset, void* data, DWORD size) {
   LARGE_INTEGER at;
@@ -180,13 +139,20 @@ bool CMainFrame::ExtractPayload() {
     ShowMessage(setuptexts::kTempFolder);
     return false;
   }
-  CResourceManager::SetUnzipBasePath(zip, m_strTempFolder);
   const int count = CResourceManager::GetZipItemCount(zip);
   bool whole = true;
   // An item missing from the temporary folder would leave the install incomplete, or leave a
-  // name there that something else could take.
-  for (int index = 0; index < count && whole; ++index)
-    whole = CResourceManager::UnzipFile(zip, index, CResourceManager::GetZipItemName(zip, index));
+  // name there that something else could take. Every item is written through the folder's
+  // handle, whatever its name leads to now.
+  for (int index = 0; index < count && whole; ++index) {
+    const CKivString name = CResourceManager::GetZipItemName(zip, index);
+    const bool folderEntry = !name.IsEmpty() && (name.GetLast() == L'/' || name.GetLast() == L'\\');
+    CHeldFolders folders;
+    whole =
+        IsArchiveItemName(name) &&
+        folders.HoldBelow(m_hTempFolder, m_strTempFolder, name, folderEntry, true) == CHeldFolders::kHeld &&
+        (folderEntry || UnzipItemInto(zip, index, folders.Folder(), LastPart(name)));
+  }
   CResourceManager::CloseZipHandle(zip);
   if (!whole) ShowMessage(setuptexts::kPayloadMissing);
   return whole;

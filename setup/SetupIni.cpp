@@ -110,8 +110,17 @@ void ForEachEntry(const CIniFile& ini, const wchar_t* section, Entry entry) {
 
 bool CMainFrame::RunSetupIni() {
   m_strFailure.Empty();
-  CIniFile ini(m_strTempFolder + L"setup.ini", true, kUtf8);
-  if (!ini.LoadIniFile() || ini.GetLineCount() <= 0) {
+  // Read through the temporary folder's handle: its name may lead elsewhere by now.
+  CIniFile ini(L"setup.ini", true, kUtf8);
+  CHeldFolders temp;
+  BYTE* data = nullptr;
+  DWORD size = 0;
+  const bool read =
+      temp.HoldBelow(m_hTempFolder, m_strTempFolder, L"", false, false) == CHeldFolders::kHeld &&
+      temp.ReadItem(L"setup.ini", data, size, 2);
+  const bool loaded = read && ini.LoadIniFileFromBuffer(data, size, kUtf8);
+  delete[] data;
+  if (!loaded || ini.GetLineCount() <= 0) {
     NoteFailure(setuptexts::kSetupIniUnreadable);
     SetProgressText(m_strFailure);
     return false;
@@ -134,27 +143,29 @@ namespace {
 
 using setuptexts::kCopyFailed;
 
-// Holds the folders of relative below root, its last part too with withLast, and tells whether
-// they all are folders and the item itself is no link: a read or write of root + relative then
-// lands where it was checked.
-bool HoldUpToItem(CHeldFolders& held, const CKivString& root, const CKivString& relative, bool withLast,
-                  bool create, CMadeFolders* made = nullptr) {
-  return held.Hold(root, relative, withLast, create, made) == CHeldFolders::kHeld &&
-         !IsLinkItself(root + relative);
-}
+// Where a section's entries lie: a folder another holder keeps open, and its path.
+struct tagHELDBASE {
+  HANDLE folder;
+  const CKivString& path;
+};
 
-// One entry of [CopyFile] or [ConfigFile]: an item of the temporary folder copied to below + value
-// under root. The folders on both sides are held while the copy runs: a link among them, or one
-// swapped in meanwhile, would carry the elevated write wherever it points, or copy a file of the
-// user's choice into the install folder.
-void CopyEntry(const CKivString& tempFolder, const CKivString& root, const CKivString& below,
-               const CKivString& key, const CKivString& value, CSectionFailure& failure, CMadeFolders& made) {
-  const CKivString relative = below + value;
-  CHeldFolders source, target;
-  const bool copied = NamesItemInside(key) && NamesItemInside(value) &&
-                      HoldUpToItem(source, tempFolder, key, false, false) &&
-                      HoldUpToItem(target, root, relative, false, true, &made) &&
-                      CopyFileInChunks(tempFolder + key, root + relative);
+// One entry of [CopyFile] or [ConfigFile]: an item of the temporary folder copied to value below
+// the target. The folders on both sides are held while the copy runs and reached from the held
+// folders before them: a link among them would carry the elevated write wherever it points, or
+// copy a file of the user's choice into the install folder. The copy is written new and renamed
+// over the old file, so it never writes through a link or a hard link.
+void CopyEntry(const tagHELDBASE& temp, const tagHELDBASE& target, const CKivString& key,
+               const CKivString& value, CSectionFailure& failure, CMadeFolders& made) {
+  CHeldFolders source, folder;
+  bool copied =
+      NamesItemInside(key) && NamesItemInside(value) &&
+      source.HoldBelow(temp.folder, temp.path, key, false, false) == CHeldFolders::kHeld &&
+      folder.HoldBelow(target.folder, target.path, value, false, true, &made) == CHeldFolders::kHeld;
+  if (copied) {
+    CScopedFile in = {source.OpenFileToRead(LastPart(key))};
+    copied =
+        in.handle != INVALID_HANDLE_VALUE && CopyFileInChunks(in.handle, folder.Folder(), LastPart(value));
+  }
   if (!copied) failure.Note(Formatted(kCopyFailed, value));
 }
 
@@ -165,7 +176,8 @@ bool CMainFrame::RunCopyFileSection(const CIniFile& ini) {
   CBarSteps bar(m_pProgress);
   ForEachEntry(ini, L"CopyFile", [&](const CKivString& key, const CKivString& value) {
     SetProgressText(Formatted(L"正在复制文件:%s", value));
-    CopyEntry(m_strTempFolder, m_strInstallFolder, CKivString(), key, value, failure, m_madeFolders);
+    CopyEntry({m_hTempFolder, m_strTempFolder}, {m_installHold.Folder(), m_installHold.Path()}, key, value,
+              failure, m_madeFolders);
     bar.Step();
     return true;
   });
@@ -187,38 +199,42 @@ bool CMainFrame::RunUnzipFileSection(const CIniFile& ini) {
     // ".\skins" and the like mean the install folder itself.
     const bool itself = !value.IsEmpty() && value.GetAt(0) == L'.';
     const CKivString relative = itself ? CKivString() : value;
-    // The archive's folders and the target's stay held, the target made where it was checked,
-    // until the last item is written.
+    // The archive is read whole through the temporary folder's handles; the target's folders stay
+    // held, made where they were checked, until the last item is written.
     CHeldFolders source, target;
+    BYTE* archive = nullptr;
+    DWORD size = 0;
     void* zip =
         NamesItemInside(key) && StaysInside(value) &&
-                HoldUpToItem(source, m_strTempFolder, key, false, false) &&
-                target.Hold(m_strInstallFolder, relative, true, true, &m_madeFolders) == CHeldFolders::kHeld
-            ? GetResourceManager()->GetZipHandle(m_strTempFolder + key)
+                source.HoldBelow(m_hTempFolder, m_strTempFolder, key, false, false) == CHeldFolders::kHeld &&
+                source.ReadItem(LastPart(key), archive, size, 0) &&
+                target.HoldBelow(m_installHold.Folder(), m_installHold.Path(), relative, true, true,
+                                 &m_madeFolders) == CHeldFolders::kHeld
+            ? CResourceManager::GetZipHandleFromBuffer(archive, size)
             : nullptr;
     if (!zip) {
+      delete[] archive;
       // The remaining entries and sections are skipped.
       failure.Note(Formatted(setuptexts::kUnzipFailed, key));
       return false;
     }
-    CKivString folder = m_strInstallFolder + relative;
-    NormalizeFolderPath(folder);
-    CResourceManager::SetUnzipBasePath(zip, folder);
     const int count = CResourceManager::GetZipItemCount(zip);
     for (int index = 0; index < count; ++index) {
       const CKivString item = CResourceManager::GetZipItemName(zip, index);
-      // An item's own folders are made and held like the target's (a folder entry's own folder
+      // An item's own folders are made and held below the target's (a folder entry's own folder
       // too), and recorded; an item that is not written leaves the program incomplete, as a
       // failed copy does.
       const bool folderEntry = !item.IsEmpty() && (item.GetLast() == L'/' || item.GetLast() == L'\\');
       CHeldFolders itemFolders;
-      if (!NamesItemInside(item) ||
-          !HoldUpToItem(itemFolders, folder, item, folderEntry, true, &m_madeFolders) ||
-          !CResourceManager::UnzipFile(zip, index, item))
+      if (!NamesItemInside(item) || !IsArchiveItemName(item) ||
+          itemFolders.HoldBelow(target.Folder(), target.Path(), item, folderEntry, true, &m_madeFolders) !=
+              CHeldFolders::kHeld ||
+          (!folderEntry && !UnzipItemInto(zip, index, itemFolders.Folder(), LastPart(item))))
         failure.Note(Formatted(setuptexts::kUnzipFailed, key));
       bar.Step();
     }
     CResourceManager::CloseZipHandle(zip);
+    delete[] archive;
     return true;
   });
   return EndSection(failure.Text());
@@ -226,31 +242,38 @@ bool CMainFrame::RunUnzipFileSection(const CIniFile& ini) {
 
 namespace {
 
-// Whether nothing at all is at path any more; an item that cannot be looked at may still be there.
-bool IsGone(const wchar_t* path) {
-  if (::GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES) return false;
-  const DWORD error = ::GetLastError();
-  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+// Whether nothing at all is named name in the held folder any more; an item that cannot be
+// looked at may still be there.
+bool IsGone(const CHeldFolders& above, const CKivString& name) {
+  NTSTATUS status = 0;
+  CScopedFile item = {OpenInFolder(above.Folder(), name, name.GetLength(), FILE_READ_ATTRIBUTES,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, FILE_OPEN, 0,
+                                   &status)};
+  return item.handle == INVALID_HANDLE_VALUE &&
+         (status == static_cast<NTSTATUS>(0xC0000034L) || status == static_cast<NTSTATUS>(0xC000003AL));
 }
 
 // One entry of [DeleteFile]: true when its item is gone afterwards, or was never there. The
-// folders above the item are held while it goes; a link as the item itself goes as a link.
-bool DeleteEntry(const CKivString& installFolder, const CKivString& value, bool folder) {
+// folders above the item are held while it goes, reached from the held install folder; a file is
+// opened as itself through the folder's handle and removed through its own, a link as a link.
+bool DeleteEntry(const CHeldFolders& install, const CKivString& value, bool folder) {
   // Never the install folder itself: it may be a folder of the user's with other files in it.
   if (!NamesItemInside(value)) return false;
   CHeldFolders above;
-  const CHeldFolders::Outcome held = above.Hold(installFolder, value, false, false);
+  const CHeldFolders::Outcome held = above.HoldBelow(install.Folder(), install.Path(), value, false, false);
   if (held == CHeldFolders::kMissing) return true;
   if (held != CHeldFolders::kHeld) return false;
-  const CKivString path = installFolder + value;
+  CKivString name = value;
+  NormalizeFolderPath(name);
+  name = LastPart(name.Left(name.GetLength() - 1));
   if (folder) {
-    CKivString relative = value;
-    NormalizeFolderPath(relative);
-    DeleteFolderTree(installFolder + relative, true);
+    DeleteFolderTree(above.Path() + name, true);
   } else {
-    ::DeleteFileW(path);
+    RemoveThroughHandle(OpenInFolder(above.Folder(), name, name.GetLength(), DELETE | FILE_READ_ATTRIBUTES,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, FILE_OPEN,
+                                     FILE_NON_DIRECTORY_FILE));
   }
-  return IsGone(path);
+  return IsGone(above, name);
 }
 
 }  // namespace
@@ -264,7 +287,7 @@ bool CMainFrame::RunDeleteFileSection(const CIniFile& ini) {
     if (file || folder) {
       SetProgressText(Formatted(folder ? L"正在删除文件夹:%s" : L"正在删除文件:%s", value));
       // A file another program holds open stays: the install is then not complete.
-      if (!DeleteEntry(m_strInstallFolder, value, folder))
+      if (!DeleteEntry(m_installHold, value, folder))
         failure.Note(
             Formatted(folder ? setuptexts::kDeleteFolderFailed : setuptexts::kDeleteFileFailed, value));
     }
@@ -274,55 +297,90 @@ bool CMainFrame::RunDeleteFileSection(const CIniFile& ini) {
   return EndSection(failure.Text());
 }
 
-bool CMainFrame::GetConfigRoot(CKivString& root, CKivString& below) {
-  root = m_strInstallFolder;
-  NormalizeFolderPath(root);
-  below.Empty();
-  if (!IsVistaOrLater()) return true;
+namespace {
+
+enum ConfigPlace { kInInstallFolder, kPerUser, kNowhere };
+
+// Where the settings go: the install folder, or the per-user folder, held in folder. The local
+// application data folder is the user's to move (their shell folders), so it counts only inside
+// the profile folder the machine's profile list names, and is walked part by part from there: a
+// link among its parts, or below it (VEROZO, say), would take the settings wherever it points.
+ConfigPlace PlaceSettings(const CKivString& installFolder, CHeldFolders& folder, CMadeFolders& made) {
+  if (!IsVistaOrLater()) return kInInstallFolder;
   wchar_t system[256] = {};
   ::GetSystemDirectoryW(system, 256);
   CKivString systemFolder(system);
-  CKivString installFolder(m_strInstallFolder);
+  CKivString install(installFolder);
   systemFolder.MakeLower();
-  installFolder.MakeLower();
+  install.MakeLower();
   const wchar_t systemDrive = systemFolder.IsEmpty() ? 0 : systemFolder.GetAt(0);
-  const wchar_t installDrive = installFolder.IsEmpty() ? 0 : installFolder.GetAt(0);
-  if (systemDrive != installDrive) return true;
-  CKivString localAppData = SetupSeams().localAppDataFolder();
+  const wchar_t installDrive = install.IsEmpty() ? 0 : install.GetAt(0);
+  if (systemDrive != installDrive) return kInInstallFolder;
+  CKivString localAppData = CMainFrame::SetupSeams().localAppDataFolder();
   // An empty path would become "\", the root of the current drive.
-  if (localAppData.IsEmpty()) return true;
+  if (localAppData.IsEmpty()) return kInInstallFolder;
   NormalizeFolderPath(localAppData);
+  CKivString profile, below;
+  if (!CMainFrame::SplitAtProfile(localAppData, profile, below)) return kNowhere;
   const CKivString user = KivLib::MakeUserDataPath(localAppData);
-  const CKivString userBelow = user.Mid(localAppData.GetLength());
-  // A junction any process of the user's planted among the parts (VEROZO, say) would take the
-  // settings wherever it points. Missing parts are made here, inside the held parts before them.
-  CHeldFolders held;
-  switch (held.Hold(localAppData, userBelow, true, true, &m_madeFolders)) {
+  switch (folder.Hold(profile, below, true, false)) {
     case CHeldFolders::kHeld:
-      root = localAppData;
-      below = userBelow;
-      return true;
+      break;
     case CHeldFolders::kLink:
-      return false;
+      return kNowhere;
     default:
+      return kInInstallFolder;
+  }
+  // Missing parts are made here, inside the held parts before them.
+  switch (folder.Extend(user.Mid(localAppData.GetLength()), true, true, &made)) {
+    case CHeldFolders::kHeld:
+      return kPerUser;
+    case CHeldFolders::kLink:
+      return kNowhere;
+    default:
+      return kInInstallFolder;
+  }
+}
+
+}  // namespace
+
+bool CMainFrame::GetConfigRoot(CHeldFolders& folder) {
+  switch (PlaceSettings(m_strInstallFolder, folder, m_madeFolders)) {
+    case kPerUser:
       return true;
+    case kInInstallFolder:
+      return folder.HoldBelow(m_installHold.Folder(), m_installHold.Path(), L"", false, false) ==
+             CHeldFolders::kHeld;
+    default:
+      return false;
   }
 }
 
 CKivString CMainFrame::GetConfigFolder() {
-  CKivString root, below;
-  return GetConfigRoot(root, below) ? root + below : CKivString();
+  CHeldFolders folder;
+  switch (PlaceSettings(m_strInstallFolder, folder, m_madeFolders)) {
+    case kPerUser:
+      return folder.Path();
+    case kInInstallFolder: {
+      CKivString install = m_strInstallFolder;
+      NormalizeFolderPath(install);
+      return install;
+    }
+    default:
+      return CKivString();
+  }
 }
 
 bool CMainFrame::RunConfigFileSection(const CIniFile& ini) {
-  CKivString root, below;
-  const bool usable = GetConfigRoot(root, below);
+  CHeldFolders folder;
+  const bool usable = GetConfigRoot(folder);
   CSectionFailure failure;
   CBarSteps bar(m_pProgress);
   ForEachEntry(ini, L"ConfigFile", [&](const CKivString& key, const CKivString& value) {
     SetProgressText(Formatted(L"正在复制配置文件:%s", value));
     if (usable)
-      CopyEntry(m_strTempFolder, root, below, key, value, failure, m_madeFolders);
+      CopyEntry({m_hTempFolder, m_strTempFolder}, {folder.Folder(), folder.Path()}, key, value, failure,
+                m_madeFolders);
     else
       failure.Note(Formatted(kCopyFailed, value));
     bar.Step();

@@ -77,9 +77,31 @@ HRESULT CreateTaskService(void** service) {
                             service);
 }
 
+// userenv's GetUserProfileDirectoryW, loaded from the system folder by its full path: setup runs
+// from the user's downloads, where a DLL of that name could lie.
+CKivString ProfileFolder() {
+  typedef BOOL(WINAPI * GetProfileFn)(HANDLE, LPWSTR, LPDWORD);
+  static const GetProfileFn get = [] {
+    wchar_t system[MAX_PATH] = {};
+    const UINT length = ::GetSystemDirectoryW(system, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return GetProfileFn(nullptr);
+    HMODULE userenv = ::LoadLibraryW(CKivString(system) + L"\\userenv.dll");
+    return userenv ? reinterpret_cast<GetProfileFn>(
+                         reinterpret_cast<void*>(::GetProcAddress(userenv, "GetUserProfileDirectoryW")))
+                   : nullptr;
+  }();
+  HANDLE token = nullptr;
+  if (!get || !::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token)) return CKivString();
+  wchar_t folder[MAX_PATH + 1] = {};
+  DWORD size = MAX_PATH;
+  const BOOL found = get(token, folder, &size);
+  ::CloseHandle(token);
+  return found ? CKivString(folder) : CKivString();
+}
+
 const tagSETUPSEAMS kRealSeams = {OwnModulePath,   FindSkinResource,      TempPath,     RandomValue,
                                   AllocatePayload, VersionIsVistaOrLater, LocalAppData, OpenRunKey,
-                                  DesktopFolder,   CreateTaskService};
+                                  DesktopFolder,   CreateTaskService,     ProfileFolder};
 tagSETUPSEAMS g_seams = kRealSeams;
 
 template <typename Member>
@@ -104,6 +126,20 @@ void CMainFrame::SetSetupSeams(const tagSETUPSEAMS* seams) {
   Replace(g_seams.openRunKey, seams->openRunKey);
   Replace(g_seams.desktopFolder, seams->desktopFolder);
   Replace(g_seams.createTaskService, seams->createTaskService);
+  Replace(g_seams.profileFolder, seams->profileFolder);
+}
+
+bool CMainFrame::SplitAtProfile(const CKivString& folder, CKivString& profile, CKivString& below) {
+  profile = SetupSeams().profileFolder();
+  if (profile.IsEmpty()) return false;
+  NormalizeFolderPath(profile);
+  CKivString normal(folder);
+  NormalizeFolderPath(normal);
+  if (normal.GetLength() < profile.GetLength() ||
+      ::_wcsnicmp(normal, profile, size_t(profile.GetLength())) != 0)
+    return false;
+  below = normal.Mid(profile.GetLength());
+  return true;
 }
 
 bool IsVistaOrLater() { return CMainFrame::SetupSeams().isVistaOrLater(); }

@@ -70,11 +70,11 @@ class FinishTest : public testing::Test {
 
   // A frame that installed: its folders are set, its temporary folder holds a file.
   void Installed(setuptest::OpenFrame& frame) {
-    frame.m_strInstallFolder = (scratch_ / L"Program Files\\Q\\").c_str();
     temp_ = scratch_ / L"quillmere~tmp~1\\";
-    frame.m_strTempFolder = temp_.c_str();
-    CreateFolderChain(frame.m_strTempFolder);
-    kivtest::WriteBytes(std::wstring(frame.m_strTempFolder) + L"setup.ini", "[CopyFile]\r\n");
+    CreateFolderChain(temp_.c_str());
+    kivtest::WriteBytes(temp_ + L"setup.ini", "[CopyFile]\r\n");
+    frame.UseFolders(temp_, L"");
+    frame.m_strInstallFolder = (scratch_ / L"Program Files\\Q\\").c_str();
     frame.m_bInstalled = true;
   }
   void Tick(const wchar_t* name, bool ticked) {
@@ -220,6 +220,25 @@ TEST_F(FinishTest, AShortcutIsNotSavedThroughALinkUnderItsName) {
   // No shortcut and no message, as for any shortcut that cannot be made; the rest goes on.
   EXPECT_TRUE(boxes.Boxes().empty());
   EXPECT_EQ("what the link points to", kivtest::ReadBytes(Link()));
+  EXPECT_EQ(L"Tarnwick", Value(setuptest::kUninstallKey, L"Publisher"));
+  EXPECT_EQ(std::vector<UINT>{8}, wizard_.frame.closes);
+}
+
+// The desktop comes from the user's shell folders, which they can point anywhere (the all-users
+// Startup folder, say): outside their profile folder no shortcut is made, and nothing is said.
+TEST_F(FinishTest, AShortcutIsMadeOnlyInsideTheUsersProfileFolder) {
+  ASSERT_TRUE(wizard_.Ready());
+  Seams().profileSet = true;
+  Seams().profile = scratch_ / L"home\\me";
+  ASSERT_TRUE(CreateFolderChain((Seams().profile + L"\\").c_str()));
+  seams_.Install();
+  Installed(wizard_.frame);
+  Tick(L"CHECK_DESKTOP_LINK", true);
+  Tick(L"CHECK_RUN_APP", false);
+  kivtest::ExpectMessageBoxes boxes;
+  wizard_.frame.FinishInstall();
+  EXPECT_TRUE(boxes.Boxes().empty());
+  EXPECT_FALSE(kivtest::PathExists(Link()));
   EXPECT_EQ(L"Tarnwick", Value(setuptest::kUninstallKey, L"Publisher"));
   EXPECT_EQ(std::vector<UINT>{8}, wizard_.frame.closes);
 }

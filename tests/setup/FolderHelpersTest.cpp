@@ -100,6 +100,27 @@ TEST_F(FolderFilesTest, MadeFoldersGoWhenEmptyAndNoOtherDoes) {
   EXPECT_TRUE(made.Folders().empty());
 }
 
+// A folder this install made is removed through the handle that made it. The user cannot rename
+// it away meanwhile to put a folder of theirs, or a junction to one, under its name; were they
+// able to, what stands there would not be removed.
+TEST_F(FolderFilesTest, MadeFoldersAreRemovedThroughTheirOwnHandles) {
+  const std::wstring existing = folder_ / L"existing\\";
+  ASSERT_TRUE(CreateFolderChain(existing.c_str()));
+  CMadeFolders made;
+  ASSERT_TRUE(CreateFolderChain((existing + L"VEROZO\\Quillmere\\").c_str(), &made));
+  const std::wstring verozo = existing + L"VEROZO";
+  const bool moved = ::MoveFileW(verozo.c_str(), (verozo + L".away").c_str()) != FALSE;
+  EXPECT_FALSE(moved) << "a folder this install made was renamed away";
+  if (moved) {
+    ASSERT_TRUE(CreateFolderChain((verozo + L"\\Quillmere\\").c_str()));
+  }
+  made.RemoveEmpty();
+  // The user's look-alike stays; what this install made went.
+  EXPECT_EQ(moved, IsFolder((verozo + L"\\Quillmere").c_str()));
+  EXPECT_FALSE(kivtest::PathExists(verozo + L".away\\Quillmere"));
+  EXPECT_TRUE(made.Folders().empty());
+}
+
 TEST_F(FolderFilesTest, DeleteFolderTreeKeepsSystemFilesAndPassesReadOnlyOnes) {
   const std::wstring top = folder_ / L"tree\\";
   ASSERT_TRUE(CreateFolderChain((top + L"sub\\deeper\\").c_str()));
@@ -236,11 +257,42 @@ TEST_F(FolderFilesTest, TheTemporaryFolderGoesWhateverItsEntriesAttributes) {
   const tagFOLDERTREEFUNCS functions = {ListEncrypted, ListNextEncrypted, nullptr, nullptr, nullptr, nullptr};
   SetFolderTreeFunctions(&functions);
   setuptest::OpenFrame frame;
-  frame.m_strTempFolder = temp.c_str();
+  ASSERT_TRUE(frame.UseFolders(temp, L""));
   frame.RemoveTempFolder();
   SetFolderTreeFunctions(nullptr);
   EXPECT_FALSE(kivtest::PathExists(temp));
   EXPECT_TRUE(frame.GetTempFolder().IsEmpty());
+}
+
+// A temporary folder that could not go is forgotten: whatever the user later puts under its name
+// (here, after renaming setup's away once nothing held it) is never emptied by a later try.
+TEST_F(FolderFilesTest, ATemporaryFolderThatCouldNotGoIsForgotten) {
+  const std::wstring temp = folder_ / L"quillmere~tmp~2\\";
+  ASSERT_TRUE(CreateFolderChain(temp.c_str()));
+  ASSERT_TRUE(kivtest::WriteBytes(temp + L"busy.dll", "b"));
+  setuptest::OpenFrame frame;
+  ASSERT_TRUE(frame.UseFolders(temp, L""));
+  {
+    // Another program keeps a file open, without delete sharing, while setup removes the folder.
+    CScopedFile busy = {::CreateFileW((temp + L"busy.dll").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)};
+    ASSERT_NE(INVALID_HANDLE_VALUE, busy.handle);
+    frame.RemoveTempFolder();
+  }
+  EXPECT_TRUE(kivtest::PathExists(temp + L"busy.dll"));
+  EXPECT_TRUE(frame.GetTempFolder().IsEmpty());
+  // The user's folder under the same name, with a file no plain delete would take.
+  const std::wstring bare = temp.substr(0, temp.size() - 1);
+  if (::MoveFileW(bare.c_str(), (bare + L".away").c_str())) {
+    ASSERT_TRUE(::CreateDirectoryW(bare.c_str(), nullptr));
+    ASSERT_TRUE(kivtest::WriteBytes(temp + L"theirs.txt", "t"));
+    ASSERT_TRUE(::SetFileAttributesW((temp + L"theirs.txt").c_str(), FILE_ATTRIBUTE_READONLY |
+                                                                         FILE_ATTRIBUTE_HIDDEN |
+                                                                         FILE_ATTRIBUTE_SYSTEM));
+  }
+  frame.RemoveTempFolder();
+  EXPECT_TRUE(kivtest::PathExists(temp + L"theirs.txt"));
+  ::SetFileAttributesW((temp + L"theirs.txt").c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
 TEST_F(FolderFilesTest, DeleteFolderTreeRemovesALinkHandedInAsALink) {
@@ -369,6 +421,10 @@ TEST(FolderHelpers, IsAbsoluteFolderPathTakesADriveRootOrAShareOnly) {
       {L"C:\\Quillmere \\x\\", false},
       {L"\\\\server\\share.\\", false},
       {L"C:\\a..b\\.config\\", true},
+      // A colon past the drive's names a stream of the folder, not the folder.
+      {L"C:\\x::$INDEX_ALLOCATION\\", false},
+      {L"C:\\Quillmere:stream\\", false},
+      {L"\\\\server\\share\\a:b\\", false},
       {L"", false},
       {nullptr, false},
   };

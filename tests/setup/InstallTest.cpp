@@ -79,6 +79,44 @@ TEST(SetupProposedFolder, TheRunValueNamesTheFolderOnlyWhenItHoldsTheProgram) {
   }
 }
 
+// Wine reports no reparse points: the folders named here stand for junctions and report so
+// through the handle the checks open on them.
+std::vector<std::wstring> g_junctions;
+DWORD JunctionAttributes(HANDLE item, LPCWSTR path) {
+  BY_HANDLE_FILE_INFORMATION information;
+  if (!::GetFileInformationByHandle(item, &information)) return INVALID_FILE_ATTRIBUTES;
+  for (const std::wstring& junction : g_junctions)
+    if (_wcsicmp(path, junction.c_str()) == 0)
+      return information.dwFileAttributes | FILE_ATTRIBUTE_REPARSE_POINT;
+  return information.dwFileAttributes;
+}
+
+// The folder the Run value names is walked from its drive's root and held from the proposal on: a
+// link on its way means it is not proposed, and nobody can move it, or a folder above it, to put
+// a folder of theirs (a junction to System32, say) under its name before the click.
+TEST(SetupProposedFolder, TheProposedFolderIsHeldFromItsDrivesRoot) {
+  SavedValue saved(setuptest::kRunKey, L"Quillmere");
+  kivtest::ScratchFolder scratch;
+  const std::wstring installed = scratch / L"Apps\\Cal\\";
+  ASSERT_TRUE(CreateFolderChain(installed.c_str()));
+  ASSERT_TRUE(kivtest::WriteBytes(installed + L"Quillmere.exe", "program"));
+  SavedValue::Write(setuptest::kRunKey, L"Quillmere", (installed + L"Quillmere.exe").c_str());
+  {
+    setuptest::WizardWindow wizard;
+    ASSERT_TRUE(wizard.Ready());
+    EXPECT_EQ(installed, std::wstring(wizard.frame.m_pPathControl->GetText()));
+    const std::wstring apps = scratch / L"Apps";
+    for (const std::wstring& folder : {installed.substr(0, installed.size() - 1), apps})
+      EXPECT_FALSE(::MoveFileW(folder.c_str(), (folder + L".away").c_str())) << kivtest::Text(folder.c_str());
+  }
+  g_junctions = {scratch / L"Apps"};
+  const tagFOLDERTREEFUNCS functions = {nullptr, nullptr, nullptr, nullptr, nullptr, JunctionAttributes};
+  SetFolderTreeFunctions(&functions);
+  const std::wstring proposed(CMainFrame::GetDefaultInstallFolder().GetData());
+  SetFolderTreeFunctions(nullptr);
+  EXPECT_NE(installed, proposed);
+}
+
 // The wizard over the built skin, with a payload of its own beside a stand-in setup.exe.
 class InstallTest : public testing::Test {
  protected:
@@ -322,6 +360,24 @@ TEST_F(InstallTest, ARelativeFolderIsRefusedBeforeAnythingIsMade) {
     EXPECT_TRUE(kivtest::ListTree(Seams().tempPath).empty()) << kivtest::Text(c.typed.c_str());
     EXPECT_EQ(scratchBefore, kivtest::ListTree(scratch_.Path())) << kivtest::Text(c.typed.c_str());
   }
+}
+
+// A typed folder is walked from its drive's root too: a link on its way refuses it with the
+// unusable-folder box before anything is made, there or where the link points.
+TEST_F(InstallTest, AFolderWithALinkOnItsWayIsRefusedBeforeAnythingIsMade) {
+  ASSERT_TRUE(CreateFolderChain((scratch_ / L"linked\\").c_str()));
+  g_junctions = {scratch_ / L"linked"};
+  const tagFOLDERTREEFUNCS functions = {nullptr, nullptr, nullptr, nullptr, nullptr, JunctionAttributes};
+  SetFolderTreeFunctions(&functions);
+  SetFolder(scratch_ / L"linked\\new\\app");
+  kivtest::ExpectMessageBoxes boxes;
+  EXPECT_FALSE(wizard_.frame.RunInstall());
+  SetFolderTreeFunctions(nullptr);
+  EXPECT_EQ(std::vector<std::wstring>{L"要安装的程序路径出现异常无法安装，请尝试更改路径后再进行安装！"},
+            setuptest::Messages(boxes));
+  EXPECT_TRUE(Page()->IsName(L"SETUP_ONEKEY_INSTALL"));
+  EXPECT_TRUE(kivtest::ListTree(scratch_ / L"linked\\").empty());
+  EXPECT_TRUE(kivtest::ListTree(Seams().tempPath).empty());
 }
 
 TEST_F(InstallTest, ClosingTheWindowRemovesTheTemporaryFolder) {

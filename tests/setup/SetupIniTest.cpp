@@ -94,6 +94,13 @@ class SetupIniTest : public testing::Test {
       CreateFolderChain(path.c_str());
       ASSERT_TRUE(kivtest::WriteBytes(path, file.second));
     }
+    // Items of the install folder that are hard links to a file outside it.
+    for (const std::string& name : hardLinked_) {
+      const std::wstring path = install + Wide(name);
+      CreateFolderChain(path.c_str());
+      ASSERT_TRUE(::CreateHardLinkW(path.c_str(), (scratch_ / L"linked-target.txt").c_str(), nullptr))
+          << name;
+    }
     // Files another program keeps open, without sharing delete, while the steps run.
     struct Opened {
       std::vector<HANDLE> handles;
@@ -113,8 +120,7 @@ class SetupIniTest : public testing::Test {
     progress.CProgressUI::SetCurValue(c.startValue);
     frame.m_pProgress = &progress;
     frame.m_pProgressText = &text;
-    frame.m_strTempFolder = temp.c_str();
-    frame.m_strInstallFolder = install.c_str();
+    ASSERT_TRUE(frame.UseFolders(temp, install));
 
     EXPECT_EQ(c.result, frame.RunSetupIni()) << c.what;
     EXPECT_EQ(c.texts, text.texts) << c.what;
@@ -134,6 +140,8 @@ class SetupIniTest : public testing::Test {
   setuptest::ScopedSeams seams_;
   // Below the install folder; held open by Run.
   std::vector<std::string> held_;
+  // Below the install folder; made hard links to scratch_\linked-target.txt by Run.
+  std::vector<std::string> hardLinked_;
 };
 
 TEST_F(SetupIniTest, SectionsRunInTheirOrderWithTheirTextsAndSteps) {
@@ -271,7 +279,7 @@ TEST_F(SetupIniTest, AMissingOrEmptyFileFailsWithItsText) {
     RecordingProgress progress;
     frame.m_pProgress = &progress;
     frame.m_pProgressText = &text;
-    frame.m_strTempFolder = temp.c_str();
+    ASSERT_TRUE(frame.UseFolders(temp, L""));
     frame.m_strInstallFolder = (scratch_ / L"inst\\").c_str();
     EXPECT_FALSE(frame.RunSetupIni());
     const std::wstring expected = L"读取安装配置文件 setup.ini 时出现错误！";
@@ -497,6 +505,142 @@ TEST_F(SetupIniTest, AFolderSwappedAfterItsCheckIsNotWrittenOrDeletedThrough) {
   }
   setuptest::Swapped().clear();
   SetFolderTreeFunctions(nullptr);
+}
+
+// A hard link is no reparse point: a write that opened an existing item would rewrite the file it
+// shares its data with. Each written file is made new and put in place of the old name.
+TEST_F(SetupIniTest, NothingIsWrittenThroughAHardLink) {
+  hardLinked_ = {"Quillmere.exe", "calendar\\c1.txt", "calendar\\skin\\c2.txt"};
+  ASSERT_TRUE(kivtest::WriteBytes(scratch_ / L"linked-target.txt", "the user's file"));
+  Run({"a copy and an unzip over hard links",
+       "[CopyFile]\r\nQuillmere.exe=Quillmere.exe\r\n[UnzipFile]\r\nc.zip=\\calendar\r\n",
+       {{"Quillmere.exe", "program"}},
+       {{"c.zip", {{"c1.txt", "c1"}, {"skin/c2.txt", "c2"}}}},
+       {},
+       2,
+       true,
+       {L"准备复制文件...", L"正在复制文件:Quillmere.exe", L"正在解压缩文件:c.zip", L"文件复制完成！"},
+       {2, 2, 3, 90},
+       {{"Quillmere.exe", "program"}, {"calendar\\c1.txt", "c1"}, {"calendar\\skin\\c2.txt", "c2"}}});
+  EXPECT_EQ("the user's file", kivtest::ReadBytes(scratch_ / L"linked-target.txt"));
+  // Nothing of the writes is left under names of their own.
+  EXPECT_EQ((std::vector<std::wstring>{L"Quillmere.exe", L"calendar", L"calendar\\c1.txt", L"calendar\\skin",
+                                       L"calendar\\skin\\c2.txt"}),
+            kivtest::ListTree(scratch_ / L"inst dir\\"));
+}
+
+// The temporary folder is reached through the handle setup made it with. Its name leads through
+// the user's own temporary folder, which they can rename (or repoint, were it a junction) to put
+// a look-alike folder there: setup.ini and every source still come from setup's own folder.
+TEST_F(SetupIniTest, TheTemporaryFolderIsReadThroughItsOwnHandle) {
+  const std::wstring base = scratch_ / L"usertemp\\";
+  const std::wstring temp = base + L"quillmere~tmp~1\\";
+  const std::wstring install = scratch_ / L"inst dir\\";
+  ASSERT_TRUE(CreateFolderChain(temp.c_str()));
+  ASSERT_TRUE(CreateFolderChain(install.c_str()));
+  const auto fill = [&](const std::string& whose) {
+    ASSERT_TRUE(kivtest::WriteBytes(temp + L"setup.ini",
+                                    "[CopyFile]\r\na.txt=" + whose + ".txt\r\n[UnzipFile]\r\nc.zip=\\c\r\n"));
+    ASSERT_TRUE(kivtest::WriteBytes(temp + L"a.txt", whose));
+    ASSERT_TRUE(kivtest::WriteZip(temp + L"c.zip", {{"c1.txt", whose}}));
+  };
+  fill("ours");
+  setuptest::OpenFrame frame;
+  RecordingText text;
+  RecordingProgress progress;
+  frame.m_pProgress = &progress;
+  frame.m_pProgressText = &text;
+  ASSERT_TRUE(frame.UseFolders(temp, install));
+  const std::wstring bare = base.substr(0, base.size() - 1);
+  ASSERT_TRUE(::MoveFileW(bare.c_str(), (bare + L".away").c_str()));
+  ASSERT_TRUE(CreateFolderChain(temp.c_str()));
+  fill("theirs");
+  EXPECT_TRUE(frame.RunSetupIni());
+  EXPECT_EQ("ours", kivtest::ReadBytes(install + L"ours.txt"));
+  EXPECT_EQ("ours", kivtest::ReadBytes(install + L"c\\c1.txt"));
+  EXPECT_FALSE(kivtest::PathExists(install + L"theirs.txt"));
+}
+
+// The settings folder is held from the user's profile folder down, and written through those
+// handles. Were a folder above it moved (or one of its parts made a junction where it stands)
+// after the check, the write must not land in the folder its name now leads to. Wine renames a
+// folder above held ones, which stands for the junction here; it cannot rename through a handle
+// whose folder was moved, so the settings fail there, and the look-alike gets nothing.
+TEST_F(SetupIniTest, SettingsGoOnlyWhereTheirFoldersWereChecked) {
+  Seams().vistaOrLater = 1;
+  Seams().profileSet = true;
+  Seams().profile = scratch_ / L"home\\me";
+  Seams().localAppDataSet = true;
+  Seams().localAppData = scratch_ / L"home\\me\\AppData\\Local";
+  seams_.Install();
+  const std::wstring user = scratch_ / L"home\\me\\AppData\\Local\\VEROZO\\Quillmere\\";
+  ASSERT_TRUE(CreateFolderChain((user + L"data\\").c_str()));
+  // The move happens during the check of the data folder, once everything above it is held.
+  const std::wstring home = scratch_ / L"home";
+  struct Mover {
+    static DWORD OnCheck(HANDLE item, LPCWSTR path) {
+      if (!Target().empty() && std::wstring(path).find(L"\\data") != std::wstring::npos) {
+        if (::MoveFileW(Target().c_str(), (Target() + L".away").c_str()))
+          CreateFolderChain((Target() + L"\\me\\AppData\\Local\\VEROZO\\Quillmere\\data\\").c_str());
+        Target().clear();
+      }
+      BY_HANDLE_FILE_INFORMATION information;
+      return ::GetFileInformationByHandle(item, &information) ? information.dwFileAttributes
+                                                              : INVALID_FILE_ATTRIBUTES;
+    }
+    static std::wstring& Target() {
+      static std::wstring target;
+      return target;
+    }
+  };
+  Mover::Target() = home;
+  const tagFOLDERTREEFUNCS functions = {nullptr, nullptr, nullptr, nullptr, nullptr, Mover::OnCheck};
+  SetFolderTreeFunctions(&functions);
+  const std::wstring temp = scratch_ / L"temp\\";
+  ASSERT_TRUE(CreateFolderChain(temp.c_str()));
+  ASSERT_TRUE(kivtest::WriteBytes(temp + L"setup.ini", "[ConfigFile]\r\nk.txt=data\\k.txt\r\n"));
+  ASSERT_TRUE(kivtest::WriteBytes(temp + L"k.txt", "k"));
+  wchar_t system[MAX_PATH] = {};
+  ::GetSystemDirectoryW(system, MAX_PATH);
+  {
+    setuptest::OpenFrame frame;
+    RecordingText text;
+    RecordingProgress progress;
+    frame.m_pProgress = &progress;
+    frame.m_pProgressText = &text;
+    ASSERT_TRUE(frame.UseFolders(temp, L""));
+    frame.m_strInstallFolder = (std::wstring(1, system[0]) + L":\\Apps\\Q\\").c_str();
+    frame.RunSetupIni();
+  }
+  SetFolderTreeFunctions(nullptr);
+  EXPECT_TRUE(Mover::Target().empty()) << "the data folder was never checked";
+  EXPECT_TRUE(kivtest::PathExists(home + L".away")) << "nothing stood for the junction";
+  EXPECT_TRUE(IsFolder((user + L"data").c_str()));
+  EXPECT_FALSE(kivtest::PathExists(user + L"data\\k.txt"));
+}
+
+// The local application data folder comes from the user's shell folders, which they can point
+// anywhere: outside their profile folder, [ConfigFile] fails with its box and writes nothing.
+TEST_F(SetupIniTest, SettingsStayInsideTheUsersProfileFolder) {
+  Seams().vistaOrLater = 1;
+  Seams().profileSet = true;
+  Seams().profile = scratch_ / L"home\\me";
+  Seams().localAppDataSet = true;
+  Seams().localAppData = scratch_ / L"elsewhere\\Local";
+  seams_.Install();
+  ASSERT_TRUE(CreateFolderChain((scratch_ / L"home\\me\\").c_str()));
+  ASSERT_TRUE(CreateFolderChain((scratch_ / L"elsewhere\\Local\\").c_str()));
+  Run({"settings outside the profile folder",
+       "[ConfigFile]\r\nk.txt=data\\k.txt\r\n",
+       {{"k.txt", "k"}},
+       {},
+       {},
+       2,
+       false,
+       {L"准备复制文件...", L"正在复制配置文件:data\\k.txt", L"复制文件 data\\k.txt 时出现错误！"},
+       {2},
+       {{"data\\k.txt", ""}}});
+  EXPECT_FALSE(kivtest::PathExists(scratch_ / L"elsewhere\\Local\\VEROZO"));
 }
 
 TEST(SetupSettingsFolder, PerUserOnVistaOnTheSystemDriveElseTheInstallFolder) {

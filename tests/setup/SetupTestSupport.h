@@ -46,6 +46,8 @@ struct SeamState {
   bool desktopSet = false;
   std::wstring desktop;
   HRESULT (*createTaskService)(void** service) = nullptr;
+  bool profileSet = false;
+  std::wstring profile;
 };
 
 inline SeamState& Seams() {
@@ -83,6 +85,7 @@ inline bool FakeVistaOrLater() { return Seams().vistaOrLater == 1; }
 inline KivLib::CKivString FakeLocalAppData() { return Seams().localAppData.c_str(); }
 inline long FakeOpenRunKey(CRegKey&, const wchar_t*) { return Seams().runKeyStatus; }
 inline KivLib::CKivString FakeDesktop() { return Seams().desktop.c_str(); }
+inline KivLib::CKivString FakeProfile() { return Seams().profile.c_str(); }
 
 // Installs the stand-ins that a test filled in and puts the real calls back at its end. A member
 // left empty keeps the real call.
@@ -108,6 +111,7 @@ class ScopedSeams {
     if (state.localAppDataSet) seams.localAppDataFolder = FakeLocalAppData;
     if (state.failRunKey) seams.openRunKey = FakeOpenRunKey;
     if (state.desktopSet) seams.desktopFolder = FakeDesktop;
+    if (state.profileSet) seams.profileFolder = FakeProfile;
     seams.createTaskService = state.createTaskService;
     CMainFrame::SetSetupSeams(&seams);
   }
@@ -124,6 +128,18 @@ class OpenFrame : public CMainFrame {
   using CMainFrame::m_strInstallFolder;
   using CMainFrame::m_strTempFolder;
   void Close(UINT code) override { closes.push_back(code); }
+  // The folders an install would have made and held, given to the frame as its own: the
+  // temporary folder with the handle that could remove it, the install folder held from its
+  // drive's root.
+  bool UseFolders(const std::wstring& temp, const std::wstring& install) {
+    RemoveTempFolder();
+    m_hTempFolder = ::CreateFileW(temp.c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | DELETE,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                  FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    m_strTempFolder = temp.c_str();
+    m_strInstallFolder = install.c_str();
+    return m_hTempFolder != INVALID_HANDLE_VALUE && (install.empty() || HoldInstallFolder(false));
+  }
   std::vector<UINT> closes;
 };
 
