@@ -339,12 +339,6 @@ bool SplitAtRoot(const wchar_t* path, CKivString& root, CKivString& below) {
   return true;
 }
 
-bool IsLinkItself(const wchar_t* path) {
-  if (IsBlank(path)) return false;
-  CScopedFile item = {OpenItself(path, false)};
-  return item.handle != INVALID_HANDLE_VALUE && IsLinkAttributes(g_tree.getAttributes(item.handle, path));
-}
-
 HANDLE OpenInFolder(HANDLE folder, const wchar_t* name, int length, ACCESS_MASK access, ULONG share,
                     ULONG disposition, ULONG options, NTSTATUS* status) {
   if (folder == INVALID_HANDLE_VALUE || IsBlank(name) || length <= 0) {
@@ -593,6 +587,20 @@ DWORD CHeldFolders::ItemAttributes(const wchar_t* name) const {
 }
 
 bool CHeldFolders::IsLinkInside(const wchar_t* name) const { return IsLinkAttributes(ItemAttributes(name)); }
+
+void CHeldFolders::RemoveFile(const wchar_t* name) const {
+  if (IsBlank(name)) return;
+  RemoveThroughHandle(OpenInFolder(m_hFolder, name, int(::wcslen(name)), DELETE | FILE_READ_ATTRIBUTES,
+                                   kAllSharing, FILE_OPEN, FILE_NON_DIRECTORY_FILE));
+}
+
+bool CHeldFolders::IsGone(const wchar_t* name) const {
+  if (IsBlank(name)) return false;
+  NTSTATUS status = 0;
+  CScopedFile item = {OpenInFolder(m_hFolder, name, int(::wcslen(name)), FILE_READ_ATTRIBUTES, kAllSharing,
+                                   FILE_OPEN, 0, &status)};
+  return item.handle == INVALID_HANDLE_VALUE && IsMissingStatus(status);
+}
 
 bool CHeldFolders::HasFile(const wchar_t* name) const {
   const DWORD attributes = ItemAttributes(name);

@@ -37,9 +37,6 @@ bool IsAbsoluteFolderPath(const wchar_t* path);
 // Splits an absolute folder path into the root it starts from, a drive's root ("C:\\") or a share
 // ("\\\\server\\share\\"), and the folders below it. False for any other path.
 bool SplitAtRoot(const wchar_t* path, KivLib::CKivString& root, KivLib::CKivString& below);
-// Whether the item at path is itself a junction or symbolic link, read through a handle opened on
-// the item and not on what it points to. False when nothing is there.
-bool IsLinkItself(const wchar_t* path);
 
 // The folders of a path below a root, each opened as itself (a link is opened, not followed)
 // relative to the handle of the folder before it, and held until the holder goes. The handles
@@ -87,6 +84,12 @@ class CHeldFolders {
   bool IsLinkInside(const wchar_t* name) const;
   // Whether name (one part) in the deepest folder is a file, and no link.
   bool HasFile(const wchar_t* name) const;
+  // Removes the file name (one part) in the deepest folder through a handle opened on the item
+  // itself: a link goes as a link.
+  void RemoveFile(const wchar_t* name) const;
+  // Whether nothing at all is named name in the deepest folder; an item that cannot be looked at
+  // may still be there.
+  bool IsGone(const wchar_t* name) const;
 
  private:
   Outcome HoldPart(const wchar_t* name, int length, bool create, CMadeFolders* made);

@@ -242,17 +242,6 @@ bool CMainFrame::RunUnzipFileSection(const CIniFile& ini) {
 
 namespace {
 
-// Whether nothing at all is named name in the held folder any more; an item that cannot be
-// looked at may still be there.
-bool IsGone(const CHeldFolders& above, const CKivString& name) {
-  NTSTATUS status = 0;
-  CScopedFile item = {OpenInFolder(above.Folder(), name, name.GetLength(), FILE_READ_ATTRIBUTES,
-                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, FILE_OPEN, 0,
-                                   &status)};
-  return item.handle == INVALID_HANDLE_VALUE &&
-         (status == static_cast<NTSTATUS>(0xC0000034L) || status == static_cast<NTSTATUS>(0xC000003AL));
-}
-
 // One entry of [DeleteFile]: true when its item is gone afterwards, or was never there. The
 // folders above the item are held while it goes, reached from the held install folder; a file is
 // opened as itself through the folder's handle and removed through its own, a link as a link.
@@ -269,11 +258,9 @@ bool DeleteEntry(const CHeldFolders& install, const CKivString& value, bool fold
   if (folder) {
     DeleteFolderTree(above.Path() + name, true);
   } else {
-    RemoveThroughHandle(OpenInFolder(above.Folder(), name, name.GetLength(), DELETE | FILE_READ_ATTRIBUTES,
-                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, FILE_OPEN,
-                                     FILE_NON_DIRECTORY_FILE));
+    above.RemoveFile(name);
   }
-  return IsGone(above, name);
+  return above.IsGone(name);
 }
 
 }  // namespace
