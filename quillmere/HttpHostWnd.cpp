@@ -1,10 +1,8 @@
 #include "quillmere/HttpHostWnd.h"
 
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-
-#include <map>
-#include <string>
 
 using KivLib::CKivString;
 
@@ -16,7 +14,6 @@ constexpr DWORD kAcceptPauseMs = 100;
 constexpr DWORD kAcceptRetryMs = 100;
 constexpr DWORD kSocketTimeoutMs = 5000;
 constexpr DWORD kStopWaitMs = 2000;
-constexpr size_t kHostCacheEntries = 64;
 
 typedef BOOL(WINAPI* QueueWorkFn)(LPTHREAD_START_ROUTINE, void*, ULONG);
 
@@ -47,49 +44,22 @@ QueueWorkFn FindQueueWork() {
   return found;
 }
 
-// Hosts seen in requests and what they stand for. Request text fills it, so it is capped; hosts
-// past the cap are still looked up, just not kept. A critical section guards it: XP has no SRW
-// locks, and lookups are too short for readers to gain from sharing.
-class CHostCache {
- public:
-  // The cache lives until the process ends, so the section is never deleted: a request still
-  // being served while the program exits must not find it gone.
-  CHostCache() { ::InitializeCriticalSection(&m_lock); }
-  CHostCache(const CHostCache&) = delete;
-  CHostCache& operator=(const CHostCache&) = delete;
-
-  bool Find(const std::string& host, std::string& value) {
-    ::EnterCriticalSection(&m_lock);
-    auto found = m_map.find(host);
-    const bool hit = found != m_map.end();
-    if (hit) value = found->second;
-    ::LeaveCriticalSection(&m_lock);
-    return hit;
+// True when a Host value names this server: the loopback address or localhost, without a port or
+// with the one it listens on. Nothing is looked up, so a name that some resolver maps to the
+// loopback address (a rebound name) is refused like any other.
+bool IsOwnHost(const CKivString& host, unsigned short port) {
+  const int colon = host.ReverseFind(L':');
+  const CKivString name = colon < 0 ? host : host.Left(colon);
+  if (name.CompareNoCase(L"127.0.0.1") != 0 && name.CompareNoCase(L"localhost") != 0) return false;
+  if (colon < 0) return true;
+  const CKivString digits = host.Mid(colon + 1);
+  if (digits.IsEmpty() || digits.GetLength() > 5) return false;
+  unsigned long number = 0;
+  for (int i = 0; i < digits.GetLength(); ++i) {
+    if (digits[i] < L'0' || digits[i] > L'9') return false;
+    number = number * 10 + static_cast<unsigned long>(digits[i] - L'0');
   }
-  void Add(const std::string& host, const std::string& value) {
-    ::EnterCriticalSection(&m_lock);
-    if (m_map.size() < kHostCacheEntries) m_map.emplace(host, value);
-    ::LeaveCriticalSection(&m_lock);
-  }
-
- private:
-  CRITICAL_SECTION m_lock;
-  std::map<std::string, std::string> m_map;
-};
-
-CHostCache& HostCache() {
-  static CHostCache cache;
-  return cache;
-}
-
-// Resolves a name to its first IPv4 address in dotted form.
-bool ResolveHost(const char* name, std::string& address) {
-  hostent* entry = ::gethostbyname(name);
-  if (!entry || entry->h_addrtype != AF_INET || !entry->h_addr_list || !entry->h_addr_list[0]) return false;
-  in_addr first;
-  memcpy(&first, entry->h_addr_list[0], sizeof(first));
-  address = ::inet_ntoa(first);
-  return true;
+  return number == port;
 }
 
 // Sends every byte, looping over partial sends.
@@ -456,36 +426,15 @@ int CHttpHostWnd::MakeReply(const char* received, char* reply, int room) {
   // A web page must not reach the calendar through the user's browser: such a request is
   // refused before its host is looked at or anything is queued.
   if (IsBrowserRelayed(received)) return CopyFixedReply(reply, kHttpBrowserRefusedReply);
+  // The host is the Host field's, or that of an absolute target when there is no such field.
   CKivString host;
-  bool tooLong = false;
-  std::string hostText;
-  const HttpFieldFound header = ParseHostHeader(received, host);
-  if (header == HTTP_FIELD_TOO_LONG) {
-    tooLong = true;
-  } else if (header == HTTP_FIELD_FOUND) {
-    char narrow[kHttpHostChars + 1] = {};
-    CKivString::WtoA(host, narrow, sizeof(narrow));
-    if (!HostCache().Find(narrow, hostText)) {
-      hostText = narrow;
-      if (hostText.size() <= static_cast<size_t>(kHttpHostTextChars)) HostCache().Add(narrow, narrow);
-    }
-  } else {
-    const HttpFieldFound url = ParseUrlHost(received, host);
-    if (url == HTTP_FIELD_TOO_LONG) {
-      tooLong = true;
-    } else {
-      char narrow[kHttpHostChars + 1] = {};
-      if (url == HTTP_FIELD_FOUND) CKivString::WtoA(host, narrow, sizeof(narrow));
-      if (!HostCache().Find(narrow, hostText)) {
-        if (!ResolveHost(narrow, hostText)) return -1;
-        HostCache().Add(narrow, hostText);
-      }
-    }
-  }
-  if (tooLong || hostText.size() > static_cast<size_t>(kHttpHostTextChars))
+  HttpFieldFound found = ParseHostHeader(received, host);
+  if (found == HTTP_FIELD_NONE) found = ParseUrlHost(received, host);
+  if (found != HTTP_FIELD_FOUND || !IsOwnHost(host, m_wPort))
     return CopyFixedReply(reply, kHttpForeignHostReply);
-  if (!TestConnect(hostText.c_str())) return -1;
-  if (hostText.find("127.0.0.1") == std::string::npos) return CopyFixedReply(reply, kHttpForeignHostReply);
+  char hostText[kHttpHostTextChars + 1] = {};
+  snprintf(hostText, sizeof(hostText), "127.0.0.1:%u", static_cast<unsigned>(m_wPort));
+  if (!TestConnect(hostText)) return -1;
   char path[kHttpPathChars + 1];
   const HttpFieldFound line = ParseRequestLine(received, path, sizeof(path));
   if (line == HTTP_FIELD_NONE) {

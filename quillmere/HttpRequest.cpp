@@ -15,28 +15,60 @@ HttpFieldFound TakeHost(const char* start, size_t length, CKivString& host) {
   return HTTP_FIELD_FOUND;
 }
 
+const char kLineEnd[] = "\r\n";
 const char kHeaderBlockEnd[] = "\r\n\r\n";
 
-// Where the header block of bytes[0, length) ends (its empty line included), or null when it has
-// not ended yet.
-const char* FindHeaderBlockEnd(const char* bytes, size_t length) {
-  const size_t mark = sizeof(kHeaderBlockEnd) - 1;
-  for (size_t i = 0; i + mark <= length; ++i) {
-    if (memcmp(bytes + i, kHeaderBlockEnd, mark) == 0) return bytes + i + mark;
+// The first occurrence of what in bytes[0, length), or null.
+const char* FindBytes(const char* bytes, size_t length, const char* what) {
+  const size_t whatLength = strlen(what);
+  for (size_t i = 0; i + whatLength <= length; ++i) {
+    if (memcmp(bytes + i, what, whatLength) == 0) return bytes + i;
   }
   return nullptr;
 }
 
+// A request as HTTP lays it out: the request line up to the first CR LF, the header fields up to
+// the empty line, and the body after it. Nothing else in the bytes is any of these.
+struct tagREQUESTPARTS {
+  const char* line;
+  const char* lineEnd;    // before the line's CR LF, or the end of the bytes when it has none
+  bool lineEnded;         // the line has its CR LF
+  const char* fields;     // the header field lines
+  const char* fieldsEnd;  // before the empty line, or the end of the bytes while it has not come
+  const char* body;       // after the empty line; null while the header block has not ended
+  const char* end;
+};
+
+tagREQUESTPARTS SplitRequest(const char* bytes, size_t length) {
+  tagREQUESTPARTS parts = {};
+  parts.line = bytes;
+  parts.end = bytes + length;
+  const char* lineEnd = FindBytes(bytes, length, kLineEnd);
+  parts.lineEnded = lineEnd != nullptr;
+  parts.lineEnd = lineEnd ? lineEnd : parts.end;
+  parts.fields = lineEnd ? lineEnd + 2 : parts.end;
+  parts.fieldsEnd = parts.end;
+  // The line's own CR LF may be the first half of the empty line that ends a block without fields.
+  const char* blockEnd =
+      lineEnd ? FindBytes(lineEnd, static_cast<size_t>(parts.end - lineEnd), kHeaderBlockEnd) : nullptr;
+  if (blockEnd) {
+    parts.fieldsEnd = blockEnd + 2 > parts.fields ? blockEnd + 2 : parts.fields;
+    parts.body = blockEnd + 4;
+  }
+  return parts;
+}
+
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-// Calls visit(value, valueLength) for every line of bytes[0, end) that is a header of that name,
-// with the value's surrounding blanks taken off; visit returns true to stop.
+// Calls visit(value, valueLength) for every header field of the request whose name is name
+// (compared ignoring case), with the value's surrounding blanks taken off; visit returns true to
+// stop, and then so does this.
 template <typename Visit>
-bool FindHeaderValue(const char* bytes, const char* end, const char* name, Visit visit) {
+bool FindHeaderValue(const tagREQUESTPARTS& parts, const char* name, Visit visit) {
   const size_t nameLength = strlen(name);
-  for (const char* line = bytes; line < end;) {
+  for (const char* line = parts.fields; line < parts.fieldsEnd;) {
     const char* lineEnd = line;
-    while (lineEnd < end && *lineEnd != '\r' && *lineEnd != '\n') ++lineEnd;
+    while (lineEnd < parts.fieldsEnd && *lineEnd != '\r' && *lineEnd != '\n') ++lineEnd;
     if (static_cast<size_t>(lineEnd - line) > nameLength && line[nameLength] == ':' &&
         _strnicmp(line, name, nameLength) == 0) {
       const char* value = line + nameLength + 1;
@@ -46,89 +78,128 @@ bool FindHeaderValue(const char* bytes, const char* end, const char* name, Visit
       if (visit(value, static_cast<size_t>(valueEnd - value))) return true;
     }
     line = lineEnd;
-    while (line < end && (*line == '\r' || *line == '\n')) ++line;
+    while (line < parts.fieldsEnd && (*line == '\r' || *line == '\n')) ++line;
   }
   return false;
+}
+
+constexpr long long kNoLength = -1;
+constexpr long long kBadLength = -2;
+
+// The body length that the Content-Length field announces: kNoLength without one, kBadLength when
+// one is not a plain decimal number or two disagree. Numbers stop growing far above any room a
+// request has.
+long long AnnouncedLength(const tagREQUESTPARTS& parts) {
+  long long announced = kNoLength;
+  FindHeaderValue(parts, "Content-Length", [&announced](const char* value, size_t valueLength) {
+    long long number = 0;
+    bool digits = valueLength > 0;
+    for (size_t i = 0; i < valueLength && digits; ++i) {
+      digits = value[i] >= '0' && value[i] <= '9';
+      if (digits && number < (1LL << 40)) number = number * 10 + (value[i] - '0');
+    }
+    const bool agrees = announced == kNoLength || announced == number;
+    announced = digits && agrees ? number : kBadLength;
+    return announced == kBadLength;
+  });
+  return announced;
+}
+
+// The request target of the request line: what follows the method up to the next blank.
+bool FindTarget(const tagREQUESTPARTS& parts, const char*& target, const char*& targetEnd, bool& post) {
+  const size_t lineLength = static_cast<size_t>(parts.lineEnd - parts.line);
+  post = false;
+  if (lineLength >= 4 && memcmp(parts.line, "GET ", 4) == 0) {
+    target = parts.line + 4;
+  } else if (lineLength >= 5 && memcmp(parts.line, "POST ", 5) == 0) {
+    target = parts.line + 5;
+    post = true;
+  } else {
+    return false;
+  }
+  targetEnd = target;
+  while (targetEnd < parts.lineEnd && *targetEnd != ' ') ++targetEnd;
+  return true;
 }
 
 }  // namespace
 
 bool IsBrowserRelayed(const char* text) {
   if (!text) return false;
-  const size_t length = strlen(text);
-  const char* blockEnd = FindHeaderBlockEnd(text, length);
-  const char* end = blockEnd ? blockEnd : text + length;
+  const tagREQUESTPARTS parts = SplitRequest(text, strlen(text));
   const auto any = [](const char*, size_t) { return true; };
   const auto notNone = [](const char* value, size_t valueLength) {
     return valueLength != 4 || _strnicmp(value, "none", 4) != 0;
   };
-  return FindHeaderValue(text, end, "Origin", any) || FindHeaderValue(text, end, "Sec-Fetch-Site", notNone);
+  return FindHeaderValue(parts, "Origin", any) || FindHeaderValue(parts, "Sec-Fetch-Site", notNone);
 }
 
 long long HttpBytesMissing(const char* bytes, size_t length) {
-  const char* blockEnd = bytes ? FindHeaderBlockEnd(bytes, length) : nullptr;
-  if (!blockEnd) return -1;
-  long long announced = -1;
-  // Only a plain decimal number is a length; anything else is read as none, as before. Numbers
-  // stop growing far above any room a request has.
-  FindHeaderValue(bytes, blockEnd, "Content-Length", [&announced](const char* value, size_t valueLength) {
-    long long number = 0;
-    for (size_t i = 0; i < valueLength; ++i) {
-      if (value[i] < '0' || value[i] > '9') return true;
-      if (number < (1LL << 40)) number = number * 10 + (value[i] - '0');
-    }
-    if (valueLength > 0) announced = number;
-    return true;
-  });
-  const long long arrived = static_cast<long long>(bytes + length - blockEnd);
+  if (!bytes) return -1;
+  const tagREQUESTPARTS parts = SplitRequest(bytes, length);
+  if (!parts.body) return -1;
+  // Without a usable length nothing more is awaited.
+  const long long announced = AnnouncedLength(parts);
+  const long long arrived = static_cast<long long>(parts.end - parts.body);
   return announced > arrived ? announced - arrived : 0;
 }
 
 HttpFieldFound ParseHostHeader(const char* text, CKivString& host) {
-  const char* start = text ? strstr(text, "Host:") : nullptr;
-  if (!start) return HTTP_FIELD_NONE;
-  start += 5;
-  if (*start == ' ') ++start;
-  const char* end = strchr(start, '\r');
-  if (!end) return HTTP_FIELD_NONE;
-  return TakeHost(start, static_cast<size_t>(end - start), host);
+  if (!text) return HTTP_FIELD_NONE;
+  const tagREQUESTPARTS parts = SplitRequest(text, strlen(text));
+  const char* value = nullptr;
+  size_t valueLength = 0;
+  int fields = 0;
+  FindHeaderValue(parts, "Host", [&](const char* found, size_t foundLength) {
+    value = found;
+    valueLength = foundLength;
+    return ++fields > 1;
+  });
+  // Two Host fields name no one host: which one a proxy or a browser checked is unknown.
+  if (fields > 1) return HTTP_FIELD_INVALID;
+  if (fields == 0) return HTTP_FIELD_NONE;
+  return TakeHost(value, valueLength, host);
 }
 
 HttpFieldFound ParseUrlHost(const char* text, CKivString& host) {
-  const char* start = text ? strstr(text, "://") : nullptr;
-  if (!start) return HTTP_FIELD_NONE;
-  start += 3;
-  const char* end = strchr(start, '/');
-  if (!end) return HTTP_FIELD_NONE;
+  if (!text) return HTTP_FIELD_NONE;
+  const tagREQUESTPARTS parts = SplitRequest(text, strlen(text));
+  const char* target = nullptr;
+  const char* targetEnd = nullptr;
+  bool post = false;
+  if (!FindTarget(parts, target, targetEnd, post)) return HTTP_FIELD_NONE;
+  const char* scheme = FindBytes(target, static_cast<size_t>(targetEnd - target), "://");
+  if (!scheme) return HTTP_FIELD_NONE;
+  const char* start = scheme + 3;
+  const char* end = start;
+  while (end < targetEnd && *end != '/') ++end;
+  if (end == targetEnd) return HTTP_FIELD_NONE;
   return TakeHost(start, static_cast<size_t>(end - start), host);
 }
 
 HttpFieldFound ParseRequestLine(const char* text, char* path, int pathBytes) {
   if (!text || !path || pathBytes <= 0) return HTTP_FIELD_NONE;
   path[0] = 0;
+  const tagREQUESTPARTS parts = SplitRequest(text, strlen(text));
+  const char* start = nullptr;
+  const char* targetEnd = nullptr;
   bool post = false;
-  const char* start = strstr(text, "GET ");
-  if (start) {
-    start += 4;
-  } else if ((start = strstr(text, "POST ")) != nullptr) {
-    start += 5;
-    post = true;
-  } else {
-    return HTTP_FIELD_NONE;
-  }
-  const char* end = strstr(start, " HTTP/1.1");
-  if (!end) end = strstr(start, "\r\n");
-  if (!end) return HTTP_FIELD_NONE;
+  if (!FindTarget(parts, start, targetEnd, post)) return HTTP_FIELD_NONE;
+  // A line that names another protocol version keeps that text at the end of its path.
+  const char* end = FindBytes(start, static_cast<size_t>(parts.lineEnd - start), " HTTP/1.1");
+  if (!end && !parts.lineEnded) return HTTP_FIELD_NONE;
+  if (!end) end = parts.lineEnd;
   const size_t pathLength = static_cast<size_t>(end - start);
   const char* body = nullptr;
   size_t bodyLength = 0;
   if (post) {
-    const char* length = strstr(end, "Content-Length:");
-    if (!length) return HTTP_FIELD_NONE;
-    const char* blank = strstr(length, "\r\n\r\n");
-    if (!blank) return HTTP_FIELD_NONE;
-    body = blank + 4;
-    bodyLength = strlen(body);
+    const long long announced = AnnouncedLength(parts);
+    if (announced < 0 || !parts.body) return HTTP_FIELD_NONE;
+    // The body is what the length announces; bytes after it belong to nothing. A body that fell
+    // short of its length is refused like one that does not fit.
+    if (announced > parts.end - parts.body) return HTTP_FIELD_TOO_LONG;
+    body = parts.body;
+    bodyLength = static_cast<size_t>(announced);
   }
   const size_t total = pathLength + (body ? 1 + bodyLength : 0);
   if (total > static_cast<size_t>(kHttpPathChars) || total >= static_cast<size_t>(pathBytes))

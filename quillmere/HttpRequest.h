@@ -32,17 +32,23 @@ constexpr char kHttpNoCmdBody[] = "{\"error\":\"no cmd\"}";
 constexpr char kHttpBrowserRefusedReply[] = "HTTP/1.1 403 Forbidden\r\n\r\n {\"error\":\"1:cmd invalidate\"}";
 
 // What a search for a field found. A value longer than its field is reported, not cut, so that
-// the server can refuse it.
-enum HttpFieldFound { HTTP_FIELD_NONE, HTTP_FIELD_FOUND, HTTP_FIELD_TOO_LONG };
+// the server can refuse it; so is a field that a request carries twice where it may carry one.
+enum HttpFieldFound { HTTP_FIELD_NONE, HTTP_FIELD_FOUND, HTTP_FIELD_TOO_LONG, HTTP_FIELD_INVALID };
+// The request is read as HTTP lays it out: the request line is the first line, the header fields
+// are the lines after it up to the empty line (their names compared ignoring case), and the body
+// follows that line. Nothing is searched for anywhere else in the text.
+// The value of the one Host field, its surrounding blanks taken off.
 HttpFieldFound ParseHostHeader(const char* text, KivLib::CKivString& host);
+// The host of an absolute-form target in the request line (between "://" and the next '/').
 HttpFieldFound ParseUrlHost(const char* text, KivLib::CKivString& host);
-// The path, with any POST body, into path (pathBytes of room, at least kHttpPathChars + 1).
+// The path of a GET or POST request line into path (pathBytes of room, at least
+// kHttpPathChars + 1); for POST, followed by the body of exactly the Content-Length bytes.
 HttpFieldFound ParseRequestLine(const char* text, char* path, int pathBytes);
 
-// True when a line of the header block (up to the first empty line, or the end of the text)
-// carries an Origin header, or a Sec-Fetch-Site header whose value is not "none": what a browser
-// adds when a web page makes it send a request. Local programs send neither, and an address the
-// user types into the browser says "none". Header names are compared ignoring case.
+// True when a header field (up to the first empty line, or the end of the text) is an Origin header, or a
+// Sec-Fetch-Site header whose value is not "none": what a browser adds when a web page makes it send a
+// request. Local programs send neither, and an address the user types into the browser says "none". Header
+// names are compared ignoring case.
 bool IsBrowserRelayed(const char* text);
 // How many bytes of a request that has arrived as bytes[0, length) are still to come: -1 while its
 // header block has not ended, else what its Content-Length announces beyond the body bytes that

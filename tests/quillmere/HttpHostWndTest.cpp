@@ -115,11 +115,16 @@ TEST_F(HttpHostWndTest, RepliesByteForByteByHostAndRequest) {
     const char* connect;  // the test connection made, null for none
   } cases[] = {
       {Get("/calendar?cmd=traymenu&mid=11112", "127.0.0.1:2014"), kHead, "127.0.0.1:2014"},
-      {Get("/query?cmd=version", "127.0.0.1:2015"), kHead, "127.0.0.1:2015"},
-      {Get("/calendar?cmd=x", "127.0.0.01:2014"), kForeign, "127.0.0.1:2014"},
-      {Get("/calendar?cmd=x", "localhost:2014"), "<closed>", nullptr},
-      // Request text never sends the test connection off the machine.
-      {Get("/calendar?cmd=x", "192.168.1.5:2014"), "<closed>", nullptr},
+      {Get("/query?cmd=version", "127.0.0.1"), kHead, "127.0.0.1:2014"},
+      {Get("/query?cmd=version", "LocalHost:2014"), kHead, "127.0.0.1:2014"},
+      // Only the loopback address or localhost with the listening port names this server; nothing
+      // is looked up, and request text never sends the test connection anywhere else.
+      {Get("/query?cmd=version", "127.0.0.1:2015"), kForeign, nullptr},
+      {Get("/query?cmd=version", "127.0.0.1:02014x"), kForeign, nullptr},
+      {Get("/calendar?cmd=x", "127.0.0.01:2014"), kForeign, nullptr},
+      {Get("/calendar?cmd=x", "192.168.1.5:2014"), kForeign, nullptr},
+      {Get("/calendar?cmd=x", "127.0.0.1.rebound.example:2014"), kForeign, nullptr},
+      {Get("/calendar?cmd=x", ""), kForeign, nullptr},
       {Get("/calendar?cmd=x", std::string(40, '1')), kForeign, nullptr},
       {Get("/calendar?cmd=x", std::string(300, '1')), kForeign, nullptr},
       {Get("/?cmd=x", "127.0.0.1:2014"), kNoCmd, "127.0.0.1:2014"},
@@ -128,7 +133,10 @@ TEST_F(HttpHostWndTest, RepliesByteForByteByHostAndRequest) {
       {"POST /c?" + std::string(1000, 'a') +
            " HTTP/1.1\r\nHost: 127.0.0.1:2014\r\nContent-Length: 30\r\n\r\n" + std::string(30, 'b'),
        kNoCmd, "127.0.0.1:2014"},
-      {"Host: 127.0.0.1:2014\r\n\r\n", "Host: 127.0.0.1:2014\r\n\r\n", "127.0.0.1:2014"},
+      // A request line that cannot be read is echoed; a first line is never a header field.
+      {"OPTIONS / HTTP/1.1\r\nHost: 127.0.0.1:2014\r\n\r\n",
+       "OPTIONS / HTTP/1.1\r\nHost: 127.0.0.1:2014\r\n\r\n", "127.0.0.1:2014"},
+      {"Host: 127.0.0.1:2014\r\n\r\n", kForeign, nullptr},
       {"POST /calendar HTTP/1.1\r\nHost: 127.0.0.1:2014\r\n\r\ncmd=show",
        "POST /calendar HTTP/1.1\r\nHost: 127.0.0.1:2014\r\n\r\ncmd=show", "127.0.0.1:2014"},
   };
@@ -170,9 +178,53 @@ TEST_F(HttpHostWndTest, BrowserRelayedRequestsAreRefusedBeforeAnythingIsDone) {
             Reply("GET /calendar?cmd=x HTTP/1.1\r\nOrigin: x\r\nHost: localhost:2014\r\n\r\n"));
 }
 
+// The request is read by HTTP's grammar: the first line is the request line, the fields end at the
+// empty line, the Host field alone names the host, and a body is its announced length.
+TEST_F(HttpHostWndTest, RequestsAreReadByHttpsGrammar) {
+  const std::string own = "Host: 127.0.0.1:2014\r\n";
+  const struct {
+    std::string text;
+    std::string reply;
+    std::vector<std::wstring> queued;
+  } cases[] = {
+      // A host in the request line does not pass a rebound name in the Host field.
+      {"GET /system?cmd=show&Host:127.0.0.1 HTTP/1.1\r\nHost: rebound.example:2014\r\n\r\n", kForeign, {}},
+      {"GET /system?cmd=show HTTP/1.1\r\nhost: 127.0.0.1:2014\r\n\r\n", kHead, {L"system?cmd=show"}},
+      {"GET /system?cmd=show HTTP/1.1\r\nHOST:127.0.0.1:2014 \r\n\r\n", kHead, {L"system?cmd=show"}},
+      // Without a Host field the host is never taken from elsewhere in the text.
+      {"GET /system?cmd=show HTTP/1.1\r\nReferer: http://127.0.0.1/\r\n\r\n", kForeign, {}},
+      {"GET /system?cmd=show HTTP/1.1\r\nhost: rebound.example\r\nReferer: http://127.0.0.1/\r\n\r\n",
+       kForeign,
+       {}},
+      {"GET /system?cmd=show HTTP/1.1\r\n" + own + "Host: rebound.example:2014\r\n\r\n", kForeign, {}},
+      {"GET /system?cmd=show HTTP/1.1\r\n" + own + own + "\r\n", kForeign, {}},
+      {"GET /x HTTP/1.1\r\n\r\nHost: 127.0.0.1:2014\r\n\r\n", kForeign, {}},
+      // A command in a POST body is the body's, and bytes past the announced length belong to nothing.
+      {"POST /calendar HTTP/1.1\r\n" + own +
+           "Content-Length: 35\r\n\r\nx=GET /system?cmd=exit HTTP/1.1\r\n\r\n",
+       kHead,
+       {L"calendar?x=GET /system?cmd=exit HTTP/1.1\r\n\r\n"}},
+      {"POST /calendar HTTP/1.1\r\n" + own + "Content-Length: 8\r\n\r\ncmd=show&mid=11113",
+       kHead,
+       {L"calendar?cmd=show"}},
+      {"GET /calendar?cmd=show HTTP/1.1\r\n" + own + "\r\nGET /system?cmd=exit HTTP/1.1\r\n",
+       kHead,
+       {L"calendar?cmd=show"}},
+      // A plain request without browser headers, the way old clients send it.
+      {"GET /system?cmd=show HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", kHead, {L"system?cmd=show"}},
+      {"GET http://127.0.0.1:2014/system?cmd=show HTTP/1.1\r\n\r\n", kNoCmd, {}},
+  };
+  for (const auto& c : cases) {
+    const size_t before = server_.Queued().size();
+    EXPECT_EQ(c.reply, Reply(c.text)) << c.text;
+    const std::vector<std::wstring> queued = server_.Queued();
+    EXPECT_EQ(c.queued, std::vector<std::wstring>(queued.begin() + before, queued.end())) << c.text;
+  }
+}
+
 TEST_F(HttpHostWndTest, FailedTestConnectionClosesWithoutReply) {
   g_connectResult = -1;
-  EXPECT_EQ("<closed>", Reply(Get("/query?cmd=version", "127.0.0.1:9")));
+  EXPECT_EQ("<closed>", Reply(Get("/query?cmd=version", "127.0.0.1:2014")));
 }
 
 TEST_F(HttpHostWndTest, CallbackWrapsTheHandlersBodyOrRefusesIt) {

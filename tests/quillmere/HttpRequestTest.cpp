@@ -70,7 +70,11 @@ TEST(HttpRequest, RequestLineFindsThePathAndAppendsAPostBody) {
   } cases[] = {
       {"GET /calendar?cmd=show HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", HTTP_FIELD_FOUND, "/calendar?cmd=show"},
       {"GET /calendar?cmd=show HTTP/1.0\r\n\r\n", HTTP_FIELD_FOUND, "/calendar?cmd=show HTTP/1.0"},
-      {"xx GET /a\r\n", HTTP_FIELD_FOUND, "/a"},
+      // The request line is the first line, and only the first.
+      {"xx GET /a\r\n", HTTP_FIELD_NONE, ""},
+      {"\r\nGET /a HTTP/1.1\r\n\r\n", HTTP_FIELD_NONE, ""},
+      {"get /a HTTP/1.1\r\n\r\n", HTTP_FIELD_NONE, ""},
+      {"GET /a HTTP/1.1", HTTP_FIELD_FOUND, "/a"},
       {"GET /a", HTTP_FIELD_NONE, ""},
       {"Host: 127.0.0.1\r\n\r\n", HTTP_FIELD_NONE, ""},
       {"POST /calendar HTTP/1.1\r\nContent-Length: 8\r\n\r\ncmd=show", HTTP_FIELD_FOUND,
@@ -79,6 +83,14 @@ TEST(HttpRequest, RequestLineFindsThePathAndAppendsAPostBody) {
        "/calendar?cmd=show&mid=3"},
       {"POST /calendar HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\ncmd=show", HTTP_FIELD_NONE, ""},
       {"POST /calendar HTTP/1.1\r\nContent-Length: 8\r\ncmd=show", HTTP_FIELD_NONE, ""},
+      // The body is exactly the announced bytes, and only a header field announces them.
+      {"POST /calendar HTTP/1.1\r\ncontent-length:8\r\n\r\ncmd=showGET /system?cmd=exit HTTP/1.1\r\n",
+       HTTP_FIELD_FOUND, "/calendar?cmd=show"},
+      {"POST /calendar HTTP/1.1\r\nContent-Length: 0\r\n\r\ncmd=exit", HTTP_FIELD_FOUND, "/calendar?"},
+      {"POST /calendar HTTP/1.1\r\nContent-Length: 9\r\n\r\ncmd=show", HTTP_FIELD_TOO_LONG, ""},
+      {"POST /calendar HTTP/1.1\r\nX: 1\r\n\r\nContent-Length: 3\r\n\r\nabc", HTTP_FIELD_NONE, ""},
+      {"POST /calendar HTTP/1.1\r\nContent-Length: 3\r\nContent-Length: 4\r\n\r\nabcd", HTTP_FIELD_NONE, ""},
+      {"POST /calendar HTTP/1.1\r\nContent-Length: 3x\r\n\r\nabc", HTTP_FIELD_NONE, ""},
       {"GET " + longPath + " HTTP/1.1\r\n", HTTP_FIELD_FOUND, longPath.c_str()},
       {"GET " + longPath + "y HTTP/1.1\r\n", HTTP_FIELD_TOO_LONG, ""},
       {"POST /c?" + std::string(1000, 'a') + " HTTP/1.1\r\nContent-Length: 30\r\n\r\n" + std::string(30, 'b'),
@@ -157,14 +169,24 @@ TEST(HttpRequest, HostsRunToTheLineEndOrSlashAndFitTheirField) {
     const wchar_t* host;
   } cases[] = {
       {"GET / HTTP/1.1\r\nHost: 127.0.0.1:2014\r\n\r\n", false, HTTP_FIELD_FOUND, L"127.0.0.1:2014"},
-      {"GET / HTTP/1.1\r\nHost:127.0.0.1 \r\n", false, HTTP_FIELD_FOUND, L"127.0.0.1 "},
-      {"GET / HTTP/1.1\r\nhost: 127.0.0.1\r\n", false, HTTP_FIELD_NONE, L"unchanged"},
-      {"GET / HTTP/1.1\r\nHost: 127.0.0.1", false, HTTP_FIELD_NONE, L"unchanged"},
-      {"Host: " + std::string(259, 'h') + "\r\n", false, HTTP_FIELD_FOUND, nullptr},
+      // Field names ignore case; the value's surrounding blanks are not part of it.
+      {"GET / HTTP/1.1\r\nHost:127.0.0.1 \r\n", false, HTTP_FIELD_FOUND, L"127.0.0.1"},
+      {"GET / HTTP/1.1\r\nhost: 127.0.0.1\r\n", false, HTTP_FIELD_FOUND, L"127.0.0.1"},
+      {"GET / HTTP/1.1\r\nHost: 127.0.0.1", false, HTTP_FIELD_FOUND, L"127.0.0.1"},
+      // Only a header field is the Host: not the request line, a longer name or the body.
+      {"GET /system?cmd=show&Host:127.0.0.1 HTTP/1.1\r\n\r\n", false, HTTP_FIELD_NONE, L"unchanged"},
+      {"Host: 127.0.0.1\r\n\r\n", false, HTTP_FIELD_NONE, L"unchanged"},
+      {"GET / HTTP/1.1\r\nX-Host: 127.0.0.1\r\n\r\n", false, HTTP_FIELD_NONE, L"unchanged"},
+      {"POST / HTTP/1.1\r\nContent-Length: 17\r\n\r\nHost: 127.0.0.1\r\n", false, HTTP_FIELD_NONE,
+       L"unchanged"},
+      {"GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nHOST: a.example\r\n\r\n", false, HTTP_FIELD_INVALID, nullptr},
+      {"GET / HTTP/1.1\r\nHost: " + std::string(259, 'h') + "\r\n", false, HTTP_FIELD_FOUND, nullptr},
       {"GET / HTTP/1.1\r\nHost: " + std::string(260, 'h') + "\r\n", false, HTTP_FIELD_TOO_LONG, L"unchanged"},
       {"GET http://127.0.0.1/calendar?cmd=x HTTP/1.1\r\n", true, HTTP_FIELD_FOUND, L"127.0.0.1"},
       {"GET http://127.0.0.1 HTTP 1.1\r\n", true, HTTP_FIELD_NONE, L"unchanged"},
       {"GET /a HTTP/1.1\r\n", true, HTTP_FIELD_NONE, L"unchanged"},
+      // The absolute target is the request line's; a Referer is no target.
+      {"GET /a HTTP/1.1\r\nReferer: http://a.example/b\r\n\r\n", true, HTTP_FIELD_NONE, L"unchanged"},
   };
   for (const auto& c : cases) {
     KivLib::CKivString host(L"unchanged");
