@@ -6,6 +6,7 @@
 #include "kivlib/core/KivBaseClass.h"
 #include "kivlib/core/KivString.h"
 #include "kivlib/window/UiEvents.h"
+#include "quillmere/Liveness.h"
 
 class CIniFile;
 class CDesktopCalendar;
@@ -79,4 +80,6 @@ class CBaseFrameManager : public CHttpPost, public KivLib::CKivBaseClass {
   CDesktopCalendar* m_pOwner;
   KivLib::CFramePanelUI* m_pFramePanel;
   RECT m_rcChanged;
+  // A new skin or the window's end deletes the manager, also while a dialog it opened is open.
+  CLiveness m_liveness;
 };

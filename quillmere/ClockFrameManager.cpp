@@ -264,8 +264,9 @@ bool CClockFrameManager::OnEvent(tagUINOTIFY* notify) {
   if (!notify || !notify->sender || !notify->sender->IsName(L"CLOCK_FRAME_PANEL")) return false;
   if (notify->code == KivLib::UINOTIFY_MENUCOMMAND &&
       static_cast<unsigned>(notify->lParam) == kMenuTimeZone) {
+    const CLiveness::Token alive = m_liveness.GetToken();
     ShowTimeZoneDialog();
-    if (m_pFramePanel) m_pFramePanel->Invalidate();
+    if (*alive && m_pFramePanel) m_pFramePanel->Invalidate();
     return true;
   }
   return PassMenuNotify(notify);
@@ -276,7 +277,10 @@ bool CClockFrameManager::ShowTimeZoneDialog() {
   // dialog; the frame holds them until the dialog has closed and the clock has its zone.
   CMainFrame::CDialogScope dialog(m_pOwner ? m_pOwner->m_pMainFrame : nullptr);
   int offset = m_nZoneOffset;
-  if (!RunTimeZoneDialog(m_pFramePanel, offset)) return true;
+  const CLiveness::Token alive = m_liveness.GetToken();
+  // The dialog's loop may end the calendar window, by a command or from outside the program, and
+  // this manager with it; the choice then has no clock to go to.
+  if (!RunTimeZoneDialog(m_pFramePanel, offset) || !*alive) return true;
   m_nZoneOffset = offset;
   RefreshClock();
   return true;

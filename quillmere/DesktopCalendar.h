@@ -5,6 +5,7 @@
 #pragma once
 
 #include "quillmere/DesktopWindow.h"
+#include "quillmere/Liveness.h"
 
 class CClockFrameManager;
 class CCalendarFrameManager;
@@ -53,6 +54,9 @@ class CDesktopCalendar : public CDesktopWindow {
   using TASKBARQUERY = UINT_PTR(WINAPI*)(DWORD message, APPBARDATA* data);
   static void SetTaskbarQuery(TASKBARQUERY query);
 
+  // Tells code below a modal loop whether this window object still exists.
+  CLiveness::Token GetLivenessToken() const { return m_liveness.GetToken(); }
+
   CClockFrameManager* m_pClockManager;
   CCalendarFrameManager* m_pCalendarManager;
   CRUZEdorCreater* m_pCreater;
@@ -63,4 +67,6 @@ class CDesktopCalendar : public CDesktopWindow {
   void TickClock();
   void PassToCalendarManager(KivLib::tagUINOTIFY& notify);
   void DeleteFrameManagers();
+
+  CLiveness m_liveness;
 };

@@ -54,8 +54,13 @@ bool CMainFrame::CheckCompanion() {
 bool CMainFrame::OnCalendarClose() {
   AssertMainThread("OnCalendarClose");
   if (!m_pCalendar) return true;
-  if (AskTrayClock() != 0) {
-    m_pCalendar->ShowWindow(false, true, true);
+  CDesktopCalendar* calendar = m_pCalendar;
+  const CLiveness::Token alive = calendar->GetLivenessToken();
+  const DWORD_PTR hosted = AskTrayClock();
+  // The wait lets sent messages through: the window may have gone, or another taken its place.
+  if (!*alive || m_pCalendar != calendar) return true;
+  if (hosted != 0) {
+    calendar->ShowWindow(false, true, true);
     SaveSettings();
     return true;
   }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -34,6 +35,8 @@ struct tagFAKEPLATFORM {
   HWND clock = nullptr;
   bool clockAnswers = true;
   DWORD_PTR clockAnswer = 0;
+  // Runs while the frame waits for the clock window's answer, as a message sent meanwhile would.
+  std::function<void()> whileClockAnswers;
   std::vector<tagSHELLCALL> shellCalls;
   std::vector<WPARAM> clockAsked;
   std::vector<bool> updateChecks;  // the silent flag of each
@@ -89,6 +92,7 @@ inline void InstallFakePlatform() {
       [] { return FakePlatform().clock; },
       [](HWND, WPARAM calendar, DWORD_PTR& answer) {
         FakePlatform().clockAsked.push_back(calendar);
+        if (FakePlatform().whileClockAnswers) FakePlatform().whileClockAnswers();
         answer = FakePlatform().clockAnswers ? FakePlatform().clockAnswer : 0;
         return FakePlatform().clockAnswers;
       },

@@ -137,14 +137,16 @@ class HeldCommands : public quillmeretest::FrameTest {
     FrameTest::TearDown();
     KivLib::CResourceManager::SetMainWindow(previousMain_);
   }
-  // The frame's calendar window, made anew on the fixture's folder with the default skin.
-  void OpenSkinnedWindow() {
+  // The frame's calendar window, made anew on the fixture's folder with the default skin; owned by
+  // the frame, as in the embedded mode on Server 2008 x64, when frameOwns.
+  void OpenSkinnedWindow(bool frameOwns = false) {
     if (frame_.m_pCalendar) ::DestroyWindow(frame_.m_pCalendar->GetHWND());
     ASSERT_EQ(nullptr, frame_.m_pCalendar);
     window_ = new CDesktopCalendar(&frame_);
     window_->SetLayoutFile(L"calendar.kiv");
     window_->SetResourcePath(program_.Calendar().c_str());
-    ASSERT_NE(nullptr, window_->Create(nullptr, L"calendar", WS_POPUP, 0, 0, 0, 480, 420));
+    ASSERT_NE(nullptr,
+              window_->Create(frameOwns ? &frame_ : nullptr, L"calendar", WS_POPUP, 0, 0, 0, 480, 420));
     frame_.m_pCalendar = window_;
     ASSERT_TRUE(window_->ApplySkin(L"default"));
     hwnd_ = window_->GetHWND();
@@ -318,6 +320,125 @@ TEST_F(HeldCommands, ExitEndsTheProgramWhileTheAboutBoxIsOpen) {
   EXPECT_TRUE(PumpUntilQuitCode(kivtest::kEventWaitMs));
   EXPECT_FALSE(frame_.IsWindow());
   EXPECT_EQ((std::vector<std::string>{"start", "stop with icon", "destroy"}), frame_.steps);
+}
+
+// The ways a calendar window ends that no held command covers: the shell destroys the desktop
+// window it lives in, or a WM_CLOSE comes from outside the program (taskkill without /f sends one
+// to every top-level window), to the calendar or to the frame that owns it.
+enum CalendarEnding { CALENDAR_DESTROYED, CALENDAR_SENT_CLOSE, FRAME_SENT_CLOSE };
+enum OpenDialog { TIMEZONE_DIALOG, UPDATE_DIALOG, ABOUT_BOX };
+
+class CalendarEndsUnderADialog : public HeldCommands {
+ protected:
+  void End(CalendarEnding ending) {
+    if (ending == CALENDAR_DESTROYED) ::DestroyWindow(hwnd_);
+    if (ending == CALENDAR_SENT_CLOSE) ::PostMessageW(hwnd_, WM_CLOSE, 0, 0);
+    if (ending == FRAME_SENT_CLOSE) ::PostMessageW(frame_.GetHWND(), WM_CLOSE, 0, 0);
+  }
+  // Opens the dialog on the calendar window the frame owns or not, and ends that window from
+  // inside the dialog's loop. The dialog goes with its owner or stays open until answered.
+  void EndUnder(OpenDialog dialog, CalendarEnding ending) {
+    OpenSkinnedWindow(ending == FRAME_SENT_CLOSE);
+    const std::vector<CDialogPlay::Step> steps = {
+        [this, ending](CKivWnd*) { End(ending); },
+        [](CKivWnd* open) { open->Close(KivLib::UICLOSE_CANCEL); },
+    };
+    if (dialog == TIMEZONE_DIALOG) {
+      CDialogPlay play(hwnd_, steps);
+      window_->GetControlByName(L"CLOCK_FRAME_PANEL")->Notify(KivLib::UINOTIFY_MENUCOMMAND, 0, 11401);
+      EXPECT_FALSE(play.Forced());
+      return;
+    }
+    ServiceAnswers(dialog == UPDATE_DIALOG ? R"({"ver":"2017061902","url1":"http://127.0.0.1/q.exe"})"
+                                           : "{}");
+    CDialogPlay play(frame_.GetHWND(), steps);
+    if (dialog == UPDATE_DIALOG)
+      frame_.CMainFrame::CheckUpdate(false, &frame_);
+    else
+      frame_.CMainFrame::ShowAboutDialog();
+    EXPECT_FALSE(play.Forced());
+  }
+  // The window went, and the frame knows it.
+  void ExpectCalendarGone() {
+    quillmeretest::DrainMessages();
+    EXPECT_FALSE(::IsWindow(hwnd_));
+    EXPECT_EQ(nullptr, frame_.m_pCalendar);
+    EXPECT_TRUE(ThreadWindows(kCalendarClass).empty());
+  }
+  // The frame still carries out commands, and exit ends it with 0.
+  void ExpectFrameWorksAndExits() {
+    EXPECT_TRUE(frame_.IsWindow());
+    EXPECT_TRUE(CommandFromPool(frame_, "/calendar?cmd=display"));
+    EXPECT_TRUE(quillmeretest::PumpMessagesUntil(kivtest::kEventWaitMs,
+                                                 [&] { return frame_.m_pCalendar != nullptr; }));
+    EXPECT_TRUE(CommandFromPool(frame_, "/system?cmd=exit"));
+    EXPECT_TRUE(PumpUntilQuitCode(kivtest::kEventWaitMs));
+    EXPECT_FALSE(frame_.IsWindow());
+  }
+};
+
+TEST_F(CalendarEndsUnderADialog, TheProgramGoesOnWhenTheCalendarWindowEnds) {
+  const struct {
+    const char* what;
+    OpenDialog dialog;
+    CalendarEnding ending;
+  } cases[] = {
+      {"time-zone dialog, destroyed", TIMEZONE_DIALOG, CALENDAR_DESTROYED},
+      {"time-zone dialog, WM_CLOSE to the calendar", TIMEZONE_DIALOG, CALENDAR_SENT_CLOSE},
+      {"update dialog, destroyed", UPDATE_DIALOG, CALENDAR_DESTROYED},
+      {"update dialog, WM_CLOSE to the calendar", UPDATE_DIALOG, CALENDAR_SENT_CLOSE},
+      {"about box, destroyed", ABOUT_BOX, CALENDAR_DESTROYED},
+      {"about box, WM_CLOSE to the calendar", ABOUT_BOX, CALENDAR_SENT_CLOSE},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EndUnder(c.dialog, c.ending);
+    ExpectCalendarGone();
+    EXPECT_TRUE(frame_.IsWindow());
+  }
+  ExpectFrameWorksAndExits();
+}
+
+// A WM_CLOSE to the frame ends the program, and the calendar window that the frame owns with it.
+class FrameClosedUnderADialog : public CalendarEndsUnderADialog,
+                                public testing::WithParamInterface<OpenDialog> {};
+
+TEST_P(FrameClosedUnderADialog, TheProgramEndsWithZero) {
+  EndUnder(GetParam(), FRAME_SENT_CLOSE);
+  EXPECT_TRUE(PumpUntilQuitCode(kivtest::kEventWaitMs));
+  EXPECT_FALSE(frame_.IsWindow());
+  ExpectCalendarGone();
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialogs, FrameClosedUnderADialog,
+                         testing::Values(TIMEZONE_DIALOG, UPDATE_DIALOG, ABOUT_BOX));
+
+// The frame asks the companion's clock window with a wait that lets sent messages through; one of
+// them may end the calendar window before the answer comes.
+TEST_F(CalendarEndsUnderADialog, TheCalendarWindowMayEndWhileTheClockWindowAnswers) {
+  const struct {
+    const char* what;
+    std::function<void(CMainFrame&)> ask;
+  } cases[] = {
+      {"close button", [](CMainFrame& frame) { frame.OnCalendarClose(); }},
+      {"companion check", [](CMainFrame& frame) { frame.CheckCompanion(); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    OpenSkinnedWindow();
+    FakePlatform().semaphore = true;
+    FakePlatform().clock = frame_.GetHWND();
+    FakePlatform().clockAnswer = 1;
+    FakePlatform().whileClockAnswers = [this] { ::DestroyWindow(hwnd_); };
+    c.ask(frame_);
+    FakePlatform().whileClockAnswers = nullptr;
+    EXPECT_EQ(1u, FakePlatform().clockAsked.size());
+    FakePlatform().clockAsked.clear();
+    // Without a calendar window the close button does nothing: the program does not end.
+    ExpectCalendarGone();
+    EXPECT_TRUE(frame_.IsWindow());
+  }
+  ExpectFrameWorksAndExits();
 }
 
 }  // namespace
