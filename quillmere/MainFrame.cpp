@@ -20,6 +20,68 @@ constexpr DWORD kFrameStyle = 0x86880000;
 constexpr UINT kExitTimerMs = 1000;
 constexpr UINT kCompanionTimerMs = 1000;
 constexpr UINT kCheckCompanionMs = 6000;
+// Held messages collapse by kind, so only a program that posts ids of every kind reaches this.
+constexpr size_t kMaxHeldMessages = 16;
+
+// What a held message does, as far as holding goes: a later message of the same kind replaces an
+// earlier one, since only the last display mode, skin or restart asked for matters once the
+// dialog closes. Kinds of their own lie above the frame's command kinds and the menu ids.
+enum HeldKind : UINT {
+  HELD_EXIT = 0x10000,
+  HELD_SECOND_START,
+  HELD_DISPLAY_MODE,
+  HELD_TRANSLUCENCY,
+  HELD_CLOSE_BUTTON,
+  HELD_SKIN,
+  HELD_VISIBILITY,
+};
+
+UINT HeldKindOfMenuCommand(UINT id) {
+  if (id >= IDM_MODE_NORMAL && id <= IDM_MODE_DESKTOP) return HELD_DISPLAY_MODE;
+  if (id >= IDM_SKIN_DEFAULT && id <= IDM_SKIN_WHITE) return HELD_SKIN;
+  if (id == IDM_WIN10_AERO) return HELD_TRANSLUCENCY;
+  return id;
+}
+
+UINT HeldKindOfCommand(const tagFRAMECOMMAND* command) {
+  if (!command) return 0;
+  switch (command->kind) {
+    case FRAMECMD_DISPLAY_MODE:
+      return HELD_DISPLAY_MODE;
+    case FRAMECMD_SKIN:
+      return HELD_SKIN;
+    case FRAMECMD_SHOW:
+    case FRAMECMD_HIDE:
+      return HELD_VISIBILITY;
+    default:
+      // The other commands are kinds of their own, the restart among them.
+      return IDM_CALENDAR_LAST + 1 + static_cast<UINT>(command->kind);
+  }
+}
+
+UINT HeldKindOf(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_QUITREQUEST:
+      return HELD_EXIT;
+    case WM_SECONDSTART:
+      return HELD_SECOND_START;
+    case WM_CHANGEDISPLAYMODE:
+      return HELD_DISPLAY_MODE;
+    case WM_TOGGLEAERO:
+      return HELD_TRANSLUCENCY;
+    case WM_CALENDARCLOSE:
+      return HELD_CLOSE_BUTTON;
+    case WM_CALENDARMENUCOMMAND:
+      return HeldKindOfMenuCommand(static_cast<UINT>(wParam));
+    case WM_FRAMECOMMAND:
+      return HeldKindOfCommand(reinterpret_cast<const tagFRAMECOMMAND*>(lParam));
+  }
+  return message;
+}
+
+void FreeHeldMessage(UINT message, LPARAM lParam) {
+  if (message == WM_FRAMECOMMAND) delete reinterpret_cast<tagFRAMECOMMAND*>(lParam);
+}
 
 }  // namespace
 
@@ -151,31 +213,46 @@ CMainFrame::CDialogScope::~CDialogScope() {
 bool CMainFrame::HoldWhileDialogOpen(UINT message, WPARAM wParam, LPARAM lParam) {
   // Behind messages that still wait, a newcomer waits its turn too, so that the order stays.
   if (m_nOpenDialogs == 0 && (m_held.empty() || m_bRunningHeld)) return false;
+  const UINT kind = HeldKindOf(message, wParam, lParam);
   if (message == WM_QUITREQUEST) {
     for (const tagHELDMESSAGE& held : m_held)
-      if (held.message == WM_QUITREQUEST) return true;
+      if (held.kind == HELD_EXIT) return true;
     // Exit does not wait for the user: WM_QUIT ends every modal loop, each loop posts it again
     // for the one around it, and the dialogs' callers return with no answer. The exit then runs
     // in its turn, before the main loop reads the WM_QUIT.
     if (m_nOpenDialogs > 0) ::PostQuitMessage(0);
+  } else {
+    for (auto held = m_held.begin(); held != m_held.end(); ++held) {
+      if (held->kind != kind) continue;
+      FreeHeldMessage(held->message, held->lParam);
+      m_held.erase(held);
+      break;
+    }
+    // A program that keeps sending while a dialog stays open must not fill the memory; exit
+    // always finds its place.
+    if (m_held.size() >= kMaxHeldMessages) {
+      FreeHeldMessage(message, lParam);
+      return true;
+    }
   }
-  m_held.push_back({message, wParam, lParam});
+  m_held.push_back({message, wParam, lParam, kind});
   return true;
 }
 
 void CMainFrame::RunHeldMessages() {
-  while (m_nOpenDialogs == 0 && !m_held.empty()) {
-    const tagHELDMESSAGE held = m_held.front();
-    m_held.pop_front();
-    m_bRunningHeld = true;
-    RunFrameMessage(held.message, held.wParam, held.lParam);
-    m_bRunningHeld = false;
-  }
+  if (m_nOpenDialogs > 0 || m_held.empty()) return;
+  const tagHELDMESSAGE held = m_held.front();
+  m_held.pop_front();
+  m_bRunningHeld = true;
+  RunFrameMessage(held.message, held.wParam, held.lParam);
+  m_bRunningHeld = false;
+  // One a turn: a remake posts the old window's WM_CLOSE, which thus destroys that window before
+  // the next held message makes another.
+  if (!m_held.empty() && m_nOpenDialogs == 0 && IsWindow()) ::PostMessageW(m_hWnd, WM_RUNHELD, 0, 0);
 }
 
 void CMainFrame::DropHeldMessages() {
-  for (const tagHELDMESSAGE& held : m_held)
-    if (held.message == WM_FRAMECOMMAND) delete reinterpret_cast<tagFRAMECOMMAND*>(held.lParam);
+  for (const tagHELDMESSAGE& held : m_held) FreeHeldMessage(held.message, held.lParam);
   m_held.clear();
 }
 

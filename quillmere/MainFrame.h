@@ -113,8 +113,10 @@ class CMainFrame : public CHttpHostWnd {
   // dispatches the frame's messages, and the code that opened it still uses the calendar window
   // and its frame managers when it closes; so the messages that would remake, hide or destroy
   // that window (control commands, display modes, the close button, exit) are held while any
-  // scope lives and run in their order once the last one has ended and its caller has returned.
-  // An exit that comes meanwhile ends every modal loop first. A null frame holds nothing.
+  // scope lives and run in their order once the last one has ended and its caller has returned,
+  // one a turn. A later command of the same kind replaces an earlier one, so that only the last
+  // display mode, skin or restart asked for runs, and the number held stays small. An exit that
+  // comes meanwhile ends every modal loop first. A null frame holds nothing.
   class CDialogScope {
    public:
     explicit CDialogScope(CMainFrame* frame);
@@ -207,6 +209,7 @@ class CMainFrame : public CHttpHostWnd {
     UINT message;
     WPARAM wParam;
     LPARAM lParam;
+    UINT kind;  // a later message of the same kind replaces this one
   };
   int m_nOpenDialogs;
   // Set while one held message runs: what it does itself is not held behind the rest.

@@ -3,6 +3,7 @@
 // the dialog has closed and its caller has used what it opened the dialog for.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <thread>
@@ -46,6 +47,40 @@ std::vector<HWND> ThreadWindows(const wchar_t* className, HWND owner = nullptr) 
   ::EnumThreadWindows(::GetCurrentThreadId(), MatchWindow, reinterpret_cast<LPARAM>(&search));
   return search.found;
 }
+
+// Counts, each time a calendar window is made, the calendar windows that exist then, the new one
+// included, and keeps the most.
+class CCalendarCount {
+ public:
+  CCalendarCount() {
+    s_most = 0;
+    s_made = 0;
+    m_hook = ::SetWindowsHookExW(WH_CBT, Hook, nullptr, ::GetCurrentThreadId());
+  }
+  ~CCalendarCount() { ::UnhookWindowsHookEx(m_hook); }
+  CCalendarCount(const CCalendarCount&) = delete;
+  CCalendarCount& operator=(const CCalendarCount&) = delete;
+  size_t Most() const { return s_most; }
+  size_t Made() const { return s_made; }
+
+ private:
+  static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam) {
+    const HWND made = reinterpret_cast<HWND>(wParam);
+    wchar_t name[32] = {};
+    if (code == HCBT_CREATEWND && ::GetClassNameW(made, name, 31) && ::wcscmp(name, kCalendarClass) == 0) {
+      std::vector<HWND> all = ThreadWindows(kCalendarClass);
+      if (std::find(all.begin(), all.end(), made) == all.end()) all.push_back(made);
+      s_most = std::max(s_most, all.size());
+      ++s_made;
+    }
+    return ::CallNextHookEx(nullptr, code, wParam, lParam);
+  }
+  static size_t s_most;
+  static size_t s_made;
+  HHOOK m_hook;
+};
+size_t CCalendarCount::s_most = 0;
+size_t CCalendarCount::s_made = 0;
 
 // Plays the user's part while a dialog's modal loop runs: a thread timer finds the dialog that
 // the owner owns and runs one step a tick. A timer message comes only when nothing posted is
@@ -439,6 +474,50 @@ TEST_F(CalendarEndsUnderADialog, TheCalendarWindowMayEndWhileTheClockWindowAnswe
     EXPECT_TRUE(frame_.IsWindow());
   }
   ExpectFrameWorksAndExits();
+}
+
+// A program that keeps sending while a dialog is open: each later display mode or skin replaces
+// the one held before it, and when the dialog closes the old window goes before another is made.
+TEST_F(HeldCommands, HeldCommandsCollapseAndEachRemakeEndsTheOldWindowFirst) {
+  // Skins that the frame's own windows can load, from the folder beside the test program.
+  const std::wstring calendar =
+      KivLib::CResourceManager::GetInstancePath().GetData() + std::wstring(L"calendar\\");
+  const wchar_t* const skins[] = {L"heldA", L"heldB", L"heldC"};
+  for (const wchar_t* skin : skins)
+    ASSERT_TRUE(quillmeretest::WriteTree(calendar, std::wstring(L"skin\\") + skin + L".ini",
+                                         "[window]\r\nbackalpha=200\r\n"));
+  ServiceAnswers("{}");
+  CClockFrameManager* clock = window_->m_pClockManager;
+  CCalendarCount count;
+  CDialogPlay play(frame_.GetHWND(), {[&](CKivWnd*) {
+                                        for (int i = 0; i < 40; ++i) {
+                                          // The last display mode asked for is topmost, and the last command
+                                          // a skin.
+                                          const std::string command =
+                                              i % 2 == 0 ? std::string("/calendar?cmd=traymenu&mid=") +
+                                                               (i % 4 == 0 ? "11111" : "11112")
+                                                         : "/system?cmd=skin&name=" +
+                                                               kivtest::Narrow(skins[(i / 2) % 3]);
+                                          EXPECT_TRUE(CommandFromPool(frame_, command.c_str()));
+                                        }
+                                      },
+                                      [&](CKivWnd* dialog) {
+                                        ExpectUntouched(clock);
+                                        dialog->Close(KivLib::UICLOSE_OK);
+                                      }});
+  frame_.CMainFrame::ShowAboutDialog();
+  EXPECT_EQ(2u, play.Played());
+  EXPECT_TRUE(quillmeretest::PumpMessagesUntil(kivtest::kEventWaitMs, [&] {
+    return frame_.m_pCalendar && frame_.m_pCalendar->m_strSkinName == L"heldB";
+  }));
+  for (const wchar_t* skin : skins) ::DeleteFileW((calendar + L"skin\\" + skin + L".ini").c_str());
+  ::RemoveDirectoryW((calendar + L"skin").c_str());
+  EXPECT_LE(count.Most(), 2u);
+  EXPECT_GE(count.Made(), 1u);
+  ASSERT_NE(nullptr, frame_.m_pCalendar);
+  EXPECT_EQ(DISPLAYMODE_TOPMOST, frame_.m_pCalendar->m_nDisplayMode);
+  EXPECT_FALSE(::IsWindow(hwnd_));
+  EXPECT_EQ(1u, ThreadWindows(kCalendarClass).size());
 }
 
 }  // namespace
