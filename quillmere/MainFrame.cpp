@@ -3,6 +3,7 @@
 #include "kivlib/basic/ButtonUI.h"
 #include "kivlib/control/ControlUI.h"
 #include "kivlib/core/ResourceManager.h"
+#include "kivlib/core/SystemMessageBox.h"
 #include "quillmere/DesktopCalendar.h"
 #include "quillmere/MainFrameSeams.h"
 #include "quillmere/PlatformProbes.h"
@@ -83,6 +84,9 @@ void FreeHeldMessage(UINT message, LPARAM lParam) {
   if (message == WM_FRAMECOMMAND) delete reinterpret_cast<tagFRAMECOMMAND*>(lParam);
 }
 
+// The frame whose window exists; the library's boxes open a dialog scope on it.
+CMainFrame* g_pBoxFrame = nullptr;
+
 }  // namespace
 
 CMainFrame::CMainFrame()
@@ -117,6 +121,10 @@ LRESULT CMainFrame::OnCreate(UINT, WPARAM, LPARAM, BOOL& handled) {
     return 0;
   }
   m_PaintManager.AddNotifier(this);
+  // A box the library shows by itself (a layout with a wrong root, met while a skin loads) runs
+  // its loop in the middle of the library's work: the frame holds commands as for its own boxes.
+  g_pBoxFrame = this;
+  KivLib::SetMessageBoxScopeHook(&CMainFrame::OnLibraryBox);
   OnInitialize();
   return 0;
 }
@@ -128,6 +136,10 @@ LRESULT CMainFrame::OnDestroy(UINT message, WPARAM wParam, LPARAM lParam, BOOL& 
   while (::PeekMessageW(&pending, m_hWnd, WM_FRAMECOMMAND, WM_FRAMECOMMAND, PM_REMOVE))
     delete reinterpret_cast<tagFRAMECOMMAND*>(pending.lParam);
   DropHeldMessages();
+  if (g_pBoxFrame == this) {
+    KivLib::SetMessageBoxScopeHook(nullptr);
+    g_pBoxFrame = nullptr;
+  }
   ::PostQuitMessage(0);
   return CHttpHostWnd::OnDestroy(message, wParam, lParam, handled);
 }
@@ -200,14 +212,29 @@ void CMainFrame::StartFrameTimer(UINT_PTR id) {
 }
 
 CMainFrame::CDialogScope::CDialogScope(CMainFrame* frame) : m_pFrame(frame) {
-  if (m_pFrame) ++m_pFrame->m_nOpenDialogs;
+  if (m_pFrame) m_pFrame->EnterDialog();
 }
 
 CMainFrame::CDialogScope::~CDialogScope() {
-  if (!m_pFrame || --m_pFrame->m_nOpenDialogs > 0 || m_pFrame->m_held.empty()) return;
+  if (m_pFrame) m_pFrame->LeaveDialog();
+}
+
+void CMainFrame::EnterDialog() { ++m_nOpenDialogs; }
+
+void CMainFrame::LeaveDialog() {
+  if (--m_nOpenDialogs > 0 || m_held.empty()) return;
   // Posted, not run here: the code that opened the dialog may still use what the held messages
   // remake.
-  if (m_pFrame->IsWindow()) ::PostMessageW(m_pFrame->GetHWND(), WM_RUNHELD, 0, 0);
+  if (IsWindow()) ::PostMessageW(m_hWnd, WM_RUNHELD, 0, 0);
+}
+
+void CMainFrame::OnLibraryBox(bool open) {
+  CMainFrame* frame = g_pBoxFrame;
+  if (!frame) return;
+  if (open)
+    frame->EnterDialog();
+  else
+    frame->LeaveDialog();
 }
 
 bool CMainFrame::HoldWhileDialogOpen(UINT message, WPARAM wParam, LPARAM lParam) {

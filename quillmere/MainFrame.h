@@ -204,6 +204,10 @@ class CMainFrame : public CHttpHostWnd {
   bool HoldWhileDialogOpen(UINT message, WPARAM wParam, LPARAM lParam);
   void RunHeldMessages();
   void DropHeldMessages();
+  // A dialog scope's two ends, and the library's boxes told through its box hook.
+  void EnterDialog();
+  void LeaveDialog();
+  static void OnLibraryBox(bool open);
 
   struct tagHELDMESSAGE {
     UINT message;

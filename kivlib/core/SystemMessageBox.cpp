@@ -9,6 +9,7 @@ int ShowWithWindows(HWND owner, const wchar_t* text, const wchar_t* caption, UIN
 }
 
 SYSTEMMESSAGEBOXFUNC g_showMessageBox = ShowWithWindows;
+MESSAGEBOXSCOPEHOOK g_scopeHook = nullptr;
 
 }  // namespace
 
@@ -19,7 +20,23 @@ SYSTEMMESSAGEBOXFUNC SetSystemMessageBox(SYSTEMMESSAGEBOXFUNC show) {
 }
 
 int ShowSystemMessageBox(HWND owner, const wchar_t* text, const wchar_t* caption, UINT type) {
+  CMessageBoxScope scope;
   return g_showMessageBox(owner, text, caption, type);
+}
+
+MESSAGEBOXSCOPEHOOK SetMessageBoxScopeHook(MESSAGEBOXSCOPEHOOK hook) {
+  MESSAGEBOXSCOPEHOOK previous = g_scopeHook;
+  g_scopeHook = hook;
+  return previous;
+}
+
+// The hook that heard the opening hears the closing, even if another was installed meanwhile.
+CMessageBoxScope::CMessageBoxScope() : m_hook(g_scopeHook) {
+  if (m_hook) m_hook(true);
+}
+
+CMessageBoxScope::~CMessageBoxScope() {
+  if (m_hook) m_hook(false);
 }
 
 }  // namespace KivLib

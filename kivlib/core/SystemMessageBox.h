@@ -13,4 +13,23 @@ using SYSTEMMESSAGEBOXFUNC = int (*)(HWND owner, const wchar_t* text, const wcha
 SYSTEMMESSAGEBOXFUNC SetSystemMessageBox(SYSTEMMESSAGEBOXFUNC show);
 int ShowSystemMessageBox(HWND owner, const wchar_t* text, const wchar_t* caption, UINT type);
 
+// Told when one of the library's message boxes (this one or the window's MessageBoxUI) opens,
+// with true, and when it has closed, with false. A box's loop dispatches the program's messages
+// while the code that showed it waits below; a program uses this to hold back the work that
+// would delete what that code still uses. Returns the hook installed before; null removes it.
+using MESSAGEBOXSCOPEHOOK = void (*)(bool open);
+MESSAGEBOXSCOPEHOOK SetMessageBoxScopeHook(MESSAGEBOXSCOPEHOOK hook);
+
+// Tells the scope hook of one box, from its opening to the end of the holder's life.
+class CMessageBoxScope {
+ public:
+  CMessageBoxScope();
+  ~CMessageBoxScope();
+  CMessageBoxScope(const CMessageBoxScope&) = delete;
+  CMessageBoxScope& operator=(const CMessageBoxScope&) = delete;
+
+ private:
+  MESSAGEBOXSCOPEHOOK m_hook;
+};
+
 }  // namespace KivLib

@@ -1,5 +1,6 @@
 // The library's message box: a hook installed by tests and tools, else the message dialog its
 // family registered, from the message-box file set here or the shipped one.
+#include "kivlib/core/SystemMessageBox.h"
 #include "kivlib/window/KivWnd.h"
 
 namespace KivLib {
@@ -42,6 +43,7 @@ void CKivWnd::SetMessageBoxXmlFile(const wchar_t* file) {
 
 int CKivWnd::MessageBoxUI(const wchar_t* title, const wchar_t* subtitle, const wchar_t* message, UINT type,
                           CKivWnd* owner) {
+  CMessageBoxScope scope;
   if (g_messageBoxHook) return g_messageBoxHook(title, subtitle, message, type, owner);
   if (!g_messageDialogMaker) return 0;
   CKivString file;

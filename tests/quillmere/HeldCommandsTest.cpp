@@ -12,6 +12,7 @@
 #include "core/TestHttpServer.h"
 #include "kivlib/collection/SelectUI.h"
 #include "kivlib/control/ControlUI.h"
+#include "kivlib/core/SystemMessageBox.h"
 #include "quillmere/FrameTestSupport.h"
 #include "quillmere/SkinTestSupport.h"
 #include "quillmere/UpdateCheck.h"
@@ -474,6 +475,40 @@ TEST_F(CalendarEndsUnderADialog, TheCalendarWindowMayEndWhileTheClockWindowAnswe
     EXPECT_TRUE(frame_.IsWindow());
   }
   ExpectFrameWorksAndExits();
+}
+
+// The library shows a box of its own when a skin's frame layout has a wrong root, in the middle of
+// loading that skin. A skin command that comes while the box is open would delete the manager
+// whose load waits below the box; it runs after the box.
+TEST_F(HeldCommands, ASkinCommandWaitsForTheLibrarysOwnBox) {
+  program_.WriteSkin(L"wrongroot", "200", "clock\\wrongroot\\");
+  program_.Write(L"calendar\\clock\\wrongroot\\config.ini", "[skin]\r\nlayout=skin.xml\r\n");
+  program_.Write(L"calendar\\clock\\wrongroot\\skin.xml", "<VerOzo><Window/></VerOzo>");
+  static decltype(this) test = nullptr;
+  static std::vector<std::wstring> boxes;
+  test = this;
+  boxes.clear();
+  const KivLib::SYSTEMMESSAGEBOXFUNC previous =
+      KivLib::SetSystemMessageBox([](HWND, const wchar_t* text, const wchar_t*, UINT) {
+        boxes.push_back(text ? text : L"");
+        EXPECT_TRUE(CommandFromPool(test->frame_, "/system?cmd=skin&name=green"));
+        const HWND frame = test->frame_.GetHWND();
+        quillmeretest::PumpMessagesUntil(kivtest::kEventWaitMs, [frame] {
+          MSG pending;
+          return !::PeekMessageW(&pending, frame, WM_FRAMECOMMAND, WM_FRAMECOMMAND, PM_NOREMOVE);
+        });
+        EXPECT_STREQ(L"wrongroot", test->window_->m_strSkinName) << "the skin changed under the box";
+        return IDOK;
+      });
+  EXPECT_TRUE(window_->ApplySkin(L"wrongroot"));
+  KivLib::SetSystemMessageBox(previous);
+  EXPECT_EQ(1u, boxes.size());
+  EXPECT_STREQ(L"wrongroot", window_->m_strSkinName);
+  EXPECT_TRUE(quillmeretest::PumpMessagesUntil(kivtest::kEventWaitMs,
+                                               [this] { return window_->m_strSkinName == L"green"; }));
+  EXPECT_EQ(window_, frame_.m_pCalendar);
+  ASSERT_NE(nullptr, window_->m_pClockManager);
+  EXPECT_EQ(L"@num_digital:1 @num_digital:4", Hours());
 }
 
 // A program that keeps sending while a dialog is open: each later display mode or skin replaces
