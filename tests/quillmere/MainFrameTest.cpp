@@ -26,12 +26,20 @@ class MainFrameTest : public testing::Test {
  protected:
   void SetUp() override {
     quillmeretest::InstallFakePlatform();
+    // The program folder is the test program's, as FrameTest makes it; without it the frame's
+    // layout is found only when an earlier test left the instance set.
+    previousInstance_ = KivLib::CResourceManager::m_hInstance;
+    KivLib::CResourceManager::m_hInstance = ::GetModuleHandleW(nullptr);
     KivLib::CResourceManager::SetApplicationResourcePath(KivLib::CResourceManager::GetInstancePath() +
                                                          L"resource");
     ASSERT_NE(nullptr, frame_.CreateFrameWindow());
   }
-  void TearDown() override { CMainFrame::SetFrameSeams(nullptr); }
+  void TearDown() override {
+    CMainFrame::SetFrameSeams(nullptr);
+    KivLib::CResourceManager::m_hInstance = previousInstance_;
+  }
   CRecordingFrame frame_;
+  HINSTANCE previousInstance_ = nullptr;
 };
 
 TEST_F(MainFrameTest, WindowIsTheHiddenMarkedToolWindow) {
