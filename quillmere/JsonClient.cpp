@@ -35,11 +35,12 @@ struct MallocBlock {
 
 }  // namespace
 
-cJSON* FetchJson(const wchar_t* url, int connectTimeout) {
+cJSON* FetchJson(const wchar_t* url, int connectTimeout, long wholeSeconds) {
   MallocBlock body;
   unsigned long size = 0;
-  const KivLib::tagWEBLIMITS limits = {(connectTimeout > 0 ? connectTimeout : 0) + kReplySecondsAfterConnect,
-                                       kMaxReplyBytes};
+  const long seconds =
+      wholeSeconds > 0 ? wholeSeconds : (connectTimeout > 0 ? connectTimeout : 0) + kReplySecondsAfterConnect;
+  const KivLib::tagWEBLIMITS limits = {seconds, kMaxReplyBytes};
   if (KivLib::CResourceManager::GetHttpDataWithin(url, body.data, size, connectTimeout, limits) != 0)
     return nullptr;
   if (!body.data || size == 0 || body.data[0] == 0) return nullptr;

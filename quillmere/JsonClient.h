@@ -12,7 +12,8 @@ struct cJSON;
 // calling thread keeps answering sent messages meanwhile. Byte-order marks at
 // the start are skipped, however many there are. Texts stay UTF-8 inside the document: read
 // them with GetJsonText. The caller frees the document with cJSON_Delete.
-cJSON* FetchJson(const wchar_t* url, int connectTimeout);
+// With wholeSeconds above 0 the whole exchange, connection included, is cut at that many seconds.
+cJSON* FetchJson(const wchar_t* url, int connectTimeout, long wholeSeconds = 0);
 
 // The first child of node whose member name equals name ignoring case, or, for an empty or null
 // name, the first child without a member name. Unless topLevelOnly, a child that is an object

@@ -21,6 +21,9 @@ constexpr DWORD kFrameStyle = 0x86880000;
 constexpr UINT kExitTimerMs = 1000;
 constexpr UINT kCompanionTimerMs = 1000;
 constexpr UINT kCheckCompanionMs = 6000;
+// A companion that keeps answering its probe is given up after this many rounds, as if it had
+// stopped: each round blocks the window for its two requests.
+constexpr int kMaxCompanionRounds = 10;
 // Held messages collapse by kind, so only a program that posts ids of every kind reaches this.
 constexpr size_t kMaxHeldMessages = 16;
 
@@ -96,6 +99,7 @@ CMainFrame::CMainFrame()
       m_pTrayMenu(nullptr),
       m_settings(),
       m_pCalendar(nullptr),
+      m_nCompanionRounds(0),
       m_nOpenDialogs(0),
       m_bRunningHeld(false) {
   m_wPort = 2014;
@@ -192,11 +196,12 @@ bool CMainFrame::OnTimer(UINT_PTR id) {
       return true;
     case TIMER_STOPCOMPANION:
       // Asked again every second until the companion no longer answers; it is not restarted.
-      if (ProbeCompanion()) {
+      if (++m_nCompanionRounds <= kMaxCompanionRounds && ProbeCompanion()) {
         StopCompanion();
         return true;
       }
-      ::KillTimer(m_hWnd, TIMER_STOPCOMPANION);
+      FrameSeams().killTimer(m_hWnd, TIMER_STOPCOMPANION);
+      m_nCompanionRounds = 0;
       CheckCompanion();
       return true;
     case TIMER_CHECKCOMPANION:
@@ -208,6 +213,8 @@ bool CMainFrame::OnTimer(UINT_PTR id) {
 
 void CMainFrame::StartFrameTimer(UINT_PTR id) {
   const UINT period = id == TIMER_STOPCOMPANION ? kCompanionTimerMs : kExitTimerMs;
+  // A new stopping starts its count of rounds afresh.
+  if (id == TIMER_STOPCOMPANION) m_nCompanionRounds = 0;
   FrameSeams().setTimer(m_hWnd, id, period);
 }
 

@@ -92,6 +92,8 @@ struct tagMAINFRAMESEAMS {
   void (*wrongThread)(const char* entry);
   // Starts one of the frame's own timers; a test reads the period asked for here.
   UINT_PTR (*setTimer)(HWND window, UINT_PTR id, UINT elapse);
+  // Stops one of them; a test reads here when it stopped.
+  BOOL (*killTimer)(HWND window, UINT_PTR id);
 };
 
 enum MainFrameTimer : UINT_PTR {
@@ -215,6 +217,8 @@ class CMainFrame : public CHttpHostWnd {
     LPARAM lParam;
     UINT kind;  // a later message of the same kind replaces this one
   };
+  // Rounds of the companion's stopping so far; it gives up after a bounded number.
+  int m_nCompanionRounds;
   int m_nOpenDialogs;
   // Set while one held message runs: what it does itself is not held behind the rest.
   bool m_bRunningHeld;

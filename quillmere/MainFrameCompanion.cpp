@@ -11,13 +11,16 @@
 namespace {
 
 constexpr int kCompanionConnectSeconds = 1;
+// The window waits for each request: a companion that answers slowly may keep it from painting
+// for no longer than this.
+constexpr long kCompanionExchangeSeconds = 1;
 constexpr DWORD_PTR kClockHostsCalendar = 1;
 
 // One GET on the companion's port; true when the reply body was a JSON document.
 bool AskCompanion(unsigned short port, const char* target) {
   wchar_t url[96];
   swprintf(url, _countof(url), L"http://127.0.0.1:%u%hs", static_cast<unsigned>(port), target);
-  cJSON* document = FetchJson(url, kCompanionConnectSeconds);
+  cJSON* document = FetchJson(url, kCompanionConnectSeconds, kCompanionExchangeSeconds);
   if (!document) return false;
   cJSON_Delete(document);
   return true;

@@ -39,9 +39,11 @@ void StopOnWrongThread(const char* entry) {
 }
 
 UINT_PTR StartTimer(HWND window, UINT_PTR id, UINT elapse) { return ::SetTimer(window, id, elapse, nullptr); }
+BOOL StopTimer(HWND window, UINT_PTR id) { return ::KillTimer(window, id); }
 
 const tagMAINFRAMESEAMS kRealSeams = {NotifyShell,    CompanionSemaphoreExists, FindTrayClockWindow,
-                                      AskClockWindow, StopOnWrongThread,        StartTimer};
+                                      AskClockWindow, StopOnWrongThread,        StartTimer,
+                                      StopTimer};
 tagMAINFRAMESEAMS g_seams = kRealSeams;
 
 template <typename Member>
@@ -62,6 +64,7 @@ void CMainFrame::SetFrameSeams(const tagMAINFRAMESEAMS* seams) {
   Replace(g_seams.askTrayClock, seams->askTrayClock);
   Replace(g_seams.wrongThread, seams->wrongThread);
   Replace(g_seams.setTimer, seams->setTimer);
+  Replace(g_seams.killTimer, seams->killTimer);
 }
 
 void CMainFrame::AssertMainThread(const char* entry) const {

@@ -42,8 +42,12 @@ struct tagFAKEPLATFORM {
   std::vector<bool> updateChecks;  // the silent flag of each
   int aboutBoxes = 0;
   std::vector<std::string> wrongThreads;
-  // Each timer the frame started: its id and the period it asked for. The timers do run.
+  // Each timer the frame started: its id and the period it asked for. The timers do run, every
+  // runTimersEvery milliseconds when that is set, else at the period asked for.
   std::vector<std::pair<UINT_PTR, UINT>> timers;
+  UINT runTimersEvery = 0;
+  // Each timer the frame stopped, with the number of timers it had started by then.
+  std::vector<std::pair<UINT_PTR, size_t>> killed;
 
   int Count(DWORD message) const {
     int n = 0;
@@ -99,7 +103,12 @@ inline void InstallFakePlatform() {
       [](const char* entry) { FakePlatform().wrongThreads.push_back(entry); },
       [](HWND window, UINT_PTR id, UINT elapse) {
         FakePlatform().timers.push_back({id, elapse});
-        return ::SetTimer(window, id, elapse, nullptr);
+        const UINT every = FakePlatform().runTimersEvery;
+        return ::SetTimer(window, id, every ? every : elapse, nullptr);
+      },
+      [](HWND window, UINT_PTR id) {
+        FakePlatform().killed.push_back({id, FakePlatform().timers.size()});
+        return ::KillTimer(window, id);
       },
   };
   CMainFrame::SetFrameSeams(&seams);

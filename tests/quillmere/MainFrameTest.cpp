@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/ResourceTestSupport.h"
+#include "core/TestHttpServer.h"
 #include "kivlib/core/Platform.h"
 #include "kivlib/core/ResourceManager.h"
 #include "kivlib/window/MemDC.h"
@@ -113,6 +115,43 @@ TEST_F(MainFrameTest, StoppingTheCompanionAsksEverySecond) {
   EXPECT_EQ((Timers{{TIMER_CHECKCOMPANION, 6000u}, {TIMER_STOPCOMPANION, 1000u}}), FakePlatform().timers);
   // Its ticks would ask whatever listens on the companion's port of this machine.
   ::KillTimer(frame_.GetHWND(), TIMER_STOPCOMPANION);
+  frame_.Close();
+  EXPECT_TRUE(PumpUntilQuit());
+}
+
+// A program on the companion's port that always answers is stopped for a bounded number of rounds
+// and then given up as if it had stopped answering; no request may keep the window waiting for
+// longer than a second.
+TEST_F(MainFrameTest, StoppingACompanionThatKeepsAnsweringEnds) {
+  kivtest::TestHttpServer companion;
+  ASSERT_TRUE(companion.IsListening());
+  kivtest::HttpReply reply;
+  reply.body = "{\"ver\":\"2011051501\"}";
+  companion.AnswerOthers(reply);
+  frame_.m_wTrayPort = companion.Port();
+  // The rounds are counted, not timed: the timer runs faster than the second it asks for.
+  FakePlatform().runTimersEvery = 10;
+  const size_t iconsBefore = FakePlatform().shellCalls.size();
+  kivtest::WatchedWebLimits watched;
+  ::PostMessageW(frame_.GetHWND(), WM_STARTFRAMETIMER, TIMER_STOPCOMPANION, 0);
+  EXPECT_TRUE(
+      quillmeretest::PumpMessagesUntil(kivtest::kEventWaitMs, [] { return !FakePlatform().killed.empty(); }));
+  EXPECT_EQ((Timers{{TIMER_CHECKCOMPANION, 6000u}, {TIMER_STOPCOMPANION, 1000u}}), FakePlatform().timers);
+  ASSERT_EQ(1u, FakePlatform().killed.size());
+  EXPECT_EQ(TIMER_STOPCOMPANION, FakePlatform().killed[0].first);
+  // Each round probed and asked the companion to stop; then the frame checked it as one that ended.
+  const std::vector<kivtest::HttpRequest> requests = companion.Requests();
+  ASSERT_EQ(20u, requests.size());
+  for (size_t i = 0; i < requests.size(); ++i)
+    EXPECT_EQ(i % 2 == 0 ? "/query?cmd=version&modal=app" : "/system?cmd=exit", requests[i].target) << i;
+  EXPECT_EQ(iconsBefore, FakePlatform().shellCalls.size()) << "the icon was shown already";
+  EXPECT_EQ(20, watched.Transfers());
+  EXPECT_LE(watched.Last().lSeconds, 1);
+  // A later stopping counts its rounds afresh.
+  ::PostMessageW(frame_.GetHWND(), WM_STARTFRAMETIMER, TIMER_STOPCOMPANION, 0);
+  EXPECT_TRUE(quillmeretest::PumpMessagesUntil(kivtest::kEventWaitMs,
+                                               [] { return FakePlatform().killed.size() == 2; }));
+  EXPECT_EQ(40u, companion.Requests().size());
   frame_.Close();
   EXPECT_TRUE(PumpUntilQuit());
 }
