@@ -21,8 +21,8 @@ constexpr DWORD kFrameStyle = 0x86880000;
 constexpr UINT kExitTimerMs = 1000;
 constexpr UINT kCompanionTimerMs = 1000;
 constexpr UINT kCheckCompanionMs = 6000;
-// A companion that keeps answering its probe is given up after this many rounds, as if it had
-// stopped: each round blocks the window for its two requests.
+// A companion that keeps answering its probe is given up after this many rounds of a probe and a
+// stop request, as if it had stopped.
 constexpr int kMaxCompanionRounds = 10;
 // Held messages collapse by kind, so only a program that posts ids of every kind reaches this.
 constexpr size_t kMaxHeldMessages = 16;
@@ -100,6 +100,7 @@ CMainFrame::CMainFrame()
       m_settings(),
       m_pCalendar(nullptr),
       m_nCompanionRounds(0),
+      m_bStopCompanionNext(false),
       m_nOpenDialogs(0),
       m_bRunningHeld(false) {
   m_wPort = 2014;
@@ -195,9 +196,16 @@ bool CMainFrame::OnTimer(UINT_PTR id) {
       ::PostMessageW(m_hWnd, WM_QUITREQUEST, 0, 0);
       return true;
     case TIMER_STOPCOMPANION:
-      // Asked again every second until the companion no longer answers; it is not restarted.
-      if (++m_nCompanionRounds <= kMaxCompanionRounds && ProbeCompanion()) {
+      // Asked again until the companion no longer answers; it is not restarted. The window waits
+      // for each request, so a tick sends one: a probe that was answered leaves the stop request
+      // to the next tick, and the tick after that probes again.
+      if (m_bStopCompanionNext) {
+        m_bStopCompanionNext = false;
         StopCompanion();
+        return true;
+      }
+      if (++m_nCompanionRounds <= kMaxCompanionRounds && ProbeCompanion()) {
+        m_bStopCompanionNext = true;
         return true;
       }
       FrameSeams().killTimer(m_hWnd, TIMER_STOPCOMPANION);
@@ -213,8 +221,11 @@ bool CMainFrame::OnTimer(UINT_PTR id) {
 
 void CMainFrame::StartFrameTimer(UINT_PTR id) {
   const UINT period = id == TIMER_STOPCOMPANION ? kCompanionTimerMs : kExitTimerMs;
-  // A new stopping starts its count of rounds afresh.
-  if (id == TIMER_STOPCOMPANION) m_nCompanionRounds = 0;
+  // A new stopping starts its count of rounds afresh, with a probe.
+  if (id == TIMER_STOPCOMPANION) {
+    m_nCompanionRounds = 0;
+    m_bStopCompanionNext = false;
+  }
   FrameSeams().setTimer(m_hWnd, id, period);
 }
 

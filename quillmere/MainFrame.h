@@ -219,6 +219,8 @@ class CMainFrame : public CHttpHostWnd {
   };
   // Rounds of the companion's stopping so far; it gives up after a bounded number.
   int m_nCompanionRounds;
+  // Set when the companion answered the last tick's probe: the next tick asks it to stop.
+  bool m_bStopCompanionNext;
   int m_nOpenDialogs;
   // Set while one held message runs: what it does itself is not held behind the rest.
   bool m_bRunningHeld;

@@ -308,21 +308,21 @@ def test_close_button():
 
 
 def probes_keep_the_timer(requests, begin, what):
-    """Checks the requests a fake heard from one stopping: probe and exit on each of two ticks, then
-    the probe that the fake refused, which ends the stopping. Each probe comes from a tick of the
-    frame's one-second timer 105, so the k-th comes no sooner than k seconds after the command
-    started it (timers are never early; 50 ms leave room for the clocks' steps). Later ticks may
-    come late on a loaded machine, so no upper bound is set."""
+    """Checks the requests a fake heard from one stopping: probe and exit in each of two rounds, then
+    the probe that the fake refused, which ends the stopping. Each request comes from a tick of its
+    own of the frame's one-second timer 105 (the window waits for it, so a tick sends one), so the
+    k-th comes no sooner than k seconds after the command started it (timers are never early; 50 ms
+    leave room for the clocks' steps). Later ticks may come late on a loaded machine, so no upper
+    bound is set."""
     probe_line, exit_line = "GET /query?cmd=version&modal=app", "GET /system?cmd=exit"
     expected = [probe_line, exit_line, probe_line, exit_line, probe_line]
     if not check([text for _, text in requests] == expected,
-                 f"{what}: probe and exit on two ticks, then a probe that is refused",
+                 f"{what}: probe and exit in two rounds, then a probe that is refused",
                  saw=f"requests {[t for _, t in requests]}"):
         return
-    probes = [stamp for stamp, text in requests if text == probe_line]
-    after = [(stamp - begin * 1000) / 1000 for stamp in probes]
+    after = [(stamp - begin * 1000) / 1000 for stamp, _ in requests]
     check(all(seconds >= k + 1 - 0.05 for k, seconds in enumerate(after)),
-          f"{what}: the k-th probe comes no sooner than k seconds after the command "
+          f"{what}: one request a tick, the k-th no sooner than k seconds after the command "
           f"({', '.join(f'{s:.2f}' for s in after)} s)")
 
 

@@ -24,6 +24,30 @@ using quillmeretest::PumpUntilQuit;
 // The frame's timers as the seam saw them start: id and period.
 using Timers = std::vector<std::pair<UINT_PTR, UINT>>;
 
+// Dispatches this thread's messages until done() holds, and appends to perTick the number of
+// requests the companion heard during each tick of the frame's companion stopping, in order. A
+// request the window waits for is sent while its tick is dispatched.
+template <typename Done>
+bool PumpStoppingTicks(HWND frame, const kivtest::TestHttpServer& companion, std::vector<size_t>& perTick,
+                       Done done) {
+  const DWORD start = ::GetTickCount();
+  while (!done()) {
+    if (::GetTickCount() - start >= kivtest::kEventWaitMs) return false;
+    MSG msg;
+    if (!::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+      continue;
+    }
+    if (msg.message == WM_QUIT) return false;
+    const bool tick = msg.message == WM_TIMER && msg.hwnd == frame && msg.wParam == TIMER_STOPCOMPANION;
+    const size_t before = companion.Requests().size();
+    ::TranslateMessage(&msg);
+    ::DispatchMessageW(&msg);
+    if (tick) perTick.push_back(companion.Requests().size() - before);
+  }
+  return true;
+}
+
 class MainFrameTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -120,8 +144,8 @@ TEST_F(MainFrameTest, StoppingTheCompanionAsksEverySecond) {
 }
 
 // A program on the companion's port that always answers is stopped for a bounded number of rounds
-// and then given up as if it had stopped answering; no request may keep the window waiting for
-// longer than a second.
+// and then given up as if it had stopped answering. The window waits for each request, so a tick
+// sends one at most: the probe, or on the tick after an answered probe, the stop request.
 TEST_F(MainFrameTest, StoppingACompanionThatKeepsAnsweringEnds) {
   kivtest::TestHttpServer companion;
   ASSERT_TRUE(companion.IsListening());
@@ -129,17 +153,22 @@ TEST_F(MainFrameTest, StoppingACompanionThatKeepsAnsweringEnds) {
   reply.body = "{\"ver\":\"2011051501\"}";
   companion.AnswerOthers(reply);
   frame_.m_wTrayPort = companion.Port();
+  HWND window = frame_.GetHWND();
   // The rounds are counted, not timed: the timer runs faster than the second it asks for.
   FakePlatform().runTimersEvery = 10;
   const size_t iconsBefore = FakePlatform().shellCalls.size();
   kivtest::WatchedWebLimits watched;
-  ::PostMessageW(frame_.GetHWND(), WM_STARTFRAMETIMER, TIMER_STOPCOMPANION, 0);
-  EXPECT_TRUE(
-      quillmeretest::PumpMessagesUntil(kivtest::kEventWaitMs, [] { return !FakePlatform().killed.empty(); }));
+  ::PostMessageW(window, WM_STARTFRAMETIMER, TIMER_STOPCOMPANION, 0);
+  std::vector<size_t> perTick;
+  EXPECT_TRUE(PumpStoppingTicks(window, companion, perTick, [] { return !FakePlatform().killed.empty(); }));
   EXPECT_EQ((Timers{{TIMER_CHECKCOMPANION, 6000u}, {TIMER_STOPCOMPANION, 1000u}}), FakePlatform().timers);
   ASSERT_EQ(1u, FakePlatform().killed.size());
   EXPECT_EQ(TIMER_STOPCOMPANION, FakePlatform().killed[0].first);
-  // Each round probed and asked the companion to stop; then the frame checked it as one that ended.
+  // Ten rounds of a probe and a stop request, one request a tick; the tick after them gives up
+  // without asking and checks the companion as one that ended.
+  std::vector<size_t> oneEach(20, 1);
+  oneEach.push_back(0);
+  EXPECT_EQ(oneEach, perTick);
   const std::vector<kivtest::HttpRequest> requests = companion.Requests();
   ASSERT_EQ(20u, requests.size());
   for (size_t i = 0; i < requests.size(); ++i)
@@ -147,11 +176,21 @@ TEST_F(MainFrameTest, StoppingACompanionThatKeepsAnsweringEnds) {
   EXPECT_EQ(iconsBefore, FakePlatform().shellCalls.size()) << "the icon was shown already";
   EXPECT_EQ(20, watched.Transfers());
   EXPECT_LE(watched.Last().lSeconds, 1);
-  // A later stopping counts its rounds afresh.
-  ::PostMessageW(frame_.GetHWND(), WM_STARTFRAMETIMER, TIMER_STOPCOMPANION, 0);
-  EXPECT_TRUE(quillmeretest::PumpMessagesUntil(kivtest::kEventWaitMs,
-                                               [] { return FakePlatform().killed.size() == 2; }));
-  EXPECT_EQ(40u, companion.Requests().size());
+  // A stopping started again after an answered probe begins afresh: with a probe, and ten full
+  // rounds before it gives up.
+  perTick.clear();
+  ::PostMessageW(window, WM_STARTFRAMETIMER, TIMER_STOPCOMPANION, 0);
+  EXPECT_TRUE(PumpStoppingTicks(window, companion, perTick, [&perTick] { return !perTick.empty(); }));
+  ::PostMessageW(window, WM_STARTFRAMETIMER, TIMER_STOPCOMPANION, 0);
+  EXPECT_TRUE(
+      PumpStoppingTicks(window, companion, perTick, [] { return FakePlatform().killed.size() == 2; }));
+  oneEach.insert(oneEach.begin(), 1);
+  EXPECT_EQ(oneEach, perTick);
+  const std::vector<kivtest::HttpRequest> again = companion.Requests();
+  ASSERT_EQ(41u, again.size());
+  EXPECT_EQ("/query?cmd=version&modal=app", again[20].target);
+  for (size_t i = 21; i < again.size(); ++i)
+    EXPECT_EQ(i % 2 == 1 ? "/query?cmd=version&modal=app" : "/system?cmd=exit", again[i].target) << i;
   frame_.Close();
   EXPECT_TRUE(PumpUntilQuit());
 }
