@@ -62,6 +62,11 @@ BOOL CALLBACK CollectTree(HWND window, LPARAM context) {
   return TRUE;
 }
 
+BOOL CALLBACK CollectTopLevel(HWND window, LPARAM context) {
+  reinterpret_cast<std::vector<HWND>*>(context)->push_back(window);
+  return TRUE;
+}
+
 // EnumWindows takes a snapshot, so windows made or moved meanwhile cannot send the walk in a loop.
 std::vector<HWND> WindowsOfClass(const wchar_t* className) {
   tagCLASSSEARCH search = {className, {}};
@@ -226,12 +231,7 @@ int RunCommand(int argc, wchar_t** argv) {
   }
   if (argc >= 2 && wcscmp(argv[1], L"all") == 0) {
     std::vector<HWND> windows;
-    ::EnumWindows(
-        [](HWND window, LPARAM context) {
-          reinterpret_cast<std::vector<HWND>*>(context)->push_back(window);
-          return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&windows));
+    ::EnumWindows(CollectTopLevel, reinterpret_cast<LPARAM>(&windows));
     for (HWND window : windows) PrintWindow(window);
     return 0;
   }

@@ -89,28 +89,108 @@ struct FakeScheduler {
     return total;
   }
 
+  // The fake methods. Each is a stdcall function of its own, as the interfaces' tables need: the
+  // 32-bit ABI tells them apart from the default convention, which a lambda would have.
+  static HRESULT STDMETHODCALLTYPE QueryInterface(IUnknown* self, REFIID id, void** out) {
+    FakeObject* fake = Self(self);
+    *out = nullptr;
+    bool known = id == __uuidof(IUnknown) || id == __uuidof(IDispatch);
+    for (const GUID& answer : fake->answers) known = known || id == answer;
+    std::wstring name = id == kRegistrationTriggerId  ? L"IRegistrationTrigger"
+                        : id == __uuidof(IExecAction) ? L"IExecAction"
+                                                      : L"another interface";
+    if (!fake->owner->Call(L"QueryInterface " + name) || !known) return E_NOINTERFACE;
+    ++fake->references;
+    *out = self;
+    return S_OK;
+  }
+  static ULONG STDMETHODCALLTYPE AddRef(IUnknown* self) { return ULONG(++Self(self)->references); }
+  static ULONG STDMETHODCALLTYPE Release(IUnknown* self) { return ULONG(--Self(self)->references); }
+
+  static HRESULT STDMETHODCALLTYPE Connect(ITaskService*, VARIANT server, VARIANT user, VARIANT domain,
+                                           VARIANT password) {
+    return Current()->Result(L"Connect " + Describe(server) + L" " + Describe(user) + L" " +
+                             Describe(domain) + L" " + Describe(password));
+  }
+  static HRESULT STDMETHODCALLTYPE GetFolder(ITaskService*, BSTR path, ITaskFolder** out) {
+    return Current()->HandOut(L"GetFolder " + Text(path), Current()->folder, out);
+  }
+  static HRESULT STDMETHODCALLTYPE NewTask(ITaskService*, DWORD flags, ITaskDefinition** out) {
+    return Current()->HandOut(L"NewTask " + std::to_wstring(flags), Current()->definition, out);
+  }
+  static HRESULT STDMETHODCALLTYPE DeleteTask(ITaskFolder*, BSTR name, LONG flags) {
+    return Current()->Result(L"DeleteTask " + Text(name) + L" " + std::to_wstring(flags));
+  }
+  static HRESULT STDMETHODCALLTYPE RegisterTaskDefinition(ITaskFolder*, BSTR path,
+                                                          ITaskDefinition* definition, LONG flags,
+                                                          VARIANT user, VARIANT password,
+                                                          TASK_LOGON_TYPE logon, VARIANT descriptor,
+                                                          IRegisteredTask** task) {
+    *task = nullptr;
+    const bool same = reinterpret_cast<FakeObject*>(definition) == Current()->definition;
+    return Current()->Result(L"RegisterTaskDefinition " + Text(path) + (same ? L" definition " : L" ? ") +
+                             std::to_wstring(flags) + L" " + Describe(user) + L" " + Describe(password) +
+                             L" " + std::to_wstring(logon) + L" " + Describe(descriptor));
+  }
+  static HRESULT STDMETHODCALLTYPE GetRegistrationInfo(ITaskDefinition*, IRegistrationInfo** out) {
+    return Current()->HandOut(L"RegistrationInfo", Current()->info, out);
+  }
+  static HRESULT STDMETHODCALLTYPE GetPrincipal(ITaskDefinition*, IPrincipal** out) {
+    return Current()->HandOut(L"Principal", Current()->principal, out);
+  }
+  static HRESULT STDMETHODCALLTYPE GetSettings(ITaskDefinition*, ITaskSettings** out) {
+    return Current()->HandOut(L"Settings", Current()->settings, out);
+  }
+  static HRESULT STDMETHODCALLTYPE GetTriggers(ITaskDefinition*, ITriggerCollection** out) {
+    return Current()->HandOut(L"Triggers", Current()->triggers, out);
+  }
+  static HRESULT STDMETHODCALLTYPE GetActions(ITaskDefinition*, IActionCollection** out) {
+    return Current()->HandOut(L"Actions", Current()->actions, out);
+  }
+  static HRESULT STDMETHODCALLTYPE PutAuthor(IRegistrationInfo*, BSTR author) {
+    return Current()->Result(L"Author " + Text(author));
+  }
+  static HRESULT STDMETHODCALLTYPE PutPrincipalId(IPrincipal*, BSTR id) {
+    return Current()->Result(L"PrincipalId " + Text(id));
+  }
+  static HRESULT STDMETHODCALLTYPE PutLogonType(IPrincipal*, TASK_LOGON_TYPE type) {
+    return Current()->Result(L"LogonType " + std::to_wstring(type));
+  }
+  static HRESULT STDMETHODCALLTYPE PutRunLevel(IPrincipal*, TASK_RUNLEVEL_TYPE level) {
+    return Current()->Result(L"RunLevel " + std::to_wstring(level));
+  }
+  static HRESULT STDMETHODCALLTYPE PutStartWhenAvailable(ITaskSettings*, VARIANT_BOOL start) {
+    return Current()->Result(L"StartWhenAvailable " + std::to_wstring(start));
+  }
+  static HRESULT STDMETHODCALLTYPE CreateTrigger(ITriggerCollection*, TASK_TRIGGER_TYPE2 type,
+                                                 ITrigger** out) {
+    return Current()->HandOut(L"CreateTrigger " + std::to_wstring(type), Current()->trigger, out);
+  }
+  static HRESULT STDMETHODCALLTYPE PutTriggerId(ITrigger*, BSTR id) {
+    return Current()->Result(L"TriggerId " + Text(id));
+  }
+  static HRESULT STDMETHODCALLTYPE PutDelay(IRegistrationTrigger*, BSTR delay) {
+    return Current()->Result(L"Delay " + Text(delay));
+  }
+  static HRESULT STDMETHODCALLTYPE CreateAction(IActionCollection*, TASK_ACTION_TYPE type, IAction** out) {
+    return Current()->HandOut(L"CreateAction " + std::to_wstring(type), Current()->action, out);
+  }
+  static HRESULT STDMETHODCALLTYPE PutPath(IExecAction*, BSTR path) {
+    return Current()->Result(L"Path " + Text(path));
+  }
+  static HRESULT STDMETHODCALLTYPE PutWorkingDirectory(IExecAction*, BSTR folder) {
+    return Current()->Result(L"WorkingDirectory " + Text(folder));
+  }
+
   // A new object with IUnknown's three methods, handed out once.
   FakeObject* Make(std::vector<GUID> answers = {}) {
     objects.emplace_back(new FakeObject(this));
     FakeObject* object = objects.back().get();
     object->answers = answers;
     using QueryMethod = HRESULT (STDMETHODCALLTYPE IUnknown::*)(REFIID, void**);
-    object->Set(static_cast<QueryMethod>(&IUnknown::QueryInterface),
-                [](IUnknown* self, REFIID id, void** out) -> HRESULT {
-                  FakeObject* fake = Self(self);
-                  *out = nullptr;
-                  bool known = id == __uuidof(IUnknown) || id == __uuidof(IDispatch);
-                  for (const GUID& answer : fake->answers) known = known || id == answer;
-                  std::wstring name = id == kRegistrationTriggerId  ? L"IRegistrationTrigger"
-                                      : id == __uuidof(IExecAction) ? L"IExecAction"
-                                                                    : L"another interface";
-                  if (!fake->owner->Call(L"QueryInterface " + name) || !known) return E_NOINTERFACE;
-                  ++fake->references;
-                  *out = self;
-                  return S_OK;
-                });
-    object->Set(&IUnknown::AddRef, [](IUnknown* self) -> ULONG { return ULONG(++Self(self)->references); });
-    object->Set(&IUnknown::Release, [](IUnknown* self) -> ULONG { return ULONG(--Self(self)->references); });
+    object->Set(static_cast<QueryMethod>(&IUnknown::QueryInterface), QueryInterface);
+    object->Set(&IUnknown::AddRef, AddRef);
+    object->Set(&IUnknown::Release, Release);
     return object;
   }
 
@@ -150,83 +230,27 @@ struct FakeScheduler {
     action = Make({__uuidof(IExecAction)});
     for (const auto& object : objects) object->references = 0;
 
-    service->Set(
-        &ITaskService::Connect,
-        [](ITaskService*, VARIANT server, VARIANT user, VARIANT domain, VARIANT password) -> HRESULT {
-          return Current()->Result(L"Connect " + Describe(server) + L" " + Describe(user) + L" " +
-                                   Describe(domain) + L" " + Describe(password));
-        });
-    service->Set(&ITaskService::GetFolder, [](ITaskService*, BSTR path, ITaskFolder** out) -> HRESULT {
-      return Current()->HandOut(L"GetFolder " + Text(path), Current()->folder, out);
-    });
-    service->Set(&ITaskService::NewTask, [](ITaskService*, DWORD flags, ITaskDefinition** out) -> HRESULT {
-      return Current()->HandOut(L"NewTask " + std::to_wstring(flags), Current()->definition, out);
-    });
-    folder->Set(&ITaskFolder::DeleteTask, [](ITaskFolder*, BSTR name, LONG flags) -> HRESULT {
-      return Current()->Result(L"DeleteTask " + Text(name) + L" " + std::to_wstring(flags));
-    });
-    folder->Set(
-        &ITaskFolder::RegisterTaskDefinition,
-        [](ITaskFolder*, BSTR path, ITaskDefinition* definition, LONG flags, VARIANT user, VARIANT password,
-           TASK_LOGON_TYPE logon, VARIANT descriptor, IRegisteredTask** task) -> HRESULT {
-          *task = nullptr;
-          const bool same = reinterpret_cast<FakeObject*>(definition) == Current()->definition;
-          return Current()->Result(L"RegisterTaskDefinition " + Text(path) +
-                                   (same ? L" definition " : L" ? ") + std::to_wstring(flags) + L" " +
-                                   Describe(user) + L" " + Describe(password) + L" " +
-                                   std::to_wstring(logon) + L" " + Describe(descriptor));
-        });
-    definition->Set(&ITaskDefinition::get_RegistrationInfo,
-                    [](ITaskDefinition*, IRegistrationInfo** out) -> HRESULT {
-                      return Current()->HandOut(L"RegistrationInfo", Current()->info, out);
-                    });
-    definition->Set(&ITaskDefinition::get_Principal, [](ITaskDefinition*, IPrincipal** out) -> HRESULT {
-      return Current()->HandOut(L"Principal", Current()->principal, out);
-    });
-    definition->Set(&ITaskDefinition::get_Settings, [](ITaskDefinition*, ITaskSettings** out) -> HRESULT {
-      return Current()->HandOut(L"Settings", Current()->settings, out);
-    });
-    definition->Set(&ITaskDefinition::get_Triggers,
-                    [](ITaskDefinition*, ITriggerCollection** out) -> HRESULT {
-                      return Current()->HandOut(L"Triggers", Current()->triggers, out);
-                    });
-    definition->Set(&ITaskDefinition::get_Actions, [](ITaskDefinition*, IActionCollection** out) -> HRESULT {
-      return Current()->HandOut(L"Actions", Current()->actions, out);
-    });
-    info->Set(&IRegistrationInfo::put_Author, [](IRegistrationInfo*, BSTR author) -> HRESULT {
-      return Current()->Result(L"Author " + Text(author));
-    });
-    principal->Set(&IPrincipal::put_Id, [](IPrincipal*, BSTR id) -> HRESULT {
-      return Current()->Result(L"PrincipalId " + Text(id));
-    });
-    principal->Set(&IPrincipal::put_LogonType, [](IPrincipal*, TASK_LOGON_TYPE type) -> HRESULT {
-      return Current()->Result(L"LogonType " + std::to_wstring(type));
-    });
-    principal->Set(&IPrincipal::put_RunLevel, [](IPrincipal*, TASK_RUNLEVEL_TYPE level) -> HRESULT {
-      return Current()->Result(L"RunLevel " + std::to_wstring(level));
-    });
-    settings->Set(&ITaskSettings::put_StartWhenAvailable, [](ITaskSettings*, VARIANT_BOOL start) -> HRESULT {
-      return Current()->Result(L"StartWhenAvailable " + std::to_wstring(start));
-    });
-    triggers->Set(&ITriggerCollection::Create,
-                  [](ITriggerCollection*, TASK_TRIGGER_TYPE2 type, ITrigger** out) -> HRESULT {
-                    return Current()->HandOut(L"CreateTrigger " + std::to_wstring(type), Current()->trigger,
-                                              out);
-                  });
-    trigger->Set(&ITrigger::put_Id,
-                 [](ITrigger*, BSTR id) -> HRESULT { return Current()->Result(L"TriggerId " + Text(id)); });
-    trigger->Set(&IRegistrationTrigger::put_Delay, [](IRegistrationTrigger*, BSTR delay) -> HRESULT {
-      return Current()->Result(L"Delay " + Text(delay));
-    });
-    actions->Set(
-        &IActionCollection::Create, [](IActionCollection*, TASK_ACTION_TYPE type, IAction** out) -> HRESULT {
-          return Current()->HandOut(L"CreateAction " + std::to_wstring(type), Current()->action, out);
-        });
-    action->Set(&IExecAction::put_Path,
-                [](IExecAction*, BSTR path) -> HRESULT { return Current()->Result(L"Path " + Text(path)); });
-    action->Set(&IExecAction::put_WorkingDirectory, [](IExecAction*, BSTR folder) -> HRESULT {
-      return Current()->Result(L"WorkingDirectory " + Text(folder));
-    });
+    service->Set(&ITaskService::Connect, Connect);
+    service->Set(&ITaskService::GetFolder, GetFolder);
+    service->Set(&ITaskService::NewTask, NewTask);
+    folder->Set(&ITaskFolder::DeleteTask, DeleteTask);
+    folder->Set(&ITaskFolder::RegisterTaskDefinition, RegisterTaskDefinition);
+    definition->Set(&ITaskDefinition::get_RegistrationInfo, GetRegistrationInfo);
+    definition->Set(&ITaskDefinition::get_Principal, GetPrincipal);
+    definition->Set(&ITaskDefinition::get_Settings, GetSettings);
+    definition->Set(&ITaskDefinition::get_Triggers, GetTriggers);
+    definition->Set(&ITaskDefinition::get_Actions, GetActions);
+    info->Set(&IRegistrationInfo::put_Author, PutAuthor);
+    principal->Set(&IPrincipal::put_Id, PutPrincipalId);
+    principal->Set(&IPrincipal::put_LogonType, PutLogonType);
+    principal->Set(&IPrincipal::put_RunLevel, PutRunLevel);
+    settings->Set(&ITaskSettings::put_StartWhenAvailable, PutStartWhenAvailable);
+    triggers->Set(&ITriggerCollection::Create, CreateTrigger);
+    trigger->Set(&ITrigger::put_Id, PutTriggerId);
+    trigger->Set(&IRegistrationTrigger::put_Delay, PutDelay);
+    actions->Set(&IActionCollection::Create, CreateAction);
+    action->Set(&IExecAction::put_Path, PutPath);
+    action->Set(&IExecAction::put_WorkingDirectory, PutWorkingDirectory);
   }
   ~FakeScheduler() { Current() = nullptr; }
 
