@@ -8,8 +8,9 @@
 
 namespace {
 
-// Every test works below this key of its own, which TearDown deletes; the real Run key is
-// never touched.
+// Every test works below a key of this program's own under the tests' root, which TearDown
+// deletes; the real Run key is never touched. Other test programs that run at the same time keep
+// keys of their own under the same root, so the root goes only once it is empty.
 const wchar_t kTestRoot[] = L"Software\\QuillmereTests";
 
 class RegKeyTest : public testing::Test {
@@ -19,7 +20,8 @@ class RegKeyTest : public testing::Test {
   }
   void TearDown() override {
     CRegKey::SetNativeSystemInfoLookup(nullptr);
-    kivtest::DeleteKeyTree(HKEY_CURRENT_USER, kTestRoot);
+    kivtest::DeleteKeyTree(HKEY_CURRENT_USER, path_.c_str());
+    ::RegDeleteKeyW(HKEY_CURRENT_USER, kTestRoot);
   }
 
   static void Store(HKEY key, const std::wstring& value, bool terminated) {
