@@ -42,8 +42,9 @@ DWORD HandleAttributes(HANDLE item, LPCWSTR) {
                                                           : INVALID_FILE_ATTRIBUTES;
 }
 
-const tagFOLDERTREEFUNCS kSystemTreeFunctions = {::FindFirstFileW, ::FindNextFileW,    ::FindClose,
-                                                 ::DeleteFileW,    ::RemoveDirectoryW, HandleAttributes};
+bool MarkForRemoval(HANDLE item, LPCWSTR);
+
+const tagFOLDERTREEFUNCS kSystemTreeFunctions = {HandleAttributes, MarkForRemoval};
 tagFOLDERTREEFUNCS g_tree = kSystemTreeFunctions;
 
 template <typename Member>
@@ -61,16 +62,6 @@ bool IsLinkAttributes(DWORD attributes) {
 
 bool IsFolderAttributes(DWORD attributes) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-}
-
-// Opens a file or folder as itself: a junction or symbolic link is opened, not followed. With
-// hold, the handle reads the item and shares no delete, which keeps it from being renamed,
-// removed or replaced until it is closed; otherwise it only reads attributes and stands in
-// nobody's way.
-HANDLE OpenItself(const wchar_t* path, bool hold) {
-  return ::CreateFileW(path, hold ? kHoldAccess : FILE_READ_ATTRIBUTES, hold ? kHoldSharing : kAllSharing,
-                       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
-                       nullptr);
 }
 
 template <typename Function>
@@ -121,6 +112,11 @@ bool SetAttributesThroughHandle(HANDLE item, DWORD attributes) {
   return SetInformation(item, &basic, sizeof(basic), FileBasicInformation);
 }
 
+bool MarkForRemoval(HANDLE item, LPCWSTR) {
+  NATIVE_FILE_DISPOSITION_INFORMATION disposition = {TRUE};
+  return SetInformation(item, &disposition, sizeof(disposition), FileDispositionInformation);
+}
+
 bool IsMissingStatus(NTSTATUS status) { return status == kNameNotFound || status == kPathNotFound; }
 
 // The longest folder path CreateDirectoryW takes: room is kept for an 8.3 name and the terminator.
@@ -139,12 +135,8 @@ CKivString NativePath(const wchar_t* path) {
 void SetFolderTreeFunctions(const tagFOLDERTREEFUNCS* functions) {
   g_tree = kSystemTreeFunctions;
   if (!functions) return;
-  Replace(g_tree.findFirst, functions->findFirst);
-  Replace(g_tree.findNext, functions->findNext);
-  Replace(g_tree.findClose, functions->findClose);
-  Replace(g_tree.deleteFile, functions->deleteFile);
-  Replace(g_tree.removeDirectory, functions->removeDirectory);
   Replace(g_tree.getAttributes, functions->getAttributes);
+  Replace(g_tree.removeItem, functions->removeItem);
 }
 
 bool NormalizeFolderPath(CKivString& path) {
@@ -197,50 +189,6 @@ bool CreateFolderChain(const wchar_t* path, CMadeFolders* made) {
       ::CloseHandle(created);
   }
   return ::PathIsDirectoryW(path) != FALSE;
-}
-
-bool DeleteFolderTree(const wchar_t* path, bool removeFolder) {
-  if (IsBlank(path)) return true;
-  CKivString folder(path);
-  folder.Trim();
-  if (folder.IsEmpty()) return true;
-  if (folder.GetLast() != L'\\') folder += L'\\';
-  // A drive's root ("C:\\") keeps its backslash, which names the root and not the current folder.
-  const CKivString bare = folder.GetLength() > 3 ? folder.Left(folder.GetLength() - 1) : folder;
-  {
-    // Held while the walk is inside: the folder it lists is the folder it deletes from.
-    CScopedFile held = {OpenItself(bare, true)};
-    const DWORD attributes = held.handle == INVALID_HANDLE_VALUE ? INVALID_FILE_ATTRIBUTES
-                                                                 : g_tree.getAttributes(held.handle, bare);
-    if (IsLinkAttributes(attributes)) {
-      // A link goes as a link: entering it would empty whatever folder it points to. The handle
-      // goes first, as it keeps the link from being removed.
-      ::CloseHandle(held.handle);
-      held.handle = INVALID_HANDLE_VALUE;
-      if (!removeFolder) return false;
-      return (IsFolderAttributes(attributes) ? g_tree.removeDirectory(bare) : g_tree.deleteFile(bare)) !=
-             FALSE;
-    }
-    WIN32_FIND_DATAW found;
-    HANDLE search =
-        IsFolderAttributes(attributes) ? g_tree.findFirst(folder + L"*.*", &found) : INVALID_HANDLE_VALUE;
-    if (search != INVALID_HANDLE_VALUE) {
-      do {
-        if (found.dwFileAttributes & kKeptAttributes) continue;
-        if (::wcscmp(found.cFileName, L".") == 0 || ::wcscmp(found.cFileName, L"..") == 0) continue;
-        const CKivString entry = folder + found.cFileName;
-        // What the listing said may have changed since: a folder or link is opened and looked at
-        // again, through its own handle, before the walk enters it. A plain file that became a
-        // link meanwhile is removed as the link it now is.
-        if (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))
-          DeleteFolderTree(entry, true);
-        else
-          g_tree.deleteFile(entry);
-      } while (g_tree.findNext(search, &found));
-      g_tree.findClose(search);
-    }
-  }
-  return !removeFolder || g_tree.removeDirectory(folder) != FALSE;
 }
 
 bool CopyFileInChunks(HANDLE source, HANDLE targetFolder, const wchar_t* name) {
@@ -359,8 +307,7 @@ HANDLE CreateHeldFolder(const wchar_t* path, PSECURITY_DESCRIPTOR descriptor, bo
 
 bool RemoveThroughHandle(HANDLE item) {
   if (item == INVALID_HANDLE_VALUE) return false;
-  NATIVE_FILE_DISPOSITION_INFORMATION disposition = {TRUE};
-  const bool marked = SetInformation(item, &disposition, sizeof(disposition), FileDispositionInformation);
+  const bool marked = MarkForRemoval(item, nullptr);
   ::CloseHandle(item);
   return marked;
 }
@@ -394,24 +341,78 @@ bool ListThroughHandle(HANDLE folder, std::vector<CKivString>& names) {
 
 }  // namespace
 
-bool EmptyOwnFolder(HANDLE folder) {
+bool EmptyOwnFolder(HANDLE folder, const wchar_t* path) {
   std::vector<CKivString> names;
   if (!ListThroughHandle(folder, names)) return false;
+  CKivString inside(path);
+  if (!inside.IsEmpty() && !IsSeparator(inside.GetLast())) inside += L'\\';
   bool empty = true;
   for (const CKivString& name : names) {
     HANDLE entry = OpenInFolder(folder, name, name.GetLength(),
                                 DELETE | FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
                                 kAllSharing, FILE_OPEN, 0);
+    const CKivString entryPath = inside + name;
     const DWORD attributes =
-        entry == INVALID_HANDLE_VALUE ? INVALID_FILE_ATTRIBUTES : HandleAttributes(entry, name);
+        entry == INVALID_HANDLE_VALUE ? INVALID_FILE_ATTRIBUTES : g_tree.getAttributes(entry, entryPath);
     // A link goes as a link; a folder of setup's own is emptied through its handle first.
-    if (IsFolderAttributes(attributes) && !IsLinkAttributes(attributes)) EmptyOwnFolder(entry);
+    if (IsFolderAttributes(attributes) && !IsLinkAttributes(attributes)) EmptyOwnFolder(entry, entryPath);
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & kClearedAttributes))
       SetAttributesThroughHandle(
           entry, IsFolderAttributes(attributes) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL);
     if (!RemoveThroughHandle(entry)) empty = false;
   }
   return empty;
+}
+
+namespace {
+
+// What the tree delete opens each item with: enough to list a folder, look at the item and
+// remove it. No delete is shared, so nobody renames a folder away while the walk is inside it.
+constexpr ACCESS_MASK kWalkAccess = DELETE | FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES;
+
+// Removes what a folder the walk entered holds, best effort, through the folder's handle; path
+// names it, ending in a backslash, for the attribute reader.
+void EmptyWalkedFolder(HANDLE folder, const CKivString& path) {
+  std::vector<CKivString> names;
+  if (!ListThroughHandle(folder, names)) return;
+  for (const CKivString& name : names) {
+    // What the listing said may have changed since: each entry is opened as itself, relative to
+    // the folder, and looked at through its own handle before it is entered or removed.
+    CScopedFile entry = {
+        OpenInFolder(folder, name, name.GetLength(), kWalkAccess, kHoldSharing, FILE_OPEN, 0)};
+    if (entry.handle == INVALID_HANDLE_VALUE) continue;
+    const CKivString entryPath = path + name;
+    const DWORD attributes = g_tree.getAttributes(entry.handle, entryPath);
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & kKeptAttributes)) continue;
+    // A link goes as a link: entering it would empty whatever folder it points to.
+    if (IsFolderAttributes(attributes) && !IsLinkAttributes(attributes))
+      EmptyWalkedFolder(entry.handle, entryPath + L"\\");
+    g_tree.removeItem(entry.handle, entryPath);
+  }
+}
+
+}  // namespace
+
+bool DeleteFolderTree(HANDLE parent, const wchar_t* parentPath, const wchar_t* name, bool removeFolder) {
+  if (IsBlank(name)) return true;
+  CKivString item(name);
+  item.Trim();
+  if (item.IsEmpty()) return true;
+  // One part: a longer name would be looked up through folders nobody checked.
+  if (item.Find(L'\\') >= 0 || item.Find(L'/') >= 0) return false;
+  CKivString path(parentPath);
+  if (!path.IsEmpty() && !IsSeparator(path.GetLast())) path += L'\\';
+  path += item;
+  // Held while the walk is inside: the folder it lists is the folder it removes from.
+  CScopedFile folder = {
+      OpenInFolder(parent, item, item.GetLength(), kWalkAccess, kHoldSharing, FILE_OPEN, 0)};
+  const DWORD attributes = folder.handle == INVALID_HANDLE_VALUE ? INVALID_FILE_ATTRIBUTES
+                                                                 : g_tree.getAttributes(folder.handle, path);
+  if (IsLinkAttributes(attributes)) return removeFolder && g_tree.removeItem(folder.handle, path);
+  if (!IsFolderAttributes(attributes)) return !removeFolder;
+  EmptyWalkedFolder(folder.handle, path + L"\\");
+  // The folder goes when its handle closes, at the end of this function.
+  return !removeFolder || g_tree.removeItem(folder.handle, path);
 }
 
 bool CFileInFolder::Create(HANDLE folder, const wchar_t* name) {

@@ -21,11 +21,15 @@ bool CreateFolderChain(const wchar_t* path, CMadeFolders* made = nullptr);
 // Whether every folder of path can be made: no character a name may not hold past a drive's
 // colon, and nothing before the last backslash longer than the platform takes.
 bool CanBeCreated(const wchar_t* path);
-// Deletes what a folder holds, best effort: system, temporary and encrypted entries stay, a link
-// is removed itself and never entered. Each folder is opened as itself, looked at through that
-// handle and held while the walk is inside it, so a folder swapped for a link after the listing
-// is still never entered. With removeFolder the result is whether the folder went.
-bool DeleteFolderTree(const wchar_t* path, bool removeFolder);
+// Deletes the folder name (one part) inside the held folder parent, and what it holds, best
+// effort: system, temporary and encrypted entries stay, a link is removed itself and never
+// entered. Every item is opened as itself relative to the handle of the folder it stands in,
+// looked at through its own handle and removed through it; each folder is held while the walk is
+// inside it and listed through its handle, so a folder that becomes a link after its check, or
+// whose name comes to lead elsewhere, is still never entered. parentPath names parent, for the
+// attribute reader. With removeFolder the result is whether the folder went; a link handed in is
+// then removed as a link, and otherwise left (false).
+bool DeleteFolderTree(HANDLE parent, const wchar_t* parentPath, const wchar_t* name, bool removeFolder);
 // Copies the bytes of a file in 1024-byte pieces; the target is replaced only when every byte was
 // read and written, as CFileInFolder replaces it. The same path in another case counts as copied.
 bool CopyFileInChunks(const wchar_t* source, const wchar_t* target);
@@ -117,8 +121,9 @@ bool RemoveThroughHandle(HANDLE item);
 // Removes everything inside a folder setup made itself (its temporary folder), through the
 // folder's handle: every entry is listed through it and opened relative to it, whatever the
 // folder's name leads to now. Entries go whatever their attributes, which are cleared first; a
-// link goes as a link. True when the folder is empty afterwards.
-bool EmptyOwnFolder(HANDLE folder);
+// link goes as a link. path names the folder, for the attribute reader. True when the folder is
+// empty afterwards.
+bool EmptyOwnFolder(HANDLE folder, const wchar_t* path);
 
 // A file written inside a held folder and put in place of the item of its name only once every
 // byte arrived. It is made under a new name of its own inside the folder, which opens nothing
@@ -164,17 +169,15 @@ struct CScopedFile {
   }
 };
 
-// The calls the tree delete and the link checks make, so that tests can feed it entries the file system here
-// cannot make (a folder link, say) and see what it did with them.
+// The calls the tree delete and the link checks make on an item they opened as itself, so that
+// tests can report what the file system here cannot make (a folder link, say) and see what was
+// removed. The path names the item.
 struct tagFOLDERTREEFUNCS {
-  HANDLE(WINAPI* findFirst)(LPCWSTR pattern, LPWIN32_FIND_DATAW found);
-  BOOL(WINAPI* findNext)(HANDLE search, LPWIN32_FIND_DATAW found);
-  BOOL(WINAPI* findClose)(HANDLE search);
-  BOOL(WINAPI* deleteFile)(LPCWSTR path);
-  BOOL(WINAPI* removeDirectory)(LPCWSTR path);
-  // The attributes of an item the link checks opened as itself, read through its handle; the
-  // path names the item. Wine reports no reparse points, so tests report them here.
+  // The item's attributes, read through its handle. Wine reports no reparse points, so tests
+  // report them here.
   DWORD (*getAttributes)(HANDLE item, LPCWSTR path);
+  // Marks the item, opened with DELETE access, for removal when its handle closes.
+  bool (*removeItem)(HANDLE item, LPCWSTR path);
 };
 // Null, or a null member, keeps the system's call.
 void SetFolderTreeFunctions(const tagFOLDERTREEFUNCS* functions);

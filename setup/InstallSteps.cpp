@@ -197,7 +197,7 @@ void CMainFrame::RemoveTempFolder() {
   // Emptied and removed through the handle it was made with. What cannot go stays, and its name
   // is forgotten: whatever stands under that name later is not setup's.
   if (m_hTempFolder != INVALID_HANDLE_VALUE) {
-    EmptyOwnFolder(m_hTempFolder);
+    EmptyOwnFolder(m_hTempFolder, m_strTempFolder);
     RemoveThroughHandle(m_hTempFolder);
   }
   m_hTempFolder = INVALID_HANDLE_VALUE;

@@ -243,8 +243,9 @@ bool CMainFrame::RunUnzipFileSection(const CIniFile& ini) {
 namespace {
 
 // One entry of [DeleteFile]: true when its item is gone afterwards, or was never there. The
-// folders above the item are held while it goes, reached from the held install folder; a file is
-// opened as itself through the folder's handle and removed through its own, a link as a link.
+// folders above the item are held while it goes, reached from the held install folder; the item
+// is opened as itself through the folder's handle and removed through its own, a link as a link,
+// and a folder is walked through handles as well.
 bool DeleteEntry(const CHeldFolders& install, const CKivString& value, bool folder) {
   // Never the install folder itself: it may be a folder of the user's with other files in it.
   if (!NamesItemInside(value)) return false;
@@ -256,7 +257,7 @@ bool DeleteEntry(const CHeldFolders& install, const CKivString& value, bool fold
   NormalizeFolderPath(name);
   name = LastPart(name.Left(name.GetLength() - 1));
   if (folder) {
-    DeleteFolderTree(above.Path() + name, true);
+    DeleteFolderTree(above.Folder(), above.Path(), name, true);
   } else {
     above.RemoveFile(name);
   }

@@ -212,7 +212,7 @@ TEST_F(FinishTest, AShortcutIsNotSavedThroughALinkUnderItsName) {
   Tick(L"CHECK_RUN_APP", false);
   ASSERT_TRUE(kivtest::WriteBytes(Link(), "what the link points to"));
   g_plantedLink = Link();
-  const tagFOLDERTREEFUNCS functions = {nullptr, nullptr, nullptr, nullptr, nullptr, PlantedLinkAttributes};
+  const tagFOLDERTREEFUNCS functions = {PlantedLinkAttributes, nullptr};
   SetFolderTreeFunctions(&functions);
   kivtest::ExpectMessageBoxes boxes;
   wizard_.frame.FinishInstall();

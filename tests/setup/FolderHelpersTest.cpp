@@ -43,6 +43,18 @@ class FolderFilesTest : public testing::Test {
   kivtest::ScratchFolder folder_;
 };
 
+// The tree delete of name inside parent, which the test opens as a caller holds it, sharing
+// delete so that a test may still move it.
+bool DeleteTreeIn(std::wstring parent, const wchar_t* name, bool removeFolder) {
+  if (parent.back() != L'\\') parent += L'\\';
+  CScopedFile held = {::CreateFileW(parent.substr(0, parent.size() - 1).c_str(),
+                                    FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr)};
+  EXPECT_NE(INVALID_HANDLE_VALUE, held.handle) << kivtest::Text(parent.c_str());
+  return DeleteFolderTree(held.handle, parent.c_str(), name, removeFolder);
+}
+
 TEST_F(FolderFilesTest, IsFolderAndCreateFolderChainStopAtTheLastBackslash) {
   const std::wstring chain = folder_ / L"a\\b";
   EXPECT_FALSE(CreateFolderChain(chain.c_str()));
@@ -131,23 +143,26 @@ TEST_F(FolderFilesTest, DeleteFolderTreeKeepsSystemFilesAndPassesReadOnlyOnes) {
   ASSERT_TRUE(::SetFileAttributesW((top + L"system.txt").c_str(), FILE_ATTRIBUTE_SYSTEM));
   ASSERT_TRUE(::SetFileAttributesW((top + L"sub\\readonly.txt").c_str(), FILE_ATTRIBUTE_READONLY));
 
-  EXPECT_FALSE(DeleteFolderTree(top.c_str(), true));
+  EXPECT_FALSE(DeleteTreeIn(folder_ / L"", L"tree", true));
   // Everything else went, the read-only file did not stop the walk, and only the kept files and
   // the folders holding them stay.
   const std::vector<std::wstring> expected = {L"sub", L"sub\\readonly.txt", L"system.txt"};
   EXPECT_EQ(expected, kivtest::ListTree(top));
 
   ::SetFileAttributesW((top + L"sub\\readonly.txt").c_str(), FILE_ATTRIBUTE_NORMAL);
-  EXPECT_TRUE(DeleteFolderTree((top + L"sub").c_str(), false));
+  EXPECT_TRUE(DeleteTreeIn(top, L"sub", false));
   EXPECT_TRUE(kivtest::PathExists(top + L"sub"));
-  EXPECT_TRUE(DeleteFolderTree(L"", true));
-  EXPECT_TRUE(DeleteFolderTree(nullptr, true));
-  EXPECT_TRUE(DeleteFolderTree(L"  ", true));
+  EXPECT_TRUE(kivtest::ListTree(top + L"sub\\").empty());
+  EXPECT_TRUE(DeleteTreeIn(top, L"", true));
+  EXPECT_TRUE(DeleteTreeIn(top, nullptr, true));
+  EXPECT_TRUE(DeleteTreeIn(top, L"  ", true));
+  EXPECT_TRUE(kivtest::PathExists(top + L"sub"));
 }
 
 // Wine reports no reparse points: the paths in linked stand for the junctions and links a user
-// planted, and report so through the handle the checks open on them. Every delete and removal is
-// recorded; a removed link takes nothing of its target with it, so a stand-in is moved aside.
+// planted, and report so through the handle the checks open on them. Every removal is recorded;
+// a removed link takes nothing of its target with it, so a stand-in is moved aside, through the
+// handle it was to be removed with.
 struct Planted {
   std::vector<std::wstring> linked;
   std::vector<std::wstring> calls;
@@ -166,27 +181,38 @@ DWORD PlantedAttributes(HANDLE item, LPCWSTR path) {
   return IsPlanted(path) ? information.dwFileAttributes | FILE_ATTRIBUTE_REPARSE_POINT
                          : information.dwFileAttributes;
 }
+bool SetThroughHandle(HANDLE item, void* information, ULONG size, FILE_INFORMATION_CLASS kind) {
+  const auto set = reinterpret_cast<NTSETINFORMATIONFILE>(
+      reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "NtSetInformationFile")));
+  IO_STATUS_BLOCK io = {};
+  return set && set(item, &io, information, size, kind) >= 0;
+}
 // Moves a planted link's stand-in into the aside folder, under its own name.
-BOOL MoveAside(LPCWSTR path) {
+bool MoveAside(HANDLE item, LPCWSTR path) {
   const std::wstring from(path);
   ::CreateDirectoryW(g_planted->aside.c_str(), nullptr);
-  return ::MoveFileW(path, (g_planted->aside + from.substr(from.find_last_of(L'\\'))).c_str());
+  const std::wstring target = L"\\??\\" + g_planted->aside + from.substr(from.find_last_of(L'\\'));
+  std::vector<BYTE> buffer(offsetof(FILE_RENAME_INFORMATION, FileName) +
+                           (target.size() + 1) * sizeof(wchar_t));
+  auto* rename = reinterpret_cast<FILE_RENAME_INFORMATION*>(buffer.data());
+  rename->ReplaceIfExists = FALSE;
+  rename->RootDirectory = nullptr;
+  rename->FileNameLength = ULONG(target.size() * sizeof(wchar_t));
+  memcpy(rename->FileName, target.data(), target.size() * sizeof(wchar_t));
+  return SetThroughHandle(item, rename, ULONG(buffer.size()), FileRenameInformation);
 }
-BOOL WINAPI RecordedDeleteFile(LPCWSTR path) {
-  g_planted->calls.push_back(std::wstring(L"delete ") + path);
-  return IsPlanted(path) ? MoveAside(path) : ::DeleteFileW(path);
-}
-BOOL WINAPI RecordedRemoveDirectory(LPCWSTR path) {
-  g_planted->calls.push_back(std::wstring(L"rmdir ") + path);
-  return IsPlanted(path) ? MoveAside(path) : ::RemoveDirectoryW(path);
+bool RecordedRemove(HANDLE item, LPCWSTR path) {
+  g_planted->calls.push_back(std::wstring(L"remove ") + path);
+  if (IsPlanted(path)) return MoveAside(item, path);
+  NATIVE_FILE_DISPOSITION_INFORMATION disposition = {TRUE};
+  return SetThroughHandle(item, &disposition, sizeof(disposition), FileDispositionInformation);
 }
 
 class PlantedLinks {
  public:
   explicit PlantedLinks(Planted& planted) {
     g_planted = &planted;
-    const tagFOLDERTREEFUNCS functions = {
-        nullptr, nullptr, nullptr, RecordedDeleteFile, RecordedRemoveDirectory, PlantedAttributes};
+    const tagFOLDERTREEFUNCS functions = {PlantedAttributes, RecordedRemove};
     SetFolderTreeFunctions(&functions);
   }
   ~PlantedLinks() {
@@ -211,35 +237,33 @@ TEST_F(FolderFilesTest, DeleteFolderTreeRemovesLinksWithoutEnteringThem) {
   bool removed = false;
   {
     PlantedLinks links(planted);
-    removed = DeleteFolderTree(top.c_str(), true);
+    removed = DeleteTreeIn(folder_ / L"", L"tree", true);
   }
   EXPECT_TRUE(removed);
+  // The folder goes last, once the walk left it.
+  const std::wstring bare = top.substr(0, top.size() - 1);
   ASSERT_FALSE(planted.calls.empty());
-  EXPECT_EQ(L"rmdir " + top, planted.calls.back());
+  EXPECT_EQ(L"remove " + bare, planted.calls.back());
   std::vector<std::wstring> calls = planted.calls;
   std::sort(calls.begin(), calls.end());
-  const std::vector<std::wstring> expected = {
-      L"delete " + top + L"a.txt",          L"delete " + top + L"filelink",
-      L"delete " + top + L"sub\\inner.txt", L"rmdir " + top,
-      L"rmdir " + top + L"junction",        L"rmdir " + top + L"sub\\"};
+  std::vector<std::wstring> expected = {L"remove " + top + L"a.txt",          L"remove " + top + L"filelink",
+                                        L"remove " + top + L"junction",       L"remove " + top + L"sub",
+                                        L"remove " + top + L"sub\\inner.txt", L"remove " + bare};
+  std::sort(expected.begin(), expected.end());
   EXPECT_EQ(expected, calls);
   // What the junction pointed to keeps its files.
   EXPECT_EQ("t", kivtest::ReadBytes(folder_ / L"target\\junction\\target.txt"));
 }
 
 // Files unpacked into an encrypted temporary folder inherit encryption, which Wine does not keep:
-// the listing reports it here for the file named so.
-HANDLE WINAPI ListEncrypted(LPCWSTR pattern, LPWIN32_FIND_DATAW found) {
-  HANDLE search = ::FindFirstFileW(pattern, found);
-  if (search != INVALID_HANDLE_VALUE && ::wcscmp(found->cFileName, L"encrypted.exe") == 0)
-    found->dwFileAttributes |= FILE_ATTRIBUTE_ENCRYPTED;
-  return search;
-}
-BOOL WINAPI ListNextEncrypted(HANDLE search, LPWIN32_FIND_DATAW found) {
-  const BOOL more = ::FindNextFileW(search, found);
-  if (more && ::wcscmp(found->cFileName, L"encrypted.exe") == 0)
-    found->dwFileAttributes |= FILE_ATTRIBUTE_ENCRYPTED;
-  return more;
+// the item's handle reports it here for the file named so.
+DWORD EncryptedAttributes(HANDLE item, LPCWSTR path) {
+  BY_HANDLE_FILE_INFORMATION information;
+  if (!::GetFileInformationByHandle(item, &information)) return INVALID_FILE_ATTRIBUTES;
+  const std::wstring name(path);
+  return name.size() >= 13 && _wcsicmp(name.c_str() + name.size() - 13, L"encrypted.exe") == 0
+             ? information.dwFileAttributes | FILE_ATTRIBUTE_ENCRYPTED
+             : information.dwFileAttributes;
 }
 
 TEST_F(FolderFilesTest, TheTemporaryFolderGoesWhateverItsEntriesAttributes) {
@@ -254,7 +278,7 @@ TEST_F(FolderFilesTest, TheTemporaryFolderGoesWhateverItsEntriesAttributes) {
                                    FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM));
   ASSERT_TRUE(
       ::SetFileAttributesW((temp + L"sub").c_str(), FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_SYSTEM));
-  const tagFOLDERTREEFUNCS functions = {ListEncrypted, ListNextEncrypted, nullptr, nullptr, nullptr, nullptr};
+  const tagFOLDERTREEFUNCS functions = {EncryptedAttributes, nullptr};
   SetFolderTreeFunctions(&functions);
   setuptest::OpenFrame frame;
   ASSERT_TRUE(frame.UseFolders(temp, L""));
@@ -306,11 +330,11 @@ TEST_F(FolderFilesTest, DeleteFolderTreeRemovesALinkHandedInAsALink) {
     bool result = false;
     {
       PlantedLinks links(planted);
-      result = DeleteFolderTree((link + L"\\").c_str(), removeFolder);
+      result = DeleteTreeIn(folder_ / L"", L"link", removeFolder);
     }
     // Never entered: whatever the link points to keeps its files.
     std::vector<std::wstring> expected;
-    if (removeFolder) expected.push_back(L"rmdir " + link);
+    if (removeFolder) expected.push_back(L"remove " + link);
     EXPECT_EQ(expected, planted.calls) << removeFolder;
     // Asked only to empty it, nothing was emptied.
     EXPECT_EQ(removeFolder, result);
@@ -327,14 +351,42 @@ TEST_F(FolderFilesTest, DeleteFolderTreeEntersOnlyTheFolderItChecked) {
   ASSERT_TRUE(kivtest::WriteBytes(top + L"sub\\inner\\x.txt", "x"));
   // Listed as a plain folder, then swapped while the walk looks at it.
   setuptest::Swapped() = top + L"sub";
-  const tagFOLDERTREEFUNCS functions = {nullptr, nullptr, nullptr, nullptr, nullptr, setuptest::SwapOnCheck};
+  const tagFOLDERTREEFUNCS functions = {setuptest::SwapOnCheck, nullptr};
   SetFolderTreeFunctions(&functions);
-  const bool removed = DeleteFolderTree(top.c_str(), true);
+  const bool removed = DeleteTreeIn(folder_ / L"", L"tree", true);
   SetFolderTreeFunctions(nullptr);
   setuptest::Swapped().clear();
   // The folder the walk checked is the one it emptied; nothing stood in for it.
   EXPECT_TRUE(removed);
   EXPECT_FALSE(kivtest::PathExists(top));
+}
+
+// A sub-folder the walk checked is the one it empties, through its own handle. Were it made a
+// junction where it stands after its check, its name would lead into a folder of the user's, and
+// a walk that went on by name would empty that. Wine makes no junctions: a folder above the walk,
+// which nothing holds, is renamed away at the check and a look-alike put under the old names.
+TEST_F(FolderFilesTest, DeleteFolderTreeEmptiesTheSubFolderItCheckedNotWhatItsNameLeadsTo) {
+  const std::wstring outer = folder_ / L"outer";
+  const std::wstring top = outer + L"\\tree\\";
+  ASSERT_TRUE(CreateFolderChain((top + L"sub\\inner\\").c_str()));
+  ASSERT_TRUE(kivtest::WriteBytes(top + L"sub\\own.txt", "o"));
+  ASSERT_TRUE(kivtest::WriteBytes(top + L"sub\\inner\\own.txt", "o"));
+  setuptest::Swapped() = top + L"sub";
+  setuptest::SwappedAbove() = outer;
+  const tagFOLDERTREEFUNCS functions = {setuptest::SwapOnCheck, nullptr};
+  SetFolderTreeFunctions(&functions);
+  const bool removed = DeleteTreeIn(outer, L"tree", true);
+  SetFolderTreeFunctions(nullptr);
+  EXPECT_TRUE(setuptest::Swapped().empty()) << "the sub-folder was never checked";
+  setuptest::Swapped().clear();
+  setuptest::SwappedAbove().clear();
+  ASSERT_TRUE(kivtest::PathExists(outer + L".away")) << "nothing stood for the junction";
+  // The user's files where the name now leads stay. Wine keeps the names items were opened under
+  // and removes by them, which the move made stale: what the walk checked may not all go here,
+  // and the result tells whether it did.
+  EXPECT_EQ("v", kivtest::ReadBytes(top + L"sub\\victim.txt"));
+  EXPECT_EQ("v", kivtest::ReadBytes(top + L"sub\\inner\\victim.txt"));
+  EXPECT_EQ(kivtest::PathExists(outer + L".away\\tree"), !removed);
 }
 
 TEST_F(FolderFilesTest, HeldFoldersStopAtALinkBelowTheRoot) {

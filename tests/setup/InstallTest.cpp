@@ -110,7 +110,7 @@ TEST(SetupProposedFolder, TheProposedFolderIsHeldFromItsDrivesRoot) {
       EXPECT_FALSE(::MoveFileW(folder.c_str(), (folder + L".away").c_str())) << kivtest::Text(folder.c_str());
   }
   g_junctions = {scratch / L"Apps"};
-  const tagFOLDERTREEFUNCS functions = {nullptr, nullptr, nullptr, nullptr, nullptr, JunctionAttributes};
+  const tagFOLDERTREEFUNCS functions = {JunctionAttributes, nullptr};
   SetFolderTreeFunctions(&functions);
   const std::wstring proposed(CMainFrame::GetDefaultInstallFolder().GetData());
   SetFolderTreeFunctions(nullptr);
@@ -367,7 +367,7 @@ TEST_F(InstallTest, ARelativeFolderIsRefusedBeforeAnythingIsMade) {
 TEST_F(InstallTest, AFolderWithALinkOnItsWayIsRefusedBeforeAnythingIsMade) {
   ASSERT_TRUE(CreateFolderChain((scratch_ / L"linked\\").c_str()));
   g_junctions = {scratch_ / L"linked"};
-  const tagFOLDERTREEFUNCS functions = {nullptr, nullptr, nullptr, nullptr, nullptr, JunctionAttributes};
+  const tagFOLDERTREEFUNCS functions = {JunctionAttributes, nullptr};
   SetFolderTreeFunctions(&functions);
   SetFolder(scratch_ / L"linked\\new\\app");
   kivtest::ExpectMessageBoxes boxes;

@@ -302,7 +302,7 @@ DWORD LinkedAttributes(HANDLE item, LPCWSTR path) {
 
 TEST_F(SetupIniTest, NothingIsWrittenOrDeletedThroughALink) {
   g_linked = {scratch_ / L"inst dir\\linked"};
-  const tagFOLDERTREEFUNCS functions = {nullptr, nullptr, nullptr, nullptr, nullptr, LinkedAttributes};
+  const tagFOLDERTREEFUNCS functions = {LinkedAttributes, nullptr};
   SetFolderTreeFunctions(&functions);
   const Case cases[] = {
       {"a copy into it",
@@ -353,7 +353,7 @@ TEST_F(SetupIniTest, NothingIsWrittenOrDeletedThroughALink) {
 
 TEST_F(SetupIniTest, NothingIsCopiedFromALinkInTheTemporaryFolder) {
   g_linked = {scratch_ / L"temp\\linked.txt", scratch_ / L"temp\\linkedfolder"};
-  const tagFOLDERTREEFUNCS functions = {nullptr, nullptr, nullptr, nullptr, nullptr, LinkedAttributes};
+  const tagFOLDERTREEFUNCS functions = {LinkedAttributes, nullptr};
   SetFolderTreeFunctions(&functions);
   Run({"a source that is a link or passes through one",
        "[CopyFile]\r\nlinked.txt=a.txt\r\nlinkedfolder\\b.txt=b.txt\r\nok.txt=ok.txt\r\n",
@@ -416,7 +416,7 @@ TEST_F(SetupIniTest, SettingsAreNotWrittenThroughALinkAboveTheSettingsFolder) {
   Seams().localAppData = scratch_ / L"appdata";
   seams_.Install();
   const std::wstring user = scratch_ / L"appdata\\VEROZO\\Quillmere\\";
-  const tagFOLDERTREEFUNCS functions = {nullptr, nullptr, nullptr, nullptr, nullptr, LinkedAttributes};
+  const tagFOLDERTREEFUNCS functions = {LinkedAttributes, nullptr};
   SetFolderTreeFunctions(&functions);
   const std::string ini = "[ConfigFile]\r\nk.txt=data\\k.txt\r\n";
   const std::vector<std::wstring> refused = {L"准备复制文件...", L"正在复制配置文件:data\\k.txt",
@@ -455,7 +455,7 @@ TEST_F(SetupIniTest, SettingsAreNotWrittenThroughALinkAboveTheSettingsFolder) {
 }
 
 TEST_F(SetupIniTest, AFolderSwappedAfterItsCheckIsNotWrittenOrDeletedThrough) {
-  const tagFOLDERTREEFUNCS functions = {nullptr, nullptr, nullptr, nullptr, nullptr, setuptest::SwapOnCheck};
+  const tagFOLDERTREEFUNCS functions = {setuptest::SwapOnCheck, nullptr};
   SetFolderTreeFunctions(&functions);
   struct SwapCase {
     const wchar_t* swapped;
@@ -594,7 +594,7 @@ TEST_F(SetupIniTest, SettingsGoOnlyWhereTheirFoldersWereChecked) {
     }
   };
   Mover::Target() = home;
-  const tagFOLDERTREEFUNCS functions = {nullptr, nullptr, nullptr, nullptr, nullptr, Mover::OnCheck};
+  const tagFOLDERTREEFUNCS functions = {Mover::OnCheck, nullptr};
   SetFolderTreeFunctions(&functions);
   const std::wstring temp = scratch_ / L"temp\\";
   ASSERT_TRUE(CreateFolderChain(temp.c_str()));

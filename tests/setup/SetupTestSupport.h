@@ -226,21 +226,28 @@ constexpr wchar_t kUninstallKey[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersi
 // another takes its name, standing for a junction to wherever they like; the files in it stand for
 // what lies there. Wine makes no junctions, so a plain folder plays it: the move is what matters.
 // Set Swapped() to the folder, and install SwapOnCheck as the link checks' attribute reader; the
-// swap is tried once.
+// swap is tried once. With SwappedAbove() set, that folder above it is moved instead, and the
+// look-alike made under the old names: the checked folder's name then leads elsewhere although it
+// is held, as it would were it made a junction where it stands.
 inline std::wstring& Swapped() {
+  static std::wstring path;
+  return path;
+}
+inline std::wstring& SwappedAbove() {
   static std::wstring path;
   return path;
 }
 inline DWORD SwapOnCheck(HANDLE item, LPCWSTR path) {
   std::wstring& swapped = Swapped();
   if (!swapped.empty() && _wcsicmp(path, swapped.c_str()) == 0) {
-    if (::MoveFileW(path, (swapped + L".away").c_str())) {
-      ::CreateDirectoryW(path, nullptr);
-      ::CreateDirectoryW((swapped + L"\\inner").c_str(), nullptr);
+    const std::wstring moved = SwappedAbove().empty() ? swapped : SwappedAbove();
+    if (::MoveFileW(moved.c_str(), (moved + L".away").c_str())) {
+      CreateFolderChain((swapped + L"\\inner\\").c_str());
       kivtest::WriteBytes(swapped + L"\\victim.txt", "v");
       kivtest::WriteBytes(swapped + L"\\inner\\victim.txt", "v");
     }
     swapped.clear();
+    SwappedAbove().clear();
   }
   BY_HANDLE_FILE_INFORMATION information;
   return ::GetFileInformationByHandle(item, &information) ? information.dwFileAttributes
