@@ -104,11 +104,20 @@ void WalkProjective(const XVECTOR& start, const XVECTOR& step, int32_t count, co
     if (InSpan(coverage, i)) out[i] = colour(x, y, w);
 }
 
+// A double as the 64-bit build holds it. The 32-bit build computes in the x87 unit, which keeps
+// intermediate results, and the result of its atan2, with eleven more bits than a double: a pixel
+// on an exact angle, straight below a conical gradient's centre, then falls a hair short of its
+// stop. Rounding each step of the angle to a double makes both builds find the same position.
+double Rounded(double v) {
+  volatile double kept = v;
+  return kept;
+}
+
 double ReduceAngle(double a) {
   // Far beyond a few turns subtracting a turn may no longer change the value.
   if (std::fabs(a) > 4 * kTurn) a = std::fmod(a, kTurn);
-  while (a < 0) a += kTurn;
-  while (a >= kTurn) a -= kTurn;
+  while (a < 0) a = Rounded(a + kTurn);
+  while (a >= kTurn) a = Rounded(a - kTurn);
   return a;
 }
 
@@ -388,8 +397,8 @@ int32_t FillConicalSpan(const XSOURCE* source, int32_t x, int32_t y, int32_t cou
   if (!std::isfinite(g.angle)) return IPIX_SOURCE_BAD_ANGLE;
   const double cx = g.centre.x / 65536.0, cy = g.centre.y / 65536.0;
   const auto colour = [&](double px, double py) {
-    const double a = ReduceAngle(std::atan2(py, px) + g.angle);
-    return GradientColourAt(&walker, Truncate64((1 - a * kPerTurn) * 65536));
+    const double a = ReduceAngle(Rounded(Rounded(std::atan2(py, px)) + g.angle));
+    return GradientColourAt(&walker, Truncate64(Rounded(1 - Rounded(a * kPerTurn)) * 65536));
   };
   // Without a matrix, or with an affine one, the point steps in pixels.
   if (step.w == 0 && start.w == 65536) {
@@ -401,8 +410,11 @@ int32_t FillConicalSpan(const XSOURCE* source, int32_t x, int32_t y, int32_t cou
   }
   WalkProjective(start, step, count, coverage, out, [&](int64_t px, int64_t py, int64_t pw) {
     if (pw == 0) return colour(-cx, -cy);
-    return colour(static_cast<double>(px) / static_cast<double>(pw) - cx,
-                  static_cast<double>(py) / static_cast<double>(pw) - cy);
+    const double w = Rounded(static_cast<double>(pw));
+    const auto from_centre = [w](int64_t v, double c) {
+      return Rounded(Rounded(Rounded(static_cast<double>(v)) / w) - c);
+    };
+    return colour(from_centre(px, cx), from_centre(py, cy));
   });
   return 0;
 }
