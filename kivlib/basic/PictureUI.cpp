@@ -5,6 +5,7 @@
 
 #include "kivlib/basic/LabelUI.h"
 #include "kivlib/core/ResourceManager.h"
+#include "kivlib/window/ImageSourceDC.h"
 #include "kivlib/window/KivBitmap.h"
 #include "kivlib/window/MemDC.h"
 #include "kivlib/window/WaitCursor.h"
@@ -54,26 +55,6 @@ void Centre(LONG& start, LONG& end, int room, int size) {
   start = (room - size) / 2;
   end = start + size;
 }
-
-// The image's bitmap selected into a DC compatible with the target, for the bitmap blits.
-class SelectedImage {
- public:
-  SelectedImage(HDC target, HBITMAP bitmap) : m_hDC(::CreateCompatibleDC(target)), m_hOld(nullptr) {
-    if (m_hDC) m_hOld = ::SelectObject(m_hDC, bitmap);
-  }
-  ~SelectedImage() {
-    if (!m_hDC) return;
-    ::SelectObject(m_hDC, m_hOld);
-    ::DeleteDC(m_hDC);
-  }
-  SelectedImage(const SelectedImage&) = delete;
-  SelectedImage& operator=(const SelectedImage&) = delete;
-  HDC Get() const { return m_hDC; }
-
- private:
-  HDC m_hDC;
-  HGDIOBJ m_hOld;
-};
 
 // Saves the DC's clip, narrows it to a rectangle, and puts the saved clip back at the end.
 class NarrowedClip {
@@ -455,8 +436,8 @@ bool CPictureUI::BlitImage(HDC dc, const RECT& rc, RECT& dest) {
   const RECT source = {0, 0, GetImageWidth(), GetImageHeight()};
   dest = m_rcPaintImage;
   ::OffsetRect(&dest, rc.left, rc.top);
-  SelectedImage image(dc, m_pBitmap->GetHBITMAP());
-  if (!image.Get()) return false;
+  const CImageSourceDC image(dc, m_pBitmap->GetHBITMAP());
+  if (!image.HoldsImage()) return false;
   const BYTE type = m_byPaintType;
   if (type == PICTUREPAINT_TILEX || type == PICTUREPAINT_TILEY || type == PICTUREPAINT_TILEXY) {
     CKivBitmap::PaintTiledBitmap(dc, dest, image.Get(), source, type != PICTUREPAINT_TILEY,

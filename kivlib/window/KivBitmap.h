@@ -164,26 +164,26 @@ class CKivBitmap : public CKivBaseClass, public IResourceImage {
   bool DrawBitmap(HDC dc, const RECT& dest, const RECT& clip, int index, BYTE alpha);
   bool DrawBitmap(HDC dc, const RECT& dest, const RECT& clip, tagBMPPAINT* paint, BYTE alpha);
 
-  static void PaintBitmap(HDC dest, const RECT& to, HDC src, const RECT& from, bool alphaBlend, BYTE alpha,
+  static bool PaintBitmap(HDC dest, const RECT& to, HDC src, const RECT& from, bool alphaBlend, BYTE alpha,
                           bool stretch);
-  static void PaintBitmap(HDC dest, int x, int y, int cx, int cy, HDC src, int sx, int sy, int scx, int scy,
+  static bool PaintBitmap(HDC dest, int x, int y, int cx, int cy, HDC src, int sx, int sy, int scx, int scy,
                           bool alphaBlend, BYTE alpha, bool stretch);
-  static void PaintTiledBitmap(HDC dest, const RECT& to, HDC src, const RECT& from, bool horizontal,
+  static bool PaintTiledBitmap(HDC dest, const RECT& to, HDC src, const RECT& from, bool horizontal,
                                bool vertical, bool alphaBlend, BYTE alpha);
-  // The pieces of the grid layouts: the four corners and the four edges of a margin ring; the end
-  // caps of the vertical and horizontal five-slice (the margin as outside margin); and their two
-  // stretched parts, split around the centre by the two inner widths.
-  static void PaintBitmapCorner(HDC dest, const RECT& clip, const RECT& to, HDC src, const RECT& from,
+  // Each returns false when a blit it made failed. The pieces of the grid layouts: the four corners and the
+  // four edges of a margin ring; the end caps of the vertical and horizontal five-slice (the margin as
+  // outside margin); and their two stretched parts, split around the centre by the two inner widths.
+  static bool PaintBitmapCorner(HDC dest, const RECT& clip, const RECT& to, HDC src, const RECT& from,
                                 const RECT& margin, bool alphaBlend, BYTE alpha);
-  static void PaintBitmapEdge(HDC dest, const RECT& clip, const RECT& to, HDC src, const RECT& from,
+  static bool PaintBitmapEdge(HDC dest, const RECT& clip, const RECT& to, HDC src, const RECT& from,
                               const RECT& margin, bool alphaBlend, BYTE alpha);
-  static void PaintBitmapVerticalCorner(HDC dest, const RECT& clip, const RECT& to, HDC src, const RECT& from,
+  static bool PaintBitmapVerticalCorner(HDC dest, const RECT& clip, const RECT& to, HDC src, const RECT& from,
                                         const RECT& margin, bool alphaBlend, BYTE alpha);
-  static void PaintBitmapHorizonCorner(HDC dest, const RECT& clip, const RECT& to, HDC src, const RECT& from,
+  static bool PaintBitmapHorizonCorner(HDC dest, const RECT& clip, const RECT& to, HDC src, const RECT& from,
                                        const RECT& margin, bool alphaBlend, BYTE alpha);
-  static void PaintBitmapVerticalEdge(HDC dest, const RECT& clip, const RECT& to, HDC src, const RECT& from,
+  static bool PaintBitmapVerticalEdge(HDC dest, const RECT& clip, const RECT& to, HDC src, const RECT& from,
                                       const RECT& margin, int top, int bottom, bool alphaBlend, BYTE alpha);
-  static void PaintBitmapHorizonEdge(HDC dest, const RECT& clip, const RECT& to, HDC src, const RECT& from,
+  static bool PaintBitmapHorizonEdge(HDC dest, const RECT& clip, const RECT& to, HDC src, const RECT& from,
                                      const RECT& margin, int left, int right, bool alphaBlend, BYTE alpha);
 
   // ---- processor probe ----

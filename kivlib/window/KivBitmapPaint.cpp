@@ -4,6 +4,7 @@
 
 #include "kivlib/core/ImageReference.h"
 #include "kivlib/core/KivGeometry.h"
+#include "kivlib/window/ImageSourceDC.h"
 #include "kivlib/window/KivBitmap.h"
 #include "kivlib/window/MemDC.h"
 
@@ -39,44 +40,18 @@ const PaintTypeName kPaintTypes[] = {
     {L"zoomxy", 19, BMPPAINT_ZOOM | BMPPAINT_ZOOM_X | BMPPAINT_ZOOM_Y},
 };
 
-// The memory DC that holds an image's pixels while they are drawn. Making and deleting a DC costs
-// several times the blend of a small image part, and a window draws dozens of parts a paint, so
-// the first thread that draws keeps one DC for good and lends it to one draw at a time. Another
-// thread, or a draw while the kept one is lent, makes a DC of its own as before.
-LONG g_keptOwner = 0;
-HDC g_keptDC = nullptr;  // touched only by the owner thread, as is g_keptLent
-bool g_keptLent = false;
+// The blits report whether they drew. An empty piece has nothing to draw and is no failure; the
+// system functions would refuse it.
+bool Blend(HDC dest, int x, int y, int cx, int cy, HDC src, int sx, int sy, int scx, int scy, BYTE alpha) {
+  if (cx <= 0 || cy <= 0 || scx <= 0 || scy <= 0) return true;
+  return CMemDC::AlphaBlend(dest, x, y, cx, cy, src, sx, sy, scx, scy, alpha) != 0;
+}
 
-class CSourceDC {
- public:
-  CSourceDC(HDC like, HBITMAP bitmap) : m_hDC(nullptr), m_hOld(nullptr), m_bKept(false) {
-    const LONG thread = static_cast<LONG>(::GetCurrentThreadId());
-    const LONG owner = ::InterlockedCompareExchange(&g_keptOwner, thread, 0);
-    if ((owner == 0 || owner == thread) && !g_keptLent) {
-      if (!g_keptDC) g_keptDC = ::CreateCompatibleDC(nullptr);
-      m_bKept = g_keptLent = g_keptDC != nullptr;
-      m_hDC = g_keptDC;
-    }
-    if (!m_hDC) m_hDC = ::CreateCompatibleDC(like);
-    if (m_hDC) m_hOld = ::SelectObject(m_hDC, bitmap);
-  }
-  ~CSourceDC() {
-    if (!m_hDC) return;
-    ::SelectObject(m_hDC, m_hOld);
-    if (m_bKept)
-      g_keptLent = false;
-    else
-      ::DeleteDC(m_hDC);
-  }
-  CSourceDC(const CSourceDC&) = delete;
-  CSourceDC& operator=(const CSourceDC&) = delete;
-  operator HDC() const { return m_hDC; }
-
- private:
-  HDC m_hDC;
-  HGDIOBJ m_hOld;
-  bool m_bKept;
-};
+bool Copy(HDC dest, int x, int y, int cx, int cy, HDC src, int sx, int sy, int scx, int scy) {
+  if (cx <= 0 || cy <= 0 || scx <= 0 || scy <= 0) return true;
+  if (cx == scx && cy == scy) return ::BitBlt(dest, x, y, cx, cy, src, sx, sy, SRCCOPY) != 0;
+  return ::StretchBlt(dest, x, y, cx, cy, src, sx, sy, scx, scy, SRCCOPY) != 0;
+}
 
 bool IsZero(const RECT& r) { return r.left == 0 && r.top == 0 && r.right == 0 && r.bottom == 0; }
 
@@ -87,14 +62,14 @@ RECT Deflate(const RECT& r, const RECT& by) {
 BYTE Scale(int value, int by) { return BYTE(value * by / 255); }
 
 // One piece of a grid layout: drawn only when it has an area and its target meets the clip.
-void Piece(HDC dest, const RECT& clip, const RECT& to, HDC src, const RECT& from, bool blend, BYTE alpha,
+bool Piece(HDC dest, const RECT& clip, const RECT& to, HDC src, const RECT& from, bool blend, BYTE alpha,
            bool stretch = true) {
   RECT meet;
   const CKivRect target(to);
   const CKivRect source(from);
-  if (target.Width() <= 0 || target.Height() <= 0 || source.Width() <= 0 || source.Height() <= 0) return;
-  if (!::IntersectRect(&meet, &to, &clip)) return;
-  CKivBitmap::PaintBitmap(dest, to, src, from, blend, alpha, stretch);
+  if (target.Width() <= 0 || target.Height() <= 0 || source.Width() <= 0 || source.Height() <= 0) return true;
+  if (!::IntersectRect(&meet, &to, &clip)) return true;
+  return CKivBitmap::PaintBitmap(dest, to, src, from, blend, alpha, stretch);
 }
 
 // The five-slice layouts are one algorithm along either axis: `a` runs along the slices (y for the
@@ -110,20 +85,21 @@ struct Axis {
   }
 };
 
-void SliceCaps(const Axis& ax, HDC dest, const RECT& clip, const RECT& to, HDC src, const RECT& from,
+bool SliceCaps(const Axis& ax, HDC dest, const RECT& clip, const RECT& to, HDC src, const RECT& from,
                const RECT& om, bool blend, BYTE alpha) {
   const int start = ax.A0(om);
   const int end = ax.A1(om);
-  if (start <= 0 && end <= 0) return;
+  if (start <= 0 && end <= 0) return true;
   const int b0 = ax.B0(to) + ax.B0(om);
   const int b1 = ax.B1(to) - ax.B1(om);
-  Piece(dest, clip, ax.Make(ax.A0(to), ax.A0(to) + start, b0, b1), src,
-        ax.Make(ax.A0(from), ax.A0(from) + start, ax.B0(from), ax.B1(from)), blend, alpha);
-  Piece(dest, clip, ax.Make(ax.A1(to) - end, ax.A1(to), b0, b1), src,
-        ax.Make(ax.A1(from) - end, ax.A1(from), ax.B0(from), ax.B1(from)), blend, alpha);
+  const bool first = Piece(dest, clip, ax.Make(ax.A0(to), ax.A0(to) + start, b0, b1), src,
+                           ax.Make(ax.A0(from), ax.A0(from) + start, ax.B0(from), ax.B1(from)), blend, alpha);
+  const bool second = Piece(dest, clip, ax.Make(ax.A1(to) - end, ax.A1(to), b0, b1), src,
+                            ax.Make(ax.A1(from) - end, ax.A1(from), ax.B0(from), ax.B1(from)), blend, alpha);
+  return first && second;
 }
 
-void SliceParts(const Axis& ax, HDC dest, const RECT& clip, const RECT& to, HDC src, const RECT& from,
+bool SliceParts(const Axis& ax, HDC dest, const RECT& clip, const RECT& to, HDC src, const RECT& from,
                 const RECT& om, int inStart, int inEnd, bool blend, BYTE alpha) {
   const int tc = (ax.A0(to) + ax.A1(to)) / 2;
   const int sc = (ax.A0(from) + ax.A1(from)) / 2;
@@ -136,35 +112,37 @@ void SliceParts(const Axis& ax, HDC dest, const RECT& clip, const RECT& to, HDC 
   const int sourceStart = ax.A0(from) + ax.A0(om);
   int q = (sc - inStart) - sourceStart;
   if (q % 2 == 0) ++q;
-  Piece(dest, clip, ax.Make(upperStart, upperEnd, tb0, tb1), src,
-        ax.Make(sourceStart, sourceStart + q, sb0, sb1), blend, alpha);
-  Piece(dest, clip, ax.Make(tc + inEnd, ax.A1(to) - ax.A1(om), tb0, tb1), src,
-        ax.Make(sc + inEnd, ax.A1(from) - ax.A1(om), sb0, sb1), blend, alpha);
+  const bool upper = Piece(dest, clip, ax.Make(upperStart, upperEnd, tb0, tb1), src,
+                           ax.Make(sourceStart, sourceStart + q, sb0, sb1), blend, alpha);
+  const bool lower = Piece(dest, clip, ax.Make(tc + inEnd, ax.A1(to) - ax.A1(om), tb0, tb1), src,
+                           ax.Make(sc + inEnd, ax.A1(from) - ax.A1(om), sb0, sb1), blend, alpha);
+  return upper && lower;
 }
 
-void PaintFiveSlice(const Axis& ax, HDC dest, const RECT& clip, const RECT& to, HDC src, const RECT& from,
+bool PaintFiveSlice(const Axis& ax, HDC dest, const RECT& clip, const RECT& to, HDC src, const RECT& from,
                     const tagBMPPAINT* paint, BYTE mainAlpha, BYTE marginAlpha) {
   const RECT& om = paint->rcOutsideMargin;
   const RECT& m = paint->rcMargin;
-  SliceCaps(ax, dest, clip, to, src, from, om, true, marginAlpha);
+  const bool caps = SliceCaps(ax, dest, clip, to, src, from, om, true, marginAlpha);
   const int inStart = ax.A0(m);
   const int inEnd = ax.A1(m);
   if (inStart == 0 && inEnd == 0) {
-    Piece(dest, clip, Deflate(to, om), src, Deflate(from, om), true, mainAlpha);
-    return;
+    return Piece(dest, clip, Deflate(to, om), src, Deflate(from, om), true, mainAlpha) && caps;
   }
-  SliceParts(ax, dest, clip, to, src, from, om, inStart, inEnd, true, marginAlpha);
-  if (paint->bHole) return;
+  const bool parts = SliceParts(ax, dest, clip, to, src, from, om, inStart, inEnd, true, marginAlpha) && caps;
+  if (paint->bHole) return parts;
   const int tc = (ax.A0(to) + ax.A1(to)) / 2;
   const int sc = (ax.A0(from) + ax.A1(from)) / 2;
   const int tEven = (ax.A1(to) - ax.A0(to)) % 2 == 0 ? 1 : 0;
   const int sEven = (ax.A1(from) - ax.A0(from)) % 2 == 0 ? 1 : 0;
-  Piece(dest, clip, ax.Make(tc - inStart + tEven, tc + inEnd, ax.B0(to) + ax.B0(m), ax.B1(to) - ax.B1(m)),
-        src, ax.Make(sc - inStart + sEven, sc + inEnd, ax.B0(from) + ax.B0(m), ax.B1(from) - ax.B1(m)), true,
-        mainAlpha);
+  return Piece(dest, clip,
+               ax.Make(tc - inStart + tEven, tc + inEnd, ax.B0(to) + ax.B0(m), ax.B1(to) - ax.B1(m)), src,
+               ax.Make(sc - inStart + sEven, sc + inEnd, ax.B0(from) + ax.B0(m), ax.B1(from) - ax.B1(m)),
+               true, mainAlpha) &&
+         parts;
 }
 
-void PaintTiledFiveSlice(const Axis& ax, HDC dest, const RECT& clip, const RECT& to, HDC src,
+bool PaintTiledFiveSlice(const Axis& ax, HDC dest, const RECT& clip, const RECT& to, HDC src,
                          const RECT& from, const tagBMPPAINT* paint, BYTE alpha, BYTE mainAlpha,
                          BYTE marginAlpha) {
   const RECT& om = paint->rcOutsideMargin;
@@ -177,12 +155,15 @@ void PaintTiledFiveSlice(const Axis& ax, HDC dest, const RECT& clip, const RECT&
   const int tb1 = tb0 + band;
   const int startCap = ax.A0(om);
   const int endCap = ax.A1(om);
+  bool drawn = true;
   if (startCap > 0 || endCap > 0) {
     const int capEnd = tb1 + (band % 2 != 0 ? 1 : 0);
-    Piece(dest, clip, ax.Make(ax.A0(to), ax.A0(to) + startCap, tb0, capEnd), src,
-          ax.Make(ax.A0(from), ax.A0(from) + startCap, sb0, sb1), true, marginAlpha);
-    Piece(dest, clip, ax.Make(ax.A1(to) - endCap, ax.A1(to), tb0, capEnd), src,
-          ax.Make(ax.A1(from) - endCap, ax.A1(from), sb0, sb1), true, marginAlpha);
+    drawn = Piece(dest, clip, ax.Make(ax.A0(to), ax.A0(to) + startCap, tb0, capEnd), src,
+                  ax.Make(ax.A0(from), ax.A0(from) + startCap, sb0, sb1), true, marginAlpha) &&
+            drawn;
+    drawn = Piece(dest, clip, ax.Make(ax.A1(to) - endCap, ax.A1(to), tb0, capEnd), src,
+                  ax.Make(ax.A1(from) - endCap, ax.A1(from), sb0, sb1), true, marginAlpha) &&
+            drawn;
   }
   const int tc = (ax.A0(to) + ax.A1(to)) / 2;
   const int sc = (ax.A0(from) + ax.A1(from)) / 2;
@@ -190,16 +171,19 @@ void PaintTiledFiveSlice(const Axis& ax, HDC dest, const RECT& clip, const RECT&
   const int inEnd = ax.A1(m);
   auto side = [&](const CKivRect& target, const RECT& source) {
     RECT meet;
-    if (target.Width() <= 0 || target.Height() <= 0 || !::IntersectRect(&meet, &target, &clip)) return;
-    CKivBitmap::PaintTiledBitmap(dest, target, src, source, !ax.vertical, ax.vertical, true, alpha);
+    if (target.Width() <= 0 || target.Height() <= 0 || !::IntersectRect(&meet, &target, &clip)) return true;
+    return CKivBitmap::PaintTiledBitmap(dest, target, src, source, !ax.vertical, ax.vertical, true, alpha);
   };
-  side(ax.Make(ax.A0(to) + startCap, tc - inStart, tb0, tb1),
-       ax.Make(ax.A0(from) + startCap, sc - inStart, sb0, sb1));
-  side(ax.Make(tc + inEnd, ax.A1(to) - endCap, tb0, tb1),
-       ax.Make(sc + inEnd, ax.A1(from) - endCap, sb0, sb1));
-  if (paint->bHole || (inStart == 0 && inEnd == 0)) return;
-  Piece(dest, clip, ax.Make(tc - inStart, tc + inEnd, tb0, tb1), src,
-        ax.Make(sc - inStart, sc + inEnd, sb0, sb1), true, mainAlpha, false);
+  drawn = side(ax.Make(ax.A0(to) + startCap, tc - inStart, tb0, tb1),
+               ax.Make(ax.A0(from) + startCap, sc - inStart, sb0, sb1)) &&
+          drawn;
+  drawn = side(ax.Make(tc + inEnd, ax.A1(to) - endCap, tb0, tb1),
+               ax.Make(sc + inEnd, ax.A1(from) - endCap, sb0, sb1)) &&
+          drawn;
+  if (paint->bHole || (inStart == 0 && inEnd == 0)) return drawn;
+  return Piece(dest, clip, ax.Make(tc - inStart, tc + inEnd, tb0, tb1), src,
+               ax.Make(sc - inStart, sc + inEnd, sb0, sb1), true, mainAlpha, false) &&
+         drawn;
 }
 
 }  // namespace
@@ -330,7 +314,8 @@ bool CKivBitmap::DrawBitmap(HDC dc, const RECT& dest, const RECT& clip, int inde
 
 bool CKivBitmap::DrawBitmap(HDC dc, const RECT& dest, const RECT& clip, tagBMPPAINT* paint, BYTE alpha) {
   if (!paint || !IsLoaded()) return false;
-  const CSourceDC memory(dc, GetHBITMAP());
+  const CImageSourceDC memory(dc, GetHBITMAP());
+  if (!memory.HoldsImage()) return false;
   ::SetStretchBltMode(dc, COLORONCOLOR);
 
   CKivRect target;
@@ -362,8 +347,9 @@ bool CKivBitmap::DrawBitmap(HDC dc, const RECT& dest, const RECT& clip, tagBMPPA
     if (v < 255) a = scaled(v, a);
   }
 
+  bool drawn = true;
   if (flags == 0) {
-    PaintBitmap(dc, target, memory, source, true, BYTE(a), true);
+    drawn = PaintBitmap(dc, target, memory, source, true, BYTE(a), true);
   } else if (flags & BMPPAINT_ZOOM) {
     const float W = float(target.Width());
     const float H = float(target.Height());
@@ -381,17 +367,18 @@ bool CKivBitmap::DrawBitmap(HDC dc, const RECT& dest, const RECT& clip, tagBMPPA
       }
       const int x = target.left + (target.Width() - width) / 2;
       const int y = target.top + (target.Height() - height) / 2;
-      PaintBitmap(dc, RECT{x, y, x + width, y + height}, memory, source, true, BYTE(a), true);
+      drawn = PaintBitmap(dc, RECT{x, y, x + width, y + height}, memory, source, true, BYTE(a), true);
     }
   } else if (flags & BMPPAINT_PLACE) {
-    PaintStretchBitmap(dc, target, memory, source, flags, BYTE(a));
+    drawn = PaintStretchBitmap(dc, target, memory, source, flags, BYTE(a));
   } else if (flags & BMPPAINT_TILE) {
-    PaintTiledBitmap(dc, target, memory, source, (flags & BMPPAINT_TILE_H) != 0,
-                     (flags & BMPPAINT_TILE_V) != 0, true, BYTE(a));
+    drawn = PaintTiledBitmap(dc, target, memory, source, (flags & BMPPAINT_TILE_H) != 0,
+                             (flags & BMPPAINT_TILE_V) != 0, true, BYTE(a));
   } else if (flags & BMPPAINT_GRID) {
-    PaintGridBitmap(dc, clip, target, memory, source, paint, BYTE(a), BYTE(mainAlpha), BYTE(marginAlpha));
+    drawn =
+        PaintGridBitmap(dc, clip, target, memory, source, paint, BYTE(a), BYTE(mainAlpha), BYTE(marginAlpha));
   }
-  return true;
+  return drawn;
 }
 
 bool CKivBitmap::PaintStretchBitmap(HDC dest, const RECT& to, HDC src, const RECT& from, DWORD flags,
@@ -425,7 +412,7 @@ bool CKivBitmap::PaintStretchBitmap(HDC dest, const RECT& to, HDC src, const REC
   int ty = to.top, th = target.Height(), sy = from.top, sh = source.Height();
   place(flags, BMPPAINT_LEFT, BMPPAINT_HCENTER, BMPPAINT_RIGHT, tx, tw, sx, sw);
   place(flags, BMPPAINT_TOP, BMPPAINT_VCENTER, BMPPAINT_BOTTOM, ty, th, sy, sh);
-  return CMemDC::AlphaBlend(dest, tx, ty, tw, th, src, sx, sy, sw, sh, alpha) != 0;
+  return Blend(dest, tx, ty, tw, th, src, sx, sy, sw, sh, alpha);
 }
 
 bool CKivBitmap::PaintGridBitmap(HDC dest, const RECT& clip, const RECT& to, HDC src, const RECT& from,
@@ -434,89 +421,86 @@ bool CKivBitmap::PaintGridBitmap(HDC dest, const RECT& clip, const RECT& to, HDC
   if (flags & BMPPAINT_GRID9) {
     RECT target = to;
     RECT source = from;
+    bool drawn = true;
     for (const RECT* ring : {&paint->rcOutsideMargin, &paint->rcMargin}) {
       if (IsZero(*ring)) continue;
-      PaintBitmapCorner(dest, clip, target, src, source, *ring, true, marginAlpha);
-      PaintBitmapEdge(dest, clip, target, src, source, *ring, true, marginAlpha);
+      drawn = PaintBitmapCorner(dest, clip, target, src, source, *ring, true, marginAlpha) && drawn;
+      drawn = PaintBitmapEdge(dest, clip, target, src, source, *ring, true, marginAlpha) && drawn;
       target = Deflate(target, *ring);
       source = Deflate(source, *ring);
     }
-    if (!paint->bHole) Piece(dest, clip, target, src, source, true, mainAlpha);
-  } else if (flags & BMPPAINT_GRID5V) {
-    PaintFiveSlice(Axis{true}, dest, clip, to, src, from, paint, mainAlpha, marginAlpha);
-  } else if (flags & BMPPAINT_GRID5H) {
-    PaintFiveSlice(Axis{false}, dest, clip, to, src, from, paint, mainAlpha, marginAlpha);
-  } else if (flags & BMPPAINT_TILE5H) {
-    PaintTiledFiveSlice(Axis{false}, dest, clip, to, src, from, paint, alpha, mainAlpha, marginAlpha);
-  } else if (flags & BMPPAINT_TILE5V) {
-    PaintTiledFiveSlice(Axis{true}, dest, clip, to, src, from, paint, alpha, mainAlpha, marginAlpha);
+    if (!paint->bHole) drawn = Piece(dest, clip, target, src, source, true, mainAlpha) && drawn;
+    return drawn;
+  }
+  if (flags & BMPPAINT_GRID5V)
+    return PaintFiveSlice(Axis{true}, dest, clip, to, src, from, paint, mainAlpha, marginAlpha);
+  if (flags & BMPPAINT_GRID5H)
+    return PaintFiveSlice(Axis{false}, dest, clip, to, src, from, paint, mainAlpha, marginAlpha);
+  if (flags & BMPPAINT_TILE5H) {
+    return PaintTiledFiveSlice(Axis{false}, dest, clip, to, src, from, paint, alpha, mainAlpha, marginAlpha);
+  }
+  if (flags & BMPPAINT_TILE5V) {
+    return PaintTiledFiveSlice(Axis{true}, dest, clip, to, src, from, paint, alpha, mainAlpha, marginAlpha);
   }
   return true;
 }
 
 // ---- static painting helpers ----
+// Each returns false when a blit it made failed, true when everything it had to draw was drawn.
 
-void CKivBitmap::PaintBitmap(HDC dest, const RECT& to, HDC src, const RECT& from, bool alphaBlend, BYTE alpha,
+bool CKivBitmap::PaintBitmap(HDC dest, const RECT& to, HDC src, const RECT& from, bool alphaBlend, BYTE alpha,
                              bool stretch) {
   const CKivRect target(to);
   const CKivRect source(from);
   if (stretch) {
     if (alphaBlend) {
-      CMemDC::AlphaBlend(dest, to.left, to.top, target.Width(), target.Height(), src, from.left, from.top,
-                         source.Width(), source.Height(), alpha);
-      return;
+      return Blend(dest, to.left, to.top, target.Width(), target.Height(), src, from.left, from.top,
+                   source.Width(), source.Height(), alpha);
     }
     const int oldMode = ::SetStretchBltMode(dest, HALFTONE);
     POINT oldOrigin;
     ::SetBrushOrgEx(dest, to.left, to.top, &oldOrigin);
-    ::StretchBlt(dest, to.left, to.top, target.Width(), target.Height(), src, from.left, from.top,
-                 source.Width(), source.Height(), SRCCOPY);
+    const bool drawn = target.Width() <= 0 || target.Height() <= 0 || source.Width() <= 0 ||
+                       source.Height() <= 0 ||
+                       ::StretchBlt(dest, to.left, to.top, target.Width(), target.Height(), src, from.left,
+                                    from.top, source.Width(), source.Height(), SRCCOPY) != 0;
     ::SetBrushOrgEx(dest, oldOrigin.x, oldOrigin.y, nullptr);
     ::SetStretchBltMode(dest, oldMode);
-    return;
+    return drawn;
   }
   const int width = target.Width() < source.Width() ? target.Width() : source.Width();
   const int height = target.Height() < source.Height() ? target.Height() : source.Height();
   const int x = to.left + (target.Width() - width) / 2;
   const int y = to.top + (target.Height() - height) / 2;
-  if (alphaBlend) {
-    CMemDC::AlphaBlend(dest, x, y, width, height, src, from.left, from.top, width, height, alpha);
-  } else {
-    ::BitBlt(dest, x, y, width, height, src, from.left, from.top, SRCCOPY);
-  }
+  if (alphaBlend) return Blend(dest, x, y, width, height, src, from.left, from.top, width, height, alpha);
+  return Copy(dest, x, y, width, height, src, from.left, from.top, width, height);
 }
 
-void CKivBitmap::PaintBitmap(HDC dest, int x, int y, int cx, int cy, HDC src, int sx, int sy, int scx,
+bool CKivBitmap::PaintBitmap(HDC dest, int x, int y, int cx, int cy, HDC src, int sx, int sy, int scx,
                              int scy, bool alphaBlend, BYTE alpha, bool stretch) {
   if (stretch) {
-    if (alphaBlend) {
-      CMemDC::AlphaBlend(dest, x, y, cx, cy, src, sx, sy, scx, scy, alpha);
-    } else {
-      ::StretchBlt(dest, x, y, cx, cy, src, sx, sy, scx, scy, SRCCOPY);
-    }
-    return;
+    if (alphaBlend) return Blend(dest, x, y, cx, cy, src, sx, sy, scx, scy, alpha);
+    if (cx <= 0 || cy <= 0 || scx <= 0 || scy <= 0) return true;
+    return ::StretchBlt(dest, x, y, cx, cy, src, sx, sy, scx, scy, SRCCOPY) != 0;
   }
   const int width = cx < scx ? cx : scx;
   const int height = cy < scy ? cy : scy;
-  PaintBitmap(dest, x + (cx - width) / 2, y + (cy - height) / 2, width, height, src, sx, sy, width, height,
-              alphaBlend, alpha, true);
+  return PaintBitmap(dest, x + (cx - width) / 2, y + (cy - height) / 2, width, height, src, sx, sy, width,
+                     height, alphaBlend, alpha, true);
 }
 
-void CKivBitmap::PaintTiledBitmap(HDC dest, const RECT& to, HDC src, const RECT& from, bool horizontal,
+bool CKivBitmap::PaintTiledBitmap(HDC dest, const RECT& to, HDC src, const RECT& from, bool horizontal,
                                   bool vertical, bool alphaBlend, BYTE alpha) {
   const int w = CKivRect(from).Width();
   const int h = CKivRect(from).Height();
-  if (w <= 0 || h <= 0) return;
+  if (w <= 0 || h <= 0) return true;
   const int W = CKivRect(to).Width();
   const int H = CKivRect(to).Height();
+  bool drawn = true;
   auto blit = [&](int x, int y, int cx, int cy, int scx, int scy) {
-    if (alphaBlend) {
-      CMemDC::AlphaBlend(dest, x, y, cx, cy, src, from.left, from.top, scx, scy, alpha);
-    } else if (cx == scx && cy == scy) {
-      ::BitBlt(dest, x, y, cx, cy, src, from.left, from.top, SRCCOPY);
-    } else {
-      ::StretchBlt(dest, x, y, cx, cy, src, from.left, from.top, scx, scy, SRCCOPY);
-    }
+    const bool one = alphaBlend ? Blend(dest, x, y, cx, cy, src, from.left, from.top, scx, scy, alpha)
+                                : Copy(dest, x, y, cx, cy, src, from.left, from.top, scx, scy);
+    drawn = one && drawn;
   };
   if (horizontal && !vertical) {
     for (int x = to.left; x < to.right; x += w) {
@@ -537,14 +521,17 @@ void CKivBitmap::PaintTiledBitmap(HDC dest, const RECT& to, HDC src, const RECT&
       }
     }
   }
+  return drawn;
 }
 
-void CKivBitmap::PaintBitmapCorner(HDC dest, const RECT& clip, const RECT& to, HDC src, const RECT& from,
+bool CKivBitmap::PaintBitmapCorner(HDC dest, const RECT& clip, const RECT& to, HDC src, const RECT& from,
                                    const RECT& m, bool alphaBlend, BYTE alpha) {
+  bool drawn = true;
   auto corner = [&](int tx, int ty, int sx, int sy, int cx, int cy) {
     if (cx > 0 && cy > 0) {
-      Piece(dest, clip, RECT{tx, ty, tx + cx, ty + cy}, src, RECT{sx, sy, sx + cx, sy + cy}, alphaBlend,
-            alpha);
+      drawn = Piece(dest, clip, RECT{tx, ty, tx + cx, ty + cy}, src, RECT{sx, sy, sx + cx, sy + cy},
+                    alphaBlend, alpha) &&
+              drawn;
     }
   };
   corner(to.left, to.top, from.left, from.top, m.left, m.top);
@@ -552,42 +539,48 @@ void CKivBitmap::PaintBitmapCorner(HDC dest, const RECT& clip, const RECT& to, H
   corner(to.left, to.bottom - m.bottom, from.left, from.bottom - m.bottom, m.left, m.bottom);
   corner(to.right - m.right, to.bottom - m.bottom, from.right - m.right, from.bottom - m.bottom, m.right,
          m.bottom);
+  return drawn;
 }
 
-void CKivBitmap::PaintBitmapEdge(HDC dest, const RECT& clip, const RECT& to, HDC src, const RECT& from,
+bool CKivBitmap::PaintBitmapEdge(HDC dest, const RECT& clip, const RECT& to, HDC src, const RECT& from,
                                  const RECT& m, bool alphaBlend, BYTE alpha) {
-  Piece(dest, clip, RECT{to.left, to.top + m.top, to.left + m.left, to.bottom - m.bottom}, src,
-        RECT{from.left, from.top + m.top, from.left + m.left, from.bottom - m.bottom}, alphaBlend, alpha);
-  Piece(dest, clip, RECT{to.right - m.right, to.top + m.top, to.right, to.bottom - m.bottom}, src,
-        RECT{from.right - m.right, from.top + m.top, from.right, from.bottom - m.bottom}, alphaBlend, alpha);
-  Piece(dest, clip, RECT{to.left + m.left, to.top, to.right - m.right, to.top + m.top}, src,
-        RECT{from.left + m.left, from.top, from.right - m.right, from.top + m.top}, alphaBlend, alpha);
-  Piece(dest, clip, RECT{to.left + m.left, to.bottom - m.bottom, to.right - m.right, to.bottom}, src,
-        RECT{from.left + m.left, from.bottom - m.bottom, from.right - m.right, from.bottom}, alphaBlend,
-        alpha);
+  const RECT pieces[][2] = {
+      {{to.left, to.top + m.top, to.left + m.left, to.bottom - m.bottom},
+       {from.left, from.top + m.top, from.left + m.left, from.bottom - m.bottom}},
+      {{to.right - m.right, to.top + m.top, to.right, to.bottom - m.bottom},
+       {from.right - m.right, from.top + m.top, from.right, from.bottom - m.bottom}},
+      {{to.left + m.left, to.top, to.right - m.right, to.top + m.top},
+       {from.left + m.left, from.top, from.right - m.right, from.top + m.top}},
+      {{to.left + m.left, to.bottom - m.bottom, to.right - m.right, to.bottom},
+       {from.left + m.left, from.bottom - m.bottom, from.right - m.right, from.bottom}},
+  };
+  bool drawn = true;
+  for (const auto& piece : pieces)
+    drawn = Piece(dest, clip, piece[0], src, piece[1], alphaBlend, alpha) && drawn;
+  return drawn;
 }
 
-void CKivBitmap::PaintBitmapVerticalCorner(HDC dest, const RECT& clip, const RECT& to, HDC src,
+bool CKivBitmap::PaintBitmapVerticalCorner(HDC dest, const RECT& clip, const RECT& to, HDC src,
                                            const RECT& from, const RECT& margin, bool alphaBlend,
                                            BYTE alpha) {
-  SliceCaps(Axis{true}, dest, clip, to, src, from, margin, alphaBlend, alpha);
+  return SliceCaps(Axis{true}, dest, clip, to, src, from, margin, alphaBlend, alpha);
 }
 
-void CKivBitmap::PaintBitmapHorizonCorner(HDC dest, const RECT& clip, const RECT& to, HDC src,
+bool CKivBitmap::PaintBitmapHorizonCorner(HDC dest, const RECT& clip, const RECT& to, HDC src,
                                           const RECT& from, const RECT& margin, bool alphaBlend, BYTE alpha) {
-  SliceCaps(Axis{false}, dest, clip, to, src, from, margin, alphaBlend, alpha);
+  return SliceCaps(Axis{false}, dest, clip, to, src, from, margin, alphaBlend, alpha);
 }
 
-void CKivBitmap::PaintBitmapVerticalEdge(HDC dest, const RECT& clip, const RECT& to, HDC src,
+bool CKivBitmap::PaintBitmapVerticalEdge(HDC dest, const RECT& clip, const RECT& to, HDC src,
                                          const RECT& from, const RECT& margin, int top, int bottom,
                                          bool alphaBlend, BYTE alpha) {
-  SliceParts(Axis{true}, dest, clip, to, src, from, margin, top, bottom, alphaBlend, alpha);
+  return SliceParts(Axis{true}, dest, clip, to, src, from, margin, top, bottom, alphaBlend, alpha);
 }
 
-void CKivBitmap::PaintBitmapHorizonEdge(HDC dest, const RECT& clip, const RECT& to, HDC src, const RECT& from,
+bool CKivBitmap::PaintBitmapHorizonEdge(HDC dest, const RECT& clip, const RECT& to, HDC src, const RECT& from,
                                         const RECT& margin, int left, int right, bool alphaBlend,
                                         BYTE alpha) {
-  SliceParts(Axis{false}, dest, clip, to, src, from, margin, left, right, alphaBlend, alpha);
+  return SliceParts(Axis{false}, dest, clip, to, src, from, margin, left, right, alphaBlend, alpha);
 }
 
 }  // namespace KivLib

@@ -210,4 +210,82 @@ TEST(KivBitmapPaint, DrawsOnAnyThreadAndLeavesNoDCHoldingTheImage) {
   ::DeleteDC(other);
 }
 
+// GDI selects a bitmap into one DC at a time. Threads that draw one image at the same moment must
+// take turns with it, or the later selection fails and that draw shows nothing while it reports
+// success. Every thread is released by one event and draws the image over and over, so that the
+// draws overlap; every draw must report success and leave every pixel right.
+TEST(KivBitmapPaint, OneImageDrawnFromSeveralThreadsAtOnceDrawsEveryTime) {
+  CKivBitmap bitmap;
+  ASSERT_TRUE(kivtest::LoadImage(bitmap, CoordinatePng(8, 8)));
+  Canvas first(8, 8);
+  ASSERT_TRUE(bitmap.DrawBitmap(first.dc, first.All(), first.All(), 0, 255));
+  const DWORD objects = ::GetGuiResources(::GetCurrentProcess(), GR_GDIOBJECTS);
+
+  constexpr int kThreads = 3;
+  constexpr int kRounds = 400;
+  struct Drawer {
+    CKivBitmap* image;
+    HANDLE start;
+    int failed;  // draws that reported failure
+    int wrong;   // draws that reported success with a pixel that is not the image's
+    static DWORD WINAPI Run(void* param) {
+      Drawer* self = static_cast<Drawer*>(param);
+      Canvas canvas(8, 8);
+      ::WaitForSingleObject(self->start, INFINITE);
+      for (int round = 0; round < kRounds; ++round) {
+        memset(canvas.dc.GetBits(), 0, 8 * 8 * 4);
+        if (!self->image->DrawBitmap(canvas.dc, canvas.All(), canvas.All(), 0, 255)) {
+          ++self->failed;
+          continue;
+        }
+        bool right = true;
+        for (int y = 0; y < 8 && right; ++y)
+          for (int x = 0; x < 8 && right; ++x) right = PixelAt(canvas.dc, x, y) == Coordinate(x, y);
+        if (!right) ++self->wrong;
+      }
+      return 0;
+    }
+  };
+  HANDLE start = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  ASSERT_NE(nullptr, start);
+  Drawer drawers[kThreads];
+  HANDLE threads[kThreads];
+  for (int i = 0; i < kThreads; ++i) {
+    drawers[i] = Drawer{&bitmap, start, 0, 0};
+    threads[i] = ::CreateThread(nullptr, 0, &Drawer::Run, &drawers[i], 0, nullptr);
+    ASSERT_NE(nullptr, threads[i]);
+  }
+  ::SetEvent(start);
+  ::WaitForMultipleObjects(kThreads, threads, TRUE, INFINITE);
+  for (int i = 0; i < kThreads; ++i) {
+    ::CloseHandle(threads[i]);
+    EXPECT_EQ(drawers[i].failed, 0) << "thread " << i;
+    EXPECT_EQ(drawers[i].wrong, 0) << "thread " << i;
+  }
+  ::CloseHandle(start);
+  EXPECT_EQ(::GetGuiResources(::GetCurrentProcess(), GR_GDIOBJECTS), objects);
+}
+
+// A draw whose image cannot be selected (a DC of the caller's still holds it) draws nothing and
+// must say so; once the image is free again it draws.
+TEST(KivBitmapPaint, ADrawThatCannotSelectTheImageReportsFailure) {
+  CKivBitmap bitmap;
+  ASSERT_TRUE(kivtest::LoadImage(bitmap, CoordinatePng(8, 8)));
+  const wchar_t* types[] = {nullptr, L"stretch9", L"xtile", L"xycenter"};
+  for (const wchar_t* type : types) {
+    if (type) bitmap.SetAttribute(L"painttype", type);
+    Canvas canvas(8, 8);
+    HDC holder = ::CreateCompatibleDC(nullptr);
+    const HGDIOBJ previous = ::SelectObject(holder, bitmap.GetHBITMAP());
+    ASSERT_NE(nullptr, previous);
+    EXPECT_FALSE(bitmap.DrawBitmap(canvas.dc, canvas.All(), canvas.All(), 0, 255))
+        << (type ? type : L"plain");
+    EXPECT_EQ(PixelAt(canvas.dc, 3, 2), 0u);
+    ::SelectObject(holder, previous);
+    ::DeleteDC(holder);
+    EXPECT_TRUE(bitmap.DrawBitmap(canvas.dc, canvas.All(), canvas.All(), 0, 255)) << (type ? type : L"plain");
+    EXPECT_EQ(PixelAt(canvas.dc, 3, 2), Coordinate(3, 2));
+  }
+}
+
 }  // namespace
