@@ -605,6 +605,36 @@ TEST_F(PlantedTest, ASwappedSetupFileIsNeverInstalledFrom) {
   }
 }
 
+// Whatever a write of setup's hits, the planted items go into the temporary folder first.
+std::wstring g_plantInFolder;
+std::vector<kivtest::ZipItem> g_itemsToPlant;
+BOOL WINAPI PlantingWrite(HANDLE file, LPCVOID data, DWORD size, LPDWORD written, LPOVERLAPPED overlapped) {
+  if (!g_plantInFolder.empty() && IsFolder(g_plantInFolder.c_str())) {
+    for (const kivtest::ZipItem& item : g_itemsToPlant)
+      kivtest::WriteBytes(g_plantInFolder + std::wstring(item.name.begin(), item.name.end()), item.data);
+  }
+  return ::WriteFile(file, data, size, written, overlapped);
+}
+
+// The payload is unpacked into a folder under the user's TEMP too, which they may point at a
+// volume that keeps no access list (a USB stick): a program of theirs can rewrite what was
+// unpacked there before setup uses it. Wine keeps no access list either, so a plain write stands
+// in: every write setup makes first rewrites the temporary folder's items with the planted ones.
+TEST_F(PlantedTest, AnItemRewrittenAfterItsUnpackingIsNotInstalled) {
+  const std::wstring folder = scratch_ / L"rewritten\\";
+  SetFolder(folder);
+  g_plantInFolder = Seams().tempPath + L"quillmere~tmp~5E7\\";
+  g_itemsToPlant = planted_;
+  const KivLib::WriteFileFunc before = KivLib::SetFileWriteFunc(PlantingWrite);
+  kivtest::ExpectMessageBoxes boxes;
+  Press();
+  KivLib::SetFileWriteFunc(before);
+  g_plantInFolder.clear();
+  EXPECT_TRUE(boxes.Boxes().empty());
+  EXPECT_TRUE(wizard_.frame.m_bInstalled);
+  ExpectOnlyOriginalItems(folder, true, "rewritten in the temporary folder");
+}
+
 // One byte of the payload changed after the packing, where no check sum of an item sees it (the
 // time of the first item): the digest refuses it, with one box, and nothing is installed.
 TEST_F(PlantedTest, APayloadOneByteOffItsDigestInstallsNothing) {
