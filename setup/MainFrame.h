@@ -189,8 +189,8 @@ class CMainFrame : public KivLib::CKivWnd {
   CHeldFolders m_installHold;
   KivLib::CKivString m_strTempFolder;
   // Held from the temporary folder's making to its removal: without delete sharing, nobody can
-  // rename it away and put a folder of their own under its name. Its items are read and written
-  // through it, and it is removed through it, never by its name.
+  // rename it away and put a folder of their own under its name. Its items are written through
+  // it, never read back, and it is removed through it, never by its name.
   HANDLE m_hTempFolder;
   // setup's own file, held from start-up; INVALID_HANDLE_VALUE when it could not be opened.
   HANDLE m_hOwnFile;
