@@ -10,6 +10,12 @@
 // Needs the Windows types first; the lean Windows header leaves it out.
 #include <wincrypt.h>
 
+// The headers name SHA-256 only when the build asks for XP SP3, which has it in its AES provider;
+// this build asks for XP as such.
+#ifndef CALG_SHA_256
+#define CALG_SHA_256 (ALG_CLASS_HASH | ALG_TYPE_ANY | 12)
+#endif
+
 namespace KivLib {
 
 namespace {
