@@ -32,9 +32,12 @@ const wchar_t kTempFolderAccess[] = L"D:P(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)";
 // The digest block: a marker that tools/pack-setup finds in the linked setup, and the 32 bytes
 // after it, zero as built, where the packer writes the payload's SHA-256. It is read where the
 // loader mapped it at start-up, never from setup's file, which may have been swapped since.
-// volatile, so that the bytes are read as the packer left them, not as the compiler built them.
+// volatile, so that the bytes are read as the packer left them, not as the compiler built them;
+// placed among the read-only data by name, where nothing in the process can change it and where a
+// volatile object would not go by itself.
 constexpr int kDigestMarkerSize = 16;
-[[gnu::used]] const volatile BYTE g_packedDigestBlock[kDigestMarkerSize + HASH::kSHA256Size] = {
+[[gnu::used,
+  gnu::section(".rdata")]] const volatile BYTE g_packedDigestBlock[kDigestMarkerSize + HASH::kSHA256Size] = {
     'K', 'I', 'V', 'P', 'A', 'Y', 'L', 'O', 'A', 'D', 'S', 'H', 'A', '2', '5', '6'};
 
 bool ReadAt(HANDLE file, LONGLONG offset, void* data, DWORD size) {
