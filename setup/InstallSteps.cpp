@@ -144,6 +144,7 @@ bool CMainFrame::RunInstall() {
     return false;
   }
   ShowProgressStep(99, L"注册安装信息");
+  ClosePayloadArchive();
   m_bInstalled = true;
   m_madeFolders.Forget();
   m_pTabPanel->SelectItemByName(L"SETUP_FINISH");
@@ -185,6 +186,7 @@ void CMainFrame::StopInstall(const wchar_t* text) {
   }
   if (m_pProgressText && text && *text) m_pProgressText->SetText(text);
   Invalidate();
+  ClosePayloadArchive();
   RemoveTempFolder();
   // Only empty folders go: the copies made before the failure stay where the user sees them. The
   // holds go first, as a folder goes with its last handle.

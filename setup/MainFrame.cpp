@@ -35,6 +35,12 @@ T* FindNamed(KivLib::CKivWnd* window, const wchar_t* name, const wchar_t* interf
 CMainFrame::CMainFrame()
     : KivLib::CKivWnd(nullptr),
       m_hTempFolder(INVALID_HANDLE_VALUE),
+      m_hOwnFile(INVALID_HANDLE_VALUE),
+      m_bOwnFileTried(false),
+      m_payloadCheck(kPayloadNotRefused),
+      m_pPayload(nullptr),
+      m_nPayloadSize(0),
+      m_pPayloadZip(nullptr),
       m_pProgressText(nullptr),
       m_pProgress(nullptr),
       m_pTabPanel(nullptr),
@@ -42,7 +48,12 @@ CMainFrame::CMainFrame()
       m_bInstalled(false),
       m_bGatePassed(false) {}
 
-CMainFrame::~CMainFrame() { RemoveTempFolder(); }
+CMainFrame::~CMainFrame() {
+  RemoveTempFolder();
+  ClosePayloadArchive();
+  delete[] m_pPayload;
+  if (m_hOwnFile != INVALID_HANDLE_VALUE) ::CloseHandle(m_hOwnFile);
+}
 
 const wchar_t* CMainFrame::GetWindowClass() const { return L"VEROZO_SETUP_WND"; }
 
@@ -133,6 +144,8 @@ int RunSetup(HINSTANCE instance) {
   // The frame lives until the process ends; it is never deleted.
   CMainFrame* frame = new CMainFrame;
   CResourceManager::m_pMainWnd = frame;
+  // Before the user can be asked anything: from here on setup's file stays the one it started as.
+  frame->HoldOwnFile();
   const void* skin = nullptr;
   DWORD skinSize = 0;
   if (!CMainFrame::SetupSeams().findSkin(instance, skin, skinSize)) {

@@ -64,6 +64,9 @@ struct tagSETUPSEAMS {
   // The current user's profile folder as the machine's profile list gives it
   // (GetUserProfileDirectoryW); empty when there is none.
   KivLib::CKivString (*profileFolder)();
+  // The payload's SHA-256, as the packer wrote it into setup's mapped image; false for a setup
+  // that was never packed.
+  bool (*packedDigest)(BYTE* digest);
 };
 
 // The base already routes WM_CREATE and WM_DESTROY to the two handlers below, so the frame keeps
@@ -122,10 +125,18 @@ class CMainFrame : public KivLib::CKivWnd {
   void CreateDesktopShortcut();
   void StartInstalledProgram();
 
-  // The payload: the archive appended to setup, or the ZIP beside it, unpacked into a fresh
-  // temporary folder.
+  // The payload: the archive appended to setup, or the ZIP beside it, used only when its bytes
+  // match the digest setup was packed with. Each open reads its source once, whole, and returns a
+  // handle over the matching bytes in memory; later opens reuse those bytes. The extraction keeps
+  // its handle until the install ends: every item installed comes from it, and the fresh
+  // temporary folder it also unpacks into is never read back.
   void* OpenAppendedPayload(size_t& length);
+  void* OpenFallbackPayload();
   bool ExtractPayload();
+  // Opens setup's own file to read and holds it, sharing neither write nor delete, so that
+  // nobody renames it away or rewrites it while setup runs; setup's start-up calls it. Later calls
+  // keep what the first one got.
+  bool HoldOwnFile();
   bool CreateTempFolder();
   static KivLib::CKivString GetFallbackPayloadPath(const wchar_t* modulePath);
 
@@ -166,6 +177,11 @@ class CMainFrame : public KivLib::CKivWnd {
   void NoteFailure(const wchar_t* text);
   // A section's end: its first failure, when there is one, is noted and shown; false then.
   bool EndSection(const KivLib::CKivString& failure);
+  // Whether bytes are the payload setup was packed with; notes why not.
+  bool MatchesPackedDigest(const BYTE* data, DWORD size);
+  // Takes the matching bytes over and returns a handle over them, null when they are no archive.
+  void* KeepPayload(BYTE* data, DWORD size);
+  void ClosePayloadArchive();
 
   KivLib::CKivString m_strInstallFolder;
   // Held from the proposal's check, or from the install's start, to the end of the install: every
@@ -173,9 +189,21 @@ class CMainFrame : public KivLib::CKivWnd {
   CHeldFolders m_installHold;
   KivLib::CKivString m_strTempFolder;
   // Held from the temporary folder's making to its removal: without delete sharing, nobody can
-  // rename it away and put a folder of their own under its name. Its items are read and written
-  // through it, and it is removed through it, never by its name.
+  // rename it away and put a folder of their own under its name. Its items are written through
+  // it, never read back, and it is removed through it, never by its name.
   HANDLE m_hTempFolder;
+  // setup's own file, held from start-up; INVALID_HANDLE_VALUE when it could not be opened.
+  HANDLE m_hOwnFile;
+  bool m_bOwnFileTried;
+  // What the payload's sources showed so far: nothing wrong, no digest to check against, or bytes
+  // that differ from what setup was packed with.
+  enum PayloadCheck { kPayloadNotRefused, kPayloadUnchecked, kPayloadAltered };
+  PayloadCheck m_payloadCheck;
+  // The payload's bytes once they matched, kept until the frame goes, and the extraction's
+  // handle over them, open until the install ends.
+  BYTE* m_pPayload;
+  DWORD m_nPayloadSize;
+  void* m_pPayloadZip;
   KivLib::CKivString m_strFailure;
   KivLib::CTextUI* m_pProgressText;
   KivLib::CProgressUI* m_pProgress;
@@ -199,6 +227,9 @@ bool IsVistaOrLater();
 // Registers the task that starts Quillmere.exe as the interactive user without elevation, in
 // workingFolder when one is given. True when the definition was registered.
 bool CreateStartTask(const wchar_t* workingFolder);
+
+// Reads the payload's digest from the block the packer patched in setup's image.
+bool ReadPackedDigest(BYTE* digest);
 
 // setup's start-up after the entry point: the skin, the window, the message loop. Returns the
 // process's exit code, always 0.

@@ -1,7 +1,14 @@
 // The payload: a ZIP archive appended to setup and closed by a 12-byte trailer (its length N,
-// big-endian, then "KIVRCZIP"), or the ZIP file beside setup; unpacked into a fresh temporary
-// folder. setup runs elevated: the temporary folder lives in the user's writable temp folder, so
-// its name cannot be guessed and it is used only when this run made it.
+// big-endian, then "KIVRCZIP"), or the ZIP file beside setup. setup runs elevated from a folder
+// the user can write to, so neither place is trusted: the packer writes the archive's SHA-256 into
+// setup's image, and only bytes that match it, read once and whole, are used. What setup installs
+// comes from those bytes in memory; the fresh temporary folder they are also unpacked into lives
+// in the user's writable temp folder, so its name cannot be guessed, it is used only when this run
+// made it, and nothing is read back from it.
+#include <string.h>
+
+#include "kivlib/core/FileBytes.h"
+#include "kivlib/core/Hash.h"
 #include "setup/FolderHelpers.h"
 #include "setup/MainFrame.h"
 #include "setup/SetupTexts.h"
@@ -11,6 +18,7 @@
 
 using KivLib::CKivString;
 using KivLib::CResourceManager;
+using KivLib::HASH;
 
 namespace {
 
@@ -20,6 +28,17 @@ constexpr LONGLONG kTrailerSize = 12;
 constexpr int kTempFolderTries = 16;
 // Administrators and SYSTEM alone, inherited by what is unpacked inside.
 const wchar_t kTempFolderAccess[] = L"D:P(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)";
+
+// The digest block: a marker that tools/pack-setup finds in the linked setup, and the 32 bytes
+// after it, zero as built, where the packer writes the payload's SHA-256. It is read where the
+// loader mapped it at start-up, never from setup's file, which may have been swapped since.
+// volatile, so that the bytes are read as the packer left them, not as the compiler built them;
+// placed among the read-only data by name, where nothing in the process can change it and where a
+// volatile object would not go by itself.
+constexpr int kDigestMarkerSize = 16;
+[[gnu::used,
+  gnu::section(".rdata")]] const volatile BYTE g_packedDigestBlock[kDigestMarkerSize + HASH::kSHA256Size] = {
+    'K', 'I', 'V', 'P', 'A', 'Y', 'L', 'O', 'A', 'D', 'S', 'H', 'A', '2', '5', '6'};
 
 bool ReadAt(HANDLE file, LONGLONG offset, void* data, DWORD size) {
   LARGE_INTEGER at;
@@ -31,6 +50,15 @@ bool ReadAt(HANDLE file, LONGLONG offset, void* data, DWORD size) {
 
 }  // namespace
 
+bool ReadPackedDigest(BYTE* digest) {
+  bool packed = false;
+  for (int i = 0; i < HASH::kSHA256Size; ++i) {
+    digest[i] = g_packedDigestBlock[kDigestMarkerSize + i];
+    if (digest[i]) packed = true;
+  }
+  return packed;
+}
+
 CKivString CMainFrame::GetFallbackPayloadPath(const wchar_t* modulePath) {
   CKivString path(modulePath);
   path.MakeLower();
@@ -38,29 +66,73 @@ CKivString CMainFrame::GetFallbackPayloadPath(const wchar_t* modulePath) {
   return path;
 }
 
+bool CMainFrame::HoldOwnFile() {
+  if (!m_bOwnFileTried) {
+    m_bOwnFileTried = true;
+    // The UTF-16 path: setup may sit in a folder whose name the ANSI code page cannot spell.
+    m_hOwnFile = ::CreateFileW(SetupSeams().modulePath(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  }
+  return m_hOwnFile != INVALID_HANDLE_VALUE;
+}
+
+bool CMainFrame::MatchesPackedDigest(const BYTE* data, DWORD size) {
+  BYTE packed[HASH::kSHA256Size] = {};
+  BYTE digest[HASH::kSHA256Size] = {};
+  // Without a digest to compare with, or without the platform's SHA-256, nothing can be trusted.
+  if (!SetupSeams().packedDigest(packed) || !HASH::MakeSHA256(data, size, digest)) {
+    m_payloadCheck = kPayloadUnchecked;
+    return false;
+  }
+  if (::memcmp(packed, digest, sizeof(digest)) == 0) return true;
+  if (m_payloadCheck == kPayloadNotRefused) m_payloadCheck = kPayloadAltered;
+  return false;
+}
+
+void* CMainFrame::KeepPayload(BYTE* data, DWORD size) {
+  void* zip = CResourceManager::GetZipHandleFromBuffer(data, size);
+  if (!zip) {
+    delete[] data;
+    return nullptr;
+  }
+  // Kept until the frame goes: the handles read from these bytes.
+  delete[] m_pPayload;
+  m_pPayload = data;
+  m_nPayloadSize = size;
+  return zip;
+}
+
+void CMainFrame::ClosePayloadArchive() {
+  CResourceManager::CloseZipHandle(m_pPayloadZip);
+  m_pPayloadZip = nullptr;
+}
+
 void* CMainFrame::OpenAppendedPayload(size_t& length) {
   length = 0;
+  if (m_pPayload) {
+    length = m_nPayloadSize;
+    return CResourceManager::GetZipHandleFromBuffer(m_pPayload, m_nPayloadSize);
+  }
   const CKivString self = SetupSeams().modulePath();
   CKivString message;
-  // The UTF-16 path: setup may sit in a folder whose name the ANSI code page cannot spell.
-  CScopedFile file = {::CreateFileW(self, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr)};
-  if (file.handle == INVALID_HANDLE_VALUE) {
+  // Read through the handle held since start-up: setup's name may lead to another file by now.
+  if (!HoldOwnFile()) {
     message.Format(setuptexts::kPayloadOpen, self.GetData());
     ShowMessage(message);
     return nullptr;
   }
+  const HANDLE file = m_hOwnFile;
   message.Format(setuptexts::kPayloadSeek, self.GetData());
   LARGE_INTEGER fileSize = {};
   char magic[kMagicSize] = {};
-  if (!::GetFileSizeEx(file.handle, &fileSize) ||
-      !ReadAt(file.handle, fileSize.QuadPart - kMagicSize, magic, sizeof(magic))) {
+  if (!::GetFileSizeEx(file, &fileSize) ||
+      !ReadAt(file, fileSize.QuadPart - kMagicSize, magic, sizeof(magic))) {
     ShowMessage(message);
     return nullptr;
   }
   if (::memcmp(magic, kPayloadMagic, sizeof(magic)) != 0) return nullptr;
   BYTE bigEndian[4] = {};
-  if (!ReadAt(file.handle, fileSize.QuadPart - kTrailerSize, bigEndian, sizeof(bigEndian))) {
+  if (!ReadAt(file, fileSize.QuadPart - kTrailerSize, bigEndian, sizeof(bigEndian))) {
     ShowMessage(message);
     return nullptr;
   }
@@ -72,25 +144,43 @@ void* CMainFrame::OpenAppendedPayload(size_t& length) {
   const LONGLONG archiveStart = fileSize.QuadPart - kTrailerSize - LONGLONG(archiveSize);
   LARGE_INTEGER at;
   at.QuadPart = archiveStart;
-  if (archiveStart < 0 || !::SetFilePointerEx(file.handle, at, nullptr, FILE_BEGIN)) {
+  if (archiveStart < 0 || !::SetFilePointerEx(file, at, nullptr, FILE_BEGIN)) {
     ShowMessage(message);
     return nullptr;
   }
-  // Kept until the process ends: the handle reads from these bytes.
   BYTE* archive = SetupSeams().allocatePayload(archiveSize);
   DWORD got = 0;
-  if (!archive || !::ReadFile(file.handle, archive, archiveSize, &got, nullptr) || got != archiveSize) {
+  if (!archive || !::ReadFile(file, archive, archiveSize, &got, nullptr) || got != archiveSize) {
     delete[] archive;
     ShowMessage(setuptexts::kPayloadRead);
     return nullptr;
   }
-  void* zip = CResourceManager::GetZipHandleFromBuffer(archive, archiveSize);
-  if (!zip) {
+  // Nothing of the archive is looked at before it matched, not even its directory.
+  if (!MatchesPackedDigest(archive, archiveSize)) {
     delete[] archive;
-    ShowMessage(setuptexts::kPayloadFormat);
     return nullptr;
   }
+  void* zip = KeepPayload(archive, archiveSize);
+  if (!zip) ShowMessage(setuptexts::kPayloadFormat);
   return zip;
+}
+
+void* CMainFrame::OpenFallbackPayload() {
+  if (m_pPayload) return CResourceManager::GetZipHandleFromBuffer(m_pPayload, m_nPayloadSize);
+  const CKivString path = GetFallbackPayloadPath(SetupSeams().modulePath());
+  // Read whole through one handle that lets nobody write meanwhile, then checked like the
+  // appended archive.
+  CScopedFile file = {::CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr)};
+  BYTE* data = nullptr;
+  DWORD size = 0;
+  if (file.handle == INVALID_HANDLE_VALUE || !KivLib::ReadHandleBytes(file.handle, data, size, 0))
+    return nullptr;
+  if (!MatchesPackedDigest(data, size)) {
+    delete[] data;
+    return nullptr;
+  }
+  return KeepPayload(data, size);
 }
 
 bool CMainFrame::CreateTempFolder() {
@@ -124,15 +214,22 @@ bool CMainFrame::CreateTempFolder() {
 }
 
 bool CMainFrame::ExtractPayload() {
+  ClosePayloadArchive();
+  m_payloadCheck = kPayloadNotRefused;
+  BYTE packed[HASH::kSHA256Size] = {};
+  // An unpacked setup has nothing to check a payload by, so it installs none.
+  if (!SetupSeams().packedDigest(packed)) {
+    ShowMessage(setuptexts::kPayloadUnchecked);
+    return false;
+  }
   size_t length = 0;
   void* zip = OpenAppendedPayload(length);
+  if (!zip) zip = OpenFallbackPayload();
   if (!zip) {
-    const CKivString fallback = GetFallbackPayloadPath(SetupSeams().modulePath());
-    zip = CResourceManager::GetZipHandleFromFile(fallback);
-    if (!zip) {
-      ShowMessage(setuptexts::kPayloadMissing);
-      return false;
-    }
+    ShowMessage(m_payloadCheck == kPayloadAltered     ? setuptexts::kPayloadAltered
+                : m_payloadCheck == kPayloadUnchecked ? setuptexts::kPayloadUnchecked
+                                                      : setuptexts::kPayloadMissing);
+    return false;
   }
   if (!CreateTempFolder()) {
     CResourceManager::CloseZipHandle(zip);
@@ -141,10 +238,10 @@ bool CMainFrame::ExtractPayload() {
   }
   const int count = CResourceManager::GetZipItemCount(zip);
   bool whole = true;
-  // An item missing from the temporary folder would leave the install incomplete, or leave a
-  // name there that something else could take. Every item is written through the folder's
-  // handle, whatever its name leads to now.
-  for (int index = 0; index < count && whole; ++index) {
+  // An item missing from the temporary folder would leave a name there that something else could
+  // take. Every item is written through the folder's handle, whatever its name leads to now. The
+  // walk ends at the archive's last item, whatever count its end record claims.
+  for (int index = 0; index < count && whole && CResourceManager::IsZipItem(zip, index); ++index) {
     const CKivString name = CResourceManager::GetZipItemName(zip, index);
     const bool folderEntry = !name.IsEmpty() && (name.GetLast() == L'/' || name.GetLast() == L'\\');
     CHeldFolders folders;
@@ -153,7 +250,12 @@ bool CMainFrame::ExtractPayload() {
         folders.HoldBelow(m_hTempFolder, m_strTempFolder, name, folderEntry, true) == CHeldFolders::kHeld &&
         (folderEntry || UnzipItemInto(zip, index, folders.Folder(), LastPart(name)));
   }
-  CResourceManager::CloseZipHandle(zip);
-  if (!whole) ShowMessage(setuptexts::kPayloadMissing);
-  return whole;
+  if (!whole) {
+    CResourceManager::CloseZipHandle(zip);
+    ShowMessage(setuptexts::kPayloadMissing);
+    return false;
+  }
+  // setup.ini and every source of its steps are read from here until the install ends.
+  m_pPayloadZip = zip;
+  return true;
 }

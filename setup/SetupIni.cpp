@@ -1,6 +1,10 @@
 // The payload's setup.ini: its four sections run in a fixed order, each entry shown on the
-// progress page. setup runs elevated and the payload may be the loose archive beside it, so an
-// entry is carried out only when its names stay inside the folders they are joined to.
+// progress page. setup.ini and every item the entries name are read from the payload in memory,
+// whose bytes matched the digest setup was packed with; the temporary folder, on a volume the user
+// chooses, is never read back. An entry is carried out only when its names stay inside the
+// folders they are joined to.
+#include <new>
+
 #include "kivlib/basic/ProgressUI.h"
 #include "kivlib/basic/TextUI.h"
 #include "kivlib/core/IniFile.h"
@@ -51,6 +55,45 @@ bool NamesBaseItself(const wchar_t* path) {
 
 // Something inside the folder, never the folder itself.
 bool NamesItemInside(const wchar_t* path) { return StaysInside(path) && !NamesBaseItself(path); }
+
+// The payload item a setup.ini key names, found as the temporary folder's file system found it
+// when the items were read from there: the parts joined by '/', "." and empty parts left out,
+// without regard to case. -1 for a name that is not there, and for a folder.
+int FindPayloadItem(void* payload, const wchar_t* key) {
+  CKivString wanted;
+  ForEachSegment(key, [&](const wchar_t* segment, int length) {
+    if (length == 0 || (length == 1 && segment[0] == L'.')) return;
+    if (!wanted.IsEmpty()) wanted += L'/';
+    wanted += CKivString(segment, length);
+  });
+  if (!payload || wanted.IsEmpty()) return -1;
+  const int count = CResourceManager::GetZipItemCount(payload);
+  for (int index = 0; index < count && CResourceManager::IsZipItem(payload, index); ++index) {
+    CKivString name = CResourceManager::GetZipItemName(payload, index);
+    name.Replace(L'\\', L'/');
+    if (name.CompareNoCase(wanted) == 0) return index;
+  }
+  return -1;
+}
+
+// Reads the payload item a key names, whole, into new[] bytes followed by spare zero bytes; the
+// caller frees them with delete[]. False for an empty item too.
+bool ReadPayloadItem(void* payload, const wchar_t* key, BYTE*& data, DWORD& size, DWORD spare) {
+  const int index = FindPayloadItem(payload, key);
+  if (index < 0) return false;
+  const DWORD length = CResourceManager::GetZipItemUnCompressSize(payload, index);
+  // An item that claims more than any item setup reads is not given memory.
+  if (length == 0 || length > CResourceManager::kMaxZipItemBytes) return false;
+  BYTE* bytes = new (std::nothrow) BYTE[size_t(length) + spare];
+  if (!bytes || !CResourceManager::UnzipFile(payload, index, bytes, length)) {
+    delete[] bytes;
+    return false;
+  }
+  for (DWORD i = 0; i < spare; ++i) bytes[length + i] = 0;
+  data = bytes;
+  size = length;
+  return true;
+}
 
 CKivString Formatted(const wchar_t* format, const wchar_t* value) {
   CKivString text;
@@ -110,14 +153,10 @@ void ForEachEntry(const CIniFile& ini, const wchar_t* section, Entry entry) {
 
 bool CMainFrame::RunSetupIni() {
   m_strFailure.Empty();
-  // Read through the temporary folder's handle: its name may lead elsewhere by now.
   CIniFile ini(L"setup.ini", true, kUtf8);
-  CHeldFolders temp;
   BYTE* data = nullptr;
   DWORD size = 0;
-  const bool read =
-      temp.HoldBelow(m_hTempFolder, m_strTempFolder, L"", false, false) == CHeldFolders::kHeld &&
-      temp.ReadItem(L"setup.ini", data, size, 2);
+  const bool read = ReadPayloadItem(m_pPayloadZip, L"setup.ini", data, size, 2);
   const bool loaded = read && ini.LoadIniFileFromBuffer(data, size, kUtf8);
   delete[] data;
   if (!loaded || ini.GetLineCount() <= 0) {
@@ -143,29 +182,25 @@ namespace {
 
 using setuptexts::kCopyFailed;
 
-// Where a section's entries lie: a folder another holder keeps open, and its path.
+// Where a section's entries go: a folder another holder keeps open, and its path.
 struct tagHELDBASE {
   HANDLE folder;
   const CKivString& path;
 };
 
-// One entry of [CopyFile] or [ConfigFile]: an item of the temporary folder copied to value below
-// the target. The folders on both sides are held while the copy runs and reached from the held
-// folders before them: a link among them would carry the elevated write wherever it points, or
-// copy a file of the user's choice into the install folder. The copy is written new and renamed
-// over the old file, so it never writes through a link or a hard link.
-void CopyEntry(const tagHELDBASE& temp, const tagHELDBASE& target, const CKivString& key,
-               const CKivString& value, CSectionFailure& failure, CMadeFolders& made) {
-  CHeldFolders source, folder;
-  bool copied =
-      NamesItemInside(key) && NamesItemInside(value) &&
-      source.HoldBelow(temp.folder, temp.path, key, false, false) == CHeldFolders::kHeld &&
-      folder.HoldBelow(target.folder, target.path, value, false, true, &made) == CHeldFolders::kHeld;
-  if (copied) {
-    CScopedFile in = {source.OpenFileToRead(LastPart(key))};
-    copied =
-        in.handle != INVALID_HANDLE_VALUE && CopyFileInChunks(in.handle, folder.Folder(), LastPart(value));
-  }
+// One entry of [CopyFile] or [ConfigFile]: the payload item key written to value below the
+// target. The target's folders are held while the item is written and reached from the held
+// folders before them: a link among them would carry the elevated write wherever it points. The
+// item is written new and renamed over the old file, so it never writes through a link or a hard
+// link, and only when every byte arrived and its check sum held.
+void CopyEntry(void* payload, const tagHELDBASE& target, const CKivString& key, const CKivString& value,
+               CSectionFailure& failure, CMadeFolders& made) {
+  CHeldFolders folder;
+  const int item = NamesItemInside(key) ? FindPayloadItem(payload, key) : -1;
+  const bool copied =
+      item >= 0 && NamesItemInside(value) &&
+      folder.HoldBelow(target.folder, target.path, value, false, true, &made) == CHeldFolders::kHeld &&
+      UnzipItemInto(payload, item, folder.Folder(), LastPart(value));
   if (!copied) failure.Note(Formatted(kCopyFailed, value));
 }
 
@@ -176,8 +211,8 @@ bool CMainFrame::RunCopyFileSection(const CIniFile& ini) {
   CBarSteps bar(m_pProgress);
   ForEachEntry(ini, L"CopyFile", [&](const CKivString& key, const CKivString& value) {
     SetProgressText(Formatted(L"正在复制文件:%s", value));
-    CopyEntry({m_hTempFolder, m_strTempFolder}, {m_installHold.Folder(), m_installHold.Path()}, key, value,
-              failure, m_madeFolders);
+    CopyEntry(m_pPayloadZip, {m_installHold.Folder(), m_installHold.Path()}, key, value, failure,
+              m_madeFolders);
     bar.Step();
     return true;
   });
@@ -199,27 +234,26 @@ bool CMainFrame::RunUnzipFileSection(const CIniFile& ini) {
     // ".\skins" and the like mean the install folder itself.
     const bool itself = !value.IsEmpty() && value.GetAt(0) == L'.';
     const CKivString relative = itself ? CKivString() : value;
-    // The archive is read whole through the temporary folder's handles; the target's folders stay
-    // held, made where they were checked, until the last item is written.
-    CHeldFolders source, target;
+    // The archive is read whole from the payload; the target's folders stay held, made where they
+    // were checked, until the last item is written.
+    CHeldFolders target;
     BYTE* archive = nullptr;
     DWORD size = 0;
-    void* zip =
-        NamesItemInside(key) && StaysInside(value) &&
-                source.HoldBelow(m_hTempFolder, m_strTempFolder, key, false, false) == CHeldFolders::kHeld &&
-                source.ReadItem(LastPart(key), archive, size, 0) &&
-                target.HoldBelow(m_installHold.Folder(), m_installHold.Path(), relative, true, true,
-                                 &m_madeFolders) == CHeldFolders::kHeld
-            ? CResourceManager::GetZipHandleFromBuffer(archive, size)
-            : nullptr;
+    void* zip = NamesItemInside(key) && StaysInside(value) &&
+                        ReadPayloadItem(m_pPayloadZip, key, archive, size, 0) &&
+                        target.HoldBelow(m_installHold.Folder(), m_installHold.Path(), relative, true, true,
+                                         &m_madeFolders) == CHeldFolders::kHeld
+                    ? CResourceManager::GetZipHandleFromBuffer(archive, size)
+                    : nullptr;
     if (!zip) {
       delete[] archive;
       // The remaining entries and sections are skipped.
       failure.Note(Formatted(setuptexts::kUnzipFailed, key));
       return false;
     }
+    // The walk ends at the archive's last item, whatever count its end record claims.
     const int count = CResourceManager::GetZipItemCount(zip);
-    for (int index = 0; index < count; ++index) {
+    for (int index = 0; index < count && CResourceManager::IsZipItem(zip, index); ++index) {
       const CKivString item = CResourceManager::GetZipItemName(zip, index);
       // An item's own folders are made and held below the target's (a folder entry's own folder
       // too), and recorded; an item that is not written leaves the program incomplete, as a
@@ -367,8 +401,7 @@ bool CMainFrame::RunConfigFileSection(const CIniFile& ini) {
   ForEachEntry(ini, L"ConfigFile", [&](const CKivString& key, const CKivString& value) {
     SetProgressText(Formatted(L"正在复制配置文件:%s", value));
     if (usable)
-      CopyEntry({m_hTempFolder, m_strTempFolder}, {folder.Folder(), folder.Path()}, key, value, failure,
-                m_madeFolders);
+      CopyEntry(m_pPayloadZip, {folder.Folder(), folder.Path()}, key, value, failure, m_madeFolders);
     else
       failure.Note(Formatted(kCopyFailed, value));
     bar.Step();

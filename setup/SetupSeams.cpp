@@ -99,9 +99,9 @@ CKivString ProfileFolder() {
   return found ? CKivString(folder) : CKivString();
 }
 
-const tagSETUPSEAMS kRealSeams = {OwnModulePath,   FindSkinResource,      TempPath,     RandomValue,
-                                  AllocatePayload, VersionIsVistaOrLater, LocalAppData, OpenRunKey,
-                                  DesktopFolder,   CreateTaskService,     ProfileFolder};
+const tagSETUPSEAMS kRealSeams = {OwnModulePath,   FindSkinResource,      TempPath,      RandomValue,
+                                  AllocatePayload, VersionIsVistaOrLater, LocalAppData,  OpenRunKey,
+                                  DesktopFolder,   CreateTaskService,     ProfileFolder, ReadPackedDigest};
 tagSETUPSEAMS g_seams = kRealSeams;
 
 template <typename Member>
@@ -127,6 +127,7 @@ void CMainFrame::SetSetupSeams(const tagSETUPSEAMS* seams) {
   Replace(g_seams.desktopFolder, seams->desktopFolder);
   Replace(g_seams.createTaskService, seams->createTaskService);
   Replace(g_seams.profileFolder, seams->profileFolder);
+  Replace(g_seams.packedDigest, seams->packedDigest);
 }
 
 bool CMainFrame::SplitAtProfile(const CKivString& folder, CKivString& profile, CKivString& below) {

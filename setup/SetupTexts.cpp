@@ -13,6 +13,8 @@ const wchar_t kPayloadSeek[] = L"PackageExpend fseek %s error";
 const wchar_t kPayloadRead[] = L"fread file error";
 const wchar_t kPayloadFormat[] = L"安装资源包格式不正确";
 const wchar_t kPayloadMissing[] = L"安装时安装资源包格式不正确";
+const wchar_t kPayloadAltered[] = L"安装资源包校验失败，安装程序可能已被修改，请重新下载后再进行安装！";
+const wchar_t kPayloadUnchecked[] = L"安装程序缺少安装资源包的校验信息，无法安装！";
 const wchar_t kTempFolder[] = L"安装时创建临时目录出现错误";
 const wchar_t kSetupIniUnreadable[] = L"读取安装配置文件 setup.ini 时出现错误！";
 const wchar_t kCopyFailed[] = L"复制文件 %s 时出现错误！";
@@ -25,11 +27,10 @@ const wchar_t kUnfinishedTitle[] = L"安装未完成";
 const wchar_t kUnfinishedNote[] = L"Dalvenor 没有安装到您的电脑";
 
 const wchar_t* const kMessages[] = {
-    kAgreement,          kRunning,        kFolderUnusable, kFolderNotAbsolute,
-    kNoControls,         kNoProgressPage, kPayloadOpen,    kPayloadSeek,
-    kPayloadRead,        kPayloadFormat,  kPayloadMissing, kTempFolder,
-    kSetupIniUnreadable, kCopyFailed,     kUnzipFailed,    kDeleteFileFailed,
-    kDeleteFolderFailed,
+    kAgreement,      kRunning,        kFolderUnusable,   kFolderNotAbsolute,  kNoControls,
+    kNoProgressPage, kPayloadOpen,    kPayloadSeek,      kPayloadRead,        kPayloadFormat,
+    kPayloadMissing, kPayloadAltered, kPayloadUnchecked, kTempFolder,         kSetupIniUnreadable,
+    kCopyFailed,     kUnzipFailed,    kDeleteFileFailed, kDeleteFolderFailed,
 };
 const int kMessageCount = int(sizeof(kMessages) / sizeof(kMessages[0]));
 

@@ -17,6 +17,9 @@ extern const wchar_t kPayloadSeek[];
 extern const wchar_t kPayloadRead[];
 extern const wchar_t kPayloadFormat[];
 extern const wchar_t kPayloadMissing[];
+// The payload differs from what setup was packed with, or setup carries nothing to check it by.
+extern const wchar_t kPayloadAltered[];
+extern const wchar_t kPayloadUnchecked[];
 extern const wchar_t kTempFolder[];
 // The setup.ini steps; each names the entry that failed.
 extern const wchar_t kSetupIniUnreadable[];

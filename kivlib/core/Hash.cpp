@@ -4,7 +4,17 @@
 #include <bit>
 #include <cstring>
 
+#include "kivlib/core/Platform.h"
 #include "kivlib/core/Sha.h"
+
+// Needs the Windows types first; the lean Windows header leaves it out.
+#include <wincrypt.h>
+
+// The headers name SHA-256 only when the build asks for XP SP3, which has it in its AES provider;
+// this build asks for XP as such.
+#ifndef CALG_SHA_256
+#define CALG_SHA_256 (ALG_CLASS_HASH | ALG_TYPE_ANY | 12)
+#endif
 
 namespace KivLib {
 
@@ -182,6 +192,31 @@ CKivString HASH::MakeSHA1(const char* text, int length, bool upper) {
 
 CKivString HASH::MakeSHA1(const wchar_t* text, int length, bool utf8, bool upper) {
   return DigestWide(Algorithm::Sha1, text, length, utf8, upper);
+}
+
+bool HASH::MakeSHA256(const void* data, size_t size, unsigned char digest[kSHA256Size]) {
+  if (!data && size) return false;
+  HCRYPTPROV provider = 0;
+  // No key container: the digest needs none, and a user without a profile still gets one.
+  if (!::CryptAcquireContextA(&provider, nullptr, nullptr, PROV_RSA_AES, CRYPT_VERIFYCONTEXT)) return false;
+  HCRYPTHASH hash = 0;
+  bool done = ::CryptCreateHash(provider, CALG_SHA_256, 0, 0, &hash) != FALSE;
+  const BYTE* at = static_cast<const BYTE*>(data);
+  // CryptHashData takes a DWORD length.
+  constexpr size_t kPiece = size_t(1) << 30;
+  while (done && size > 0) {
+    const DWORD piece = static_cast<DWORD>(size < kPiece ? size : kPiece);
+    done = ::CryptHashData(hash, at, piece, 0) != FALSE;
+    at += piece;
+    size -= piece;
+  }
+  BYTE result[kSHA256Size];
+  DWORD length = sizeof(result);
+  done = done && ::CryptGetHashParam(hash, HP_HASHVAL, result, &length, 0) && length == sizeof(result);
+  if (done) memcpy(digest, result, sizeof(result));
+  if (hash) ::CryptDestroyHash(hash);
+  ::CryptReleaseContext(provider, 0);
+  return done;
 }
 
 }  // namespace KivLib

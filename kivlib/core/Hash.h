@@ -1,5 +1,8 @@
-// MD5 and SHA-1 digests of bytes, ANSI texts and wide texts, answered as hexadecimal text.
+// MD5 and SHA-1 digests of bytes, ANSI texts and wide texts, answered as hexadecimal text; and
+// the SHA-256 digest of bytes, as bytes, for checking what a program was packed with.
 #pragma once
+
+#include <stddef.h>
 
 #include "kivlib/core/KivString.h"
 
@@ -18,6 +21,12 @@ class HASH {
   static CKivString MakeSHA1(unsigned char* data, unsigned int size, bool upper);
   static CKivString MakeSHA1(const char* text, int length, bool upper);
   static CKivString MakeSHA1(const wchar_t* text, int length, bool utf8, bool upper);
+
+  // The platform's own SHA-256 (the CryptoAPI's AES provider, which XP has from SP3 on). False,
+  // with digest untouched, where the platform cannot give it: a caller that relies on the check
+  // must then refuse, never trust.
+  static constexpr int kSHA256Size = 32;
+  static bool MakeSHA256(const void* data, size_t size, unsigned char digest[kSHA256Size]);
 };
 
 }  // namespace KivLib

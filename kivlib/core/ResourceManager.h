@@ -221,6 +221,11 @@ class CResourceManager : public CKivBaseClass, public IUICreater {
   // Case-sensitive, after turning '\' into '/'.
   static int GetZipItemIndex(void* zip, const wchar_t* name, DWORD* size = nullptr);
   static CKivString GetZipItemName(void* zip, int index, DWORD* size = nullptr);
+  // Whether the archive's directory reaches the item at index, walked in its own order. The items
+  // end at the first index that is not reached, whatever count the end record claims (which
+  // GetZipItemCount returns); a walk by index stops there, after no more steps than the
+  // directory's bytes can hold.
+  static bool IsZipItem(void* zip, int index);
   static DWORD GetZipItemUnCompressSize(void* zip, int index);
   // Writes under the base folder when one is set; a name that would leave it, or that names a DOS
   // device, is refused. True only when the whole item reached the disk.

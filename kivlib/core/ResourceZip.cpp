@@ -498,6 +498,11 @@ CKivString CResourceManager::GetZipItemName(void* zip, int index, DWORD* size) {
   return name;
 }
 
+bool CResourceManager::IsZipItem(void* zip, int index) {
+  ZipArchive* archive = AsArchive(zip);
+  return archive && GoToItem(archive, index);
+}
+
 DWORD CResourceManager::GetZipItemUnCompressSize(void* zip, int index) {
   ZipArchive* archive = AsArchive(zip);
   ZPOS64_T itemSize = 0;

@@ -94,4 +94,29 @@ TEST(Hash, ShaStateHashesInPiecesAndAgainAfterReset) {
                HASH::MakeMD5(bytes.data(), static_cast<unsigned int>(bytes.size()), false).GetData());
 }
 
+// Published SHA-256 values (FIPS 180-2's examples and NIST's one million 'a's), and input that
+// is read in more than one piece.
+TEST(Hash, Sha256OfBytesMatchesThePublishedValues) {
+  struct Case {
+    const char* what;
+    std::string input;
+    const char* digest;
+  };
+  const Case cases[] = {
+      {"empty", "", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+      {"abc", "abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
+      {"two blocks", "abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
+       "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
+      {"a million a", std::string(1000000, 'a'),
+       "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
+  };
+  for (const Case& c : cases) {
+    unsigned char digest[HASH::kSHA256Size] = {};
+    ASSERT_TRUE(HASH::MakeSHA256(c.input.data(), c.input.size(), digest)) << c.what;
+    char hex[2 * HASH::kSHA256Size + 1] = {};
+    for (int i = 0; i < HASH::kSHA256Size; ++i) sprintf(hex + 2 * i, "%02x", digest[i]);
+    EXPECT_STREQ(c.digest, hex) << c.what;
+  }
+}
+
 }  // namespace

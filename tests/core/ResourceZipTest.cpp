@@ -505,6 +505,14 @@ TEST_F(ResourceZipTest, ExtractionStopsWhereTheDirectoryEndsWhateverTheEndRecord
   void* zip = CResourceManager::GetZipHandleFromFile(path.c_str());
   ASSERT_NE(nullptr, zip) << "the Zip64 records are sound";
   EXPECT_EQ(0x7FFFFFFF, CResourceManager::GetZipItemCount(zip));
+  // A walk by index ends where the directory does, and the walk can start over.
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_TRUE(CResourceManager::IsZipItem(zip, 0));
+    EXPECT_FALSE(CResourceManager::IsZipItem(zip, 1));
+    EXPECT_FALSE(CResourceManager::IsZipItem(zip, 0x7FFFFFFE));
+  }
+  EXPECT_FALSE(CResourceManager::IsZipItem(zip, -1));
+  EXPECT_FALSE(CResourceManager::IsZipItem(nullptr, 0));
   CResourceManager::CloseZipHandle(zip);
 
   EXPECT_EQ(0, CResourceManager::UnzipFileToPath(path.c_str(), (folder_ / L"file").c_str()));

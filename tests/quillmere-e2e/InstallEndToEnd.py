@@ -3,10 +3,12 @@
 two clicks, the installed files, the registry values, the desktop shortcut, and the installed
 program's start. Then a second install over the first as on Windows XP, where setup starts the
 program itself; payloads that fail (a setup.ini naming a missing archive, no setup.ini, a broken
-skin archive, a damaged payload), each shown in a message box and finished through the cancel
-button without any claim of success, with every folder setup made gone again; a Run value naming
-a folder without the program, which is not proposed; a relative install folder, typed and refused
-before anything is made; and a window closed before the finish. No run leaves a temporary folder behind."""
+skin archive, a damaged payload, a payload one byte off the digest setup was packed with, a setup
+never packed), each shown in a message box and finished through the cancel button without any
+claim of success, with every folder setup made gone again; setup's file swapped for a planted one
+while its window shows, which installs what setup started with; a Run value naming a folder
+without the program, which is not proposed; a relative install folder, typed and refused before
+anything is made; and a window closed before the finish. No run leaves a temporary folder behind."""
 import filecmp
 import glob
 import io
@@ -35,6 +37,8 @@ AGREEMENT = "请阅读并同意用户使用协议后再进行安装！"
 RUNNING = "检测到应用正在运行中，请关闭正在运行的程序后再进行安装！"
 NOT_ABSOLUTE = "要安装的程序路径不是完整路径，请填写以盘符开头的路径后再进行安装！"
 DAMAGED_PAYLOAD = ["安装资源包格式不正确", "安装时安装资源包格式不正确"]
+ALTERED_PAYLOAD = ["安装资源包校验失败，安装程序可能已被修改，请重新下载后再进行安装！"]
+UNCHECKED_PAYLOAD = ["安装程序缺少安装资源包的校验信息，无法安装！"]
 
 
 def button_places():
@@ -333,20 +337,33 @@ def repacked_setup(ini):
     return output
 
 
-def packed_setup(name, items):
-    """setup-unpacked.exe with a payload of the given (name, bytes) items appended as pack-setup
-    does, in a folder of its own so that no fallback archive stands beside it."""
+def packed_archive(name, data, output="setup.exe"):
+    """setup-unpacked.exe packed by pack-setup with the given archive bytes, its digest in the
+    program, in a folder of its own so that no fallback archive stands beside it."""
     folder = os.path.join(BUILD, "tests", SHOTS, name)
     os.makedirs(folder, exist_ok=True)
+    archive = os.path.join(folder, "payload.bin")
+    with open(archive, "wb") as f:
+        f.write(data)
+    path = os.path.join(folder, output)
+    subprocess.run([sys.executable, os.path.join(ROOT, "tools", "pack-setup"), "--archive",
+                    os.path.join(BUILD, "setup", "setup-unpacked.exe"), archive, path], check=True, timeout=120)
+    os.remove(archive)
+    return path
+
+
+def zip_bytes(items):
     archive = io.BytesIO()
     with zipfile.ZipFile(archive, "w", zipfile.ZIP_DEFLATED) as payload:
         for item, data in items:
             payload.writestr(item, data)
-    data = archive.getvalue()
-    path = os.path.join(folder, "setup.exe")
-    with open(os.path.join(BUILD, "setup", "setup-unpacked.exe"), "rb") as program, open(path, "wb") as out:
-        out.write(program.read() + data + len(data).to_bytes(4, "big") + b"KIVRCZIP")
-    return path
+    return archive.getvalue()
+
+
+def packed_setup(name, items):
+    """setup-unpacked.exe with a payload of the given (name, bytes) items, packed as pack-setup
+    packs it."""
+    return packed_archive(name, zip_bytes(items))
 
 
 def box_message():
@@ -524,32 +541,94 @@ def test_relative_folder_refused():
     check(reg_values(UNINSTALL_KEY) is None, f"{what}: no uninstall entry")
 
 
-def test_damaged_payload():
-    print("== a damaged payload without a fallback archive beside setup", flush=True)
-    clean()
-    what = "damaged payload"
-    folder = os.path.join(BUILD, "tests", SHOTS, "damaged")
+def one_byte_off_setup():
+    """The built setup.exe with one byte of its payload changed where no item's check sum sees it:
+    the time of the payload's first item."""
+    folder = os.path.join(BUILD, "tests", SHOTS, "one_byte_off")
+    os.makedirs(folder, exist_ok=True)
+    with open(SETUP, "rb") as f:
+        data = bytearray(f.read())
+    length = int.from_bytes(data[-12:-8], "big")
+    header = data.index(b"PK\x03\x04", len(data) - 12 - length)
+    data[header + 10] ^= 0x01
+    path = os.path.join(folder, "setup.exe")
+    with open(path, "wb") as f:
+        f.write(data)
+    return path
+
+
+def unpacked_setup():
+    """The linked setup, never packed, with the built payload beside it as its fallback archive."""
+    folder = os.path.join(BUILD, "tests", SHOTS, "unpacked")
     os.makedirs(folder, exist_ok=True)
     path = os.path.join(folder, "setup.exe")
-    garbage = b"PK" + b"\x5a" * 4000
-    with open(os.path.join(BUILD, "setup", "setup-unpacked.exe"), "rb") as program, open(path, "wb") as out:
-        out.write(program.read() + garbage + len(garbage).to_bytes(4, "big") + b"KIVRCZIP")
+    shutil.copyfile(os.path.join(BUILD, "setup", "setup-unpacked.exe"), path)
+    with open(SETUP, "rb") as f:
+        data = f.read()
+    length = int.from_bytes(data[-12:-8], "big")
+    with open(os.path.join(folder, "setup.zip"), "wb") as f:
+        f.write(data[-12 - length:-12])
+    return path
+
+
+def test_refused_payloads():
+    cases = (
+        # Each box is a modal KivLib dialog: the appended archive's, then the missing fallback's.
+        ("damaged payload", lambda: packed_archive("damaged", b"PK" + b"\x5a" * 4000), DAMAGED_PAYLOAD),
+        ("payload one byte off", one_byte_off_setup, ALTERED_PAYLOAD),
+        ("setup never packed", unpacked_setup, UNCHECKED_PAYLOAD),
+    )
+    for what, make, expected in cases:
+        new_case()
+        print(f"== {what}: refused with its box, nothing installed", flush=True)
+        clean()
+        name = what.replace(" ", "_")
+        process = start_setup(make())
+        window = wizard(what)
+        if window is None:
+            continue
+        click_button(window, "BTN_SETUP_ONEKEY")
+        messages = message_boxes(what, name, expected=len(expected))
+        check(messages == expected, f"{what}: the boxes {expected}", saw=f"boxes {messages}")
+        check(wait_responsive(), f"{what}: the wizard answers again")
+        print("     screenshot:", shot(window, name + "_after_install", SHOTS), flush=True)
+        check(probe("list", CLASS)[0] == 0, f"{what}: the wizard stays open")
+        check(not os.path.exists(os.path.dirname(INSTALL)), f"{what}: nothing is installed, no folder made",
+              saw=lambda: sorted(os.walk(os.path.dirname(INSTALL))))
+        check(temp_leftovers() == [], f"{what}: no temporary folder is left")
+        click(window, 600, 20)
+        check_ends(process, f"{what}: the close button ends setup with exit code 0")
+
+
+def test_swapped_setup_file():
+    print("== setup's file renamed aside and a planted one put in its place while the wizard shows", flush=True)
+    clean()
+    what = "swapped setup"
+    folder = os.path.join(BUILD, "tests", SHOTS, "swapped")
+    os.makedirs(folder, exist_ok=True)
+    path = os.path.join(folder, "setup.exe")
+    shutil.copyfile(SETUP, path)
+    # A complete setup of its own, packed with its own digest: an uninstaller that the
+    # administrator later runs, and a DLL the installed program would load.
+    planted = packed_archive("swapped", zip_bytes([
+        ("setup.ini", "[CopyFile]\nuninst.exe=uninst.exe\nversion.dll=version.dll\n"),
+        ("uninst.exe", b"planted uninstaller"), ("version.dll", b"planted library")]), "planted.exe")
     process = start_setup(path)
     window = wizard(what)
     if window is None:
         return
-    click_button(window, "BTN_SETUP_ONEKEY")
-    # Each box is a modal KivLib dialog: the appended archive's, then the missing fallback's.
-    messages = message_boxes(what, "damaged_payload", expected=2)
-    check(messages == DAMAGED_PAYLOAD, f"{what}: the appended archive's box, then the missing fallback's",
-          saw=f"boxes {messages}")
-    check(wait_responsive(), f"{what}: the wizard answers again")
-    print("     screenshot:", shot(window, "damaged_payload_after_install", SHOTS), flush=True)
-    check(probe("list", CLASS)[0] == 0, f"{what}: the wizard stays open")
-    check(not os.path.exists(os.path.join(INSTALL, "Quillmere.exe")), f"{what}: nothing is installed")
-    check(temp_leftovers() == [], f"{what}: no temporary folder is left")
+    # A process of the user renames the running setup aside and writes its own file under the name.
+    os.replace(path, path + ".away")
+    os.replace(planted, path)
+    click_and_repaint(window, *PLACES["BTN_SETUP_ONEKEY"], "swapped_installing")
+    check(wait_responsive(), f"{what}: the wizard answers again after the install click", saw=desktop)
+    print("     screenshot:", shot(window, "swapped_after_install", SHOTS), flush=True)
+    check(not os.path.exists(os.path.join(INSTALL, "version.dll")), f"{what}: the planted version.dll is not installed")
+    # The payload setup started with, from the file it held since its start.
+    check_program_files(what)
     click(window, 600, 20)
     check_ends(process, f"{what}: the close button ends setup with exit code 0")
+    check(temp_leftovers() == [], f"{what}: no temporary folder is left")
 
 
 def test_closed_before_the_finish():
@@ -572,7 +651,7 @@ def test_closed_before_the_finish():
 def all_tests():
     try:
         for test in (test_install_and_start, test_reinstall_as_xp_starts_the_program,
-                     test_failed_installs_finished_through_cancel, test_damaged_payload,
+                     test_failed_installs_finished_through_cancel, test_refused_payloads, test_swapped_setup_file,
                      test_gate_messages, test_foreign_run_value, test_relative_folder_refused,
                      test_closed_before_the_finish):
             new_case()

@@ -147,15 +147,27 @@ TEST(BuiltSetup, TheSkinLayoutHoldsTheNamedControlsAndPages) {
     EXPECT_NE(texts.end(), std::find(texts.begin(), texts.end(), text)) << kivtest::Text(text);
 }
 
-TEST(BuiltSetup, ThePayloadIsTheBuiltProgram) {
-  const std::string file = kivtest::ReadBytes(BuiltSetup());
-  ASSERT_GT(file.size(), 12u);
-  EXPECT_EQ("KIVRCZIP", file.substr(file.size() - 8));
+// The archive appended to the built setup, by its trailer; empty when there is none.
+std::string AppendedArchive(const std::string& file) {
+  if (file.size() <= 12 || file.substr(file.size() - 8) != "KIVRCZIP") return {};
   const unsigned char* length = reinterpret_cast<const unsigned char*>(file.data() + file.size() - 12);
   const size_t size =
       (size_t(length[0]) << 24) | (size_t(length[1]) << 16) | (size_t(length[2]) << 8) | length[3];
-  ASSERT_LT(size, file.size() - 12);
-  const std::map<std::string, std::string> payload = ZipItems(file.substr(file.size() - 12 - size, size));
+  return size < file.size() - 12 ? file.substr(file.size() - 12 - size, size) : std::string();
+}
+
+// The 32 bytes after the digest block's marker in the program part of a setup file.
+std::string PackedDigest(const std::string& file) {
+  const std::string marker = "KIVPAYLOADSHA256";
+  const size_t at = file.find(marker);
+  return at == std::string::npos ? std::string() : file.substr(at + marker.size(), 32);
+}
+
+TEST(BuiltSetup, ThePayloadIsTheBuiltProgram) {
+  const std::string file = kivtest::ReadBytes(BuiltSetup());
+  const std::string archive = AppendedArchive(file);
+  ASSERT_FALSE(archive.empty());
+  const std::map<std::string, std::string> payload = ZipItems(archive);
 
   const std::wstring program = quillmeretest::BuiltProgramFolder();
   std::vector<std::string> names;
@@ -180,8 +192,25 @@ TEST(BuiltSetup, ThePayloadIsTheBuiltProgram) {
   EXPECT_EQ(std::string::npos, ini.find("[DeleteFile]"));
 }
 
+// The packer wrote the appended archive's SHA-256 into the program, once, where the linked
+// program carries zeros; the linked program is the packed one less the payload and the digest.
+TEST(BuiltSetup, CarriesThePayloadsDigestInItsImage) {
+  const std::string file = kivtest::ReadBytes(BuiltSetup());
+  const std::string archive = AppendedArchive(file);
+  ASSERT_FALSE(archive.empty());
+  const std::string digest = PackedDigest(file);
+  EXPECT_EQ(setuptest::Sha256(archive), digest);
+  EXPECT_EQ(std::string::npos, file.find("KIVPAYLOADSHA256", file.find("KIVPAYLOADSHA256") + 1));
+  const std::string linked = kivtest::ReadBytes(setuptest::BuiltSetupFolder() + L"setup-unpacked.exe");
+  EXPECT_EQ(std::string(32, '\0'), PackedDigest(linked));
+  std::string unpacked = file.substr(0, file.size() - 12 - archive.size());
+  const size_t at = unpacked.find("KIVPAYLOADSHA256") + 16;
+  unpacked.replace(at, 32, std::string(32, '\0'));
+  EXPECT_TRUE(unpacked == linked);
+}
+
 // Unpacks the built setup, copied into a folder whose name the ANSI code page cannot spell, into
-// the user's real temp folder, twice.
+// the user's real temp folder, twice, checked against the digest the packer wrote into it.
 TEST(BuiltSetup, ExtractionWritesTheEightItemsIntoANewFolderEachTime) {
   kivtest::ScratchFolder folder;
   const std::wstring copy = folder / L"\u0915\\setup.exe";
@@ -189,6 +218,7 @@ TEST(BuiltSetup, ExtractionWritesTheEightItemsIntoANewFolderEachTime) {
   ASSERT_TRUE(::CopyFileW(BuiltSetup().c_str(), copy.c_str(), FALSE));
   setuptest::ScopedSeams seams;
   Seams().modulePath = copy;
+  Seams().digest = PackedDigest(kivtest::ReadBytes(BuiltSetup()));
   seams.Install();
   wchar_t temp[MAX_PATH] = {};
   ::GetTempPathW(MAX_PATH, temp);

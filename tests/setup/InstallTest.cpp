@@ -134,18 +134,22 @@ class InstallTest : public testing::Test {
   void SetPayload(const std::string& ini) {
     SetPayloadItems({{"setup.ini", ini}, {"Quillmere.exe", "program"}});
   }
+  // setup packed with these items: the archive appended, and its digest in setup's image.
   void SetPayloadItems(const std::vector<kivtest::ZipItem>& items) {
-    const std::wstring zip = scratch_ / L"payload.tmp";
-    ASSERT_TRUE(kivtest::WriteZip(zip, items));
-    const std::string archive = kivtest::ReadBytes(zip);
+    const std::string archive = ZipBytes(items);
+    ASSERT_FALSE(archive.empty());
+    Seams().digest = setuptest::Sha256(archive);
+    seams_.Install();
+    ASSERT_TRUE(kivtest::WriteBytes(Seams().modulePath, Packed(archive)));
+  }
+  static std::string Packed(const std::string& archive) {
     const uint32_t n = uint32_t(archive.size());
     const std::string trailer = {char(n >> 24), char(n >> 16), char(n >> 8), char(n)};
-    ASSERT_TRUE(kivtest::WriteBytes(Seams().modulePath, "MZ" + archive + trailer + "KIVRCZIP"));
+    return "MZ" + archive + trailer + "KIVRCZIP";
   }
 
   std::string ZipBytes(const std::vector<kivtest::ZipItem>& items) {
-    const std::wstring zip = scratch_ / L"inner.tmp";
-    return kivtest::WriteZip(zip, items) ? kivtest::ReadBytes(zip) : std::string();
+    return setuptest::ZipBytes(scratch_.Path(), items);
   }
 
   void SetFolder(const std::wstring& text) { wizard_.frame.m_pPathControl->SetText(text.c_str()); }
@@ -155,12 +159,13 @@ class InstallTest : public testing::Test {
   KivLib::CControlUI* Page() { return wizard_.frame.m_pTabPanel->GetCurSelItem(); }
 
   // A press of the one-key button as the paint manager delivers it.
-  void Press() {
+  void Press() { Press(wizard_.frame); }
+  static void Press(CMainFrame& frame) {
     for (UINT code : {101u, 102u}) {
       KivLib::tagUINOTIFY notify = {};
       notify.code = code;
-      notify.sender = wizard_.frame.FindControlFromNameMap(L"BTN_SETUP_ONEKEY");
-      wizard_.frame.HandleNotify(notify);
+      notify.sender = frame.FindControlFromNameMap(L"BTN_SETUP_ONEKEY");
+      frame.HandleNotify(notify);
     }
   }
 
@@ -514,6 +519,140 @@ TEST_F(InstallTest, RefusalsOfTheFolderAndTheLayout) {
   wizard_.frame.m_pProgress = progress;
   progressPage->SetName(L"SETUP_PROGRESS");
   finishPage->SetName(L"SETUP_FINISH");
+}
+
+// What a program of the user plants, in setup's place or in the temporary folder: an uninstaller
+// of its own, which the administrator later runs, and a DLL that the installed program would load.
+std::vector<kivtest::ZipItem> PlantedItems(const std::string& calendar) {
+  return {{"setup.ini",
+           "[CopyFile]\r\nuninst.exe=uninst.exe\r\nversion.dll=version.dll\r\n[UnzipFile]\r\ncalendar.zip="
+           "\\calendar\r\n"},
+          {"uninst.exe", "planted uninstaller"},
+          {"version.dll", "planted library"},
+          {"calendar.zip", calendar}};
+}
+
+class PlantedTest : public InstallTest {
+ protected:
+  void SetUp() override {
+    InstallTest::SetUp();
+    SetPayloadItems(
+        {{"setup.ini", "[CopyFile]\r\nuninst.exe=uninst.exe\r\n[UnzipFile]\r\ncalendar.zip=\\calendar\r\n"},
+         {"uninst.exe", "original uninstaller"},
+         {"calendar.zip", ZipBytes({{"skin.ini", "original skin"}})}});
+    planted_ = PlantedItems(ZipBytes({{"skin.ini", "planted skin"}, {"version.dll", "planted library"}}));
+  }
+  // Nothing of the planted items is installed; the original items are, when installed is set.
+  void ExpectOnlyOriginalItems(const std::wstring& folder, bool installed, const char* what) {
+    EXPECT_EQ(installed ? "original uninstaller" : "<missing>", kivtest::ReadBytes(folder + L"uninst.exe"))
+        << what;
+    EXPECT_EQ(installed ? "original skin" : "<missing>", kivtest::ReadBytes(folder + L"calendar\\skin.ini"))
+        << what;
+    for (const wchar_t* planted : {L"version.dll", L"calendar\\version.dll"})
+      EXPECT_FALSE(kivtest::PathExists(folder + planted)) << what << ": " << kivtest::Text(planted);
+  }
+  std::vector<kivtest::ZipItem> planted_;
+};
+
+// setup.exe lies in the user's downloads: once the user has allowed the elevation, a program of
+// theirs can rename it aside and put a file of its own, with another payload, under its name. The
+// payload installed is the one setup started with, or none; never the planted one.
+TEST_F(PlantedTest, ASwappedSetupFileIsNeverInstalledFrom) {
+  const std::string original = kivtest::ReadBytes(Seams().modulePath);
+  const std::string planted = Packed(ZipBytes(planted_));
+  struct Case {
+    const char* what;
+    bool beforeStart;
+    bool installs;
+    std::vector<std::wstring> messages;
+  };
+  const Case cases[] = {
+      // Setup holds its file from its start-up: the file it reads is the one it started as.
+      {"swapped after start-up", false, true, {}},
+      // The digest in setup's image then refuses what it reads.
+      {"swapped before start-up",
+       true,
+       false,
+       {L"安装资源包校验失败，安装程序可能已被修改，请重新下载后再进行安装！"}},
+  };
+  int serial = 0;
+  for (const Case& c : cases) {
+    const std::wstring self = Seams().modulePath;
+    const std::wstring aside = self + L".away" + std::to_wstring(serial);
+    const std::wstring folder = scratch_ / (L"swapped" + std::to_wstring(serial++)) + L"\\";
+    ASSERT_TRUE(kivtest::WriteBytes(self, original));
+    const auto swap = [&] {
+      ::MoveFileW(self.c_str(), aside.c_str());
+      kivtest::WriteBytes(self, planted);
+    };
+    {
+      setuptest::WizardWindow wizard;
+      ASSERT_TRUE(wizard.Ready());
+      if (c.beforeStart) swap();
+      // What setup's start-up does before its window shows.
+      wizard.frame.HoldOwnFile();
+      if (!c.beforeStart) swap();
+      wizard.frame.m_pPathControl->SetText(folder.c_str());
+      kivtest::ExpectMessageBoxes boxes;
+      Press(wizard.frame);
+      EXPECT_EQ(c.messages, setuptest::Messages(boxes)) << c.what;
+      EXPECT_EQ(c.installs, wizard.frame.m_bInstalled) << c.what;
+      ExpectOnlyOriginalItems(folder, c.installs, c.what);
+      EXPECT_EQ(c.installs, kivtest::PathExists(folder)) << c.what;
+    }
+    ::DeleteFileW(self.c_str());
+    ::DeleteFileW(aside.c_str());
+  }
+}
+
+// Whatever a write of setup's hits, the planted items go into the temporary folder first.
+std::wstring g_plantInFolder;
+std::vector<kivtest::ZipItem> g_itemsToPlant;
+BOOL WINAPI PlantingWrite(HANDLE file, LPCVOID data, DWORD size, LPDWORD written, LPOVERLAPPED overlapped) {
+  if (!g_plantInFolder.empty() && IsFolder(g_plantInFolder.c_str())) {
+    for (const kivtest::ZipItem& item : g_itemsToPlant)
+      kivtest::WriteBytes(g_plantInFolder + std::wstring(item.name.begin(), item.name.end()), item.data);
+  }
+  return ::WriteFile(file, data, size, written, overlapped);
+}
+
+// The payload is unpacked into a folder under the user's TEMP too, which they may point at a
+// volume that keeps no access list (a USB stick): a program of theirs can rewrite what was
+// unpacked there before setup uses it. Wine keeps no access list either, so a plain write stands
+// in: every write setup makes first rewrites the temporary folder's items with the planted ones.
+TEST_F(PlantedTest, AnItemRewrittenAfterItsUnpackingIsNotInstalled) {
+  const std::wstring folder = scratch_ / L"rewritten\\";
+  SetFolder(folder);
+  g_plantInFolder = Seams().tempPath + L"quillmere~tmp~5E7\\";
+  g_itemsToPlant = planted_;
+  const KivLib::WriteFileFunc before = KivLib::SetFileWriteFunc(PlantingWrite);
+  kivtest::ExpectMessageBoxes boxes;
+  Press();
+  KivLib::SetFileWriteFunc(before);
+  g_plantInFolder.clear();
+  EXPECT_TRUE(boxes.Boxes().empty());
+  EXPECT_TRUE(wizard_.frame.m_bInstalled);
+  ExpectOnlyOriginalItems(folder, true, "rewritten in the temporary folder");
+}
+
+// One byte of the payload changed after the packing, where no check sum of an item sees it (the
+// time of the first item): the digest refuses it, with one box, and nothing is installed.
+TEST_F(PlantedTest, APayloadOneByteOffItsDigestInstallsNothing) {
+  std::string file = kivtest::ReadBytes(Seams().modulePath);
+  const size_t header = file.find("PK\x03\x04");
+  ASSERT_NE(std::string::npos, header);
+  file[header + 10] ^= 0x01;
+  ASSERT_TRUE(kivtest::WriteBytes(Seams().modulePath, file));
+  const std::wstring folder = scratch_ / L"off by one\\";
+  SetFolder(folder);
+  kivtest::ExpectMessageBoxes boxes;
+  Press();
+  EXPECT_EQ(std::vector<std::wstring>{L"安装资源包校验失败，安装程序可能已被修改，请重新下载后再进行安装！"},
+            setuptest::Messages(boxes));
+  EXPECT_FALSE(wizard_.frame.m_bInstalled);
+  ExpectOnlyOriginalItems(folder, false, "one byte off");
+  EXPECT_FALSE(kivtest::PathExists(folder));
+  EXPECT_TRUE(kivtest::ListTree(Seams().tempPath).empty());
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "SetupTestSupport.h"
+#include "setup/SetupTexts.h"
 
 using setuptest::Seams;
 
@@ -36,6 +37,11 @@ class PayloadTest : public testing::Test {
     ::DeleteFileW(path.c_str());
     return bytes;
   }
+  // The digest the packer would have written into setup for these bytes.
+  void PackedFor(const std::string& archive) {
+    Seams().digest = setuptest::Sha256(archive);
+    seams_.Install();
+  }
   std::wstring Self() const { return Seams().modulePath; }
 
   kivtest::ScratchFolder folder_;
@@ -43,10 +49,15 @@ class PayloadTest : public testing::Test {
   CMainFrame frame_;
 };
 
+// Only bytes that match the digest setup was packed with are opened; nothing of an archive is
+// looked at before, so a damaged or altered one shows no message of its own here.
 TEST_F(PayloadTest, TheTrailerDecidesWhatOpens) {
   const std::string archive = Zip({{"setup.ini", "[CopyFile]\r\n"}, {"a.txt", "a"}});
   const std::wstring seek = L"PackageExpend fseek " + Self() + L" error";
   const uint32_t size = uint32_t(archive.size());
+  std::string oneByteOff = archive;
+  oneByteOff[size / 2] ^= 0x01;
+  const std::string noArchive(archive.size(), 'z');
   struct Case {
     const char* what;
     std::string file;
@@ -58,7 +69,8 @@ TEST_F(PayloadTest, TheTrailerDecidesWhatOpens) {
   const Case cases[] = {
       {"a good trailer", Packed(archive, size), true, size, {}, true},
       {"another magic", Packed(archive, size, "KIVRCZIQ"), false, 0, {}, false},
-      {"an empty archive", Packed("", 0), false, 0, {L"安装资源包格式不正确"}, true},
+      {"an empty archive", Packed("", 0), false, 0, {}, true},
+      {"an archive one byte off", Packed(oneByteOff, size), false, size, {}, true},
       // A cut archive under its old trailer claims more than the file holds.
       {"a cut archive", Packed(archive.substr(0, 20), size), false, size, {seek}, false},
       {"a length beyond the file", Packed(archive, size + 23), false, size + 23, {seek}, false},
@@ -66,19 +78,17 @@ TEST_F(PayloadTest, TheTrailerDecidesWhatOpens) {
       {"a length of 0xFFFFFFF8", Packed(archive, 0xFFFFFFF8u), false, 0xFFFFFFF8u, {seek}, false},
       {"the magic alone", "KIVRCZIP", false, 0, {seek}, false},
       {"a file of 3 bytes", "MZ!", false, 0, {seek}, false},
-      {"a damaged archive",
-       Packed(std::string(archive.size(), 'z'), size),
-       false,
-       size,
-       {L"安装资源包格式不正确"},
-       true},
+      {"a damaged archive", Packed(noArchive, size), false, size, {}, true},
   };
   for (const Case& c : cases) {
     ASSERT_TRUE(kivtest::WriteBytes(Self(), c.file));
+    PackedFor(archive);
     kivtest::ExpectMessageBoxes boxes;
     Seams().allocations.clear();
     size_t length = 12345;
-    void* zip = frame_.OpenAppendedPayload(length);
+    // Each case is a setup of its own: a frame holds its file from the first look on.
+    CMainFrame frame;
+    void* zip = frame.OpenAppendedPayload(length);
     EXPECT_EQ(c.opens, zip != nullptr) << c.what;
     EXPECT_EQ(c.allocates ? std::vector<size_t>{c.length} : std::vector<size_t>{}, Seams().allocations)
         << c.what;
@@ -88,12 +98,22 @@ TEST_F(PayloadTest, TheTrailerDecidesWhatOpens) {
       EXPECT_EQ(L"安装程序", box.title);
       EXPECT_EQ(L"提示", box.subtitle);
       EXPECT_EQ(2u, box.type);
-      EXPECT_EQ(&frame_, box.owner);
+      EXPECT_EQ(&frame, box.owner);
     }
     if (zip) {
       EXPECT_EQ(2, KivLib::CResourceManager::GetZipItemCount(zip)) << c.what;
       KivLib::CResourceManager::CloseZipHandle(zip);
     }
+  }
+  // Bytes that are what setup was packed with, yet no archive.
+  {
+    ASSERT_TRUE(kivtest::WriteBytes(Self(), Packed(noArchive, size)));
+    PackedFor(noArchive);
+    kivtest::ExpectMessageBoxes boxes;
+    CMainFrame frame;
+    size_t length = 0;
+    EXPECT_EQ(nullptr, frame.OpenAppendedPayload(length));
+    EXPECT_EQ(std::vector<std::wstring>{L"安装资源包格式不正确"}, setuptest::Messages(boxes));
   }
   ::DeleteFileW(Self().c_str());
   kivtest::ExpectMessageBoxes boxes;
@@ -107,6 +127,7 @@ TEST_F(PayloadTest, TheTrailerDecidesWhatOpens) {
 TEST_F(PayloadTest, NoMemoryForTheArchiveReadsAsAShortRead) {
   const std::string archive = Zip({{"setup.ini", "ini"}});
   ASSERT_TRUE(kivtest::WriteBytes(Self(), Packed(archive, uint32_t(archive.size()))));
+  Seams().digest = setuptest::Sha256(archive);
   Seams().failAllocation = true;
   seams_.Install();
   kivtest::ExpectMessageBoxes boxes;
@@ -133,7 +154,7 @@ TEST_F(PayloadTest, ExtractionFallsBackToTheZipBesideSetup) {
   ASSERT_TRUE(kivtest::WriteBytes(Self(), "MZ an unpacked build"));
   ASSERT_TRUE(kivtest::WriteZip(folder_ / L"setup.zip", {{"setup.ini", "ini"}, {"skins/calendar.zip", "c"}}));
   Seams().randomValues = {0xABC};
-  seams_.Install();
+  PackedFor(kivtest::ReadBytes(folder_ / L"setup.zip"));
   kivtest::ExpectMessageBoxes boxes;
   ASSERT_TRUE(frame_.ExtractPayload());
   EXPECT_TRUE(boxes.Boxes().empty());
@@ -147,16 +168,61 @@ TEST_F(PayloadTest, ExtractionFallsBackToTheZipBesideSetup) {
 
 TEST_F(PayloadTest, ADamagedPayloadStillFallsBackAndNothingLeftFails) {
   ASSERT_TRUE(kivtest::WriteBytes(Self(), Packed("", 0)));
+  const std::string fallback = Zip({{"setup.ini", "ini"}});
+  PackedFor(fallback);
   {
     kivtest::ExpectMessageBoxes boxes;
     EXPECT_FALSE(frame_.ExtractPayload());
-    const std::vector<std::wstring> expected = {L"安装资源包格式不正确", L"安装时安装资源包格式不正确"};
-    EXPECT_EQ(expected, setuptest::Messages(boxes));
+    EXPECT_EQ(std::vector<std::wstring>{setuptexts::kPayloadAltered}, setuptest::Messages(boxes));
+    EXPECT_TRUE(frame_.GetTempFolder().IsEmpty());
   }
-  ASSERT_TRUE(kivtest::WriteZip(folder_ / L"setup.zip", {{"setup.ini", "ini"}}));
+  ASSERT_TRUE(kivtest::WriteBytes(folder_ / L"setup.zip", fallback));
   kivtest::ExpectMessageBoxes boxes;
   EXPECT_TRUE(frame_.ExtractPayload());
-  EXPECT_EQ(std::vector<std::wstring>{L"安装资源包格式不正确"}, setuptest::Messages(boxes));
+  EXPECT_TRUE(boxes.Boxes().empty());
+}
+
+// What setup installs must be what it was packed with: the appended archive or the ZIP beside it
+// one byte off the digest in setup's image, or a setup that carries no digest at all, installs
+// nothing, and no temporary folder is made.
+TEST_F(PayloadTest, OnlyBytesThatMatchThePackedDigestAreUnpacked) {
+  const std::string archive = Zip({{"setup.ini", "ini"}, {"uninst.exe", "the uninstaller"}});
+  std::string oneByteOff = archive;
+  oneByteOff[archive.size() / 3] ^= 0x40;
+  const std::string unpackedBuild = "MZ an unpacked build";
+  struct Case {
+    const char* what;
+    std::string self;
+    std::string fallback;
+    bool packed;
+    std::wstring message;
+  };
+  const Case cases[] = {
+      {"the appended archive one byte off", Packed(oneByteOff, uint32_t(archive.size())), "", true,
+       setuptexts::kPayloadAltered},
+      {"the archive beside setup one byte off", unpackedBuild, oneByteOff, true, setuptexts::kPayloadAltered},
+      {"both one byte off", Packed(oneByteOff, uint32_t(archive.size())), oneByteOff, true,
+       setuptexts::kPayloadAltered},
+      {"a setup never packed", Packed(archive, uint32_t(archive.size())), archive, false,
+       setuptexts::kPayloadUnchecked},
+  };
+  Seams().randomValues = {0x7A};
+  for (const Case& c : cases) {
+    ASSERT_TRUE(kivtest::WriteBytes(Self(), c.self)) << c.what;
+    ::DeleteFileW((folder_ / L"setup.zip").c_str());
+    if (!c.fallback.empty()) {
+      ASSERT_TRUE(kivtest::WriteBytes(folder_ / L"setup.zip", c.fallback)) << c.what;
+    }
+    Seams().digestSet = true;
+    Seams().digest = c.packed ? setuptest::Sha256(archive) : std::string();
+    seams_.Install();
+    CMainFrame frame;
+    kivtest::ExpectMessageBoxes boxes;
+    EXPECT_FALSE(frame.ExtractPayload()) << c.what;
+    EXPECT_EQ(std::vector<std::wstring>{c.message}, setuptest::Messages(boxes)) << c.what;
+    EXPECT_TRUE(frame.GetTempFolder().IsEmpty()) << c.what;
+    EXPECT_TRUE(kivtest::ListTree(Seams().tempPath).empty()) << c.what;
+  }
 }
 
 TEST_F(PayloadTest, TheTemporaryFolderIsAlwaysANewOne) {
@@ -177,6 +243,7 @@ TEST_F(PayloadTest, TheTemporaryFolderIsAlwaysANewOne) {
   EXPECT_FALSE(frame_.CreateTempFolder());
   EXPECT_TRUE(frame_.GetTempFolder().IsEmpty());
   ASSERT_TRUE(kivtest::WriteZip(folder_ / L"setup.zip", {{"setup.ini", "ini"}}));
+  PackedFor(kivtest::ReadBytes(folder_ / L"setup.zip"));
   ASSERT_TRUE(kivtest::WriteBytes(Self(), "MZ an unpacked build"));
   kivtest::ExpectMessageBoxes boxes;
   EXPECT_FALSE(frame_.ExtractPayload());
@@ -191,9 +258,11 @@ TEST_F(PayloadTest, CraftedNamesStayInsideTheTemporaryFolderAndFailTheExtraction
   for (const char* crafted : {"..\\evil.txt", "/abs.txt", "C:/x.txt", "con.txt", "ok/b.txt:s"}) {
     const std::string archive = Zip({{"setup.ini", "ini"}, {crafted, "1"}, {"ok/a.txt", "6"}});
     ASSERT_TRUE(kivtest::WriteBytes(Self(), Packed(archive, uint32_t(archive.size()))));
+    PackedFor(archive);
     const std::vector<std::wstring> before = kivtest::ListTree(folder_.Parent());
     kivtest::ExpectMessageBoxes boxes;
-    EXPECT_FALSE(frame_.ExtractPayload()) << crafted;
+    CMainFrame frame;
+    EXPECT_FALSE(frame.ExtractPayload()) << crafted;
     EXPECT_EQ(std::vector<std::wstring>{L"安装时安装资源包格式不正确"}, setuptest::Messages(boxes))
         << crafted;
     std::vector<std::wstring> expected = before;
@@ -203,7 +272,7 @@ TEST_F(PayloadTest, CraftedNamesStayInsideTheTemporaryFolderAndFailTheExtraction
     EXPECT_EQ(expected, kivtest::ListTree(folder_.Parent())) << crafted;
     EXPECT_EQ(driveFileExisted, kivtest::PathExists(L"C:\\x.txt"));
     EXPECT_EQ(rootFileExisted, kivtest::PathExists(L"C:\\abs.txt"));
-    frame_.RemoveTempFolder();
+    frame.RemoveTempFolder();
   }
 }
 
@@ -212,7 +281,7 @@ TEST_F(PayloadTest, AnItemThatCannotBeWrittenFailsTheExtraction) {
   const std::string archive = Zip({{"setup.ini", "ini"}, {"a.txt", "a"}, {"a.txt/b.txt", "b"}});
   ASSERT_TRUE(kivtest::WriteBytes(Self(), Packed(archive, uint32_t(archive.size()))));
   Seams().randomValues = {0x78};
-  seams_.Install();
+  PackedFor(archive);
   kivtest::ExpectMessageBoxes boxes;
   EXPECT_FALSE(frame_.ExtractPayload());
   EXPECT_EQ(std::vector<std::wstring>{L"安装时安装资源包格式不正确"}, setuptest::Messages(boxes));

@@ -52,10 +52,17 @@ std::string Shipped() {
   return kivtest::ReadBytes(folder + L"fixtures\\setup.ini");
 }
 
+// An item name as an archive stores it.
+std::string Slashed(std::string name) {
+  for (char& ch : name)
+    if (ch == '\\') ch = '/';
+  return name;
+}
+
 struct Case {
   const char* what;
   std::string ini;
-  // Items of the temporary folder; archives are made from zips.
+  // Items of the payload beside setup.ini; archives are made from zips.
   std::map<std::string, std::string> files;
   std::map<std::string, std::vector<kivtest::ZipItem>> zips;
   // What the install folder holds before.
@@ -83,12 +90,16 @@ class SetupIniTest : public testing::Test {
     ::DeleteFileW((scratch_ / L"outside.txt").c_str());
     ASSERT_TRUE(::CreateDirectoryW(temp.c_str(), nullptr));
     ASSERT_TRUE(::CreateDirectoryW(install.c_str(), nullptr));
-    ASSERT_TRUE(kivtest::WriteBytes(temp + L"setup.ini", c.ini));
-    for (const auto& file : c.files) {
+    std::vector<kivtest::ZipItem> payload = {{"setup.ini", c.ini}};
+    for (const auto& file : c.files) payload.push_back({Slashed(file.first), file.second});
+    for (const auto& zip : c.zips)
+      payload.push_back({zip.first, setuptest::ZipBytes(scratch_.Path(), zip.second)});
+    for (const auto& file : damaged_)
+      payload.push_back({Slashed(file.first), file.second, nullptr, false, 0});
+    for (const auto& file : planted_) {
       CreateFolderChain((temp + Wide(file.first)).c_str());
       ASSERT_TRUE(kivtest::WriteBytes(temp + Wide(file.first), file.second));
     }
-    for (const auto& zip : c.zips) ASSERT_TRUE(kivtest::WriteZip(temp + Wide(zip.first), zip.second));
     for (const auto& file : c.before) {
       const std::wstring path = install + Wide(file.first);
       CreateFolderChain(path.c_str());
@@ -121,6 +132,13 @@ class SetupIniTest : public testing::Test {
     frame.m_pProgress = &progress;
     frame.m_pProgressText = &text;
     ASSERT_TRUE(frame.UseFolders(temp, install));
+    std::string archive = setuptest::ZipBytes(scratch_.Path(), payload);
+    for (const auto& file : damaged_) {
+      const size_t at = archive.find(file.second);
+      ASSERT_NE(std::string::npos, at) << file.first;
+      archive[at + 1] ^= 0x20;
+    }
+    ASSERT_TRUE(frame.UsePayload(archive));
 
     EXPECT_EQ(c.result, frame.RunSetupIni()) << c.what;
     EXPECT_EQ(c.texts, text.texts) << c.what;
@@ -142,6 +160,11 @@ class SetupIniTest : public testing::Test {
   std::vector<std::string> held_;
   // Below the install folder; made hard links to scratch_\linked-target.txt by Run.
   std::vector<std::string> hardLinked_;
+  // Written into the temporary folder by Run, as a user's program could after the unpacking.
+  std::map<std::string, std::string> planted_;
+  // Payload items stored as they are, with their second byte changed in the archive afterwards:
+  // their bytes fail their check sum.
+  std::map<std::string, std::string> damaged_;
 };
 
 TEST_F(SetupIniTest, SectionsRunInTheirOrderWithTheirTextsAndSteps) {
@@ -271,15 +294,17 @@ TEST_F(SetupIniTest, AMissingOrEmptyFileFailsWithItsText) {
     const std::wstring temp = scratch_ / L"empty\\";
     kivtest::RemoveTree(temp);
     ASSERT_TRUE(::CreateDirectoryW(temp.c_str(), nullptr));
-    if (content) {
-      ASSERT_TRUE(kivtest::WriteBytes(temp + L"setup.ini", content));
-    }
+    // A setup.ini in the temporary folder, the user's to write there, is not the payload's.
+    ASSERT_TRUE(kivtest::WriteBytes(temp + L"setup.ini", "[DeleteFile]\r\nfile=x.txt\r\n"));
+    std::vector<kivtest::ZipItem> payload = {{"other.txt", "o"}};
+    if (content) payload.push_back({"setup.ini", content});
     setuptest::OpenFrame frame;
     RecordingText text;
     RecordingProgress progress;
     frame.m_pProgress = &progress;
     frame.m_pProgressText = &text;
     ASSERT_TRUE(frame.UseFolders(temp, L""));
+    ASSERT_TRUE(frame.UsePayload(setuptest::ZipBytes(scratch_.Path(), payload)));
     frame.m_strInstallFolder = (scratch_ / L"inst\\").c_str();
     EXPECT_FALSE(frame.RunSetupIni());
     const std::wstring expected = L"读取安装配置文件 setup.ini 时出现错误！";
@@ -351,21 +376,37 @@ TEST_F(SetupIniTest, NothingIsWrittenOrDeletedThroughALink) {
   SetFolderTreeFunctions(nullptr);
 }
 
-TEST_F(SetupIniTest, NothingIsCopiedFromALinkInTheTemporaryFolder) {
+// The temporary folder lies in the user's TEMP, on a volume they choose, where no access list
+// may keep their programs out: whatever stands there under an item's name after the unpacking, a
+// link or bytes of their own, is never read. setup.ini and every source come from the payload.
+TEST_F(SetupIniTest, NothingIsReadBackFromTheTemporaryFolder) {
   g_linked = {scratch_ / L"temp\\linked.txt", scratch_ / L"temp\\linkedfolder"};
   const tagFOLDERTREEFUNCS functions = {LinkedAttributes, nullptr};
   SetFolderTreeFunctions(&functions);
-  Run({"a source that is a link or passes through one",
-       "[CopyFile]\r\nlinked.txt=a.txt\r\nlinkedfolder\\b.txt=b.txt\r\nok.txt=ok.txt\r\n",
+  planted_ = {
+      {"setup.ini", "[CopyFile]\r\nplanted.dll=version.dll\r\nok.txt=ok.txt\r\n"},
+      {"planted.dll", "planted"},
+      {"linked.txt", "theirs"},
+      {"linkedfolder\\b.txt", "theirs"},
+      {"ok.txt", "theirs"},
+      {"c.zip", setuptest::ZipBytes(scratch_.Path(), {{"c1.txt", "theirs"}, {"version.dll", "planted"}})}};
+  Run({"items the temporary folder holds too",
+       "[CopyFile]\r\nlinked.txt=a.txt\r\nlinkedfolder\\b.txt=b.txt\r\nok.txt=ok.txt\r\n"
+       "[UnzipFile]\r\nc.zip=\\c\r\n",
        {{"linked.txt", "a"}, {"linkedfolder\\b.txt", "b"}, {"ok.txt", "ok"}},
-       {},
+       {{"c.zip", {{"c1.txt", "ours"}}}},
        {},
        2,
-       false,
+       true,
        {L"准备复制文件...", L"正在复制文件:a.txt", L"正在复制文件:b.txt", L"正在复制文件:ok.txt",
-        L"复制文件 a.txt 时出现错误！"},
-       {2, 3, 4},
-       {{"a.txt", ""}, {"b.txt", ""}, {"ok.txt", "ok"}}});
+        L"正在解压缩文件:c.zip", L"文件复制完成！"},
+       {2, 3, 4, 4, 90},
+       {{"a.txt", "a"},
+        {"b.txt", "b"},
+        {"ok.txt", "ok"},
+        {"c\\c1.txt", "ours"},
+        {"version.dll", ""},
+        {"c\\version.dll", ""}}});
   SetFolderTreeFunctions(nullptr);
 }
 
@@ -529,20 +570,24 @@ TEST_F(SetupIniTest, NothingIsWrittenThroughAHardLink) {
             kivtest::ListTree(scratch_ / L"inst dir\\"));
 }
 
-// The temporary folder is reached through the handle setup made it with. Its name leads through
-// the user's own temporary folder, which they can rename (or repoint, were it a junction) to put
-// a look-alike folder there: setup.ini and every source still come from setup's own folder.
-TEST_F(SetupIniTest, TheTemporaryFolderIsReadThroughItsOwnHandle) {
+// The temporary folder's name leads through the user's own temporary folder, which they can rename
+// (or repoint, were it a junction) to put a look-alike folder there: setup.ini and every source
+// still come from the payload setup checked.
+TEST_F(SetupIniTest, ALookAlikeTemporaryFolderIsNeverRead) {
   const std::wstring base = scratch_ / L"usertemp\\";
   const std::wstring temp = base + L"quillmere~tmp~1\\";
   const std::wstring install = scratch_ / L"inst dir\\";
   ASSERT_TRUE(CreateFolderChain(temp.c_str()));
   ASSERT_TRUE(CreateFolderChain(install.c_str()));
+  const auto items = [&](const std::string& whose) {
+    return std::vector<kivtest::ZipItem>{
+        {"setup.ini", "[CopyFile]\r\na.txt=" + whose + ".txt\r\n[UnzipFile]\r\nc.zip=\\c\r\n"},
+        {"a.txt", whose},
+        {"c.zip", setuptest::ZipBytes(scratch_.Path(), {{"c1.txt", whose}})}};
+  };
   const auto fill = [&](const std::string& whose) {
-    ASSERT_TRUE(kivtest::WriteBytes(temp + L"setup.ini",
-                                    "[CopyFile]\r\na.txt=" + whose + ".txt\r\n[UnzipFile]\r\nc.zip=\\c\r\n"));
-    ASSERT_TRUE(kivtest::WriteBytes(temp + L"a.txt", whose));
-    ASSERT_TRUE(kivtest::WriteZip(temp + L"c.zip", {{"c1.txt", whose}}));
+    for (const kivtest::ZipItem& item : items(whose))
+      ASSERT_TRUE(kivtest::WriteBytes(temp + Wide(item.name), item.data));
   };
   fill("ours");
   setuptest::OpenFrame frame;
@@ -551,6 +596,7 @@ TEST_F(SetupIniTest, TheTemporaryFolderIsReadThroughItsOwnHandle) {
   frame.m_pProgress = &progress;
   frame.m_pProgressText = &text;
   ASSERT_TRUE(frame.UseFolders(temp, install));
+  ASSERT_TRUE(frame.UsePayload(setuptest::ZipBytes(scratch_.Path(), items("ours"))));
   const std::wstring bare = base.substr(0, base.size() - 1);
   ASSERT_TRUE(::MoveFileW(bare.c_str(), (bare + L".away").c_str()));
   ASSERT_TRUE(CreateFolderChain(temp.c_str()));
@@ -609,6 +655,8 @@ TEST_F(SetupIniTest, SettingsGoOnlyWhereTheirFoldersWereChecked) {
     frame.m_pProgress = &progress;
     frame.m_pProgressText = &text;
     ASSERT_TRUE(frame.UseFolders(temp, L""));
+    ASSERT_TRUE(frame.UsePayload(setuptest::ZipBytes(
+        scratch_.Path(), {{"setup.ini", "[ConfigFile]\r\nk.txt=data\\k.txt\r\n"}, {"k.txt", "k"}})));
     frame.m_strInstallFolder = (std::wstring(1, system[0]) + L":\\Apps\\Q\\").c_str();
     frame.RunSetupIni();
   }
@@ -682,6 +730,116 @@ TEST(SetupSettingsFolder, PerUserOnVistaOnTheSystemDriveElseTheInstallFolder) {
     EXPECT_EQ(c.expected == user, IsFolder(user.c_str())) << c.what;
   }
   EXPECT_FALSE(kivtest::PathExists(scratch / L"missing"));
+}
+
+// A ZIP archive whose end record claims far more items than its directory holds.
+std::string ClaimingItems(std::string zip, uint16_t claimed) {
+  // No comment: the end record is the last 22 bytes; both of its counts are set.
+  const size_t end = zip.size() - 22;
+  for (size_t at : {end + 8, end + 10}) {
+    zip[at] = char(claimed & 0xFF);
+    zip[at + 1] = char(claimed >> 8);
+  }
+  return zip;
+}
+
+// [UnzipFile] walks an archive's items to the end of its directory: a count in its end record
+// that the archive's bytes cannot hold neither keeps setup busy nor fails the step.
+TEST_F(SetupIniTest, AnArchiveEndsAtItsLastItemWhateverItsEndRecordClaims) {
+  const std::string claiming =
+      ClaimingItems(setuptest::ZipBytes(scratch_.Path(), {{"c1.txt", "one"}, {"sub/c2.txt", "two"}}), 0xFFFE);
+  Run({"an end record that claims 65534 items",
+       "[UnzipFile]\r\nc.zip=\\c\r\n",
+       {{"c.zip", claiming}},
+       {},
+       {},
+       2,
+       true,
+       {L"准备复制文件...", L"正在解压缩文件:c.zip", L"文件复制完成！"},
+       {2, 3, 90},
+       {{"c\\c1.txt", "one"}, {"c\\sub\\c2.txt", "two"}}});
+}
+
+// Written through the file seam: a write of exactly these bytes fails, as on a full disk.
+std::string g_unwritable;
+BOOL WINAPI FailingWrite(HANDLE file, LPCVOID data, DWORD size, LPDWORD written, LPOVERLAPPED overlapped) {
+  if (size == g_unwritable.size() && ::memcmp(data, g_unwritable.data(), size) == 0) {
+    if (written) *written = 0;
+    return FALSE;
+  }
+  return ::WriteFile(file, data, size, written, overlapped);
+}
+
+// An item is written only when every byte of it arrived and its check sum held, and one that is
+// not written fails its step: a copy or an unzip never passes for done with an item missing.
+TEST_F(SetupIniTest, AnItemThatFailsItsCheckOrItsWriteFailsItsStep) {
+  std::string inner = setuptest::ZipBytes(
+      scratch_.Path(), {{"c1.txt", "inner bytes to damage", nullptr, false, 0}, {"c2.txt", "fine"}});
+  inner[inner.find("inner bytes to damage") + 1] ^= 0x20;
+  struct Damage {
+    Case run;
+    std::map<std::string, std::string> damaged;
+    std::string unwritable;
+  };
+  const Damage cases[] = {
+      {{"a copied item whose bytes fail their check",
+        "[CopyFile]\r\nd.txt=d.txt\r\nok.txt=ok.txt\r\n",
+        {{"ok.txt", "ok"}},
+        {},
+        {},
+        2,
+        false,
+        {L"准备复制文件...", L"正在复制文件:d.txt", L"正在复制文件:ok.txt", L"复制文件 d.txt 时出现错误！"},
+        {2, 3},
+        {{"d.txt", ""}, {"ok.txt", "ok"}}},
+       {{"d.txt", "payload bytes to damage"}},
+       ""},
+      {{"an unzipped item whose bytes fail their check",
+        "[UnzipFile]\r\nc.zip=\\c\r\n",
+        {{"c.zip", inner}},
+        {},
+        {},
+        2,
+        false,
+        {L"准备复制文件...", L"正在解压缩文件:c.zip", L"解压缩文件 c.zip 时出现错误！"},
+        {2, 3},
+        {{"c\\c1.txt", ""}, {"c\\c2.txt", "fine"}}},
+       {},
+       ""},
+      {{"a copied item whose write fails",
+        "[CopyFile]\r\nw.txt=w.txt\r\nok.txt=ok.txt\r\n",
+        {{"w.txt", "unwritable bytes"}, {"ok.txt", "ok"}},
+        {},
+        {},
+        2,
+        false,
+        {L"准备复制文件...", L"正在复制文件:w.txt", L"正在复制文件:ok.txt", L"复制文件 w.txt 时出现错误！"},
+        {2, 3},
+        {{"w.txt", ""}, {"ok.txt", "ok"}}},
+       {},
+       "unwritable bytes"},
+      {{"an unzipped item whose write fails",
+        "[UnzipFile]\r\nc.zip=\\c\r\n",
+        {},
+        {{"c.zip", {{"c1.txt", "unwritable bytes"}, {"c2.txt", "fine"}}}},
+        {},
+        2,
+        false,
+        {L"准备复制文件...", L"正在解压缩文件:c.zip", L"解压缩文件 c.zip 时出现错误！"},
+        {2, 3},
+        {{"c\\c1.txt", ""}, {"c\\c2.txt", "fine"}}},
+       {},
+       "unwritable bytes"},
+  };
+  for (const Damage& c : cases) {
+    damaged_ = c.damaged;
+    g_unwritable = c.unwritable;
+    const KivLib::WriteFileFunc before =
+        KivLib::SetFileWriteFunc(c.unwritable.empty() ? nullptr : FailingWrite);
+    Run(c.run);
+    KivLib::SetFileWriteFunc(before);
+  }
+  damaged_.clear();
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include "control/ControlTestSupport.h"
 #include "core/ResourceTestSupport.h"
 #include "support/TestText.h"
+#include "kivlib/core/FileBytes.h"
+#include "kivlib/core/Hash.h"
 #include "kivlib/core/RegKey.h"
 #include "setup/FolderHelpers.h"
 #include "setup/MainFrame.h"
@@ -48,6 +50,9 @@ struct SeamState {
   HRESULT (*createTaskService)(void** service) = nullptr;
   bool profileSet = false;
   std::wstring profile;
+  // The digest setup was packed with; with digestSet and no digest, setup was never packed.
+  bool digestSet = false;
+  std::string digest;
 };
 
 inline SeamState& Seams() {
@@ -86,6 +91,27 @@ inline KivLib::CKivString FakeLocalAppData() { return Seams().localAppData.c_str
 inline long FakeOpenRunKey(CRegKey&, const wchar_t*) { return Seams().runKeyStatus; }
 inline KivLib::CKivString FakeDesktop() { return Seams().desktop.c_str(); }
 inline KivLib::CKivString FakeProfile() { return Seams().profile.c_str(); }
+inline bool FakePackedDigest(BYTE* digest) {
+  const std::string& packed = Seams().digest;
+  if (packed.size() != size_t(KivLib::HASH::kSHA256Size)) return false;
+  memcpy(digest, packed.data(), packed.size());
+  return true;
+}
+
+// The SHA-256 of bytes, as bytes: what the packer writes into setup for its payload.
+inline std::string Sha256(const std::string& bytes) {
+  unsigned char digest[KivLib::HASH::kSHA256Size] = {};
+  if (!KivLib::HASH::MakeSHA256(bytes.data(), bytes.size(), digest)) return std::string();
+  return std::string(reinterpret_cast<const char*>(digest), sizeof(digest));
+}
+
+// The bytes of a ZIP archive of the items, made through a file in folder.
+inline std::string ZipBytes(const std::wstring& folder, const std::vector<kivtest::ZipItem>& items) {
+  const std::wstring path = folder + L"\\zip-bytes.tmp";
+  const std::string bytes = kivtest::WriteZip(path, items) ? kivtest::ReadBytes(path) : std::string();
+  ::DeleteFileW(path.c_str());
+  return bytes;
+}
 
 // Installs the stand-ins that a test filled in and puts the real calls back at its end. A member
 // left empty keeps the real call.
@@ -112,6 +138,7 @@ class ScopedSeams {
     if (state.failRunKey) seams.openRunKey = FakeOpenRunKey;
     if (state.desktopSet) seams.desktopFolder = FakeDesktop;
     if (state.profileSet) seams.profileFolder = FakeProfile;
+    if (state.digestSet || !state.digest.empty()) seams.packedDigest = FakePackedDigest;
     seams.createTaskService = state.createTaskService;
     CMainFrame::SetSetupSeams(&seams);
   }
@@ -122,6 +149,7 @@ class OpenFrame : public CMainFrame {
  public:
   using CMainFrame::m_bInstalled;
   using CMainFrame::m_pPathControl;
+  using CMainFrame::m_pPayloadZip;
   using CMainFrame::m_pProgress;
   using CMainFrame::m_pProgressText;
   using CMainFrame::m_pTabPanel;
@@ -139,6 +167,15 @@ class OpenFrame : public CMainFrame {
     m_strTempFolder = temp.c_str();
     m_strInstallFolder = install.c_str();
     return m_hTempFolder != INVALID_HANDLE_VALUE && (install.empty() || HoldInstallFolder(false));
+  }
+  // The payload an extraction would have left open: the archive's bytes in memory, which every
+  // setup.ini step reads its items from.
+  bool UsePayload(const std::string& archive) {
+    ClosePayloadArchive();
+    BYTE* bytes = new BYTE[archive.size() + 1];
+    memcpy(bytes, archive.data(), archive.size());
+    m_pPayloadZip = KeepPayload(bytes, DWORD(archive.size()));
+    return m_pPayloadZip != nullptr;
   }
   std::vector<UINT> closes;
 };
