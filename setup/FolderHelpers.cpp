@@ -9,6 +9,7 @@
 
 #include "kivlib/core/FileBytes.h"
 #include "kivlib/core/ResourceManager.h"
+#include "kivlib/core/SystemLibrary.h"
 #include "setup/MadeFolders.h"
 
 // Needs the Windows types first; it includes no Windows header itself.
@@ -66,8 +67,7 @@ bool IsFolderAttributes(DWORD attributes) {
 
 template <typename Function>
 Function NtdllFunction(const char* name) {
-  HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
-  return ntdll ? reinterpret_cast<Function>(reinterpret_cast<void*>(::GetProcAddress(ntdll, name))) : nullptr;
+  return KivLib::SystemFunctionAs<Function>(L"ntdll.dll", name);
 }
 
 // NtCreateFile of a name, relative to root when there is one; the item itself is opened, never
