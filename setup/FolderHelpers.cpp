@@ -34,6 +34,10 @@ constexpr NTSTATUS kNotImplemented = static_cast<NTSTATUS>(0xC0000002L);
 constexpr ACCESS_MASK kHoldAccess = FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES;
 constexpr ULONG kHoldSharing = FILE_SHARE_READ | FILE_SHARE_WRITE;
 constexpr ULONG kAllSharing = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+// What a folder setup made shares while it holds it: nobody may write it, so nobody can make the
+// still empty folder a mount point (on a network share the server would follow it) or change it
+// otherwise behind setup's back. Items inside are still made through the handle.
+constexpr ULONG kMadeSharing = FILE_SHARE_READ;
 // A file written under a name of its own and renamed into place: nobody else opens it meanwhile.
 constexpr int kNewNameTries = 16;
 
@@ -299,7 +303,7 @@ HANDLE OpenInFolder(HANDLE folder, const wchar_t* name, int length, ACCESS_MASK 
 HANDLE CreateHeldFolder(const wchar_t* path, PSECURITY_DESCRIPTOR descriptor, bool& taken) {
   const CKivString native = NativePath(path);
   NTSTATUS status = 0;
-  HANDLE held = NativeCreate(nullptr, native, native.GetLength(), kHoldAccess | DELETE, kHoldSharing,
+  HANDLE held = NativeCreate(nullptr, native, native.GetLength(), kHoldAccess | DELETE, kMadeSharing,
                              FILE_CREATE, FILE_DIRECTORY_FILE, descriptor, &status);
   taken = status == kNameCollision;
   return held;
@@ -536,7 +540,7 @@ CHeldFolders::Outcome CHeldFolders::HoldPart(const wchar_t* name, int length, bo
     // Made inside the held folder before it, and opened in the same step; a name taken
     // meanwhile is opened and looked at like any other. The folder keeps the handle it was made
     // with, which can remove it again and lets nobody else rename it.
-    HANDLE created = OpenInFolder(m_hFolder, name, length, kHoldAccess | DELETE, kHoldSharing, FILE_CREATE,
+    HANDLE created = OpenInFolder(m_hFolder, name, length, kHoldAccess | DELETE, kMadeSharing, FILE_CREATE,
                                   FILE_DIRECTORY_FILE, &status);
     if (created != INVALID_HANDLE_VALUE) {
       const HANDLE process = ::GetCurrentProcess();

@@ -133,6 +133,31 @@ TEST_F(FolderFilesTest, MadeFoldersAreRemovedThroughTheirOwnHandles) {
   EXPECT_TRUE(made.Folders().empty());
 }
 
+// A folder setup made is held without write sharing: nobody can open it to write, which turning
+// the empty folder into a mount point needs. Items are still made inside through the handle.
+TEST_F(FolderFilesTest, FoldersSetupMadeShareNoWriteWhileHeld) {
+  const std::wstring base = folder_ / L"base\\";
+  ASSERT_TRUE(::CreateDirectoryW(base.c_str(), nullptr));
+  CMadeFolders made;
+  CHeldFolders held;
+  ASSERT_EQ(CHeldFolders::kHeld, held.Hold(base.c_str(), L"held\\below", true, true, &made));
+  ASSERT_TRUE(CreateFolderChain((base + L"chain\\").c_str(), &made));
+  bool taken = true;
+  CScopedFile temp = {CreateHeldFolder((base + L"temp").c_str(), nullptr, taken)};
+  ASSERT_NE(INVALID_HANDLE_VALUE, temp.handle);
+  for (const wchar_t* name : {L"held", L"held\\below", L"chain", L"temp"}) {
+    const std::wstring path = base + name;
+    CScopedFile writer = {::CreateFileW(path.c_str(), FILE_WRITE_DATA | FILE_WRITE_ATTRIBUTES,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr)};
+    EXPECT_EQ(INVALID_HANDLE_VALUE, writer.handle) << kivtest::Text(name);
+    EXPECT_EQ(DWORD(ERROR_SHARING_VIOLATION), ::GetLastError()) << kivtest::Text(name);
+  }
+  CFileInFolder file;
+  EXPECT_TRUE(file.Create(held.Folder(), L"inside.txt") && file.Write("x", 1) && file.Commit());
+  EXPECT_EQ("x", kivtest::ReadBytes(base + L"held\\below\\inside.txt"));
+}
+
 TEST_F(FolderFilesTest, DeleteFolderTreeKeepsSystemFilesAndPassesReadOnlyOnes) {
   const std::wstring top = folder_ / L"tree\\";
   ASSERT_TRUE(CreateFolderChain((top + L"sub\\deeper\\").c_str()));
