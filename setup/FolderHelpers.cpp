@@ -48,9 +48,12 @@ DWORD HandleAttributes(HANDLE item, LPCWSTR) {
 }
 
 bool MarkForRemoval(HANDLE item, LPCWSTR);
+NTSTATUS NTAPI SystemCreateFile(PHANDLE, ACCESS_MASK, POBJECT_ATTRIBUTES, PIO_STATUS_BLOCK, PLARGE_INTEGER,
+                                ULONG, ULONG, ULONG, ULONG, PVOID, ULONG);
 
 const tagFOLDERTREEFUNCS kSystemTreeFunctions = {HandleAttributes, MarkForRemoval};
 tagFOLDERTREEFUNCS g_tree = kSystemTreeFunctions;
+NTCREATEFILE g_createItem = SystemCreateFile;
 
 template <typename Member>
 void Replace(Member& target, Member standIn) {
@@ -74,14 +77,22 @@ Function NtdllFunction(const char* name) {
   return KivLib::SystemFunctionAs<Function>(L"ntdll.dll", name);
 }
 
+NTSTATUS NTAPI SystemCreateFile(PHANDLE handle, ACCESS_MASK access, POBJECT_ATTRIBUTES attributes,
+                                PIO_STATUS_BLOCK io, PLARGE_INTEGER size, ULONG fileAttributes, ULONG share,
+                                ULONG disposition, ULONG options, PVOID extended, ULONG extendedLength) {
+  static const NTCREATEFILE create = NtdllFunction<NTCREATEFILE>("NtCreateFile");
+  return create ? create(handle, access, attributes, io, size, fileAttributes, share, disposition, options,
+                         extended, extendedLength)
+                : kNotImplemented;
+}
+
 // NtCreateFile of a name, relative to root when there is one; the item itself is opened, never
 // what a link points to. Null security keeps the inherited one.
 HANDLE NativeCreate(HANDLE root, const wchar_t* name, int length, ACCESS_MASK access, ULONG share,
                     ULONG disposition, ULONG options, PSECURITY_DESCRIPTOR descriptor, NTSTATUS* status) {
-  static const NTCREATEFILE create = NtdllFunction<NTCREATEFILE>("NtCreateFile");
   NTSTATUS result = kNotImplemented;
   HANDLE item = INVALID_HANDLE_VALUE;
-  if (create) {
+  {
     UNICODE_STRING text;
     text.Buffer = const_cast<wchar_t*>(name);
     text.Length = static_cast<USHORT>(length * sizeof(wchar_t));
@@ -94,9 +105,9 @@ HANDLE NativeCreate(HANDLE root, const wchar_t* name, int length, ACCESS_MASK ac
     attributes.SecurityDescriptor = descriptor;
     IO_STATUS_BLOCK io = {};
     HANDLE opened = nullptr;
-    result =
-        create(&opened, access | SYNCHRONIZE, &attributes, &io, nullptr, FILE_ATTRIBUTE_NORMAL, share,
-               disposition, options | FILE_SYNCHRONOUS_IO_NONALERT | FILE_OPEN_REPARSE_POINT, nullptr, 0);
+    result = g_createItem(&opened, access | SYNCHRONIZE, &attributes, &io, nullptr, FILE_ATTRIBUTE_NORMAL,
+                          share, disposition,
+                          options | FILE_SYNCHRONOUS_IO_NONALERT | FILE_OPEN_REPARSE_POINT, nullptr, 0);
     if (result >= 0) item = opened;
   }
   if (status) *status = result;
@@ -142,6 +153,8 @@ void SetFolderTreeFunctions(const tagFOLDERTREEFUNCS* functions) {
   Replace(g_tree.getAttributes, functions->getAttributes);
   Replace(g_tree.removeItem, functions->removeItem);
 }
+
+void SetItemOpenFunction(NTCREATEFILE create) { g_createItem = create ? create : SystemCreateFile; }
 
 bool NormalizeFolderPath(CKivString& path) {
   path.Trim();

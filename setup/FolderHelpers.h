@@ -181,3 +181,6 @@ struct tagFOLDERTREEFUNCS {
 };
 // Null, or a null member, keeps the system's call.
 void SetFolderTreeFunctions(const tagFOLDERTREEFUNCS* functions);
+// Puts a stand-in for NtCreateFile, which every item below a held folder is opened or made with,
+// so that tests see the folder handle and the options each open names; null keeps the system's.
+void SetItemOpenFunction(NTCREATEFILE create);
