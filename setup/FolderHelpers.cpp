@@ -53,6 +53,7 @@ NTSTATUS NTAPI SystemCreateFile(PHANDLE, ACCESS_MASK, POBJECT_ATTRIBUTES, PIO_ST
 
 const tagFOLDERTREEFUNCS kSystemTreeFunctions = {HandleAttributes, MarkForRemoval};
 tagFOLDERTREEFUNCS g_tree = kSystemTreeFunctions;
+size_t g_treeDepth = kMaxFolderTreeDepth;
 NTCREATEFILE g_createItem = SystemCreateFile;
 
 template <typename Member>
@@ -153,6 +154,8 @@ void SetFolderTreeFunctions(const tagFOLDERTREEFUNCS* functions) {
   Replace(g_tree.getAttributes, functions->getAttributes);
   Replace(g_tree.removeItem, functions->removeItem);
 }
+
+void SetFolderTreeDepth(size_t depth) { g_treeDepth = depth ? depth : kMaxFolderTreeDepth; }
 
 void SetItemOpenFunction(NTCREATEFILE create) { g_createItem = create ? create : SystemCreateFile; }
 
@@ -358,57 +361,92 @@ bool ListThroughHandle(HANDLE folder, std::vector<CKivString>& names) {
 
 }  // namespace
 
-bool EmptyOwnFolder(HANDLE folder, const wchar_t* path) {
-  std::vector<CKivString> names;
-  if (!ListThroughHandle(folder, names)) return false;
-  CKivString inside(path);
-  if (!inside.IsEmpty() && !IsSeparator(inside.GetLast())) inside += L'\\';
-  bool empty = true;
-  for (const CKivString& name : names) {
-    HANDLE entry = OpenInFolder(folder, name, name.GetLength(),
-                                DELETE | FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
-                                kAllSharing, FILE_OPEN, 0);
-    const CKivString entryPath = inside + name;
-    const DWORD attributes =
-        entry == INVALID_HANDLE_VALUE ? INVALID_FILE_ATTRIBUTES : g_tree.getAttributes(entry, entryPath);
-    // A link goes as a link; a folder of setup's own is emptied through its handle first.
-    if (IsFolderAttributes(attributes) && !IsLinkAttributes(attributes)) EmptyOwnFolder(entry, entryPath);
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & kClearedAttributes))
-      SetAttributesThroughHandle(
-          entry, IsFolderAttributes(attributes) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL);
-    if (!RemoveThroughHandle(entry)) empty = false;
-  }
-  return empty;
-}
-
 namespace {
 
 // What the tree delete opens each item with: enough to list a folder, look at the item and
 // remove it. No delete is shared, so nobody renames a folder away while the walk is inside it.
 constexpr ACCESS_MASK kWalkAccess = DELETE | FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES;
+// What emptying setup's own folder opens each item with: the attributes that refuse a delete are
+// cleared first.
+constexpr ACCESS_MASK kOwnAccess =
+    DELETE | FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES;
 
-// Removes what a folder the walk entered holds, best effort, through the folder's handle; path
-// names it, ending in a backslash, for the attribute reader.
-void EmptyWalkedFolder(HANDLE folder, const CKivString& path) {
+// One folder the walk is inside: its handle, its path ending in a backslash, its entries and the
+// next one to visit.
+struct tagWALKLEVEL {
+  HANDLE folder;
+  CKivString path;
   std::vector<CKivString> names;
-  if (!ListThroughHandle(folder, names)) return;
-  for (const CKivString& name : names) {
-    // What the listing said may have changed since: each entry is opened as itself, relative to
-    // the folder, and looked at through its own handle before it is entered or removed.
-    CScopedFile entry = {
-        OpenInFolder(folder, name, name.GetLength(), kWalkAccess, kHoldSharing, FILE_OPEN, 0)};
-    if (entry.handle == INVALID_HANDLE_VALUE) continue;
-    const CKivString entryPath = path + name;
-    const DWORD attributes = g_tree.getAttributes(entry.handle, entryPath);
-    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & kKeptAttributes)) continue;
-    // A link goes as a link: entering it would empty whatever folder it points to.
-    if (IsFolderAttributes(attributes) && !IsLinkAttributes(attributes))
-      EmptyWalkedFolder(entry.handle, entryPath + L"\\");
-    g_tree.removeItem(entry.handle, entryPath);
+  size_t next;
+};
+
+// Removes what a folder holds through its handle, deepest first, without recursion: a folder the
+// walk enters is held while it is inside, its entries are listed through its handle, each entry is
+// opened as itself relative to it and looked at through its own handle, and a link goes as a
+// link, never entered. own is setup's own folder, where everything goes whatever its attributes;
+// elsewhere system, temporary and encrypted entries stay. path names top, ending in a backslash,
+// for the attribute reader. True when everything inside went. No folder deeper than
+// kMaxFolderTreeDepth below top is entered: the walk leaves it, fails and sets tooDeep.
+bool EmptyThroughHandle(HANDLE top, const CKivString& path, bool own, bool& tooDeep) {
+  tooDeep = false;
+  bool empty = true;
+  std::vector<tagWALKLEVEL> levels;
+  levels.push_back({top, path, {}, 0});
+  if (!ListThroughHandle(top, levels.back().names)) return false;
+  while (!levels.empty()) {
+    tagWALKLEVEL& level = levels.back();
+    if (level.next == level.names.size()) {
+      // A folder the walk entered goes, once emptied, through the handle it was entered with.
+      if (levels.size() > 1) {
+        const CKivString itemPath = level.path.Left(level.path.GetLength() - 1);
+        if (!(own ? MarkForRemoval(level.folder, itemPath) : g_tree.removeItem(level.folder, itemPath)))
+          empty = false;
+        ::CloseHandle(level.folder);
+      }
+      levels.pop_back();
+      continue;
+    }
+    const CKivString name = level.names[level.next++];
+    // What the listing said may have changed since.
+    const HANDLE entry = OpenInFolder(level.folder, name, name.GetLength(), own ? kOwnAccess : kWalkAccess,
+                                      own ? kAllSharing : kHoldSharing, FILE_OPEN, 0);
+    const CKivString entryPath = level.path + name;
+    const DWORD attributes =
+        entry == INVALID_HANDLE_VALUE ? INVALID_FILE_ATTRIBUTES : g_tree.getAttributes(entry, entryPath);
+    if (attributes == INVALID_FILE_ATTRIBUTES || (!own && (attributes & kKeptAttributes))) {
+      if (entry != INVALID_HANDLE_VALUE) ::CloseHandle(entry);
+      empty = false;
+      continue;
+    }
+    if (own && (attributes & kClearedAttributes))
+      SetAttributesThroughHandle(
+          entry, IsFolderAttributes(attributes) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL);
+    if (IsFolderAttributes(attributes) && !IsLinkAttributes(attributes)) {
+      if (levels.size() > g_treeDepth) {
+        ::CloseHandle(entry);
+        empty = false;
+        tooDeep = true;
+        continue;
+      }
+      tagWALKLEVEL inner = {entry, entryPath + L"\\", {}, 0};
+      if (!ListThroughHandle(entry, inner.names)) empty = false;
+      levels.push_back(std::move(inner));
+      continue;
+    }
+    if (!(own ? MarkForRemoval(entry, entryPath) : g_tree.removeItem(entry, entryPath))) empty = false;
+    ::CloseHandle(entry);
   }
+  return empty;
 }
 
 }  // namespace
+
+bool EmptyOwnFolder(HANDLE folder, const wchar_t* path) {
+  CKivString inside(path);
+  if (!inside.IsEmpty() && !IsSeparator(inside.GetLast())) inside += L'\\';
+  bool tooDeep = false;
+  return EmptyThroughHandle(folder, inside, true, tooDeep);
+}
 
 bool DeleteFolderTree(HANDLE parent, const wchar_t* parentPath, const wchar_t* name, bool removeFolder) {
   if (IsBlank(name)) return true;
@@ -427,7 +465,10 @@ bool DeleteFolderTree(HANDLE parent, const wchar_t* parentPath, const wchar_t* n
                                                                  : g_tree.getAttributes(folder.handle, path);
   if (IsLinkAttributes(attributes)) return removeFolder && g_tree.removeItem(folder.handle, path);
   if (!IsFolderAttributes(attributes)) return !removeFolder;
-  EmptyWalkedFolder(folder.handle, path + L"\\");
+  // What could not go stays; only a walk cut at its depth, or the top folder's removal, fails.
+  bool tooDeep = false;
+  EmptyThroughHandle(folder.handle, path + L"\\", false, tooDeep);
+  if (tooDeep) return false;
   // The folder goes when its handle closes, at the end of this function.
   return !removeFolder || g_tree.removeItem(folder.handle, path);
 }

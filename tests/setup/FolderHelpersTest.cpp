@@ -275,6 +275,48 @@ TEST_F(FolderFilesTest, AMadeFolderGoesThroughItsHandleAndALookAlikeUnderItsName
   EXPECT_FALSE(kivtest::PathExists(root + L"away")) << "the made folder stayed";
 }
 
+// Both tree walks keep their levels on the heap and stop at their depth: a tree that reaches it is
+// emptied whole, and one a level deeper fails cleanly, with its deepest folder left. The depth is
+// made small here; the walks' own is kMaxFolderTreeDepth.
+TEST_F(FolderFilesTest, TreeWalksStopPastTheirDepthAndFail) {
+  constexpr size_t kDepth = 12;
+  SetFolderTreeDepth(kDepth);
+  struct Case {
+    bool own;
+    size_t depth;
+    bool emptied;
+  };
+  const Case cases[] = {
+      {false, kDepth, true},
+      {false, kDepth + 1, false},
+      {true, kDepth, true},
+      {true, kDepth + 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.depth) + (c.own ? " own" : " walked"));
+    const std::wstring top = L"\\\\?\\" + (folder_ / L"top");
+    ASSERT_TRUE(::CreateDirectoryW(top.c_str(), nullptr));
+    std::wstring deepest = top;
+    for (size_t level = 0; level < c.depth; ++level) {
+      deepest += L"\\d";
+      ASSERT_TRUE(::CreateDirectoryW(deepest.c_str(), nullptr)) << level;
+    }
+    ASSERT_TRUE(kivtest::WriteBytes(deepest + L"\\file.txt", "f"));
+    if (c.own) {
+      CScopedFile held = {::CreateFileW(top.c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr)};
+      EXPECT_EQ(c.emptied, EmptyOwnFolder(held.handle, (folder_ / L"top\\").c_str()));
+    } else {
+      EXPECT_EQ(c.emptied, DeleteTreeIn(folder_.Path(), L"top", true));
+    }
+    EXPECT_EQ(c.emptied, !kivtest::PathExists(deepest + L"\\file.txt"));
+    kivtest::RemoveTree(folder_ / L"top\\");
+    ::RemoveDirectoryW(top.c_str());
+  }
+  SetFolderTreeDepth(0);
+}
+
 TEST_F(FolderFilesTest, DeleteFolderTreeKeepsSystemFilesAndPassesReadOnlyOnes) {
   const std::wstring top = folder_ / L"tree\\";
   ASSERT_TRUE(CreateFolderChain((top + L"sub\\deeper\\").c_str()));
