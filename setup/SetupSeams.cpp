@@ -59,6 +59,7 @@ bool VersionIsVistaOrLater() {
 
 CKivString LocalAppData() { return KivLib::GetLocalAppDataPath(); }
 
+// Opens or creates a key of the current user's.
 long OpenRunKey(CRegKey& key, const wchar_t* path) { return key.Create(path); }
 
 CKivString DesktopFolder() {
@@ -86,9 +87,9 @@ CKivString ProfileFolder() {
   return found ? CKivString(folder) : CKivString();
 }
 
-const tagSETUPSEAMS kRealSeams = {OwnModulePath,   FindSkinResource,      TempPath,     RandomValue,
-                                  AllocatePayload, VersionIsVistaOrLater, LocalAppData, OpenRunKey,
-                                  DesktopFolder,   CreateTaskService,     ProfileFolder};
+const tagSETUPSEAMS kRealSeams = {OwnModulePath,   FindSkinResource,      TempPath,          RandomValue,
+                                  AllocatePayload, VersionIsVistaOrLater, LocalAppData,      OpenRunKey,
+                                  OpenRunKey,      DesktopFolder,         CreateTaskService, ProfileFolder};
 tagSETUPSEAMS g_seams = kRealSeams;
 
 template <typename Member>
@@ -111,6 +112,7 @@ void CMainFrame::SetSetupSeams(const tagSETUPSEAMS* seams) {
   Replace(g_seams.isVistaOrLater, seams->isVistaOrLater);
   Replace(g_seams.localAppDataFolder, seams->localAppDataFolder);
   Replace(g_seams.openRunKey, seams->openRunKey);
+  Replace(g_seams.openUninstallKey, seams->openUninstallKey);
   Replace(g_seams.desktopFolder, seams->desktopFolder);
   Replace(g_seams.createTaskService, seams->createTaskService);
   Replace(g_seams.profileFolder, seams->profileFolder);

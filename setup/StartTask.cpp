@@ -109,7 +109,11 @@ bool CreateStartTask(const wchar_t* workingFolder) {
   if (FAILED(actions->Create(TASK_ACTION_EXEC, action.Out()))) return false;
   CHeldInterface<IExecAction> exec;
   if (FAILED(action->QueryInterface(__uuidof(IExecAction), exec.OutVoid()))) return false;
-  const CHeldString path(kProgramName);
+  // The installed program by its full path, quoted for the spaces of Program Files: a bare name
+  // would start whatever the search finds first.
+  KivLib::CKivString program(kProgramName);
+  if (workingFolder) program = KivLib::CKivString(L'"') + workingFolder + kProgramName + L"\"";
+  const CHeldString path(program);
   if (FAILED(exec->put_Path(path))) return false;
   if (workingFolder) {
     const CHeldString folderText(workingFolder);

@@ -279,7 +279,7 @@ const std::vector<std::wstring> kAllCalls = {
     L"Actions",
     L"CreateAction 0",
     L"QueryInterface IExecAction",
-    L"Path Quillmere.exe",
+    L"Path \"C:\\Program Files\\VEROZO\\Quillmere\\Quillmere.exe\"",
     L"WorkingDirectory C:\\Program Files\\VEROZO\\Quillmere\\",
     L"RegisterTaskDefinition TASK_RUN_QUILLMERE definition 6 empty empty 3 \"\"",
 };
@@ -303,6 +303,8 @@ TEST_F(StartTaskTest, RegistersTheTaskWithEverySettingInOrder) {
   EXPECT_TRUE(CreateStartTask(nullptr));
   std::vector<std::wstring> expected = kAllCalls;
   expected.erase(expected.end() - 2);
+  // Without a folder there is no full path to give.
+  expected[expected.size() - 2] = L"Path Quillmere.exe";
   EXPECT_EQ(expected, withoutFolder.calls);
   EXPECT_EQ(0, withoutFolder.Outstanding());
 }
