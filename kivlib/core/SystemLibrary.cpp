@@ -1,5 +1,6 @@
 #include "kivlib/core/SystemLibrary.h"
 
+#include <string.h>
 #include <wchar.h>
 
 // Needs the Windows types first; it includes no Windows header itself.
@@ -33,7 +34,10 @@ const wchar_t* SystemFolder() {
       folder[0] = 0;
       return false;
     }
-    if (folder[length - 1] != L'\\') ::wcscat(folder, L"\\");
+    if (folder[length - 1] != L'\\') {
+      folder[length] = L'\\';
+      folder[length + 1] = 0;
+    }
     return true;
   }();
   return read ? folder : nullptr;
@@ -61,11 +65,12 @@ HMODULE LoadSystemLibrary(const wchar_t* name) {
   const wchar_t* folder = SystemFolder();
   if (!folder || !name || !*name || ::wcschr(name, L'\\') || ::wcschr(name, L'/') || ::wcschr(name, L':'))
     return nullptr;
-  const size_t length = ::wcslen(folder) + ::wcslen(name);
-  if (length >= MAX_PATH) return nullptr;
+  const size_t folderLength = ::wcslen(folder);
+  const size_t nameLength = ::wcslen(name);
+  if (folderLength + nameLength >= MAX_PATH) return nullptr;
   wchar_t path[MAX_PATH] = {};
-  ::wcscpy(path, folder);
-  ::wcscat(path, name);
+  ::memcpy(path, folder, folderLength * sizeof(wchar_t));
+  ::memcpy(path + folderLength, name, nameLength * sizeof(wchar_t));
   // The full path asks for this file alone; one already loaded from it is found again.
   return ::LoadLibraryW(path);
 }
