@@ -24,7 +24,7 @@ foreach(lib curl cjson minizip z)
 endforeach()
 if(_kiv_arch STREQUAL i686)
   # Built for XP, libcurl draws its random bytes from advapi32 rather than bcrypt.
-  set(_kiv_curl_system_libs ws2_32 advapi32 secur32)
+  set(_kiv_curl_system_libs ws2_32 advapi32)
   set(_kiv_curl_delayed_dlls crypt32)
   # The posix thread runtime built for XP; gcc's own -lpthread must find it before the
   # toolchain's, which calls GetTickCount64. Without it the links would take the toolchain's
@@ -34,35 +34,50 @@ if(_kiv_arch STREQUAL i686)
   endif()
   add_link_options(-L${KIV_DEPS_PREFIX}/lib/winpthread)
 else()
-  set(_kiv_curl_system_libs ws2_32 advapi32 secur32 wldap32 normaliz)
+  set(_kiv_curl_system_libs ws2_32 advapi32 wldap32 normaliz)
   set(_kiv_curl_delayed_dlls crypt32 bcrypt)
 endif()
 
-# libcurl needs crypt32 (and bcrypt) only to check certificates and draw random bytes for a
-# transfer. Loaded at start they would weigh on every program for the whole run (under Wine bcrypt
-# brings GnuTLS and its libraries), so the programs load them on libcurl's first call into them,
-# through delay-load import libraries made from the toolchain's own. Both DLLs ship with every
-# Windows the programs run on. ws2_32 stays an ordinary import: the control server listens from
-# start.
+# Delay-load import libraries, made from the toolchain's own: the programs load such a DLL on the
+# first call into it, from the system folder by its full path (kivlib/core/SystemLibrary.h). A DLL
+# that is no known DLL of the system would otherwise be looked for beside the program before its
+# first instruction, and setup runs elevated from the user's downloads. kiv_delay_imports(<var>
+# <dll> [STATIC_LIBRARY...]) sets var to the library holding the functions the static libraries
+# call in dll, or every function of dll when none is named.
 find_package(Python3 COMPONENTS Interpreter REQUIRED)
 set(_kiv_delay_dir ${CMAKE_BINARY_DIR}/delay-imports)
 file(MAKE_DIRECTORY ${_kiv_delay_dir})
-set(_kiv_curl_delay_libs)
-foreach(dll ${_kiv_curl_delayed_dlls})
+function(kiv_delay_imports var dll)
   execute_process(COMMAND ${CMAKE_C_COMPILER} -print-file-name=lib${dll}.a
-    OUTPUT_VARIABLE _kiv_import_lib OUTPUT_STRIP_TRAILING_WHITESPACE)
-  set(_kiv_delay_lib ${_kiv_delay_dir}/lib${dll}_delay.a)
-  add_custom_command(OUTPUT ${_kiv_delay_lib}
+    OUTPUT_VARIABLE _import_lib OUTPUT_STRIP_TRAILING_WHITESPACE)
+  set(_delay_lib ${_kiv_delay_dir}/lib${dll}_delay.a)
+  add_custom_command(OUTPUT ${_delay_lib}
     COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/tools/delay-import-lib ${CMAKE_NM} ${CMAKE_DLLTOOL}
-      ${_kiv_import_lib} ${dll}.dll ${_kiv_delay_lib} ${KIV_DEPS_PREFIX}/lib/libcurl.a
-    DEPENDS ${PROJECT_SOURCE_DIR}/tools/delay-import-lib ${_kiv_import_lib} ${KIV_DEPS_PREFIX}/lib/libcurl.a
+      ${_import_lib} ${dll}.dll ${_delay_lib} ${ARGN}
+    DEPENDS ${PROJECT_SOURCE_DIR}/tools/delay-import-lib ${_import_lib} ${ARGN}
     COMMENT "Delay-load import library for ${dll}.dll"
     VERBATIM)
+  set(${var} ${_delay_lib} PARENT_SCOPE)
+endfunction()
+
+# libcurl needs crypt32 (and bcrypt) only to check certificates and draw random bytes for a
+# transfer. Loaded at start they would also weigh on every program for the whole run (under Wine
+# bcrypt brings GnuTLS and its libraries). ws2_32, a known DLL, stays an ordinary import: the
+# control server listens from start.
+set(_kiv_curl_delay_libs)
+foreach(dll ${_kiv_curl_delayed_dlls})
+  kiv_delay_imports(_kiv_delay_lib ${dll} ${KIV_DEPS_PREFIX}/lib/libcurl.a)
   list(APPEND _kiv_curl_delay_libs ${_kiv_delay_lib})
+endforeach()
+# The library's own: no known DLL either, each called long after start.
+set(KIV_DELAYED_SYSTEM_LIBS)
+foreach(dll comctl32 winmm version)
+  kiv_delay_imports(_kiv_delay_lib ${dll})
+  list(APPEND KIV_DELAYED_SYSTEM_LIBS ${_kiv_delay_lib})
 endforeach()
 # The libraries are inputs of each link that names them, so the links alone wait for them; a
 # target-level dependency would hold every compile of the library back until libcurl is built.
-add_custom_target(kivdep_delay_imports DEPENDS ${_kiv_curl_delay_libs})
+add_custom_target(kivdep_delay_imports DEPENDS ${_kiv_curl_delay_libs} ${KIV_DELAYED_SYSTEM_LIBS})
 add_library(kivdep_curl_delayed INTERFACE)
 target_link_libraries(kivdep_curl_delayed INTERFACE ${_kiv_curl_delay_libs})
 

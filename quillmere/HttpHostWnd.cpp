@@ -4,6 +4,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "kivlib/core/SystemLibrary.h"
+
 using KivLib::CKivString;
 
 namespace {
@@ -36,11 +38,7 @@ tagHTTPSERVERSEAMS g_seams = kRealSeams;
 QueueWorkFn FindQueueWork() {
   static volatile QueueWorkFn found = nullptr;
   if (found) return found;
-  HMODULE kernel = ::LoadLibraryW(L"Kernel32.dll");
-  if (!kernel) return nullptr;
-  found =
-      reinterpret_cast<QueueWorkFn>(reinterpret_cast<void*>(::GetProcAddress(kernel, "QueueUserWorkItem")));
-  ::FreeLibrary(kernel);
+  found = KivLib::SystemFunctionAs<QueueWorkFn>(L"kernel32.dll", "QueueUserWorkItem");
   return found;
 }
 

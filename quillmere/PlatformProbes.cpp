@@ -1,6 +1,7 @@
 #include "quillmere/PlatformProbes.h"
 
 #include "kivlib/core/RegKey.h"
+#include "kivlib/core/SystemLibrary.h"
 #include "quillmere/Settings.h"
 
 using KivLib::CKivString;
@@ -17,12 +18,8 @@ bool ReadVersionEx(OSVERSIONINFOEXW& info) {
 }
 
 bool ReadNtVersionNumbers(DWORD& major, DWORD& minor, DWORD& build) {
-  HMODULE ntdll = ::LoadLibraryW(L"ntdll.dll");
-  if (!ntdll) return false;
-  auto numbers = reinterpret_cast<RTLGETNTVERSIONNUMBERS>(
-      reinterpret_cast<void*>(::GetProcAddress(ntdll, "RtlGetNtVersionNumbers")));
+  auto numbers = KivLib::SystemFunctionAs<RTLGETNTVERSIONNUMBERS>(L"ntdll.dll", "RtlGetNtVersionNumbers");
   if (numbers) numbers(&major, &minor, &build);
-  ::FreeLibrary(ntdll);
   return numbers != nullptr;
 }
 

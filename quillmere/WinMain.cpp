@@ -2,6 +2,7 @@
 // and the library's message loop until the frame is destroyed.
 #include "kivlib/core/Platform.h"
 #include "kivlib/core/ResourceManager.h"
+#include "kivlib/core/SystemLibrary.h"
 #include "kivlib/start/KivLibStart.h"
 #include "quillmere/MainFrame.h"
 
@@ -31,6 +32,8 @@ void SignalRunningInstance() {
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, wchar_t*, int) {
+  // Before anything could load a DLL by its name: none may come from the program's folder.
+  KivLib::SecureDllSearch();
   HANDLE semaphore = ::CreateSemaphoreW(nullptr, 1, 1, kSingleInstanceSemaphore);
   if (!semaphore) return 0;
   if (::GetLastError() == ERROR_ALREADY_EXISTS) {
@@ -42,14 +45,14 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, wchar_t*, int) {
   KivLib::CResourceManager::m_hInstance = instance;
   // The library finds AlphaBlend and its kin only in a loaded msimg32 and never loads it itself:
   // without this every layered window would show nothing. It stays loaded for the process.
-  ::LoadLibraryW(L"msimg32.dll");
+  KivLib::LoadSystemLibrary(L"msimg32.dll");
   KivLib::CResourceManager::SetApplicationResourcePath(KivLib::CResourceManager::GetInstancePath() +
                                                        L"resource");
 
   ::CoInitialize(nullptr);
   WSADATA wsa;
   ::WSAStartup(MAKEWORD(2, 2), &wsa);
-  HMODULE gdiplus = ::LoadLibraryW(L"gdiplus.dll");
+  HMODULE gdiplus = KivLib::LoadSystemLibrary(L"gdiplus.dll");
   ULONG_PTR gdiplusToken = 0;
   if (gdiplus) {
     auto startup = reinterpret_cast<GdiplusStartupFn>(

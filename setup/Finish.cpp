@@ -7,6 +7,7 @@
 #include "kivlib/core/SystemMessageBox.h"
 #include "setup/FolderHelpers.h"
 #include "setup/MainFrame.h"
+#include "setup/SetupTexts.h"
 
 using KivLib::CKivString;
 
@@ -16,6 +17,7 @@ const wchar_t kUninstallKeyPath[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersi
 const wchar_t kRunKeyPath[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
 const wchar_t kUninstallerName[] = L"uninst.exe";
 const wchar_t kShortcutName[] = L"Dalvenor.lnk";
+const wchar_t kStartFailed[] = L"启动Dalvenor程序(x86)失败！";
 
 bool WriteText(HKEY key, const wchar_t* name, const wchar_t* text) {
   const DWORD bytes = static_cast<DWORD>((wcslen(text) + 1) * sizeof(wchar_t));
@@ -40,14 +42,15 @@ bool CMainFrame::IsBoxTicked(const wchar_t* name, bool& found) {
 
 bool CMainFrame::RegisterUninstall() {
   CRegKey key;
-  if (key.Create(kUninstallKeyPath) != ERROR_SUCCESS) return false;
+  if (SetupSeams().openUninstallKey(key, kUninstallKeyPath) != ERROR_SUCCESS) return false;
   const CKivString uninstaller = m_strInstallFolder + kUninstallerName;
-  WriteText(key.m_hKey, L"DisplayIcon", uninstaller);
-  WriteText(key.m_hKey, L"UninstallString", Quoted(uninstaller));
-  WriteText(key.m_hKey, L"DisplayName", L"多功能Dalvenor");
-  WriteText(key.m_hKey, L"DisplayVersion", L"1.0.0");
-  WriteText(key.m_hKey, L"Publisher", L"Tarnwick");
-  return true;
+  // Every value is tried; one missing leaves an entry Windows cannot uninstall with.
+  bool written = WriteText(key.m_hKey, L"DisplayIcon", uninstaller);
+  written = WriteText(key.m_hKey, L"UninstallString", Quoted(uninstaller)) && written;
+  written = WriteText(key.m_hKey, L"DisplayName", L"多功能Dalvenor") && written;
+  written = WriteText(key.m_hKey, L"DisplayVersion", L"1.0.0") && written;
+  written = WriteText(key.m_hKey, L"Publisher", L"Tarnwick") && written;
+  return written;
 }
 
 namespace {
@@ -101,7 +104,9 @@ void CMainFrame::CreateDesktopShortcut() {
 
 void CMainFrame::StartInstalledProgram() {
   if (IsVistaOrLater()) {
-    CreateStartTask(m_strInstallFolder);
+    // A task that could not be registered starts nothing: said as a direct start that failed.
+    if (!CreateStartTask(m_strInstallFolder))
+      KivLib::ShowSystemMessageBox(nullptr, kStartFailed, kSetupMessageTitle, MB_ICONERROR);
     return;
   }
   SHELLEXECUTEINFOW start = {};
@@ -114,7 +119,7 @@ void CMainFrame::StartInstalledProgram() {
   ::ShellExecuteExW(&start);
   if (start.hProcess) ::CloseHandle(start.hProcess);
   if (reinterpret_cast<INT_PTR>(start.hInstApp) <= 32)
-    KivLib::ShowSystemMessageBox(nullptr, L"启动Dalvenor程序(x86)失败！", kSetupMessageTitle, MB_ICONERROR);
+    KivLib::ShowSystemMessageBox(nullptr, kStartFailed, kSetupMessageTitle, MB_ICONERROR);
 }
 
 bool CMainFrame::FinishInstall() {
@@ -124,7 +129,12 @@ bool CMainFrame::FinishInstall() {
   // Reached through the cancel button after a failed install: nothing was installed, so nothing
   // is registered or started.
   if (m_bInstalled) {
-    RegisterUninstall();
+    // Without its entry the program could not be uninstalled: the step ends, with the window open
+    // on its page, and may be tried again with another click.
+    if (!RegisterUninstall()) {
+      ShowMessage(setuptexts::kUninstallNotRegistered, kSetupMessageError);
+      return false;
+    }
     bool found = false;
     const bool autorun = IsBoxTicked(L"CHECK_STARTUP_RUN", found);
     if (found) {

@@ -9,6 +9,7 @@
 
 #include "kivlib/core/FileBytes.h"
 #include "kivlib/core/ResourceManager.h"
+#include "kivlib/core/SystemLibrary.h"
 #include "setup/MadeFolders.h"
 
 // Needs the Windows types first; it includes no Windows header itself.
@@ -33,6 +34,10 @@ constexpr NTSTATUS kNotImplemented = static_cast<NTSTATUS>(0xC0000002L);
 constexpr ACCESS_MASK kHoldAccess = FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES;
 constexpr ULONG kHoldSharing = FILE_SHARE_READ | FILE_SHARE_WRITE;
 constexpr ULONG kAllSharing = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+// What a folder setup made shares while it holds it: nobody may write it, so nobody can make the
+// still empty folder a mount point (on a network share the server would follow it) or change it
+// otherwise behind setup's back. Items inside are still made through the handle.
+constexpr ULONG kMadeSharing = FILE_SHARE_READ;
 // A file written under a name of its own and renamed into place: nobody else opens it meanwhile.
 constexpr int kNewNameTries = 16;
 
@@ -43,9 +48,13 @@ DWORD HandleAttributes(HANDLE item, LPCWSTR) {
 }
 
 bool MarkForRemoval(HANDLE item, LPCWSTR);
+NTSTATUS NTAPI SystemCreateFile(PHANDLE, ACCESS_MASK, POBJECT_ATTRIBUTES, PIO_STATUS_BLOCK, PLARGE_INTEGER,
+                                ULONG, ULONG, ULONG, ULONG, PVOID, ULONG);
 
 const tagFOLDERTREEFUNCS kSystemTreeFunctions = {HandleAttributes, MarkForRemoval};
 tagFOLDERTREEFUNCS g_tree = kSystemTreeFunctions;
+size_t g_treeDepth = kMaxFolderTreeDepth;
+NTCREATEFILE g_createItem = SystemCreateFile;
 
 template <typename Member>
 void Replace(Member& target, Member standIn) {
@@ -66,18 +75,25 @@ bool IsFolderAttributes(DWORD attributes) {
 
 template <typename Function>
 Function NtdllFunction(const char* name) {
-  HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
-  return ntdll ? reinterpret_cast<Function>(reinterpret_cast<void*>(::GetProcAddress(ntdll, name))) : nullptr;
+  return KivLib::SystemFunctionAs<Function>(L"ntdll.dll", name);
+}
+
+NTSTATUS NTAPI SystemCreateFile(PHANDLE handle, ACCESS_MASK access, POBJECT_ATTRIBUTES attributes,
+                                PIO_STATUS_BLOCK io, PLARGE_INTEGER size, ULONG fileAttributes, ULONG share,
+                                ULONG disposition, ULONG options, PVOID extended, ULONG extendedLength) {
+  static const NTCREATEFILE create = NtdllFunction<NTCREATEFILE>("NtCreateFile");
+  return create ? create(handle, access, attributes, io, size, fileAttributes, share, disposition, options,
+                         extended, extendedLength)
+                : kNotImplemented;
 }
 
 // NtCreateFile of a name, relative to root when there is one; the item itself is opened, never
 // what a link points to. Null security keeps the inherited one.
 HANDLE NativeCreate(HANDLE root, const wchar_t* name, int length, ACCESS_MASK access, ULONG share,
                     ULONG disposition, ULONG options, PSECURITY_DESCRIPTOR descriptor, NTSTATUS* status) {
-  static const NTCREATEFILE create = NtdllFunction<NTCREATEFILE>("NtCreateFile");
   NTSTATUS result = kNotImplemented;
   HANDLE item = INVALID_HANDLE_VALUE;
-  if (create) {
+  {
     UNICODE_STRING text;
     text.Buffer = const_cast<wchar_t*>(name);
     text.Length = static_cast<USHORT>(length * sizeof(wchar_t));
@@ -90,9 +106,9 @@ HANDLE NativeCreate(HANDLE root, const wchar_t* name, int length, ACCESS_MASK ac
     attributes.SecurityDescriptor = descriptor;
     IO_STATUS_BLOCK io = {};
     HANDLE opened = nullptr;
-    result =
-        create(&opened, access | SYNCHRONIZE, &attributes, &io, nullptr, FILE_ATTRIBUTE_NORMAL, share,
-               disposition, options | FILE_SYNCHRONOUS_IO_NONALERT | FILE_OPEN_REPARSE_POINT, nullptr, 0);
+    result = g_createItem(&opened, access | SYNCHRONIZE, &attributes, &io, nullptr, FILE_ATTRIBUTE_NORMAL,
+                          share, disposition,
+                          options | FILE_SYNCHRONOUS_IO_NONALERT | FILE_OPEN_REPARSE_POINT, nullptr, 0);
     if (result >= 0) item = opened;
   }
   if (status) *status = result;
@@ -138,6 +154,10 @@ void SetFolderTreeFunctions(const tagFOLDERTREEFUNCS* functions) {
   Replace(g_tree.getAttributes, functions->getAttributes);
   Replace(g_tree.removeItem, functions->removeItem);
 }
+
+void SetFolderTreeDepth(size_t depth) { g_treeDepth = depth ? depth : kMaxFolderTreeDepth; }
+
+void SetItemOpenFunction(NTCREATEFILE create) { g_createItem = create ? create : SystemCreateFile; }
 
 bool NormalizeFolderPath(CKivString& path) {
   path.Trim();
@@ -299,7 +319,7 @@ HANDLE OpenInFolder(HANDLE folder, const wchar_t* name, int length, ACCESS_MASK 
 HANDLE CreateHeldFolder(const wchar_t* path, PSECURITY_DESCRIPTOR descriptor, bool& taken) {
   const CKivString native = NativePath(path);
   NTSTATUS status = 0;
-  HANDLE held = NativeCreate(nullptr, native, native.GetLength(), kHoldAccess | DELETE, kHoldSharing,
+  HANDLE held = NativeCreate(nullptr, native, native.GetLength(), kHoldAccess | DELETE, kMadeSharing,
                              FILE_CREATE, FILE_DIRECTORY_FILE, descriptor, &status);
   taken = status == kNameCollision;
   return held;
@@ -341,57 +361,92 @@ bool ListThroughHandle(HANDLE folder, std::vector<CKivString>& names) {
 
 }  // namespace
 
-bool EmptyOwnFolder(HANDLE folder, const wchar_t* path) {
-  std::vector<CKivString> names;
-  if (!ListThroughHandle(folder, names)) return false;
-  CKivString inside(path);
-  if (!inside.IsEmpty() && !IsSeparator(inside.GetLast())) inside += L'\\';
-  bool empty = true;
-  for (const CKivString& name : names) {
-    HANDLE entry = OpenInFolder(folder, name, name.GetLength(),
-                                DELETE | FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
-                                kAllSharing, FILE_OPEN, 0);
-    const CKivString entryPath = inside + name;
-    const DWORD attributes =
-        entry == INVALID_HANDLE_VALUE ? INVALID_FILE_ATTRIBUTES : g_tree.getAttributes(entry, entryPath);
-    // A link goes as a link; a folder of setup's own is emptied through its handle first.
-    if (IsFolderAttributes(attributes) && !IsLinkAttributes(attributes)) EmptyOwnFolder(entry, entryPath);
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & kClearedAttributes))
-      SetAttributesThroughHandle(
-          entry, IsFolderAttributes(attributes) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL);
-    if (!RemoveThroughHandle(entry)) empty = false;
-  }
-  return empty;
-}
-
 namespace {
 
 // What the tree delete opens each item with: enough to list a folder, look at the item and
 // remove it. No delete is shared, so nobody renames a folder away while the walk is inside it.
 constexpr ACCESS_MASK kWalkAccess = DELETE | FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES;
+// What emptying setup's own folder opens each item with: the attributes that refuse a delete are
+// cleared first.
+constexpr ACCESS_MASK kOwnAccess =
+    DELETE | FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES;
 
-// Removes what a folder the walk entered holds, best effort, through the folder's handle; path
-// names it, ending in a backslash, for the attribute reader.
-void EmptyWalkedFolder(HANDLE folder, const CKivString& path) {
+// One folder the walk is inside: its handle, its path ending in a backslash, its entries and the
+// next one to visit.
+struct tagWALKLEVEL {
+  HANDLE folder;
+  CKivString path;
   std::vector<CKivString> names;
-  if (!ListThroughHandle(folder, names)) return;
-  for (const CKivString& name : names) {
-    // What the listing said may have changed since: each entry is opened as itself, relative to
-    // the folder, and looked at through its own handle before it is entered or removed.
-    CScopedFile entry = {
-        OpenInFolder(folder, name, name.GetLength(), kWalkAccess, kHoldSharing, FILE_OPEN, 0)};
-    if (entry.handle == INVALID_HANDLE_VALUE) continue;
-    const CKivString entryPath = path + name;
-    const DWORD attributes = g_tree.getAttributes(entry.handle, entryPath);
-    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & kKeptAttributes)) continue;
-    // A link goes as a link: entering it would empty whatever folder it points to.
-    if (IsFolderAttributes(attributes) && !IsLinkAttributes(attributes))
-      EmptyWalkedFolder(entry.handle, entryPath + L"\\");
-    g_tree.removeItem(entry.handle, entryPath);
+  size_t next;
+};
+
+// Removes what a folder holds through its handle, deepest first, without recursion: a folder the
+// walk enters is held while it is inside, its entries are listed through its handle, each entry is
+// opened as itself relative to it and looked at through its own handle, and a link goes as a
+// link, never entered. own is setup's own folder, where everything goes whatever its attributes;
+// elsewhere system, temporary and encrypted entries stay. path names top, ending in a backslash,
+// for the attribute reader. True when everything inside went. No folder deeper than
+// kMaxFolderTreeDepth below top is entered: the walk leaves it, fails and sets tooDeep.
+bool EmptyThroughHandle(HANDLE top, const CKivString& path, bool own, bool& tooDeep) {
+  tooDeep = false;
+  bool empty = true;
+  std::vector<tagWALKLEVEL> levels;
+  levels.push_back({top, path, {}, 0});
+  if (!ListThroughHandle(top, levels.back().names)) return false;
+  while (!levels.empty()) {
+    tagWALKLEVEL& level = levels.back();
+    if (level.next == level.names.size()) {
+      // A folder the walk entered goes, once emptied, through the handle it was entered with.
+      if (levels.size() > 1) {
+        const CKivString itemPath = level.path.Left(level.path.GetLength() - 1);
+        if (!(own ? MarkForRemoval(level.folder, itemPath) : g_tree.removeItem(level.folder, itemPath)))
+          empty = false;
+        ::CloseHandle(level.folder);
+      }
+      levels.pop_back();
+      continue;
+    }
+    const CKivString name = level.names[level.next++];
+    // What the listing said may have changed since.
+    const HANDLE entry = OpenInFolder(level.folder, name, name.GetLength(), own ? kOwnAccess : kWalkAccess,
+                                      own ? kAllSharing : kHoldSharing, FILE_OPEN, 0);
+    const CKivString entryPath = level.path + name;
+    const DWORD attributes =
+        entry == INVALID_HANDLE_VALUE ? INVALID_FILE_ATTRIBUTES : g_tree.getAttributes(entry, entryPath);
+    if (attributes == INVALID_FILE_ATTRIBUTES || (!own && (attributes & kKeptAttributes))) {
+      if (entry != INVALID_HANDLE_VALUE) ::CloseHandle(entry);
+      empty = false;
+      continue;
+    }
+    if (own && (attributes & kClearedAttributes))
+      SetAttributesThroughHandle(
+          entry, IsFolderAttributes(attributes) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL);
+    if (IsFolderAttributes(attributes) && !IsLinkAttributes(attributes)) {
+      if (levels.size() > g_treeDepth) {
+        ::CloseHandle(entry);
+        empty = false;
+        tooDeep = true;
+        continue;
+      }
+      tagWALKLEVEL inner = {entry, entryPath + L"\\", {}, 0};
+      if (!ListThroughHandle(entry, inner.names)) empty = false;
+      levels.push_back(std::move(inner));
+      continue;
+    }
+    if (!(own ? MarkForRemoval(entry, entryPath) : g_tree.removeItem(entry, entryPath))) empty = false;
+    ::CloseHandle(entry);
   }
+  return empty;
 }
 
 }  // namespace
+
+bool EmptyOwnFolder(HANDLE folder, const wchar_t* path) {
+  CKivString inside(path);
+  if (!inside.IsEmpty() && !IsSeparator(inside.GetLast())) inside += L'\\';
+  bool tooDeep = false;
+  return EmptyThroughHandle(folder, inside, true, tooDeep);
+}
 
 bool DeleteFolderTree(HANDLE parent, const wchar_t* parentPath, const wchar_t* name, bool removeFolder) {
   if (IsBlank(name)) return true;
@@ -410,7 +465,10 @@ bool DeleteFolderTree(HANDLE parent, const wchar_t* parentPath, const wchar_t* n
                                                                  : g_tree.getAttributes(folder.handle, path);
   if (IsLinkAttributes(attributes)) return removeFolder && g_tree.removeItem(folder.handle, path);
   if (!IsFolderAttributes(attributes)) return !removeFolder;
-  EmptyWalkedFolder(folder.handle, path + L"\\");
+  // What could not go stays; only a walk cut at its depth, or the top folder's removal, fails.
+  bool tooDeep = false;
+  EmptyThroughHandle(folder.handle, path + L"\\", false, tooDeep);
+  if (tooDeep) return false;
   // The folder goes when its handle closes, at the end of this function.
   return !removeFolder || g_tree.removeItem(folder.handle, path);
 }
@@ -536,7 +594,7 @@ CHeldFolders::Outcome CHeldFolders::HoldPart(const wchar_t* name, int length, bo
     // Made inside the held folder before it, and opened in the same step; a name taken
     // meanwhile is opened and looked at like any other. The folder keeps the handle it was made
     // with, which can remove it again and lets nobody else rename it.
-    HANDLE created = OpenInFolder(m_hFolder, name, length, kHoldAccess | DELETE, kHoldSharing, FILE_CREATE,
+    HANDLE created = OpenInFolder(m_hFolder, name, length, kHoldAccess | DELETE, kMadeSharing, FILE_CREATE,
                                   FILE_DIRECTORY_FILE, &status);
     if (created != INVALID_HANDLE_VALUE) {
       const HANDLE process = ::GetCurrentProcess();

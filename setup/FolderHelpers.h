@@ -9,6 +9,13 @@
 
 class CMadeFolders;
 
+// The deepest the tree walks go below the folder they empty. They keep their levels on the heap,
+// not the stack; Windows' longest path holds no more than about 16,000 folders anyway.
+constexpr size_t kMaxFolderTreeDepth = 1024;
+// Sets the depth the tree walks stop at, so that tests need no tree of a thousand levels; zero goes
+// back to kMaxFolderTreeDepth.
+void SetFolderTreeDepth(size_t depth);
+
 // Trims, turns '/' into '\', collapses doubled backslashes (a leading UNC pair stays) and ends the
 // text in '\'. True when anything but the trim changed the text.
 bool NormalizeFolderPath(KivLib::CKivString& path);
@@ -28,7 +35,8 @@ bool CanBeCreated(const wchar_t* path);
 // inside it and listed through its handle, so a folder that becomes a link after its check, or
 // whose name comes to lead elsewhere, is still never entered. parentPath names parent, for the
 // attribute reader. With removeFolder the result is whether the folder went; a link handed in is
-// then removed as a link, and otherwise left (false).
+// then removed as a link, and otherwise left (false). A folder more than kMaxFolderTreeDepth
+// levels below name is not entered, and the result is false.
 bool DeleteFolderTree(HANDLE parent, const wchar_t* parentPath, const wchar_t* name, bool removeFolder);
 // Copies the bytes of a file in 1024-byte pieces; the target is replaced only when every byte was
 // read and written, as CFileInFolder replaces it. The same path in another case counts as copied.
@@ -122,7 +130,7 @@ bool RemoveThroughHandle(HANDLE item);
 // folder's handle: every entry is listed through it and opened relative to it, whatever the
 // folder's name leads to now. Entries go whatever their attributes, which are cleared first; a
 // link goes as a link. path names the folder, for the attribute reader. True when the folder is
-// empty afterwards.
+// empty afterwards; a folder more than kMaxFolderTreeDepth levels below it is not entered.
 bool EmptyOwnFolder(HANDLE folder, const wchar_t* path);
 
 // A file written inside a held folder and put in place of the item of its name only once every
@@ -181,3 +189,6 @@ struct tagFOLDERTREEFUNCS {
 };
 // Null, or a null member, keeps the system's call.
 void SetFolderTreeFunctions(const tagFOLDERTREEFUNCS* functions);
+// Puts a stand-in for NtCreateFile, which every item below a held folder is opened or made with,
+// so that tests see the folder handle and the options each open names; null keeps the system's.
+void SetItemOpenFunction(NTCREATEFILE create);

@@ -5,6 +5,7 @@
 #include "kivlib/basic/TextUI.h"
 #include "kivlib/collection/TabPanelUI.h"
 #include "kivlib/control/ControlUI.h"
+#include "kivlib/core/SystemLibrary.h"
 #include "kivlib/edit/FileUI.h"
 #include "kivlib/start/KivLibStart.h"
 
@@ -135,11 +136,14 @@ bool CMainFrame::HandleNotify(KivLib::tagUINOTIFY& notify) {
 }
 
 int RunSetup(HINSTANCE instance) {
+  // Before anything could load a DLL by its name: setup runs elevated from a folder the user
+  // writes to, and none may come from there.
+  KivLib::SecureDllSearch();
   const HRESULT com = ::CoInitialize(nullptr);
   KivLib::StartKivLib();
   CResourceManager::m_hInstance = instance;
   // The library finds AlphaBlend only in a loaded msimg32 and never loads it itself.
-  ::LoadLibraryW(L"msimg32.dll");
+  KivLib::LoadSystemLibrary(L"msimg32.dll");
   CResourceManager::SetApplicationResourcePath(CResourceManager::GetInstancePath() + L"setup");
   // The frame lives until the process ends; it is never deleted.
   CMainFrame* frame = new CMainFrame;

@@ -57,6 +57,8 @@ struct tagSETUPSEAMS {
   KivLib::CKivString (*localAppDataFolder)();
   // Opens or creates the current user's Run key in key; the registry status.
   long (*openRunKey)(CRegKey& key, const wchar_t* path);
+  // The same for the uninstall entry's key.
+  long (*openUninstallKey)(CRegKey& key, const wchar_t* path);
   // The current user's desktop folder, empty when the shell gives none.
   KivLib::CKivString (*desktopFolder)();
   // CoCreateInstance of the Task Scheduler's ITaskService, handed out in *service.
@@ -224,8 +226,9 @@ class CMainFrame : public KivLib::CKivWnd {
 
 // True on Vista and later, through the seam.
 bool IsVistaOrLater();
-// Registers the task that starts Quillmere.exe as the interactive user without elevation, in
-// workingFolder when one is given. True when the definition was registered.
+// Registers the task that starts Quillmere.exe as the interactive user without elevation: the one
+// in workingFolder, by its full path, and there, when one is given. True when the definition was
+// registered.
 bool CreateStartTask(const wchar_t* workingFolder);
 
 // Reads the payload's digest from the block the packer patched in setup's image.

@@ -339,29 +339,19 @@ ConfigPlace PlaceSettings(const CKivString& installFolder, CHeldFolders& folder,
   const wchar_t installDrive = install.IsEmpty() ? 0 : install.GetAt(0);
   if (systemDrive != installDrive) return kInInstallFolder;
   CKivString localAppData = CMainFrame::SetupSeams().localAppDataFolder();
-  // An empty path would become "\", the root of the current drive.
-  if (localAppData.IsEmpty()) return kInInstallFolder;
+  // Quillmere looks for its settings in the per-user folder here: one that cannot be had (no local
+  // application data folder, a file where a part should be) fails the section with its box rather
+  // than putting the settings where the program would not look first.
+  if (localAppData.IsEmpty()) return kNowhere;
   NormalizeFolderPath(localAppData);
   CKivString profile, below;
   if (!CMainFrame::SplitAtProfile(localAppData, profile, below)) return kNowhere;
   const CKivString user = KivLib::MakeUserDataPath(localAppData);
-  switch (folder.Hold(profile, below, true, false)) {
-    case CHeldFolders::kHeld:
-      break;
-    case CHeldFolders::kLink:
-      return kNowhere;
-    default:
-      return kInInstallFolder;
-  }
+  if (folder.Hold(profile, below, true, false) != CHeldFolders::kHeld) return kNowhere;
   // Missing parts are made here, inside the held parts before them.
-  switch (folder.Extend(user.Mid(localAppData.GetLength()), true, true, &made)) {
-    case CHeldFolders::kHeld:
-      return kPerUser;
-    case CHeldFolders::kLink:
-      return kNowhere;
-    default:
-      return kInInstallFolder;
-  }
+  return folder.Extend(user.Mid(localAppData.GetLength()), true, true, &made) == CHeldFolders::kHeld
+             ? kPerUser
+             : kNowhere;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <new>
 
 #include "kivlib/core/RegKey.h"
+#include "kivlib/core/SystemLibrary.h"
 #include "kivlib/core/UserDataPath.h"
 #include "setup/MainFrame.h"
 #include "setup/TaskScheduler.h"
@@ -29,13 +30,7 @@ DWORD TempPath(DWORD length, wchar_t* buffer) { return ::GetTempPathW(length, bu
 // and the folder is made only when it is new, so a guessed name cannot be planted beforehand.
 DWORD RandomValue() {
   typedef BOOLEAN(WINAPI * GenRandomFn)(PVOID, ULONG);
-  static GenRandomFn generate = [] {
-    HMODULE advapi = ::GetModuleHandleW(L"advapi32.dll");
-    if (!advapi) advapi = ::LoadLibraryW(L"advapi32.dll");
-    return advapi ? reinterpret_cast<GenRandomFn>(
-                        reinterpret_cast<void*>(::GetProcAddress(advapi, "SystemFunction036")))
-                  : nullptr;
-  }();
+  static GenRandomFn generate = KivLib::SystemFunctionAs<GenRandomFn>(L"advapi32.dll", "SystemFunction036");
   DWORD value = 0;
   if (generate && generate(&value, sizeof(value))) return value;
   LARGE_INTEGER counter = {};
@@ -64,6 +59,7 @@ bool VersionIsVistaOrLater() {
 
 CKivString LocalAppData() { return KivLib::GetLocalAppDataPath(); }
 
+// Opens or creates a key of the current user's.
 long OpenRunKey(CRegKey& key, const wchar_t* path) { return key.Create(path); }
 
 CKivString DesktopFolder() {
@@ -77,19 +73,11 @@ HRESULT CreateTaskService(void** service) {
                             service);
 }
 
-// userenv's GetUserProfileDirectoryW, loaded from the system folder by its full path: setup runs
-// from the user's downloads, where a DLL of that name could lie.
+// userenv's GetUserProfileDirectoryW.
 CKivString ProfileFolder() {
   typedef BOOL(WINAPI * GetProfileFn)(HANDLE, LPWSTR, LPDWORD);
-  static const GetProfileFn get = [] {
-    wchar_t system[MAX_PATH] = {};
-    const UINT length = ::GetSystemDirectoryW(system, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH) return GetProfileFn(nullptr);
-    HMODULE userenv = ::LoadLibraryW(CKivString(system) + L"\\userenv.dll");
-    return userenv ? reinterpret_cast<GetProfileFn>(
-                         reinterpret_cast<void*>(::GetProcAddress(userenv, "GetUserProfileDirectoryW")))
-                   : nullptr;
-  }();
+  static const GetProfileFn get =
+      KivLib::SystemFunctionAs<GetProfileFn>(L"userenv.dll", "GetUserProfileDirectoryW");
   HANDLE token = nullptr;
   if (!get || !::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token)) return CKivString();
   wchar_t folder[MAX_PATH + 1] = {};
@@ -99,9 +87,10 @@ CKivString ProfileFolder() {
   return found ? CKivString(folder) : CKivString();
 }
 
-const tagSETUPSEAMS kRealSeams = {OwnModulePath,   FindSkinResource,      TempPath,      RandomValue,
-                                  AllocatePayload, VersionIsVistaOrLater, LocalAppData,  OpenRunKey,
-                                  DesktopFolder,   CreateTaskService,     ProfileFolder, ReadPackedDigest};
+const tagSETUPSEAMS kRealSeams = {OwnModulePath,   FindSkinResource,      TempPath,          RandomValue,
+                                  AllocatePayload, VersionIsVistaOrLater, LocalAppData,      OpenRunKey,
+                                  OpenRunKey,      DesktopFolder,         CreateTaskService, ProfileFolder,
+                                  ReadPackedDigest};
 tagSETUPSEAMS g_seams = kRealSeams;
 
 template <typename Member>
@@ -124,6 +113,7 @@ void CMainFrame::SetSetupSeams(const tagSETUPSEAMS* seams) {
   Replace(g_seams.isVistaOrLater, seams->isVistaOrLater);
   Replace(g_seams.localAppDataFolder, seams->localAppDataFolder);
   Replace(g_seams.openRunKey, seams->openRunKey);
+  Replace(g_seams.openUninstallKey, seams->openUninstallKey);
   Replace(g_seams.desktopFolder, seams->desktopFolder);
   Replace(g_seams.createTaskService, seams->createTaskService);
   Replace(g_seams.profileFolder, seams->profileFolder);

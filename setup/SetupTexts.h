@@ -27,6 +27,8 @@ extern const wchar_t kCopyFailed[];
 extern const wchar_t kUnzipFailed[];
 extern const wchar_t kDeleteFileFailed[];
 extern const wchar_t kDeleteFolderFailed[];
+// The finish step.
+extern const wchar_t kUninstallNotRegistered[];
 // The headlines of the progress and finish pages once an install stopped.
 extern const wchar_t kStoppedTitle[];
 extern const wchar_t kStoppedNote[];

@@ -60,6 +60,26 @@ class CHeldVariant {
   VARIANT m_value;
 };
 
+// How long setup waits for the Task Scheduler to start the program, and how often it asks.
+constexpr DWORD kRunWaitMs = 30000;
+constexpr DWORD kRunPollMs = 100;
+
+// Whether the task's program started: the task runs, or has a last run. False when the Task
+// Scheduler cannot say, or when it has not started it within the wait.
+bool HasRun(IRegisteredTask* task) {
+  const DWORD start = ::GetTickCount();
+  for (;;) {
+    TASK_STATE state = TASK_STATE_UNKNOWN;
+    if (FAILED(task->get_State(&state))) return false;
+    if (state == TASK_STATE_RUNNING) return true;
+    DATE last = 0;
+    if (FAILED(task->get_LastRunTime(&last))) return false;
+    if (last > 0) return true;
+    if (::GetTickCount() - start >= kRunWaitMs) return false;
+    ::Sleep(kRunPollMs);
+  }
+}
+
 }  // namespace
 
 bool CreateStartTask(const wchar_t* workingFolder) {
@@ -109,7 +129,11 @@ bool CreateStartTask(const wchar_t* workingFolder) {
   if (FAILED(actions->Create(TASK_ACTION_EXEC, action.Out()))) return false;
   CHeldInterface<IExecAction> exec;
   if (FAILED(action->QueryInterface(__uuidof(IExecAction), exec.OutVoid()))) return false;
-  const CHeldString path(kProgramName);
+  // The installed program by its full path, quoted for the spaces of Program Files: a bare name
+  // would start whatever the search finds first.
+  KivLib::CKivString program(kProgramName);
+  if (workingFolder) program = KivLib::CKivString(L'"') + workingFolder + kProgramName + L"\"";
+  const CHeldString path(program);
   if (FAILED(exec->put_Path(path))) return false;
   if (workingFolder) {
     const CHeldString folderText(workingFolder);
@@ -118,7 +142,12 @@ bool CreateStartTask(const wchar_t* workingFolder) {
 
   const CHeldVariant emptyDescriptor(L"");
   CHeldInterface<IRegisteredTask> registered;
-  return SUCCEEDED(folder->RegisterTaskDefinition(name, definition.Get(), TASK_CREATE_OR_UPDATE, none.Get(),
-                                                  none.Get(), TASK_LOGON_INTERACTIVE_TOKEN,
-                                                  emptyDescriptor.Get(), registered.Out()));
+  if (FAILED(folder->RegisterTaskDefinition(name, definition.Get(), TASK_CREATE_OR_UPDATE, none.Get(),
+                                            none.Get(), TASK_LOGON_INTERACTIVE_TOKEN, emptyDescriptor.Get(),
+                                            registered.Out())))
+    return false;
+  // The registration started the program; once it ran, the task goes, so that nothing of setup's
+  // stays in the user's schedule. One that has not run yet stays, to start when it can.
+  if (registered.Get() && HasRun(registered.Get())) folder->DeleteTask(name, 0);
+  return true;
 }

@@ -5,6 +5,7 @@
 
 #include "kivlib/core/AttributeRows.h"
 #include "kivlib/core/Markup.h"
+#include "kivlib/core/SystemLibrary.h"
 
 namespace KivLib {
 
@@ -64,13 +65,9 @@ void CKivFont::EnableAdaptDPI(bool on) {
   m_bAdaptScreenDPI = on;
   if (on) return;
   // Looked up by name: the call does not exist before Vista.
-  HMODULE user32 = ::LoadLibraryW(L"user32.dll");
-  if (!user32) return;
   using SetProcessDPIAwareFunc = BOOL(WINAPI*)();
-  auto setAware = reinterpret_cast<SetProcessDPIAwareFunc>(
-      reinterpret_cast<void*>(::GetProcAddress(user32, "SetProcessDPIAware")));
+  auto setAware = SystemFunctionAs<SetProcessDPIAwareFunc>(L"user32.dll", "SetProcessDPIAware");
   if (setAware) setAware();
-  ::FreeLibrary(user32);
 }
 
 void CKivFont::InitScreenDPI() {

@@ -2,13 +2,12 @@
 
 #include <cwchar>
 
+#include "kivlib/core/SystemLibrary.h"
+
 namespace {
 
 CRegKey::NativeSystemInfoFn LookUpNativeSystemInfo() {
-  HMODULE kernel = ::GetModuleHandleW(L"kernel32");
-  if (!kernel) return nullptr;
-  return reinterpret_cast<CRegKey::NativeSystemInfoFn>(
-      reinterpret_cast<void*>(::GetProcAddress(kernel, "GetNativeSystemInfo")));
+  return KivLib::SystemFunctionAs<CRegKey::NativeSystemInfoFn>(L"kernel32.dll", "GetNativeSystemInfo");
 }
 
 CRegKey::NativeSystemInfoLookup g_lookUpNativeSystemInfo = LookUpNativeSystemInfo;

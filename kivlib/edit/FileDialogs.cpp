@@ -4,6 +4,7 @@
 
 #include <cwchar>
 
+#include "kivlib/core/SystemLibrary.h"
 #include "kivlib/edit/EditBoxUI.h"
 #include "kivlib/edit/FileUI.h"
 #include "kivlib/window/KivWnd.h"
@@ -23,7 +24,7 @@ typedef BOOL(WINAPI* FILEDIALOGPROC)(OPENFILENAMEW*);
 // would hold for nothing. False, as a cancelled dialog, when it cannot be had.
 BOOL RunFileDialog(const char* name, OPENFILENAMEW* dialog) {
   static HMODULE library = nullptr;
-  if (!library) library = ::LoadLibraryW(L"comdlg32.dll");
+  if (!library) library = LoadSystemLibrary(L"comdlg32.dll");
   const FILEDIALOGPROC run =
       library ? reinterpret_cast<FILEDIALOGPROC>(reinterpret_cast<void*>(::GetProcAddress(library, name)))
               : nullptr;
@@ -89,7 +90,8 @@ CKivString CFileUI::SelectOpenFilePath() {
     } else {
       // Several files: the folder ends at its own NUL; one file: the folder is the path's head.
       const WORD offset = dialog.nFileOffset;
-      CKivString base = offset > 0 && buffer[offset - 1] == 0 ? CKivString(buffer) : CKivString(buffer, offset);
+      CKivString base =
+          offset > 0 && buffer[offset - 1] == 0 ? CKivString(buffer) : CKivString(buffer, offset);
       if (base.IsEmpty() || base[base.GetLength() - 1] != L'\\') base += L'\\';
       for (const wchar_t* file = buffer + dialog.nFileOffset; *file; file += ::wcslen(file) + 1) {
         wchar_t* full = nullptr;

@@ -2,6 +2,7 @@
 
 #include "kivlib/control/ScrollBarUI.h"
 #include "kivlib/core/KivFont.h"
+#include "kivlib/core/SystemLibrary.h"
 #include "kivlib/edit/RichEditUI.h"
 #include "kivlib/window/KivBitmap.h"
 #include "kivlib/window/MemDC.h"
@@ -28,7 +29,7 @@ LONG MulDivTwips(LONG pixels, int perInch) { return LONG(pixels * -1440LL / perI
 }  // namespace
 
 ITextServices* CreateWindowlessTextServices(ITextHost* host) {
-  HMODULE library = ::LoadLibraryW(L"msftedit.dll");
+  HMODULE library = LoadSystemLibrary(L"msftedit.dll");
   if (!library) return nullptr;
   auto create = reinterpret_cast<CREATETEXTSERVICES>(
       reinterpret_cast<void*>(::GetProcAddress(library, "CreateTextServices")));

@@ -1,5 +1,6 @@
 // The window's translucency switches: the layered style, the Windows version test, and the glass
 // effects (the accent policy on Windows 10, blur behind on Windows 7; Vista and 8 get none).
+#include "kivlib/core/SystemLibrary.h"
 #include "kivlib/window/KivWnd.h"
 
 namespace KivLib {
@@ -8,27 +9,15 @@ namespace {
 
 const DWORD kAccentAttribute = 19;
 
-template <class Function>
-Function LookUp(HMODULE module, const char* name) {
-  if (!module) return nullptr;
-  return reinterpret_cast<Function>(reinterpret_cast<void*>(::GetProcAddress(module, name)));
-}
-
 RTLGETVERSION SystemRtlGetVersion() {
-  static const RTLGETVERSION function =
-      LookUp<RTLGETVERSION>(::GetModuleHandleW(L"ntdll.dll"), "RtlGetVersion");
+  static const RTLGETVERSION function = SystemFunctionAs<RTLGETVERSION>(L"ntdll.dll", "RtlGetVersion");
   return function;
 }
 
 SETWINDOWCOMPOSITIONATTRIBUTE SystemSetWindowCompositionAttribute() {
-  static const SETWINDOWCOMPOSITIONATTRIBUTE function = LookUp<SETWINDOWCOMPOSITIONATTRIBUTE>(
-      ::GetModuleHandleW(L"user32.dll"), "SetWindowCompositionAttribute");
+  static const SETWINDOWCOMPOSITIONATTRIBUTE function =
+      SystemFunctionAs<SETWINDOWCOMPOSITIONATTRIBUTE>(L"user32.dll", "SetWindowCompositionAttribute");
   return function;
-}
-
-HMODULE DwmApi() {
-  static const HMODULE module = ::LoadLibraryW(L"dwmapi.dll");
-  return module;
 }
 
 RTLGETVERSION g_pfnVersionOverride = nullptr;
@@ -39,8 +28,8 @@ CKivWnd::tagGLASSFUNCTIONS g_glassOverride = {};
 CKivWnd::tagGLASSFUNCTIONS GlassFunctions() {
   if (g_bGlassOverride) return g_glassOverride;
   return {SystemSetWindowCompositionAttribute(),
-          LookUp<DWMISCOMPOSITIONENABLED>(DwmApi(), "DwmIsCompositionEnabled"),
-          LookUp<DWMENABLEBLURBEHINDWINDOW>(DwmApi(), "DwmEnableBlurBehindWindow")};
+          SystemFunctionAs<DWMISCOMPOSITIONENABLED>(L"dwmapi.dll", "DwmIsCompositionEnabled"),
+          SystemFunctionAs<DWMENABLEBLURBEHINDWINDOW>(L"dwmapi.dll", "DwmEnableBlurBehindWindow")};
 }
 
 // The window whose layered style is being changed: the glass re-applied from inside that change

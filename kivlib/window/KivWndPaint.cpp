@@ -3,6 +3,7 @@
 // copies of that picture.
 #include <cstring>
 
+#include "kivlib/core/SystemLibrary.h"
 #include "kivlib/window/KivBitmap.h"
 #include "kivlib/window/KivWnd.h"
 #include "kivlib/window/MemDC.h"
@@ -72,12 +73,8 @@ LRESULT CKivWnd::OnPaint() {
 namespace {
 
 UPDATELAYEREDWINDOWINDIRECTPROC SystemUpdateLayeredWindowIndirect() {
-  static const UPDATELAYEREDWINDOWINDIRECTPROC function = [] {
-    const HMODULE user32 = ::GetModuleHandleW(L"user32.dll");
-    return user32 ? reinterpret_cast<UPDATELAYEREDWINDOWINDIRECTPROC>(
-                        reinterpret_cast<void*>(::GetProcAddress(user32, "UpdateLayeredWindowIndirect")))
-                  : nullptr;
-  }();
+  static const UPDATELAYEREDWINDOWINDIRECTPROC function =
+      SystemFunctionAs<UPDATELAYEREDWINDOWINDIRECTPROC>(L"user32.dll", "UpdateLayeredWindowIndirect");
   return function;
 }
 

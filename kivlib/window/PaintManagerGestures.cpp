@@ -3,27 +3,21 @@
 // looked up by name, since XP has none of them.
 #include "kivlib/control/ControlUI.h"
 #include "kivlib/control/PanelUI.h"
+#include "kivlib/core/SystemLibrary.h"
 #include "kivlib/window/KivWnd.h"
 
 namespace KivLib {
 
 namespace {
 
-template <typename T>
-T Lookup(const wchar_t* module, const char* name) {
-  HMODULE handle = ::GetModuleHandleW(module);
-  if (!handle) handle = ::LoadLibraryW(module);
-  return handle ? reinterpret_cast<T>(reinterpret_cast<void*>(::GetProcAddress(handle, name))) : nullptr;
-}
-
 CPaintManager::GestureFunctions SystemGestures() {
   CPaintManager::GestureFunctions functions = {
-      Lookup<PFN_SETGESTURECONFIG>(L"User32.dll", "SetGestureConfig"),
-      Lookup<PFN_GETGESTUREINFO>(L"User32.dll", "GetGestureInfo"),
-      Lookup<PFN_CLOSEGESTUREINFOHANDLE>(L"User32.dll", "CloseGestureInfoHandle"),
-      Lookup<PFN_BEGINPANNINGFEEDBACK>(L"UxTheme.dll", "BeginPanningFeedback"),
-      Lookup<PFN_ENDPANNINGFEEDBACK>(L"UxTheme.dll", "EndPanningFeedback"),
-      Lookup<PFN_UPDATEPANNINGFEEDBACK>(L"UxTheme.dll", "UpdatePanningFeedback"),
+      SystemFunctionAs<PFN_SETGESTURECONFIG>(L"user32.dll", "SetGestureConfig"),
+      SystemFunctionAs<PFN_GETGESTUREINFO>(L"user32.dll", "GetGestureInfo"),
+      SystemFunctionAs<PFN_CLOSEGESTUREINFOHANDLE>(L"user32.dll", "CloseGestureInfoHandle"),
+      SystemFunctionAs<PFN_BEGINPANNINGFEEDBACK>(L"uxtheme.dll", "BeginPanningFeedback"),
+      SystemFunctionAs<PFN_ENDPANNINGFEEDBACK>(L"uxtheme.dll", "EndPanningFeedback"),
+      SystemFunctionAs<PFN_UPDATEPANNINGFEEDBACK>(L"uxtheme.dll", "UpdatePanningFeedback"),
   };
   return functions;
 }

@@ -141,9 +141,14 @@ def clean():
     wine("reg", "delete", RUN_KEY, "/v", "Quillmere", "/f")
 
 
+# The Windows version Wine reports to the programs, as report_as last set it.
+REPORTED = ["win10"]
+
+
 def report_as(version):
     for key in (SETUP_DEFAULTS, QUILLMERE_DEFAULTS):
         reg_add(key, "/v", "Version", "/d", version)
+    REPORTED[0] = version
 
 
 def xdotool(*args):
@@ -216,6 +221,15 @@ def install(what, path=SETUP, finish=True):
     print("     screenshot:", shot(window, what.replace(" ", "_") + "_after_install", SHOTS), flush=True)
     if finish:
         click_button(window, "BTN_SETUP_FINAL")
+        if REPORTED[0] != "winxp64":
+            # Wine registers no scheduled task: setup says that the start failed, in the system's box
+            # that a failed direct start shows too, and the tests start the program themselves.
+            came = appeared("#32770")
+            boxes = windows_of("#32770") if came else []
+            check(came and boxes[0].get("caption") == "提示", f"{what}: the failed start task is shown",
+                  saw=desktop)
+            if came:
+                probe("post", "#32770", "0x111", "1")
         check(vanished(CLASS), f"{what}: the wizard window goes after the finish button", saw=desktop)
         check_ends(process, f"{what}: setup ends with exit code 0")
     return process, window
@@ -298,7 +312,7 @@ def test_install_and_start():
     check(code == 0 and f"target={INSTALL_WIN}Quillmere.exe" in out.splitlines(),
           f"{what}: Dalvenor.lnk targets the installed program ({out.strip()})")
     check(temp_leftovers() == [], f"{what}: no temporary folder is left ({temp_leftovers()})")
-    # Wine runs no scheduled task, so the test starts the program as tools/run does.
+    # Wine registers no scheduled task, so the test starts the program as tools/run does.
     process = start_program(INSTALL_WIN + "Quillmere.exe")
     quillmere_answers("the installed program")
     check(run_value_data() == run_before, "the installed program keeps the Run value as setup wrote it")

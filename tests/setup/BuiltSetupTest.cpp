@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "SetupTestSupport.h"
+#include "support/EventWait.h"
 #include "kivlib/core/Markup.h"
 #include "quillmere/BuiltProgram.h"
 
@@ -243,6 +244,62 @@ TEST(BuiltSetup, ExtractionWritesTheEightItemsIntoANewFolderEachTime) {
   }
   EXPECT_NE(made[0], made[1]);
   for (const std::wstring& folder_made : made) kivtest::RemoveTree(folder_made);
+}
+
+// The wizard window a process shows, or null.
+HWND WizardOf(DWORD process) {
+  struct Search {
+    DWORD process;
+    HWND found;
+  } search = {process, nullptr};
+  ::EnumWindows(
+      [](HWND window, LPARAM data) -> BOOL {
+        auto* wanted = reinterpret_cast<Search*>(data);
+        DWORD owner = 0;
+        ::GetWindowThreadProcessId(window, &owner);
+        wchar_t name[64] = {};
+        ::GetClassNameW(window, name, 64);
+        if (owner != wanted->process || ::wcscmp(name, L"VEROZO_SETUP_WND") != 0) return TRUE;
+        wanted->found = window;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// A msimg32.dll that leaves a mark when it runs, put beside the built setup. Windows looks for a
+// DLL that is no known DLL of the system beside the program first; Wine is told to do the same for
+// msimg32 (native before its own), so the planted DLL would be the one that runs.
+TEST(BuiltSetup, AMsimg32PlantedBesideSetupNeverRuns) {
+  kivtest::ScratchFolder folder;
+  const std::wstring copy = folder / L"setup.exe";
+  ASSERT_TRUE(::CopyFileW(BuiltSetup().c_str(), copy.c_str(), FALSE));
+  ASSERT_TRUE(::CopyFileW((setuptest::BuiltSetupFolder() + L"..\\tests\\planted\\msimg32.dll").c_str(),
+                          (folder / L"msimg32.dll").c_str(), FALSE));
+  wchar_t overrides[1024] = {};
+  const DWORD had = ::GetEnvironmentVariableW(L"WINEDLLOVERRIDES", overrides, 1024);
+  ASSERT_LT(had, 1024u);
+  const std::wstring previous(overrides, had);
+  ::SetEnvironmentVariableW(L"WINEDLLOVERRIDES", (previous + L";msimg32=n,b").c_str());
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION started = {};
+  std::wstring command = L"\"" + copy + L"\"";
+  const BOOL created = ::CreateProcessW(copy.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                        folder.Path().c_str(), &startup, &started);
+  ::SetEnvironmentVariableW(L"WINEDLLOVERRIDES", had ? previous.c_str() : nullptr);
+  ASSERT_TRUE(created);
+  // setup loads its DLLs before its window shows, and shows it before its message loop waits.
+  ::WaitForInputIdle(started.hProcess, kivtest::kEventWaitMs);
+  const HWND wizard = WizardOf(started.dwProcessId);
+  EXPECT_TRUE(wizard);
+  EXPECT_FALSE(kivtest::PathExists(folder / L"planted-ran"));
+  if (wizard) ::PostMessageW(wizard, WM_CLOSE, 0, 0);
+  if (!wizard || ::WaitForSingleObject(started.hProcess, kivtest::kEventWaitMs) != WAIT_OBJECT_0)
+    ::TerminateProcess(started.hProcess, 1);
+  ::WaitForSingleObject(started.hProcess, kivtest::kEventWaitMs);
+  ::CloseHandle(started.hThread);
+  ::CloseHandle(started.hProcess);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "SetupTestSupport.h"
+#include "setup/SetupTexts.h"
 #include "support/DialogWatch.h"
 #include "kivlib/basic/CheckBoxUI.h"
 #include "kivlib/core/SystemMessageBox.h"
@@ -241,6 +242,57 @@ TEST_F(FinishTest, AShortcutIsMadeOnlyInsideTheUsersProfileFolder) {
   EXPECT_FALSE(kivtest::PathExists(Link()));
   EXPECT_EQ(L"Tarnwick", Value(setuptest::kUninstallKey, L"Publisher"));
   EXPECT_EQ(std::vector<UINT>{8}, wizard_.frame.closes);
+}
+
+HRESULT NoTaskService(void** service) {
+  *service = nullptr;
+  return REGDB_E_CLASSNOTREG;
+}
+
+// Every failure of the finish step is said, and none is followed by what a finished install does.
+// An uninstall entry that cannot be written ends the step with the window open, so that the user
+// may try again; a start that cannot be registered on Vista and later says so as a failed direct
+// start does, then cleans up and closes.
+TEST_F(FinishTest, AFailedRegistrationOrStartTaskIsShown) {
+  ASSERT_TRUE(wizard_.Ready());
+  struct Case {
+    const char* what;
+    bool failUninstall;
+    bool failTask;
+    std::vector<std::wstring> messages;
+    std::vector<std::wstring> systemMessages;
+    bool closed;
+  };
+  const Case cases[] = {
+      {"uninstall entry", true, false, {setuptexts::kUninstallNotRegistered}, {}, false},
+      {"start task", false, true, {}, {L"启动Dalvenor程序(x86)失败！"}, true},
+  };
+  for (const Case& c : cases) {
+    Seams().failUninstallKey = c.failUninstall;
+    Seams().uninstallKeyStatus = c.failUninstall ? ERROR_ACCESS_DENIED : ERROR_SUCCESS;
+    Seams().vistaOrLater = 1;
+    Seams().createTaskService = c.failTask ? NoTaskService : nullptr;
+    seams_.Install();
+    Installed(wizard_.frame);
+    wizard_.frame.closes.clear();
+    SystemBoxes().clear();
+    SavedValue::Write(setuptest::kRunKey, L"Quillmere", L"untouched");
+    Tick(L"CHECK_STARTUP_RUN", true);
+    Tick(L"CHECK_DESKTOP_LINK", true);
+    Tick(L"CHECK_RUN_APP", true);
+    kivtest::ExpectMessageBoxes boxes;
+    wizard_.frame.FinishInstall();
+    EXPECT_EQ(c.messages, setuptest::Messages(boxes)) << c.what;
+    std::vector<std::wstring> systemMessages;
+    for (const SystemBox& box : SystemBoxes()) systemMessages.push_back(box.text);
+    EXPECT_EQ(c.systemMessages, systemMessages) << c.what;
+    // Nothing a finished install does follows a failed registration.
+    EXPECT_EQ(c.failUninstall, Value(setuptest::kRunKey, L"Quillmere") == L"untouched") << c.what;
+    EXPECT_EQ(c.failUninstall, !kivtest::PathExists(Link())) << c.what;
+    EXPECT_EQ(c.failUninstall, TempKept(wizard_.frame)) << c.what;
+    EXPECT_EQ(c.closed ? std::vector<UINT>{8} : std::vector<UINT>{}, wizard_.frame.closes) << c.what;
+    ::DeleteFileW(Link().c_str());
+  }
 }
 
 // The shell answers a program it cannot find with a box of its own before setup's, on the thread

@@ -133,6 +133,190 @@ TEST_F(FolderFilesTest, MadeFoldersAreRemovedThroughTheirOwnHandles) {
   EXPECT_TRUE(made.Folders().empty());
 }
 
+// A folder setup made is held without write sharing: nobody can open it to write, which turning
+// the empty folder into a mount point needs. Items are still made inside through the handle.
+TEST_F(FolderFilesTest, FoldersSetupMadeShareNoWriteWhileHeld) {
+  const std::wstring base = folder_ / L"base\\";
+  ASSERT_TRUE(::CreateDirectoryW(base.c_str(), nullptr));
+  CMadeFolders made;
+  CHeldFolders held;
+  ASSERT_EQ(CHeldFolders::kHeld, held.Hold(base.c_str(), L"held\\below", true, true, &made));
+  ASSERT_TRUE(CreateFolderChain((base + L"chain\\").c_str(), &made));
+  bool taken = true;
+  CScopedFile temp = {CreateHeldFolder((base + L"temp").c_str(), nullptr, taken)};
+  ASSERT_NE(INVALID_HANDLE_VALUE, temp.handle);
+  for (const wchar_t* name : {L"held", L"held\\below", L"chain", L"temp"}) {
+    const std::wstring path = base + name;
+    CScopedFile writer = {::CreateFileW(path.c_str(), FILE_WRITE_DATA | FILE_WRITE_ATTRIBUTES,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr)};
+    EXPECT_EQ(INVALID_HANDLE_VALUE, writer.handle) << kivtest::Text(name);
+    EXPECT_EQ(DWORD(ERROR_SHARING_VIOLATION), ::GetLastError()) << kivtest::Text(name);
+  }
+  CFileInFolder file;
+  EXPECT_TRUE(file.Create(held.Folder(), L"inside.txt") && file.Write("x", 1) && file.Commit());
+  EXPECT_EQ("x", kivtest::ReadBytes(base + L"held\\below\\inside.txt"));
+}
+
+// What the open seam saw of each NtCreateFile: the folder it was relative to and the item opened,
+// each by its file identity, the name and the options.
+struct RecordedOpen {
+  std::wstring name;
+  ULONG options;
+  std::wstring rootId;
+  std::wstring openedId;
+};
+
+std::vector<RecordedOpen>& RecordedOpens() {
+  static std::vector<RecordedOpen> opens;
+  return opens;
+}
+
+std::wstring IdentityOf(HANDLE item) {
+  BY_HANDLE_FILE_INFORMATION information;
+  if (!item || !::GetFileInformationByHandle(item, &information)) return L"none";
+  return std::to_wstring(information.dwVolumeSerialNumber) + L":" +
+         std::to_wstring(information.nFileIndexHigh) + L":" + std::to_wstring(information.nFileIndexLow);
+}
+
+NTSTATUS NTAPI RecordingCreate(PHANDLE handle, ACCESS_MASK access, POBJECT_ATTRIBUTES attributes,
+                               PIO_STATUS_BLOCK io, PLARGE_INTEGER size, ULONG fileAttributes, ULONG share,
+                               ULONG disposition, ULONG options, PVOID extended, ULONG extendedLength) {
+  static const NTCREATEFILE create = reinterpret_cast<NTCREATEFILE>(
+      reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "NtCreateFile")));
+  const NTSTATUS status = create(handle, access, attributes, io, size, fileAttributes, share, disposition,
+                                 options, extended, extendedLength);
+  const UNICODE_STRING* name = attributes->ObjectName;
+  RecordedOpens().push_back({std::wstring(name->Buffer, name->Length / sizeof(wchar_t)), options,
+                             IdentityOf(attributes->RootDirectory), status >= 0 ? IdentityOf(*handle) : L""});
+  return status;
+}
+
+// Each part of a held path is opened as itself, never what a link there points to, and relative
+// to the handle of the part above it, never by a path that would be looked up again. Wine makes no
+// links, so the seam shows the options and the folder each open named.
+TEST_F(FolderFilesTest, EachPartOfAHoldIsOpenedAsItselfBelowThePartAboveIt) {
+  const std::wstring root = folder_ / L"root\\";
+  ASSERT_TRUE(::CreateDirectoryW(root.c_str(), nullptr));
+  ASSERT_TRUE(::CreateDirectoryW((root + L"a").c_str(), nullptr));
+  ASSERT_TRUE(::CreateDirectoryW((root + L"a\\b").c_str(), nullptr));
+  ASSERT_TRUE(::CreateDirectoryW((root + L"a\\b\\c").c_str(), nullptr));
+  struct Case {
+    const wchar_t* relative;
+    bool create;
+    std::vector<std::wstring> parts;
+  };
+  const Case cases[] = {
+      {L"a\\b\\c", false, {L"a", L"b", L"c"}},
+      // Made parts are made where they are opened.
+      {L"a\\made\\deeper", true, {L"a", L"made", L"deeper"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(kivtest::Text(c.relative));
+    CScopedFile rootHandle = {::CreateFileW(root.c_str(), FILE_READ_ATTRIBUTES,
+                                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr)};
+    const std::wstring rootId = IdentityOf(rootHandle.handle);
+    RecordedOpens().clear();
+    SetItemOpenFunction(RecordingCreate);
+    CMadeFolders made;
+    CHeldFolders held;
+    const CHeldFolders::Outcome outcome = held.Hold(root.c_str(), c.relative, true, c.create, &made);
+    SetItemOpenFunction(nullptr);
+    ASSERT_EQ(CHeldFolders::kHeld, outcome);
+    std::vector<std::wstring> names;
+    std::wstring above = rootId;
+    for (const RecordedOpen& open : RecordedOpens()) {
+      EXPECT_TRUE(open.options & FILE_OPEN_REPARSE_POINT) << kivtest::Text(open.name.c_str());
+      // Only a part that opened is one the next may be relative to.
+      if (open.openedId.empty()) continue;
+      names.push_back(open.name);
+      EXPECT_EQ(above, open.rootId) << kivtest::Text(open.name.c_str());
+      above = open.openedId;
+    }
+    EXPECT_EQ(c.parts, names);
+    held.Release();
+    made.RemoveEmpty();
+  }
+}
+
+// A folder this install made goes through the handle it was made with. Were the folder taken
+// away under that handle after its last use (a server may rename what it serves), a look-alike
+// put under its old name is not setup's, and stays.
+TEST_F(FolderFilesTest, AMadeFolderGoesThroughItsHandleAndALookAlikeUnderItsNameStays) {
+  const std::wstring root = folder_ / L"root\\";
+  ASSERT_TRUE(::CreateDirectoryW(root.c_str(), nullptr));
+  CMadeFolders made;
+  {
+    CHeldFolders held;
+    ASSERT_EQ(CHeldFolders::kHeld, held.Hold(root.c_str(), L"made", true, true, &made));
+  }
+  const std::wstring path = root + L"made";
+  {
+    CScopedFile probe = {::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr)};
+    ASSERT_NE(INVALID_HANDLE_VALUE, probe.handle);
+    // The same open folder, through a copy of the handle it was made with, moved away.
+    CScopedFile same = {made.HoldAgain(probe.handle)};
+    ASSERT_NE(INVALID_HANDLE_VALUE, same.handle);
+    const std::wstring away = root + L"away";
+    std::vector<BYTE> buffer(sizeof(FILE_RENAME_INFO) + away.size() * sizeof(wchar_t));
+    auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+    rename->ReplaceIfExists = FALSE;
+    rename->RootDirectory = nullptr;
+    rename->FileNameLength = DWORD(away.size() * sizeof(wchar_t));
+    ::memcpy(rename->FileName, away.c_str(), rename->FileNameLength);
+    ASSERT_TRUE(::SetFileInformationByHandle(same.handle, FileRenameInfo, rename, DWORD(buffer.size())));
+  }
+  ASSERT_TRUE(::CreateDirectoryW(path.c_str(), nullptr));
+  made.RemoveEmpty();
+  EXPECT_TRUE(kivtest::PathExists(path)) << "the look-alike under the made folder's name was removed";
+  EXPECT_FALSE(kivtest::PathExists(root + L"away")) << "the made folder stayed";
+}
+
+// Both tree walks keep their levels on the heap and stop at their depth: a tree that reaches it is
+// emptied whole, and one a level deeper fails cleanly, with its deepest folder left. The depth is
+// made small here; the walks' own is kMaxFolderTreeDepth.
+TEST_F(FolderFilesTest, TreeWalksStopPastTheirDepthAndFail) {
+  constexpr size_t kDepth = 12;
+  SetFolderTreeDepth(kDepth);
+  struct Case {
+    bool own;
+    size_t depth;
+    bool emptied;
+  };
+  const Case cases[] = {
+      {false, kDepth, true},
+      {false, kDepth + 1, false},
+      {true, kDepth, true},
+      {true, kDepth + 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.depth) + (c.own ? " own" : " walked"));
+    const std::wstring top = L"\\\\?\\" + (folder_ / L"top");
+    ASSERT_TRUE(::CreateDirectoryW(top.c_str(), nullptr));
+    std::wstring deepest = top;
+    for (size_t level = 0; level < c.depth; ++level) {
+      deepest += L"\\d";
+      ASSERT_TRUE(::CreateDirectoryW(deepest.c_str(), nullptr)) << level;
+    }
+    ASSERT_TRUE(kivtest::WriteBytes(deepest + L"\\file.txt", "f"));
+    if (c.own) {
+      CScopedFile held = {::CreateFileW(top.c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr)};
+      EXPECT_EQ(c.emptied, EmptyOwnFolder(held.handle, (folder_ / L"top\\").c_str()));
+    } else {
+      EXPECT_EQ(c.emptied, DeleteTreeIn(folder_.Path(), L"top", true));
+    }
+    EXPECT_EQ(c.emptied, !kivtest::PathExists(deepest + L"\\file.txt"));
+    kivtest::RemoveTree(folder_ / L"top\\");
+    ::RemoveDirectoryW(top.c_str());
+  }
+  SetFolderTreeDepth(0);
+}
+
 TEST_F(FolderFilesTest, DeleteFolderTreeKeepsSystemFilesAndPassesReadOnlyOnes) {
   const std::wstring top = folder_ / L"tree\\";
   ASSERT_TRUE(CreateFolderChain((top + L"sub\\deeper\\").c_str()));

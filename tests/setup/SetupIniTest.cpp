@@ -699,6 +699,8 @@ TEST(SetupSettingsFolder, PerUserOnVistaOnTheSystemDriveElseTheInstallFolder) {
   const std::wstring appData = scratch / L"AppData\\Local";
   ASSERT_TRUE(CreateFolderChain((appData + L"\\").c_str()));
   const std::wstring user = appData + L"\\VEROZO\\Quillmere\\";
+  ASSERT_TRUE(CreateFolderChain((scratch / L"AppData\\File\\").c_str()));
+  ASSERT_TRUE(kivtest::WriteBytes(scratch / L"AppData\\File\\VEROZO", "a file for a part"));
   struct Case {
     const char* what;
     int vista;
@@ -713,8 +715,10 @@ TEST(SetupSettingsFolder, PerUserOnVistaOnTheSystemDriveElseTheInstallFolder) {
        appData + L"\\", user},
       {"XP", 0, onSystem, appData, normalised},
       {"Vista, another drive", 1, L"Z:\\Apps\\Q\\", appData, L"Z:\\Apps\\Q\\"},
-      {"Vista, no per-user folder can be made", 1, onSystem, scratch / L"missing", normalised},
-      {"Vista, no local application data folder", 1, onSystem, L"", normalised},
+      // Where the program looks for its settings first, and no folder can be had: nowhere.
+      {"Vista, no local application data folder", 1, onSystem, scratch / L"missing", L""},
+      {"Vista, a file for a part of the per-user folder", 1, onSystem, scratch / L"AppData\\File", L""},
+      {"Vista, the shell gives no local application data folder", 1, onSystem, L"", L""},
   };
   for (const Case& c : cases) {
     kivtest::RemoveTree(appData + L"\\VEROZO\\");

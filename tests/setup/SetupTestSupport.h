@@ -45,6 +45,8 @@ struct SeamState {
   std::wstring localAppData;
   long runKeyStatus = ERROR_SUCCESS;
   bool failRunKey = false;
+  long uninstallKeyStatus = ERROR_SUCCESS;
+  bool failUninstallKey = false;
   bool desktopSet = false;
   std::wstring desktop;
   HRESULT (*createTaskService)(void** service) = nullptr;
@@ -89,6 +91,7 @@ inline BYTE* FakeAllocate(size_t size) {
 inline bool FakeVistaOrLater() { return Seams().vistaOrLater == 1; }
 inline KivLib::CKivString FakeLocalAppData() { return Seams().localAppData.c_str(); }
 inline long FakeOpenRunKey(CRegKey&, const wchar_t*) { return Seams().runKeyStatus; }
+inline long FakeOpenUninstallKey(CRegKey&, const wchar_t*) { return Seams().uninstallKeyStatus; }
 inline KivLib::CKivString FakeDesktop() { return Seams().desktop.c_str(); }
 inline KivLib::CKivString FakeProfile() { return Seams().profile.c_str(); }
 inline bool FakePackedDigest(BYTE* digest) {
@@ -136,6 +139,7 @@ class ScopedSeams {
     if (state.vistaOrLater >= 0) seams.isVistaOrLater = FakeVistaOrLater;
     if (state.localAppDataSet) seams.localAppDataFolder = FakeLocalAppData;
     if (state.failRunKey) seams.openRunKey = FakeOpenRunKey;
+    if (state.failUninstallKey) seams.openUninstallKey = FakeOpenUninstallKey;
     if (state.desktopSet) seams.desktopFolder = FakeDesktop;
     if (state.profileSet) seams.profileFolder = FakeProfile;
     if (state.digestSet || !state.digest.empty()) seams.packedDigest = FakePackedDigest;

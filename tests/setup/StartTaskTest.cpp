@@ -3,6 +3,7 @@
 // E_NOTIMPL until a test puts a function there, found by the method it stands for.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -126,11 +127,21 @@ struct FakeScheduler {
                                                           VARIANT user, VARIANT password,
                                                           TASK_LOGON_TYPE logon, VARIANT descriptor,
                                                           IRegisteredTask** task) {
-    *task = nullptr;
     const bool same = reinterpret_cast<FakeObject*>(definition) == Current()->definition;
-    return Current()->Result(L"RegisterTaskDefinition " + Text(path) + (same ? L" definition " : L" ? ") +
-                             std::to_wstring(flags) + L" " + Describe(user) + L" " + Describe(password) +
-                             L" " + std::to_wstring(logon) + L" " + Describe(descriptor));
+    return Current()->HandOut(L"RegisterTaskDefinition " + Text(path) + (same ? L" definition " : L" ? ") +
+                                  std::to_wstring(flags) + L" " + Describe(user) + L" " + Describe(password) +
+                                  L" " + std::to_wstring(logon) + L" " + Describe(descriptor),
+                              Current()->registered, task);
+  }
+  // The task runs once the Task Scheduler has been asked about it runs times.
+  static HRESULT STDMETHODCALLTYPE GetState(IRegisteredTask*, TASK_STATE* state) {
+    FakeScheduler* scheduler = Current();
+    *state = scheduler->statesAsked++ >= scheduler->readyStates ? TASK_STATE_RUNNING : TASK_STATE_READY;
+    return scheduler->Result(L"State");
+  }
+  static HRESULT STDMETHODCALLTYPE GetLastRunTime(IRegisteredTask*, DATE* last) {
+    *last = 0;
+    return Current()->Result(L"LastRunTime");
   }
   static HRESULT STDMETHODCALLTYPE GetRegistrationInfo(ITaskDefinition*, IRegistrationInfo** out) {
     return Current()->HandOut(L"RegistrationInfo", Current()->info, out);
@@ -214,6 +225,9 @@ struct FakeScheduler {
   FakeObject* trigger = nullptr;
   FakeObject* actions = nullptr;
   FakeObject* action = nullptr;
+  FakeObject* registered = nullptr;
+  int statesAsked = 0;
+  int readyStates = 0;
 
   FakeScheduler() {
     Current() = this;
@@ -228,6 +242,7 @@ struct FakeScheduler {
     trigger = Make({kRegistrationTriggerId});
     actions = Make();
     action = Make({__uuidof(IExecAction)});
+    registered = Make();
     for (const auto& object : objects) object->references = 0;
 
     service->Set(&ITaskService::Connect, Connect);
@@ -251,6 +266,8 @@ struct FakeScheduler {
     actions->Set(&IActionCollection::Create, CreateAction);
     action->Set(&IExecAction::put_Path, PutPath);
     action->Set(&IExecAction::put_WorkingDirectory, PutWorkingDirectory);
+    registered->Set(&IRegisteredTask::get_State, GetState);
+    registered->Set(&IRegisteredTask::get_LastRunTime, GetLastRunTime);
   }
   ~FakeScheduler() { Current() = nullptr; }
 
@@ -279,9 +296,12 @@ const std::vector<std::wstring> kAllCalls = {
     L"Actions",
     L"CreateAction 0",
     L"QueryInterface IExecAction",
-    L"Path Quillmere.exe",
+    L"Path \"C:\\Program Files\\VEROZO\\Quillmere\\Quillmere.exe\"",
     L"WorkingDirectory C:\\Program Files\\VEROZO\\Quillmere\\",
     L"RegisterTaskDefinition TASK_RUN_QUILLMERE definition 6 empty empty 3 \"\"",
+    // Once the program runs, the task goes.
+    L"State",
+    L"DeleteTask TASK_RUN_QUILLMERE 0",
 };
 
 class StartTaskTest : public testing::Test {
@@ -302,17 +322,42 @@ TEST_F(StartTaskTest, RegistersTheTaskWithEverySettingInOrder) {
   FakeScheduler withoutFolder;
   EXPECT_TRUE(CreateStartTask(nullptr));
   std::vector<std::wstring> expected = kAllCalls;
-  expected.erase(expected.end() - 2);
+  const auto path =
+      std::find(expected.begin(), expected.end(), L"WorkingDirectory C:\\Program Files\\VEROZO\\Quillmere\\");
+  ASSERT_NE(expected.end(), path);
+  // Without a folder there is no full path to give.
+  *(path - 1) = L"Path Quillmere.exe";
+  expected.erase(path);
   EXPECT_EQ(expected, withoutFolder.calls);
   EXPECT_EQ(0, withoutFolder.Outstanding());
 }
 
+// A task the Task Scheduler does not start at once is asked about again until it runs, and only
+// then removed.
+TEST_F(StartTaskTest, TheTaskGoesOnlyOnceItsProgramRan) {
+  FakeScheduler scheduler;
+  scheduler.readyStates = 2;
+  EXPECT_TRUE(CreateStartTask(L"C:\\Program Files\\VEROZO\\Quillmere\\"));
+  std::vector<std::wstring> expected(kAllCalls.begin(), kAllCalls.end() - 2);
+  for (const wchar_t* call :
+       {L"State", L"LastRunTime", L"State", L"LastRunTime", L"State", L"DeleteTask TASK_RUN_QUILLMERE 0"})
+    expected.push_back(call);
+  EXPECT_EQ(expected, scheduler.calls);
+  EXPECT_EQ(0, scheduler.Outstanding());
+}
+
 TEST_F(StartTaskTest, AFailingStepEndsTheRestButAFailingDeleteIsPassedOver) {
+  const size_t registration = size_t(
+      std::find_if(kAllCalls.begin(), kAllCalls.end(),
+                   [](const std::wstring& call) { return call.rfind(L"RegisterTaskDefinition", 0) == 0; }) -
+      kAllCalls.begin());
   for (size_t step = 0; step < kAllCalls.size(); ++step) {
     FakeScheduler scheduler;
     scheduler.failAt = int(step);
+    // The deletes are passed over, and nothing after the registration undoes it.
     const bool deleteStep = kAllCalls[step].rfind(L"DeleteTask", 0) == 0;
-    EXPECT_EQ(deleteStep, CreateStartTask(L"C:\\Program Files\\VEROZO\\Quillmere\\")) << step;
+    EXPECT_EQ(deleteStep || step > registration, CreateStartTask(L"C:\\Program Files\\VEROZO\\Quillmere\\"))
+        << step;
     const std::vector<std::wstring> expected(kAllCalls.begin(),
                                              deleteStep ? kAllCalls.end() : kAllCalls.begin() + step + 1);
     EXPECT_EQ(expected, scheduler.calls) << "failing at " << step;

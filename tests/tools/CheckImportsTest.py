@@ -1,7 +1,8 @@
 """tools/check-imports on small 32-bit programs linked here with the i686 toolchain: a build whose
 imports, ordinary or delay-loaded, are all on the list passes; an unlisted import, a later-than-XP
-function someone listed, a missing program and a program asking for a later subsystem each fail
-with a message naming it."""
+function someone listed, a missing program, a program asking for a later subsystem, an ordinary
+import of a DLL that is no known DLL of the system, and delay-loaded imports without the hook that
+loads them from the system folder each fail with a message naming it."""
 
 import importlib.machinery
 import importlib.util
@@ -22,6 +23,12 @@ TICKS = ("kernel32", "unsigned long __stdcall GetTickCount(void);", "GetTickCoun
 TICKS64 = ("kernel32", "unsigned long long __stdcall GetTickCount64(void);", "GetTickCount64();")
 HTONS = ("ws2_32", "unsigned short __stdcall htons(unsigned short);", "htons(1);")
 INET_PTON = ("ws2_32", "int __stdcall inet_pton(int, const char*, void*);", "inet_pton(2, \"1.2.3.4\", 0);")
+# version.dll is no known DLL: one planted beside a program would be loaded in its place.
+VERSION_SIZE = (
+    "version",
+    "unsigned long __stdcall GetFileVersionInfoSizeW(const unsigned short*, unsigned long*);",
+    "GetFileVersionInfoSizeW(0, 0);",
+)
 
 PROGRAMS = {
     "quillmere/Quillmere.exe": [SLEEP, HTONS],
@@ -73,15 +80,18 @@ def delay_library(folder, library, calls):
     return output
 
 
-def link(path, calls, extra=(), delayed=()):
+def link(path, calls, extra=(), delayed=(), safe_search=True):
     """Links a program that imports each call, without any runtime around it; the calls into the
-    libraries named in delayed go through delay-load imports."""
+    libraries named in delayed go through delay-load imports, and with safe_search the program
+    carries the library's function that sends them to the system folder."""
     os.makedirs(os.path.dirname(path), exist_ok=True)
     source = path + ".c"
     with open(source, "w", encoding="utf-8") as out:
         if delayed:
             # Stands in for the toolchain's loader helper, which needs the runtime; never called.
             out.write("void* __stdcall __delayLoadHelper2(void* d, void** f) { (void)d; return *f; }\n")
+        if delayed and safe_search:
+            out.write('void secure(void) __asm__("_ZN6KivLib15SecureDllSearchEv");\nvoid secure(void) {}\n')
         declare_and_call(out, "start", calls)
     kind = ["-shared"] if path.endswith(".dll") else []
     folder = path + ".delay"
@@ -100,10 +110,11 @@ def link(path, calls, extra=(), delayed=()):
 
 @unittest.skipUnless(shutil.which(GCC), "needs the i686 mingw-w64 toolchain")
 class CheckImports(unittest.TestCase):
-    def run_check(self, programs, listed=LIST, extra=None, delayed=()):
+    def run_check(self, programs, listed=LIST, extra=None, delayed=(), safe_search=True):
         with tempfile.TemporaryDirectory() as root:
             for relative, calls in programs.items():
-                link(os.path.join(root, "build", relative), calls, (extra or {}).get(relative, ()), delayed)
+                link(os.path.join(root, "build", relative), calls, (extra or {}).get(relative, ()), delayed,
+                     safe_search)
             list_path = os.path.join(root, "imports.txt")
             with open(list_path, "w", encoding="utf-8") as out:
                 out.write(listed)
@@ -125,6 +136,24 @@ class CheckImports(unittest.TestCase):
         result = self.run_check(programs, delayed=("ws2_32",))
         self.assertEqual(result.returncode, 1, result.stdout)
         self.assertIn("Quillmere.exe: ws2_32.dll!inet_pton is not on the list", result.stderr)
+
+    def test_a_dll_that_is_no_known_dll_is_taken_only_delay_loaded_through_the_hook(self):
+        programs = {**PROGRAMS, "setup/setup.exe": [SLEEP, VERSION_SIZE]}
+        listed = LIST + "[version.dll]\nGetFileVersionInfoSizeW\n"
+        # (why, delayed libraries, whether the hook is there, the text a failure must show or None)
+        cases = [
+            ("imported at start", (), True, "setup.exe: imports version.dll, which is no known DLL"),
+            ("delay-loaded without the hook", ("version",), False, "setup.exe: delay-loads version.dll without"),
+            ("delay-loaded through the hook", ("version",), True, None),
+        ]
+        for why, delayed, safe_search, message in cases:
+            with self.subTest(why):
+                result = self.run_check(programs, listed, delayed=delayed, safe_search=safe_search)
+                if message is None:
+                    self.assertEqual(result.returncode, 0, result.stderr)
+                else:
+                    self.assertEqual(result.returncode, 1, result.stdout)
+                    self.assertIn(message, result.stderr)
 
     def test_each_fault_fails_and_is_named(self):
         # (why, programs, list, extra link options per program, the text the failure must show)
