@@ -7,6 +7,7 @@
 #include "kivlib/core/Platform.h"
 #endif
 #ifdef KIV_TEST_STARTS_LIBRARY
+#include "kivlib/core/SystemLibrary.h"
 #include "kivlib/start/KivLibStart.h"
 #endif
 
@@ -48,6 +49,9 @@ int main(int argc, char** argv) {
 #endif
 #ifdef KIV_TEST_STARTS_LIBRARY
   KivLib::StartKivLib();
+  // Both programs load msimg32 when they start, and the library's blends find it loaded; a draw
+  // whose blend cannot be found reports failure, and a control then forgets its image.
+  KivLib::LoadSystemLibrary(L"msimg32.dll");
 #endif
   testing::InitGoogleTest(&argc, argv);
   ListenForProgress();
