@@ -356,7 +356,11 @@ void CDesktopCalendar::ToggleDisplay() {
     ::ShowWindow(m_hWnd, SW_HIDE);
     return;
   }
-  if (::IsIconic(m_hWnd)) ::ShowWindow(m_hWnd, SW_RESTORE);
+  // The shell answers the taskbar query through a sent message, and while this thread waits the
+  // messages sent to it run: the window may be destroyed meanwhile, and this object deleted with
+  // it. Past the query only the handle is used, and only while it still names a window.
+  const HWND window = m_hWnd;
+  if (::IsIconic(window)) ::ShowWindow(window, SW_RESTORE);
   const RECT rect = GetWindowRect();
   const int w = rect.right - rect.left;
   const int h = rect.bottom - rect.top;
@@ -381,7 +385,8 @@ void CDesktopCalendar::ToggleDisplay() {
         break;
     }
   }
-  ::MoveWindow(m_hWnd, at.x, at.y, w, h, TRUE);
-  if (!IsVisible()) ::ShowWindow(m_hWnd, SW_SHOW);
-  ::SetForegroundWindow(m_hWnd);
+  if (!::IsWindow(window)) return;
+  ::MoveWindow(window, at.x, at.y, w, h, TRUE);
+  if (!::IsWindowVisible(window)) ::ShowWindow(window, SW_SHOW);
+  ::SetForegroundWindow(window);
 }
