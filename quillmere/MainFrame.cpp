@@ -314,6 +314,16 @@ LRESULT CMainFrame::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_FRAMECOMMAND:
       if (HoldWhileDialogOpen(message, wParam, lParam)) return 0;
       break;
+    case WM_QUERYENDSESSION:
+      return TRUE;
+    case WM_ENDSESSION:
+      // The session ends without a Close, and the process with it once this returns: what Close
+      // saves is saved here, the calendar window's place among it.
+      if (wParam) {
+        SaveSettings();
+        if (m_pCalendar) m_pCalendar->SaveWindowSettings();
+      }
+      return 0;
     case WM_HTTPSERVERFAILURE: {
       // The listener's failure is reported in a message box.
       CDialogScope box(this);
