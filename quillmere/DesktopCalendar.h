@@ -50,6 +50,9 @@ class CDesktopCalendar : public CDesktopWindow {
   // The layout that OnCreate attaches, from the window's resource folder.
   void SetLayoutFile(const wchar_t* name);
 
+  // The skin that a menu item chooses ("default", "green" or "white"), or null for other ids.
+  static const wchar_t* SkinOfMenuCommand(unsigned id);
+
   // Defined with the skins (DesktopCalendarSkin.cpp), as is everything that reaches the managers.
   bool ApplySkin(const wchar_t* name);
   bool SetCalendarAttribute(const wchar_t* key, const wchar_t* value);
