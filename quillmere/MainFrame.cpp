@@ -110,6 +110,7 @@ int ModeRequestOf(UINT message, WPARAM wParam, LPARAM lParam, bool& needsCalenda
 
 void FreeHeldMessage(UINT message, LPARAM lParam) {
   if (message == WM_FRAMECOMMAND) delete reinterpret_cast<tagFRAMECOMMAND*>(lParam);
+  if (message == WM_SILENTUPDATEREPLY) CMainFrame::FreeSilentUpdateReply(lParam);
 }
 
 // The frame whose window exists; the library's boxes open a dialog scope on it.
@@ -128,7 +129,8 @@ CMainFrame::CMainFrame()
       m_bStopCompanionNext(false),
       m_nOpenDialogs(0),
       m_bRunningHeld(false),
-      m_bRunPosted(false) {
+      m_bRunPosted(false),
+      m_bSilentCheckRunning(false) {
   m_wPort = 2014;
   // The frame is never shown. As an ordinary window it renders nothing while hidden, where a
   // layered one renders its layout into surfaces of 1024 x 738 on every repaint.
@@ -166,6 +168,8 @@ LRESULT CMainFrame::OnDestroy(UINT message, WPARAM wParam, LPARAM lParam, BOOL& 
   MSG pending;
   while (::PeekMessageW(&pending, m_hWnd, WM_FRAMECOMMAND, WM_FRAMECOMMAND, PM_REMOVE))
     delete reinterpret_cast<tagFRAMECOMMAND*>(pending.lParam);
+  while (::PeekMessageW(&pending, m_hWnd, WM_SILENTUPDATEREPLY, WM_SILENTUPDATEREPLY, PM_REMOVE))
+    FreeSilentUpdateReply(pending.lParam);
   DropHeldMessages();
   if (g_pBoxFrame == this) {
     KivLib::SetMessageBoxScopeHook(nullptr);
@@ -380,6 +384,11 @@ LRESULT CMainFrame::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       m_bRunPosted = false;
       RunHeldMessages();
       return 0;
+    case WM_SILENTUPDATEREPLY:
+      // The next silent check may start; this one's dialog waits for its turn like a command.
+      m_bSilentCheckRunning = false;
+      if (HoldForItsTurn(message, wParam, lParam)) return 0;
+      break;
     case WM_QUITREQUEST:
     case WM_SECONDSTART:
     case WM_CHANGEDISPLAYMODE:
@@ -441,6 +450,9 @@ LRESULT CMainFrame::RunFrameMessage(UINT message, WPARAM wParam, LPARAM lParam) 
       return 0;
     case WM_STARTFRAMETIMER:
       StartFrameTimer(wParam);
+      return 0;
+    case WM_SILENTUPDATEREPLY:
+      OnSilentUpdateReply(lParam);
       return 0;
     case WM_FRAMECOMMAND: {
       tagFRAMECOMMAND* command = reinterpret_cast<tagFRAMECOMMAND*>(lParam);

@@ -36,6 +36,9 @@ enum MainFrameMessage : UINT {
   WM_FRAMECOMMAND = WM_APP + 0x53,
   // Runs the messages held while a dialog was open, once its caller has returned.
   WM_RUNHELD = WM_APP + 0x54,
+  // A silent update check's replies, fetched on a thread of their own: lParam is the fetch,
+  // which the frame lets go of once it has shown what they say.
+  WM_SILENTUPDATEREPLY = WM_APP + 0x55,
 };
 
 // Sent to the companion's taskbar clock window; wParam is the calendar window's handle.
@@ -174,13 +177,20 @@ class CMainFrame : public CHttpHostWnd {
   HWND CreateFrameWindow();
 
   // The update check, its dialog's download buttons and the about box (MainFrameUpdate.cpp).
-  // A silent check shows nothing unless there is a newer version.
+  // A silent check shows nothing unless there is a newer version; it asks the service on a
+  // thread of its own and returns at once, and while it runs another silent check does nothing.
+  // The check from the menus waits for the reply as the about box does.
   virtual void CheckUpdate(bool silent, KivLib::CKivWnd* owner);
+  bool IsSilentUpdateCheckRunning() const { return m_bSilentCheckRunning; }
   // The texts the update check shows in a message box, for the layout check of that box.
   static const wchar_t* const* GetUpdateMessages(int& count);
   virtual void ShowAboutDialog();
   void FillDownloadButtons(KivLib::CKivWnd* dialog, cJSON* reply);
   void SetupClockDownload(KivLib::CKivWnd* dialog);
+  // The same with the companion's reply fetched already (null: none came).
+  void SetupClockDownload(KivLib::CKivWnd* dialog, cJSON* reply);
+  // Lets go of the fetch that a WM_SILENTUPDATEREPLY carries.
+  static void FreeSilentUpdateReply(LPARAM fetch);
   // Bound to the download buttons' event lists: their menu's COPY and OPEN.
   bool OnDownloadButton(void* notify);
 
@@ -229,6 +239,11 @@ class CMainFrame : public CHttpHostWnd {
   void RunHeldMessages();
   void RunHeldMessage(const tagHELDMESSAGE& held);
   void DropHeldMessages();
+  void StartSilentUpdateCheck();
+  void OnSilentUpdateReply(LPARAM fetch);
+  // What the check shows for the reply (null: none came); companion points to the companion's
+  // reply when it came with it, and null fetches that now.
+  void ShowUpdateReply(bool silent, KivLib::CKivWnd* owner, cJSON* reply, cJSON** companion);
   // A dialog scope's two ends, and the library's boxes told through its box hook.
   void EnterDialog();
   void LeaveDialog();
@@ -243,6 +258,8 @@ class CMainFrame : public CHttpHostWnd {
   bool m_bRunningHeld;
   // Set while a WM_RUNHELD is on its way, so that only one chain of turns ever runs.
   bool m_bRunPosted;
+  // Set from the start of a silent update check's fetch until its replies have come back.
+  bool m_bSilentCheckRunning;
   std::deque<tagHELDMESSAGE> m_held;
   // Calendar windows that a remake closed and that have not gone yet.
   std::vector<CDesktopCalendar*> m_retiring;

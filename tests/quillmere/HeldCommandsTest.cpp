@@ -302,7 +302,21 @@ TEST_F(HeldCommands, TheFramesDialogsAndBoxesHoldACommandUntilTheyClose) {
       {"update dialog", R"({"ver":"2017061902","url1":"http://127.0.0.1/q.exe"})", false,
        [](CMainFrame& frame) { frame.CMainFrame::CheckUpdate(false, &frame); }},
       {"silent update dialog", R"({"ver":"2017061902"})", false,
-       [](CMainFrame& frame) { frame.CMainFrame::CheckUpdate(true, &frame); }},
+       [](CMainFrame& frame) {
+         // The silent check returns at once; its dialog comes with the reply, and nothing else
+         // runs before it.
+         frame.CMainFrame::CheckUpdate(true, &frame);
+         MSG reply;
+         const DWORD start = ::GetTickCount();
+         while (::GetTickCount() - start < kivtest::kEventWaitMs) {
+           if (::PeekMessageW(&reply, frame.GetHWND(), WM_SILENTUPDATEREPLY, WM_SILENTUPDATEREPLY,
+                              PM_REMOVE)) {
+             ::DispatchMessageW(&reply);
+             break;
+           }
+           ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_POSTMESSAGE);
+         }
+       }},
       {"about box", "{}", false, [](CMainFrame& frame) { frame.CMainFrame::ShowAboutDialog(); }},
       {"no newer version box", R"({"ver":"2017061901"})", true,
        [](CMainFrame& frame) { frame.CMainFrame::CheckUpdate(false, &frame); }},
