@@ -138,6 +138,18 @@ void CDesktopCalendar::SetLayoutFile(const wchar_t* name) { SetTextBuffer(&m_pst
 
 void CDesktopCalendar::SetTaskbarQuery(TASKBARQUERY query) { g_taskbarQuery = query; }
 
+const wchar_t* CDesktopCalendar::SkinOfMenuCommand(unsigned id) {
+  switch (id) {
+    case IDM_SKIN_DEFAULT:
+      return L"default";
+    case IDM_SKIN_GREEN:
+      return L"green";
+    case IDM_SKIN_WHITE:
+      return L"white";
+  }
+  return nullptr;
+}
+
 LRESULT CDesktopCalendar::OnCreate(UINT, WPARAM, LPARAM, BOOL& handled) {
   handled = TRUE;
   m_pCreater = new CRUZEdorCreater;
@@ -297,11 +309,12 @@ bool CDesktopCalendar::MenuCommand(unsigned id) {
     case IDM_MOUSE_FIXED:
       return SetMouseMode(MOUSEMODE_FIXED);
     case IDM_SKIN_DEFAULT:
-      return ApplySkin(L"default");
     case IDM_SKIN_GREEN:
-      return ApplySkin(L"green");
     case IDM_SKIN_WHITE:
-      return ApplySkin(L"white");
+      // The menu's command runs below the frame manager that hooked the menu's panel, and a skin
+      // deletes that manager: the frame applies it in a turn of its own, held like a remake.
+      ::PostMessageW(frame, WM_CALENDARMENUCOMMAND, id, 0);
+      return true;
     case IDM_WIN10_AERO:
       ::PostMessageW(frame, WM_TOGGLEAERO, 0, 0);
       return true;
@@ -356,7 +369,11 @@ void CDesktopCalendar::ToggleDisplay() {
     ::ShowWindow(m_hWnd, SW_HIDE);
     return;
   }
-  if (::IsIconic(m_hWnd)) ::ShowWindow(m_hWnd, SW_RESTORE);
+  // The shell answers the taskbar query through a sent message, and while this thread waits the
+  // messages sent to it run: the window may be destroyed meanwhile, and this object deleted with
+  // it. Past the query only the handle is used, and only while it still names a window.
+  const HWND window = m_hWnd;
+  if (::IsIconic(window)) ::ShowWindow(window, SW_RESTORE);
   const RECT rect = GetWindowRect();
   const int w = rect.right - rect.left;
   const int h = rect.bottom - rect.top;
@@ -381,7 +398,8 @@ void CDesktopCalendar::ToggleDisplay() {
         break;
     }
   }
-  ::MoveWindow(m_hWnd, at.x, at.y, w, h, TRUE);
-  if (!IsVisible()) ::ShowWindow(m_hWnd, SW_SHOW);
-  ::SetForegroundWindow(m_hWnd);
+  if (!::IsWindow(window)) return;
+  ::MoveWindow(window, at.x, at.y, w, h, TRUE);
+  if (!::IsWindowVisible(window)) ::ShowWindow(window, SW_SHOW);
+  ::SetForegroundWindow(window);
 }

@@ -19,6 +19,11 @@ constexpr UINT_PTR TIMER_CLOCK = 101;
 // the work area stay as they are.
 POINT CorrectWindowPosition(POINT wanted, const RECT& workArea, SIZE layoutSize);
 
+// True for a name that ApplySkin may turn into a file name: up to 32 letters, digits, '_' and
+// '-', and none of the names Windows keeps for devices (NUL, CON, PRN, AUX, COM1 to COM9, LPT1
+// to LPT9, in any case).
+bool IsSkinName(const wchar_t* name);
+
 class CDesktopCalendar : public CDesktopWindow {
  public:
   explicit CDesktopCalendar(CMainFrame* frame);
@@ -44,6 +49,9 @@ class CDesktopCalendar : public CDesktopWindow {
   void ToggleDisplay();
   // The layout that OnCreate attaches, from the window's resource folder.
   void SetLayoutFile(const wchar_t* name);
+
+  // The skin that a menu item chooses ("default", "green" or "white"), or null for other ids.
+  static const wchar_t* SkinOfMenuCommand(unsigned id);
 
   // Defined with the skins (DesktopCalendarSkin.cpp), as is everything that reaches the managers.
   bool ApplySkin(const wchar_t* name);

@@ -122,6 +122,21 @@ bool FindTarget(const tagREQUESTPARTS& parts, const char*& target, const char*& 
   return true;
 }
 
+bool IsSchemeChar(char c, bool first) {
+  const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+  return letter || (!first && ((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'));
+}
+
+// Where the authority of an absolute-form target ("http://host:port/path") starts, or null for any
+// other target: only a scheme at the very start, followed by "://", makes one. A "://" further on,
+// in a parameter, names nothing.
+const char* FindAbsoluteAuthority(const char* target, const char* targetEnd) {
+  const char* c = target;
+  while (c < targetEnd && IsSchemeChar(*c, c == target)) ++c;
+  if (c == target || targetEnd - c < 3 || memcmp(c, "://", 3) != 0) return nullptr;
+  return c + 3;
+}
+
 }  // namespace
 
 bool IsBrowserRelayed(const char* text) {
@@ -168,9 +183,8 @@ HttpFieldFound ParseUrlHost(const char* text, CKivString& host) {
   const char* targetEnd = nullptr;
   bool post = false;
   if (!FindTarget(parts, target, targetEnd, post)) return HTTP_FIELD_NONE;
-  const char* scheme = FindBytes(target, static_cast<size_t>(targetEnd - target), "://");
-  if (!scheme) return HTTP_FIELD_NONE;
-  const char* start = scheme + 3;
+  const char* start = FindAbsoluteAuthority(target, targetEnd);
+  if (!start) return HTTP_FIELD_NONE;
   const char* end = start;
   while (end < targetEnd && *end != '/') ++end;
   if (end == targetEnd) return HTTP_FIELD_NONE;
@@ -185,10 +199,17 @@ HttpFieldFound ParseRequestLine(const char* text, char* path, int pathBytes) {
   const char* targetEnd = nullptr;
   bool post = false;
   if (!FindTarget(parts, start, targetEnd, post)) return HTTP_FIELD_NONE;
-  // A line that names another protocol version keeps that text at the end of its path.
-  const char* end = FindBytes(start, static_cast<size_t>(parts.lineEnd - start), " HTTP/1.1");
-  if (!end && !parts.lineEnded) return HTTP_FIELD_NONE;
-  if (!end) end = parts.lineEnd;
+  // The path is the target alone: the protocol version after it, whichever it is, is no part of
+  // the last parameter. A line without a version counts once it has ended.
+  if (!parts.lineEnded &&
+      FindBytes(targetEnd, static_cast<size_t>(parts.lineEnd - targetEnd), " HTTP/") != targetEnd)
+    return HTTP_FIELD_NONE;
+  // An absolute-form target carries its path after the authority.
+  if (const char* authority = FindAbsoluteAuthority(start, targetEnd)) {
+    start = authority;
+    while (start < targetEnd && *start != '/') ++start;
+  }
+  const char* end = targetEnd;
   const size_t pathLength = static_cast<size_t>(end - start);
   const char* body = nullptr;
   size_t bodyLength = 0;

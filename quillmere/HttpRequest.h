@@ -39,10 +39,13 @@ enum HttpFieldFound { HTTP_FIELD_NONE, HTTP_FIELD_FOUND, HTTP_FIELD_TOO_LONG, HT
 // follows that line. Nothing is searched for anywhere else in the text.
 // The value of the one Host field, its surrounding blanks taken off.
 HttpFieldFound ParseHostHeader(const char* text, KivLib::CKivString& host);
-// The host of an absolute-form target in the request line (between "://" and the next '/').
+// The host of an absolute-form target in the request line (a scheme at its start, then "://", up to
+// the next '/'); a "://" anywhere else names no host.
 HttpFieldFound ParseUrlHost(const char* text, KivLib::CKivString& host);
 // The path of a GET or POST request line into path (pathBytes of room, at least
-// kHttpPathChars + 1); for POST, followed by the body of exactly the Content-Length bytes.
+// kHttpPathChars + 1): its target up to the blank before the protocol version, for an
+// absolute-form target the part after the authority; for POST, followed by the body of exactly
+// the Content-Length bytes.
 HttpFieldFound ParseRequestLine(const char* text, char* path, int pathBytes);
 
 // True when a header field (up to the first empty line, or the end of the text) is an Origin header, or a

@@ -27,9 +27,9 @@ constexpr int kMaxCompanionRounds = 10;
 // Held messages collapse by kind, so only a program that posts ids of every kind reaches this.
 constexpr size_t kMaxHeldMessages = 16;
 
-// What a held message does, as far as holding goes: a later message of the same kind replaces an
-// earlier one, since only the last display mode, skin or restart asked for matters once the
-// dialog closes. Kinds of their own lie above the frame's command kinds and the menu ids.
+// What a held message does, as far as holding goes: messages of one kind collapse, since only
+// what they lead to together matters once the program has time for them. Kinds of their own lie
+// above the frame's command kinds and the menu ids.
 enum HeldKind : UINT {
   HELD_EXIT = 0x10000,
   HELD_SECOND_START,
@@ -38,11 +38,19 @@ enum HeldKind : UINT {
   HELD_CLOSE_BUTTON,
   HELD_SKIN,
   HELD_VISIBILITY,
+  HELD_TOGGLE_DISPLAY,
+  HELD_MOUSE_MODE,
 };
+
+// Kinds whose messages each flip a state: a second one cancels the first.
+bool IsToggleKind(UINT kind) { return kind == HELD_TRANSLUCENCY || kind == HELD_TOGGLE_DISPLAY; }
+// Kinds whose messages ask for a mode that the same request switches off again.
+bool IsModeKind(UINT kind) { return kind == HELD_DISPLAY_MODE || kind == HELD_MOUSE_MODE; }
 
 UINT HeldKindOfMenuCommand(UINT id) {
   if (id >= IDM_MODE_NORMAL && id <= IDM_MODE_DESKTOP) return HELD_DISPLAY_MODE;
   if (id >= IDM_SKIN_DEFAULT && id <= IDM_SKIN_WHITE) return HELD_SKIN;
+  if (id == IDM_MOUSE_CLICKTHROUGH || id == IDM_MOUSE_FIXED) return HELD_MOUSE_MODE;
   if (id == IDM_WIN10_AERO) return HELD_TRANSLUCENCY;
   return id;
 }
@@ -57,6 +65,8 @@ UINT HeldKindOfCommand(const tagFRAMECOMMAND* command) {
     case FRAMECMD_SHOW:
     case FRAMECMD_HIDE:
       return HELD_VISIBILITY;
+    case FRAMECMD_TOGGLE_DISPLAY:
+      return HELD_TOGGLE_DISPLAY;
     default:
       // The other commands are kinds of their own, the restart among them.
       return IDM_CALENDAR_LAST + 1 + static_cast<UINT>(command->kind);
@@ -83,8 +93,24 @@ UINT HeldKindOf(UINT message, WPARAM wParam, LPARAM lParam) {
   return message;
 }
 
+// The mode a message of a mode kind asks for, and whether it acts only on a calendar window that
+// exists when its turn comes (a menu item, a control command) or makes one (the calendar's own
+// message).
+int ModeRequestOf(UINT message, WPARAM wParam, LPARAM lParam, bool& needsCalendar) {
+  needsCalendar = true;
+  if (message == WM_FRAMECOMMAND) return reinterpret_cast<const tagFRAMECOMMAND*>(lParam)->nValue;
+  if (message == WM_CALENDARMENUCOMMAND) {
+    if (wParam == IDM_MOUSE_CLICKTHROUGH) return MOUSEMODE_CLICKTHROUGH;
+    if (wParam == IDM_MOUSE_FIXED) return MOUSEMODE_FIXED;
+    return static_cast<int>(wParam - IDM_MODE_NORMAL);
+  }
+  needsCalendar = false;
+  return static_cast<int>(wParam);
+}
+
 void FreeHeldMessage(UINT message, LPARAM lParam) {
   if (message == WM_FRAMECOMMAND) delete reinterpret_cast<tagFRAMECOMMAND*>(lParam);
+  if (message == WM_SILENTUPDATEREPLY) CMainFrame::FreeSilentUpdateReply(lParam);
 }
 
 // The frame whose window exists; the library's boxes open a dialog scope on it.
@@ -102,7 +128,9 @@ CMainFrame::CMainFrame()
       m_nCompanionRounds(0),
       m_bStopCompanionNext(false),
       m_nOpenDialogs(0),
-      m_bRunningHeld(false) {
+      m_bRunningHeld(false),
+      m_bRunPosted(false),
+      m_bSilentCheckRunning(false) {
   m_wPort = 2014;
   // The frame is never shown. As an ordinary window it renders nothing while hidden, where a
   // layered one renders its layout into surfaces of 1024 x 738 on every repaint.
@@ -140,6 +168,8 @@ LRESULT CMainFrame::OnDestroy(UINT message, WPARAM wParam, LPARAM lParam, BOOL& 
   MSG pending;
   while (::PeekMessageW(&pending, m_hWnd, WM_FRAMECOMMAND, WM_FRAMECOMMAND, PM_REMOVE))
     delete reinterpret_cast<tagFRAMECOMMAND*>(pending.lParam);
+  while (::PeekMessageW(&pending, m_hWnd, WM_SILENTUPDATEREPLY, WM_SILENTUPDATEREPLY, PM_REMOVE))
+    FreeSilentUpdateReply(pending.lParam);
   DropHeldMessages();
   if (g_pBoxFrame == this) {
     KivLib::SetMessageBoxScopeHook(nullptr);
@@ -240,10 +270,9 @@ CMainFrame::CDialogScope::~CDialogScope() {
 void CMainFrame::EnterDialog() { ++m_nOpenDialogs; }
 
 void CMainFrame::LeaveDialog() {
-  if (--m_nOpenDialogs > 0 || m_held.empty()) return;
-  // Posted, not run here: the code that opened the dialog may still use what the held messages
-  // remake.
-  if (IsWindow()) ::PostMessageW(m_hWnd, WM_RUNHELD, 0, 0);
+  // Run on a later turn, not here: the code that opened the dialog may still use what the held
+  // messages remake.
+  if (--m_nOpenDialogs == 0) ScheduleHeld();
 }
 
 void CMainFrame::OnLibraryBox(bool open) {
@@ -255,10 +284,11 @@ void CMainFrame::OnLibraryBox(bool open) {
     frame->LeaveDialog();
 }
 
-bool CMainFrame::HoldWhileDialogOpen(UINT message, WPARAM wParam, LPARAM lParam) {
-  // Behind messages that still wait, a newcomer waits its turn too, so that the order stays.
-  if (m_nOpenDialogs == 0 && (m_held.empty() || m_bRunningHeld)) return false;
-  const UINT kind = HeldKindOf(message, wParam, lParam);
+bool CMainFrame::HoldForItsTurn(UINT message, WPARAM wParam, LPARAM lParam) {
+  // Behind messages that still wait, or a calendar window that still has to go, a newcomer waits
+  // its turn too, so that the order stays and no second window is made meanwhile.
+  if (m_nOpenDialogs == 0 && (m_bRunningHeld || (m_held.empty() && m_retiring.empty()))) return false;
+  tagHELDMESSAGE newcomer = {message, wParam, lParam, HeldKindOf(message, wParam, lParam), {}, false};
   if (message == WM_QUITREQUEST) {
     for (const tagHELDMESSAGE& held : m_held)
       if (held.kind == HELD_EXIT) return true;
@@ -267,33 +297,80 @@ bool CMainFrame::HoldWhileDialogOpen(UINT message, WPARAM wParam, LPARAM lParam)
     // in its turn, before the main loop reads the WM_QUIT.
     if (m_nOpenDialogs > 0) ::PostQuitMessage(0);
   } else {
-    for (auto held = m_held.begin(); held != m_held.end(); ++held) {
-      if (held->kind != kind) continue;
-      FreeHeldMessage(held->message, held->lParam);
-      m_held.erase(held);
-      break;
+    const bool modes = IsModeKind(newcomer.kind);
+    int request = 0;
+    if (modes) {
+      request = ModeRequestOf(message, wParam, lParam, newcomer.bNeedsCalendar);
+      // Only the mode it asks for is kept.
+      FreeHeldMessage(message, lParam);
+      newcomer.message = 0;
+      newcomer.lParam = 0;
     }
+    if (CollapseHeld(newcomer)) return true;
+    if (modes) AddModeRequest(newcomer.modes, request);
     // A program that keeps sending while a dialog stays open must not fill the memory; exit
     // always finds its place.
     if (m_held.size() >= kMaxHeldMessages) {
-      FreeHeldMessage(message, lParam);
+      FreeHeldMessage(newcomer.message, newcomer.lParam);
       return true;
     }
   }
-  m_held.push_back({message, wParam, lParam, kind});
+  m_held.push_back(newcomer);
+  ScheduleHeld();
   return true;
 }
 
+bool CMainFrame::CollapseHeld(tagHELDMESSAGE& newcomer) {
+  for (auto held = m_held.begin(); held != m_held.end(); ++held) {
+    if (held->kind != newcomer.kind) continue;
+    FreeHeldMessage(held->message, held->lParam);
+    if (IsToggleKind(newcomer.kind)) {
+      // Two flips are none.
+      FreeHeldMessage(newcomer.message, newcomer.lParam);
+      m_held.erase(held);
+      return true;
+    }
+    if (IsModeKind(newcomer.kind)) {
+      // The newcomer's request is folded in after the held ones.
+      newcomer.modes = held->modes;
+      newcomer.bNeedsCalendar = newcomer.bNeedsCalendar && held->bNeedsCalendar;
+    }
+    m_held.erase(held);
+    return false;
+  }
+  return false;
+}
+
+void CMainFrame::ScheduleHeld() {
+  if (m_bRunPosted || m_nOpenDialogs > 0 || !m_retiring.empty() || m_held.empty() || !IsWindow()) return;
+  m_bRunPosted = ::PostMessageW(m_hWnd, WM_RUNHELD, 0, 0) != FALSE;
+}
+
 void CMainFrame::RunHeldMessages() {
-  if (m_nOpenDialogs > 0 || m_held.empty()) return;
+  if (m_nOpenDialogs > 0 || !m_retiring.empty() || m_held.empty()) return;
   const tagHELDMESSAGE held = m_held.front();
   m_held.pop_front();
   m_bRunningHeld = true;
-  RunFrameMessage(held.message, held.wParam, held.lParam);
+  RunHeldMessage(held);
   m_bRunningHeld = false;
-  // One a turn: a remake posts the old window's WM_CLOSE, which thus destroys that window before
-  // the next held message makes another.
-  if (!m_held.empty() && m_nOpenDialogs == 0 && IsWindow()) ::PostMessageW(m_hWnd, WM_RUNHELD, 0, 0);
+  // One a turn: the next runs on a later turn, after the window this one closed has gone.
+  ScheduleHeld();
+}
+
+void CMainFrame::RunHeldMessage(const tagHELDMESSAGE& held) {
+  if (!IsModeKind(held.kind)) {
+    RunFrameMessage(held.message, held.wParam, held.lParam);
+    return;
+  }
+  if (held.bNeedsCalendar && !m_pCalendar) return;
+  if (held.kind == HELD_MOUSE_MODE) {
+    const int mode = ModeAfterRequests(held.modes, m_pCalendar->m_nMouseMode);
+    if (mode != m_pCalendar->m_nMouseMode) m_pCalendar->SetMouseMode(mode);
+    return;
+  }
+  const int current = m_pCalendar ? m_pCalendar->m_nDisplayMode : DISPLAYMODE_NORMAL;
+  if (ModeRequestsCancel(held.modes, current)) return;
+  RemakeCalendar(ModeAfterRequests(held.modes, current), m_settings.bAero);
 }
 
 void CMainFrame::DropHeldMessages() {
@@ -304,16 +381,32 @@ void CMainFrame::DropHeldMessages() {
 LRESULT CMainFrame::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_RUNHELD:
+      m_bRunPosted = false;
       RunHeldMessages();
       return 0;
+    case WM_SILENTUPDATEREPLY:
+      // The next silent check may start; this one's dialog waits for its turn like a command.
+      m_bSilentCheckRunning = false;
+      if (HoldForItsTurn(message, wParam, lParam)) return 0;
+      break;
     case WM_QUITREQUEST:
     case WM_SECONDSTART:
     case WM_CHANGEDISPLAYMODE:
     case WM_TOGGLEAERO:
     case WM_CALENDARCLOSE:
     case WM_FRAMECOMMAND:
-      if (HoldWhileDialogOpen(message, wParam, lParam)) return 0;
+      if (HoldForItsTurn(message, wParam, lParam)) return 0;
       break;
+    case WM_QUERYENDSESSION:
+      return TRUE;
+    case WM_ENDSESSION:
+      // The session ends without a Close, and the process with it once this returns: what Close
+      // saves is saved here, the calendar window's place among it.
+      if (wParam) {
+        SaveSettings();
+        if (m_pCalendar) m_pCalendar->SaveWindowSettings();
+      }
+      return 0;
     case WM_HTTPSERVERFAILURE: {
       // The listener's failure is reported in a message box.
       CDialogScope box(this);
@@ -358,6 +451,9 @@ LRESULT CMainFrame::RunFrameMessage(UINT message, WPARAM wParam, LPARAM lParam) 
     case WM_STARTFRAMETIMER:
       StartFrameTimer(wParam);
       return 0;
+    case WM_SILENTUPDATEREPLY:
+      OnSilentUpdateReply(lParam);
+      return 0;
     case WM_FRAMECOMMAND: {
       tagFRAMECOMMAND* command = reinterpret_cast<tagFRAMECOMMAND*>(lParam);
       if (command) RunFrameCommand(*command);
@@ -379,7 +475,9 @@ bool CMainFrame::HandleNotify(tagUINOTIFY& notify) {
       }
       if (wcscmp(name, L"BTN_CALENDAR") == 0) {
         const int mode = m_pCalendar ? CurrentDisplayMode() : 0;
-        ChangeDisplayMode(mode >= 2 ? 0 : mode + 1, m_settings.bAero);
+        const int next = mode >= 2 ? 0 : mode + 1;
+        if (!HoldForItsTurn(WM_CHANGEDISPLAYMODE, static_cast<WPARAM>(next), 0))
+          ChangeDisplayMode(next, m_settings.bAero);
         return true;
       }
       return false;

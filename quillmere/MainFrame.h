@@ -5,7 +5,9 @@
 #pragma once
 
 #include <deque>
+#include <vector>
 
+#include "quillmere/DisplayModes.h"
 #include "quillmere/HttpHostWnd.h"
 #include "quillmere/Settings.h"
 
@@ -34,6 +36,9 @@ enum MainFrameMessage : UINT {
   WM_FRAMECOMMAND = WM_APP + 0x53,
   // Runs the messages held while a dialog was open, once its caller has returned.
   WM_RUNHELD = WM_APP + 0x54,
+  // A silent update check's replies, fetched on a thread of their own: lParam is the fetch,
+  // which the frame lets go of once it has shown what they say.
+  WM_SILENTUPDATEREPLY = WM_APP + 0x55,
 };
 
 // Sent to the companion's taskbar clock window; wParam is the calendar window's handle.
@@ -114,11 +119,13 @@ class CMainFrame : public CHttpHostWnd {
   // Marks the time one of the program's dialogs or message boxes is open. Its modal loop
   // dispatches the frame's messages, and the code that opened it still uses the calendar window
   // and its frame managers when it closes; so the messages that would remake, hide or destroy
-  // that window (control commands, display modes, the close button, exit) are held while any
-  // scope lives and run in their order once the last one has ended and its caller has returned,
-  // one a turn. A later command of the same kind replaces an earlier one, so that only the last
-  // display mode, skin or restart asked for runs, and the number held stays small. An exit that
-  // comes meanwhile ends every modal loop first. A null frame holds nothing.
+  // that window (control commands, display modes, skins, the close button, exit) are held while
+  // any scope lives and run in their order once the last one has ended and its caller has
+  // returned, one a turn. The same queue holds them while a calendar window that a remake closed
+  // has not gone yet, so that each old window is destroyed before the next is made. Held commands
+  // collapse by kind: a later skin or restart replaces an earlier one, two flips of a toggle are
+  // none, and display and mouse modes fold into the mode they lead to. An exit that comes
+  // meanwhile ends every modal loop first. A null frame holds nothing.
   class CDialogScope {
    public:
     explicit CDialogScope(CMainFrame* frame);
@@ -148,6 +155,8 @@ class CMainFrame : public CHttpHostWnd {
   bool LoadSettings();
   bool SaveSettings();
   bool ChangeDisplayMode(int mode, bool aero);
+  // Closes the calendar window, if any, and makes a new one in exactly that mode.
+  bool RemakeCalendar(int mode, bool aero);
   // Called by the calendar window just before it deletes itself; clears the pointer when it
   // points to that window.
   void ForgetCalendar(CDesktopCalendar* calendar);
@@ -168,13 +177,20 @@ class CMainFrame : public CHttpHostWnd {
   HWND CreateFrameWindow();
 
   // The update check, its dialog's download buttons and the about box (MainFrameUpdate.cpp).
-  // A silent check shows nothing unless there is a newer version.
+  // A silent check shows nothing unless there is a newer version; it asks the service on a
+  // thread of its own and returns at once, and while it runs another silent check does nothing.
+  // The check from the menus waits for the reply as the about box does.
   virtual void CheckUpdate(bool silent, KivLib::CKivWnd* owner);
+  bool IsSilentUpdateCheckRunning() const { return m_bSilentCheckRunning; }
   // The texts the update check shows in a message box, for the layout check of that box.
   static const wchar_t* const* GetUpdateMessages(int& count);
   virtual void ShowAboutDialog();
   void FillDownloadButtons(KivLib::CKivWnd* dialog, cJSON* reply);
   void SetupClockDownload(KivLib::CKivWnd* dialog);
+  // The same with the companion's reply fetched already (null: none came).
+  void SetupClockDownload(KivLib::CKivWnd* dialog, cJSON* reply);
+  // Lets go of the fetch that a WM_SILENTUPDATEREPLY carries.
+  static void FreeSilentUpdateReply(LPARAM fetch);
   // Bound to the download buttons' event lists: their menu's COPY and OPEN.
   bool OnDownloadButton(void* notify);
 
@@ -202,21 +218,37 @@ class CMainFrame : public CHttpHostWnd {
   int CurrentDisplayMode() const;
   // The frame's own messages, after the holding check.
   LRESULT RunFrameMessage(UINT message, WPARAM wParam, LPARAM lParam);
-  // True when the message was kept for later: a dialog is open, or earlier messages still wait.
-  bool HoldWhileDialogOpen(UINT message, WPARAM wParam, LPARAM lParam);
+  struct tagHELDMESSAGE {
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+    UINT kind;  // a later message of the same kind collapses with this one
+    // Display and mouse modes: the requests folded in, and whether any of them needs a calendar
+    // window to exist when it runs. The message itself is then no longer kept.
+    tagMODEREQUESTS modes;
+    bool bNeedsCalendar;
+  };
+  // True when the message was kept for its turn (or dropped): a dialog is open, earlier messages
+  // still wait, or a calendar window that a remake closed still exists.
+  bool HoldForItsTurn(UINT message, WPARAM wParam, LPARAM lParam);
+  // Cancels or takes the place of the held message of the newcomer's kind (whose mode requests
+  // the newcomer then carries on); true when the newcomer is used up by that.
+  bool CollapseHeld(tagHELDMESSAGE& newcomer);
+  // Posts the one WM_RUNHELD that runs the next held message, when it may run.
+  void ScheduleHeld();
   void RunHeldMessages();
+  void RunHeldMessage(const tagHELDMESSAGE& held);
   void DropHeldMessages();
+  void StartSilentUpdateCheck();
+  void OnSilentUpdateReply(LPARAM fetch);
+  // What the check shows for the reply (null: none came); companion points to the companion's
+  // reply when it came with it, and null fetches that now.
+  void ShowUpdateReply(bool silent, KivLib::CKivWnd* owner, cJSON* reply, cJSON** companion);
   // A dialog scope's two ends, and the library's boxes told through its box hook.
   void EnterDialog();
   void LeaveDialog();
   static void OnLibraryBox(bool open);
 
-  struct tagHELDMESSAGE {
-    UINT message;
-    WPARAM wParam;
-    LPARAM lParam;
-    UINT kind;  // a later message of the same kind replaces this one
-  };
   // Rounds of the companion's stopping so far; it gives up after a bounded number.
   int m_nCompanionRounds;
   // Set when the companion answered the last tick's probe: the next tick asks it to stop.
@@ -224,5 +256,11 @@ class CMainFrame : public CHttpHostWnd {
   int m_nOpenDialogs;
   // Set while one held message runs: what it does itself is not held behind the rest.
   bool m_bRunningHeld;
+  // Set while a WM_RUNHELD is on its way, so that only one chain of turns ever runs.
+  bool m_bRunPosted;
+  // Set from the start of a silent update check's fetch until its replies have come back.
+  bool m_bSilentCheckRunning;
   std::deque<tagHELDMESSAGE> m_held;
+  // Calendar windows that a remake closed and that have not gone yet.
+  std::vector<CDesktopCalendar*> m_retiring;
 };

@@ -162,14 +162,9 @@ void CMainFrame::RunFrameCommand(const tagFRAMECOMMAND& command) {
     case FRAMECMD_HIDE:
       m_pCalendar->ShowWindow(false, true, true);
       return;
-    case FRAMECMD_RESTART_CALENDAR: {
-      CDesktopCalendar* old = m_pCalendar;
-      const int mode = old->m_nDisplayMode;
-      m_pCalendar = nullptr;
-      old->Close(KivLib::UICLOSE_SELF);
-      ChangeDisplayMode(mode, m_settings.bAero);
+    case FRAMECMD_RESTART_CALENDAR:
+      RemakeCalendar(m_pCalendar->m_nDisplayMode, m_settings.bAero);
       return;
-    }
     case FRAMECMD_SKIN:
       m_pCalendar->ApplySkin(command.strText);
       return;

@@ -1,5 +1,7 @@
 // The main frame's side of the display modes: every change closes the calendar window and creates
 // a new one in the wanted mode, with the normal or the Windows 10 translucent layout.
+#include <algorithm>
+
 #include "kivlib/core/ResourceManager.h"
 #include "quillmere/DesktopCalendar.h"
 #include "quillmere/DisplayModes.h"
@@ -55,16 +57,21 @@ HWND CreateCalendarWindow(CMainFrame* frame, CDesktopCalendar* calendar) {
 
 bool CMainFrame::ChangeDisplayMode(int mode, bool aero) {
   AssertMainThread("ChangeDisplayMode");
-  int current = DISPLAYMODE_NORMAL;
+  return RemakeCalendar(
+      ResolveDisplayMode(m_pCalendar ? m_pCalendar->m_nDisplayMode : DISPLAYMODE_NORMAL, mode), aero);
+}
+
+bool CMainFrame::RemakeCalendar(int mode, bool aero) {
+  AssertMainThread("RemakeCalendar");
   if (CDesktopCalendar* old = m_pCalendar) {
-    current = old->m_nDisplayMode;
     // Close only posts WM_CLOSE: the old window goes, and writes calendar.ini, after the new one
-    // exists.
+    // exists. Until it has gone the frame holds every other remake.
     m_pCalendar = nullptr;
+    m_retiring.push_back(old);
     old->Close(KivLib::UICLOSE_SELF);
   }
   CDesktopCalendar* calendar = new CDesktopCalendar(this);
-  calendar->m_nDisplayMode = ResolveDisplayMode(current, mode);
+  calendar->m_nDisplayMode = mode;
   m_pCalendar = calendar;
   if (aero && IsWindows10OrLater()) {
     calendar->SetLayoutFile(m_settings.strAeroLayout);
@@ -91,4 +98,9 @@ bool CMainFrame::ChangeDisplayMode(int mode, bool aero) {
 
 void CMainFrame::ForgetCalendar(CDesktopCalendar* calendar) {
   if (m_pCalendar == calendar) m_pCalendar = nullptr;
+  const auto retired = std::find(m_retiring.begin(), m_retiring.end(), calendar);
+  if (retired == m_retiring.end()) return;
+  m_retiring.erase(retired);
+  // The held remakes may go on now that the window of the last one has gone.
+  ScheduleHeld();
 }

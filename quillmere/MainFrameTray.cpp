@@ -104,13 +104,17 @@ bool CMainFrame::OnMenuCommand(UINT id) {
       return true;
   }
   if (!IsCalendarMenuId(id)) return true;
-  // The tray menu opens while a dialog is open too; its display modes and skins wait for it.
-  if (HoldWhileDialogOpen(WM_CALENDARMENUCOMMAND, id, 0)) return true;
+  // The tray menu opens while a dialog is open too; its display modes and skins wait for it, and
+  // for the turn of what else waits.
+  if (HoldForItsTurn(WM_CALENDARMENUCOMMAND, id, 0)) return true;
   if (!m_pCalendar) return false;
   if (id >= IDM_MODE_NORMAL && id <= IDM_MODE_DESKTOP) {
     ChangeDisplayMode(static_cast<int>(id - IDM_MODE_NORMAL), m_settings.bAero);
     return true;
   }
+  // The calendar's own skin items come here too: the skin deletes the frame managers, so it is
+  // applied in a turn of its own, never below a manager's call.
+  if (const wchar_t* skin = CDesktopCalendar::SkinOfMenuCommand(id)) return m_pCalendar->ApplySkin(skin);
   return m_pCalendar->MenuCommand(id);
 }
 

@@ -125,6 +125,8 @@ class TestHttpServer {
   }
 
   int Connections() const { return connections_; }
+  // Requests whose reply (or stall) is over: the server has sent what it had and ended its side.
+  int Answered() const { return answered_; }
   // Bytes of trickled bodies sent so far, and the trickles that the server ended (EndTrickles or
   // the end of its life) rather than their client going away.
   long TrickledBytes() const { return trickled_; }
@@ -254,7 +256,8 @@ class TestHttpServer {
     setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&timeout), sizeof(timeout));
     setsockopt(client, SOL_SOCKET, SO_SNDTIMEO, reinterpret_cast<const char*>(&timeout), sizeof(timeout));
     HttpRequest request;
-    if (ReadRequest(client, request)) {
+    const bool read = ReadRequest(client, request);
+    if (read) {
       HttpReply reply;
       reply.status = 404;
       reply.body = "no such page";
@@ -288,6 +291,7 @@ class TestHttpServer {
     }
     // A graceful end, so that the client reads everything that was sent before it sees the close.
     shutdown(client, SD_SEND);
+    if (read) ++answered_;
     const DWORD start = GetTickCount();
     while (!stop_ && GetTickCount() - start < kSocketTimeoutMs) {
       if (!WaitReadable(client, 20)) continue;
@@ -308,6 +312,7 @@ class TestHttpServer {
   unsigned short port_ = 0;
   std::atomic<bool> stop_{false};
   std::atomic<int> connections_{0};
+  std::atomic<int> answered_{0};
   std::thread acceptor_;
   mutable std::mutex mutex_;
   std::vector<std::thread> workers_;

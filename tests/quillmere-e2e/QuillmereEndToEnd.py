@@ -50,7 +50,8 @@ def test_start_up_and_replies():
         ("/calendar?cmd=x", "rebound.example:2014", FOREIGN),
         ("/?cmd=x", "127.0.0.1:2014", NO_CMD),
         ("calendar?cmd=x", "127.0.0.1:2014", NO_CMD),
-        ("http://127.0.0.1/calendar?cmd=x", None, NO_CMD),
+        # An absolute target names the host and carries the path.
+        ("http://127.0.0.1/calendar?cmd=x", None, HEAD),
         ("/query?cmd=version&callback=cb", "127.0.0.1:2014", HEAD),
         ("/calendar?cmd=x", "1" * 40, FOREIGN),
         ("/calendar?cmd=x", "1" * 300, FOREIGN),

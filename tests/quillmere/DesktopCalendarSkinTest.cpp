@@ -84,6 +84,22 @@ TEST_F(Skins, NamesThatCouldLeaveTheSkinFolderAreRefused) {
   EXPECT_EQ(228, Alpha());
 }
 
+// Windows opens a device for these names in any folder and with any extension; a skin of such a
+// name would read the device on the window's thread.
+TEST(SkinNames, DeviceNamesAreNoSkinNames) {
+  const struct {
+    const wchar_t* name;
+    bool skin;
+  } cases[] = {
+      {L"NUL", false},      {L"nul", false},      {L"Con", false},  {L"PRN", false},  {L"aux", false},
+      {L"COM1", false},     {L"com9", false},     {L"LPT1", false}, {L"lpt9", false}, {L"nul.ini", false},
+      {L"COM1.txt", false}, {L"COM0", true},      {L"COM10", true}, {L"LPT", true},   {L"NULL", true},
+      {L"console", true},   {L"auxiliary", true}, {L"green", true},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(c.skin, IsSkinName(c.name)) << testing::PrintToString(std::wstring(c.name));
+}
+
 TEST_F(Skins, KeysAreReadWithoutRegardToCase) {
   program.Write(
       L"calendar\\skin\\upper.ini",

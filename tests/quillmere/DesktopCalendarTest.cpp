@@ -243,10 +243,17 @@ TEST_F(DesktopCalendarTest, MenuCommandsPostToTheFrameOrAct) {
     UINT message;
     WPARAM wParam;
   } posts[] = {
-      {IDM_MODE_NORMAL, WM_CHANGEDISPLAYMODE, 0},  {IDM_MODE_TOPMOST, WM_CHANGEDISPLAYMODE, 1},
-      {IDM_MODE_DESKTOP, WM_CHANGEDISPLAYMODE, 2}, {IDM_WIN10_AERO, WM_TOGGLEAERO, 0},
-      {11001, WM_CALENDARMENUCOMMAND, 11001},      {11100, WM_CALENDARMENUCOMMAND, 11100},
+      {IDM_MODE_NORMAL, WM_CHANGEDISPLAYMODE, 0},
+      {IDM_MODE_TOPMOST, WM_CHANGEDISPLAYMODE, 1},
+      {IDM_MODE_DESKTOP, WM_CHANGEDISPLAYMODE, 2},
+      {IDM_WIN10_AERO, WM_TOGGLEAERO, 0},
+      {11001, WM_CALENDARMENUCOMMAND, 11001},
+      {11100, WM_CALENDARMENUCOMMAND, 11100},
       {11200, WM_CALENDARMENUCOMMAND, 11200},
+      // A skin deletes the frame managers whose menu called this: the frame applies it later.
+      {IDM_SKIN_DEFAULT, WM_CALENDARMENUCOMMAND, IDM_SKIN_DEFAULT},
+      {IDM_SKIN_GREEN, WM_CALENDARMENUCOMMAND, IDM_SKIN_GREEN},
+      {IDM_SKIN_WHITE, WM_CALENDARMENUCOMMAND, IDM_SKIN_WHITE},
   };
   for (const auto& post : posts) {
     frame_.posted.clear();
@@ -257,12 +264,10 @@ TEST_F(DesktopCalendarTest, MenuCommandsPostToTheFrameOrAct) {
     EXPECT_EQ(post.wParam, frame_.posted[0].wParam) << post.id;
     EXPECT_EQ(0, frame_.posted[0].lParam) << post.id;
   }
-  // Ids of the window's own range without an action are handled and do nothing; the skins are
-  // not there yet, so choosing one fails and keeps the name.
+  // Ids of the window's own range without an action are handled and do nothing.
   frame_.posted.clear();
   EXPECT_TRUE(calendar->MenuCommand(11150));
   EXPECT_TRUE(calendar->MenuCommand(IDM_CALENDAR_LAST));
-  EXPECT_FALSE(calendar->MenuCommand(IDM_SKIN_GREEN));
   Pump();
   EXPECT_TRUE(frame_.posted.empty());
   EXPECT_EQ(MOUSEMODE_NORMAL, calendar->m_nMouseMode);
@@ -460,6 +465,8 @@ TEST_F(DesktopCalendarTest, EveryModeChangeMakesANewWindow) {
   ASSERT_NE(nullptr, frame_.m_pCalendar);
   EXPECT_EQ(7, frame_.m_pCalendar->m_nDisplayMode);
   EXPECT_FALSE(HasExStyle(frame_.m_pCalendar->GetHWND(), WS_EX_TOPMOST));
+  // The next remake waits until the window this one closed has gone.
+  Pump();
   ::SendMessageW(frame_.GetHWND(), WM_SECONDSTART, 0, 0);
   ASSERT_NE(nullptr, frame_.m_pCalendar);
   EXPECT_EQ(DISPLAYMODE_NORMAL, frame_.m_pCalendar->m_nDisplayMode);
@@ -531,6 +538,8 @@ TEST_F(DesktopCalendarTest, TranslucencyTakesTheAeroLayoutAndAccentOnlyOnWindows
     bool aeroBefore, aeroAfter;
   } toggles[] = {{6, false, false}, {10, false, true}, {10, true, false}, {6, true, false}};
   for (const auto& toggle : toggles) {
+    // Each remake waits until the window the one before closed has gone.
+    Pump();
     g_ntMajor = toggle.major;
     frame_.m_settings.bAero = toggle.aeroBefore;
     CDesktopCalendar* before = frame_.m_pCalendar;

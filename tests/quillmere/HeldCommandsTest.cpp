@@ -302,7 +302,21 @@ TEST_F(HeldCommands, TheFramesDialogsAndBoxesHoldACommandUntilTheyClose) {
       {"update dialog", R"({"ver":"2017061902","url1":"http://127.0.0.1/q.exe"})", false,
        [](CMainFrame& frame) { frame.CMainFrame::CheckUpdate(false, &frame); }},
       {"silent update dialog", R"({"ver":"2017061902"})", false,
-       [](CMainFrame& frame) { frame.CMainFrame::CheckUpdate(true, &frame); }},
+       [](CMainFrame& frame) {
+         // The silent check returns at once; its dialog comes with the reply, and nothing else
+         // runs before it.
+         frame.CMainFrame::CheckUpdate(true, &frame);
+         MSG reply;
+         const DWORD start = ::GetTickCount();
+         while (::GetTickCount() - start < kivtest::kEventWaitMs) {
+           if (::PeekMessageW(&reply, frame.GetHWND(), WM_SILENTUPDATEREPLY, WM_SILENTUPDATEREPLY,
+                              PM_REMOVE)) {
+             ::DispatchMessageW(&reply);
+             break;
+           }
+           ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_POSTMESSAGE);
+         }
+       }},
       {"about box", "{}", false, [](CMainFrame& frame) { frame.CMainFrame::ShowAboutDialog(); }},
       {"no newer version box", R"({"ver":"2017061901"})", true,
        [](CMainFrame& frame) { frame.CMainFrame::CheckUpdate(false, &frame); }},
@@ -553,6 +567,182 @@ TEST_F(HeldCommands, HeldCommandsCollapseAndEachRemakeEndsTheOldWindowFirst) {
   EXPECT_EQ(DISPLAYMODE_TOPMOST, frame_.m_pCalendar->m_nDisplayMode);
   EXPECT_FALSE(::IsWindow(hwnd_));
   EXPECT_EQ(1u, ThreadWindows(kCalendarClass).size());
+}
+
+}  // namespace
+
+namespace {
+
+// Commands that pile up while the window's thread is busy (a clock-window wait, a companion tick,
+// painting) arrive all at once, with no dialog open. The first remake runs; the rest wait until
+// the window it closed has gone, collapse by kind, and run one a turn.
+class QueuedCommands : public HeldCommands {
+ protected:
+  // Sends every command the way the server's pool does, before the window's thread runs any.
+  void Queue(const std::vector<std::string>& paths) {
+    for (const std::string& path : paths) EXPECT_TRUE(CommandFromPool(frame_, path.c_str())) << path;
+  }
+  // A message the calendar window's menus post to the frame.
+  void Post(UINT message, WPARAM wParam) {
+    EXPECT_TRUE(::PostMessageW(frame_.GetHWND(), message, wParam, 0));
+  }
+  // Runs the queue until one calendar window is left and nothing else will come.
+  void Settle() {
+    EXPECT_TRUE(quillmeretest::PumpMessagesUntil(kivtest::kEventWaitMs, [this] {
+      MSG pending;
+      return ThreadWindows(kCalendarClass).size() == 1 && frame_.m_pCalendar &&
+             !::PeekMessageW(&pending, nullptr, 0, 0, PM_NOREMOVE);
+    }));
+    quillmeretest::DrainMessages();
+  }
+};
+
+TEST_F(QueuedCommands, FortyModeChangesNeverLeaveMoreThanTwoCalendarWindows) {
+  std::vector<std::string> paths;
+  int expected = DISPLAYMODE_NORMAL;
+  for (int i = 0; i < 40; ++i) {
+    const int mode = i % 2 == 0 ? DISPLAYMODE_TOPMOST : DISPLAYMODE_NORMAL;
+    paths.push_back("/calendar?cmd=traymenu&mid=" + std::to_string(IDM_MODE_NORMAL + mode));
+    expected = ResolveDisplayMode(expected, mode);
+  }
+  paths.push_back("/calendar?cmd=traymenu&mid=11112");
+  expected = ResolveDisplayMode(expected, DISPLAYMODE_TOPMOST);
+  CCalendarCount count;
+  Queue(paths);
+  Settle();
+  EXPECT_LE(count.Most(), 2u);
+  EXPECT_GE(count.Made(), 1u);
+  ASSERT_NE(nullptr, frame_.m_pCalendar);
+  EXPECT_EQ(expected, frame_.m_pCalendar->m_nDisplayMode);
+}
+
+// Each row starts with a restart, which runs at once; what comes after it is held until the old
+// window has gone, and collapses by kind.
+TEST_F(QueuedCommands, HeldCommandsCollapseByKind) {
+  const std::string restart = "/system?cmd=restart&modal=calendar";
+  const std::string topmost = "/calendar?cmd=traymenu&mid=11112";
+  const std::string display = "/calendar?cmd=display";
+  const struct {
+    const char* what;
+    std::vector<std::string> paths;
+    std::vector<std::pair<UINT, WPARAM>> posts;  // after the paths, as the calendar's menus post them
+    size_t made;                                 // calendar windows made, the restart's included
+    int mode;
+    bool visible;
+    int mouse;
+  } cases[] = {
+      {"a later restart replaces an earlier one",
+       {restart, restart, restart},
+       {},
+       2,
+       DISPLAYMODE_NORMAL,
+       true,
+       MOUSEMODE_NORMAL},
+      {"one display mode", {restart, topmost}, {}, 2, DISPLAYMODE_TOPMOST, true, MOUSEMODE_NORMAL},
+      {"the same display mode twice is none",
+       {restart, topmost, topmost},
+       {},
+       1,
+       DISPLAYMODE_NORMAL,
+       true,
+       MOUSEMODE_NORMAL},
+      {"display modes fold into where they lead",
+       {restart, topmost, topmost, topmost},
+       {},
+       2,
+       DISPLAYMODE_TOPMOST,
+       true,
+       MOUSEMODE_NORMAL},
+      {"translucency twice is none",
+       {restart},
+       {{WM_TOGGLEAERO, 0}, {WM_TOGGLEAERO, 0}},
+       1,
+       DISPLAYMODE_NORMAL,
+       true,
+       MOUSEMODE_NORMAL},
+      {"translucency once remakes",
+       {restart},
+       {{WM_TOGGLEAERO, 0}},
+       2,
+       DISPLAYMODE_NORMAL,
+       true,
+       MOUSEMODE_NORMAL},
+      {"showing and hiding twice is none",
+       {restart, display, display},
+       {},
+       1,
+       DISPLAYMODE_NORMAL,
+       true,
+       MOUSEMODE_NORMAL},
+      {"showing and hiding once hides",
+       {restart, display},
+       {},
+       1,
+       DISPLAYMODE_NORMAL,
+       false,
+       MOUSEMODE_NORMAL},
+      {"a mouse mode twice is none",
+       {restart},
+       {{WM_CALENDARMENUCOMMAND, IDM_MOUSE_CLICKTHROUGH}, {WM_CALENDARMENUCOMMAND, IDM_MOUSE_CLICKTHROUGH}},
+       1,
+       DISPLAYMODE_NORMAL,
+       true,
+       MOUSEMODE_NORMAL},
+      {"mouse modes fold into where they lead",
+       {restart},
+       {{WM_CALENDARMENUCOMMAND, IDM_MOUSE_CLICKTHROUGH}, {WM_CALENDARMENUCOMMAND, IDM_MOUSE_FIXED}},
+       1,
+       DISPLAYMODE_NORMAL,
+       true,
+       MOUSEMODE_FIXED},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    OpenSkinnedWindow();
+    CCalendarCount count;
+    Queue(c.paths);
+    for (const auto& post : c.posts) Post(post.first, post.second);
+    Settle();
+    EXPECT_EQ(c.made, count.Made());
+    EXPECT_LE(count.Most(), 2u);
+    ASSERT_NE(nullptr, frame_.m_pCalendar);
+    EXPECT_EQ(c.mode, frame_.m_pCalendar->m_nDisplayMode);
+    EXPECT_EQ(c.visible, frame_.m_pCalendar->IsVisible());
+    EXPECT_EQ(c.mouse, frame_.m_pCalendar->m_nMouseMode);
+  }
+}
+
+// The calendar's menus have about a hundred ids, each a kind of its own: what a program posts
+// beyond the cap is dropped, and exit still finds its place.
+TEST_F(QueuedCommands, HeldCommandsAreCappedAndExitStillRuns) {
+  Queue({"/system?cmd=restart&modal=calendar"});
+  for (UINT id = 11140; id < 11160; ++id) Post(WM_CALENDARMENUCOMMAND, id);
+  Post(WM_CALENDARMENUCOMMAND, IDM_MOUSE_CLICKTHROUGH);
+  Settle();
+  ASSERT_NE(nullptr, frame_.m_pCalendar);
+  EXPECT_EQ(MOUSEMODE_NORMAL, frame_.m_pCalendar->m_nMouseMode) << "a command past the cap ran";
+  // Once the queue is empty again, commands run.
+  Post(WM_CALENDARMENUCOMMAND, IDM_MOUSE_CLICKTHROUGH);
+  quillmeretest::DrainMessages();
+  EXPECT_EQ(MOUSEMODE_CLICKTHROUGH, frame_.m_pCalendar->m_nMouseMode);
+  Queue({"/system?cmd=restart&modal=calendar"});
+  for (UINT id = 11140; id < 11160; ++id) Post(WM_CALENDARMENUCOMMAND, id);
+  Post(WM_QUITREQUEST, 0);
+  EXPECT_TRUE(PumpUntilQuitCode(kivtest::kEventWaitMs));
+  EXPECT_FALSE(frame_.IsWindow());
+}
+
+// A held display mode and a held restart each make a window; the second waits for the window
+// the first closed.
+TEST_F(QueuedCommands, OneRemakeATurn) {
+  CCalendarCount count;
+  Queue({"/system?cmd=restart&modal=calendar", "/calendar?cmd=traymenu&mid=11112",
+         "/system?cmd=restart&modal=calendar"});
+  Settle();
+  EXPECT_EQ(3u, count.Made());
+  EXPECT_LE(count.Most(), 2u);
+  ASSERT_NE(nullptr, frame_.m_pCalendar);
+  EXPECT_EQ(DISPLAYMODE_TOPMOST, frame_.m_pCalendar->m_nDisplayMode);
 }
 
 }  // namespace

@@ -212,7 +212,12 @@ TEST_F(HttpHostWndTest, RequestsAreReadByHttpsGrammar) {
        {L"calendar?cmd=show"}},
       // A plain request without browser headers, the way old clients send it.
       {"GET /system?cmd=show HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", kHead, {L"system?cmd=show"}},
-      {"GET http://127.0.0.1:2014/system?cmd=show HTTP/1.1\r\n\r\n", kNoCmd, {}},
+      // An absolute-form target names the host and carries the path; a "://" elsewhere in the
+      // target names nothing, and the protocol version stays out of the last parameter.
+      {"GET http://127.0.0.1:2014/system?cmd=show HTTP/1.1\r\n\r\n", kHead, {L"system?cmd=show"}},
+      {"GET /system?cmd=show&u=http://127.0.0.1:2014/ HTTP/1.1\r\n\r\n", kForeign, {}},
+      {"GET /system?u=http://127.0.0.1:2014/&cmd=show HTTP/1.1\r\n\r\n", kForeign, {}},
+      {"GET /system?cmd=show HTTP/1.0\r\n" + own + "\r\n", kHead, {L"system?cmd=show"}},
   };
   for (const auto& c : cases) {
     const size_t before = server_.Queued().size();

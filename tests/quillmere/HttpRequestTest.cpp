@@ -69,7 +69,13 @@ TEST(HttpRequest, RequestLineFindsThePathAndAppendsAPostBody) {
     const char* path;
   } cases[] = {
       {"GET /calendar?cmd=show HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", HTTP_FIELD_FOUND, "/calendar?cmd=show"},
-      {"GET /calendar?cmd=show HTTP/1.0\r\n\r\n", HTTP_FIELD_FOUND, "/calendar?cmd=show HTTP/1.0"},
+      // The protocol version, whichever it is, is no part of the last parameter.
+      {"GET /calendar?cmd=show HTTP/1.0\r\n\r\n", HTTP_FIELD_FOUND, "/calendar?cmd=show"},
+      {"GET /calendar?cmd=show\r\n\r\n", HTTP_FIELD_FOUND, "/calendar?cmd=show"},
+      // An absolute-form target carries its path after the authority.
+      {"GET http://127.0.0.1:2014/system?cmd=show HTTP/1.1\r\n\r\n", HTTP_FIELD_FOUND, "/system?cmd=show"},
+      {"GET /r?u=http://127.0.0.1:2014/system?cmd=show HTTP/1.1\r\n\r\n", HTTP_FIELD_FOUND,
+       "/r?u=http://127.0.0.1:2014/system?cmd=show"},
       // The request line is the first line, and only the first.
       {"xx GET /a\r\n", HTTP_FIELD_NONE, ""},
       {"\r\nGET /a HTTP/1.1\r\n\r\n", HTTP_FIELD_NONE, ""},
@@ -185,6 +191,10 @@ TEST(HttpRequest, HostsRunToTheLineEndOrSlashAndFitTheirField) {
       {"GET http://127.0.0.1/calendar?cmd=x HTTP/1.1\r\n", true, HTTP_FIELD_FOUND, L"127.0.0.1"},
       {"GET http://127.0.0.1 HTTP 1.1\r\n", true, HTTP_FIELD_NONE, L"unchanged"},
       {"GET /a HTTP/1.1\r\n", true, HTTP_FIELD_NONE, L"unchanged"},
+      // Only a scheme at the target's start makes it absolute; a "://" in a parameter names nothing.
+      {"GET /system?cmd=show&u=http://127.0.0.1:2014/ HTTP/1.1\r\n", true, HTTP_FIELD_NONE, L"unchanged"},
+      {"GET x?u=http://127.0.0.1/ HTTP/1.1\r\n", true, HTTP_FIELD_NONE, L"unchanged"},
+      {"GET HTTP+x-1.a://127.0.0.1/a HTTP/1.1\r\n", true, HTTP_FIELD_FOUND, L"127.0.0.1"},
       // The absolute target is the request line's; a Referer is no target.
       {"GET /a HTTP/1.1\r\nReferer: http://a.example/b\r\n\r\n", true, HTTP_FIELD_NONE, L"unchanged"},
   };

@@ -206,3 +206,47 @@ TEST_F(MainFrameTest, SecondStartWithoutCalendarEndsTheProgram) {
 }
 
 }  // namespace
+
+namespace {
+
+// The session ends without a Close: Windows asks every top-level window, tells it, and may end
+// the process as soon as the frame has answered.
+class SessionEnd : public quillmeretest::FrameTest {
+ protected:
+  void TearDown() override {
+    FrameTest::TearDown();
+    ::DeleteFileW(GetConfigFilePath());
+  }
+};
+
+TEST_F(SessionEnd, LogOffSavesWhatCloseSaves) {
+  const std::wstring config = GetConfigFilePath().GetData();
+  const std::wstring calendarIni = GetCalendarIniPath().GetData();
+  const std::string settings = "[app]\r\nautorun=false\r\n[quillmere]\r\nzorder=0\r\nwin10_aero=false\r\n";
+  ASSERT_TRUE(kivtest::WriteBytes(config, settings));
+  ASSERT_TRUE(kivtest::WriteBytes(calendarIni, "[window]\r\n"));
+  Create();
+  ASSERT_NE(nullptr, frame_.m_pCalendar);
+  // The user makes the calendar topmost and drags it elsewhere.
+  EXPECT_TRUE(quillmeretest::CommandFromPool(frame_, "/calendar?cmd=traymenu&mid=11112"));
+  ASSERT_TRUE(quillmeretest::PumpMessagesUntil(kivtest::kEventWaitMs, [this] {
+    return frame_.m_pCalendar && frame_.m_pCalendar->m_nDisplayMode == DISPLAYMODE_TOPMOST;
+  }));
+  ::SetWindowPos(frame_.m_pCalendar->GetHWND(), nullptr, 123, 45, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  const HWND frame = frame_.GetHWND();
+  // A log-off that another program refused saves nothing.
+  const std::string configBefore = kivtest::ReadBytes(config);
+  const std::string calendarBefore = kivtest::ReadBytes(calendarIni);
+  EXPECT_NE(0, ::SendMessageW(frame, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF));
+  ::SendMessageW(frame, WM_ENDSESSION, FALSE, ENDSESSION_LOGOFF);
+  EXPECT_EQ(configBefore, kivtest::ReadBytes(config));
+  EXPECT_EQ(calendarBefore, kivtest::ReadBytes(calendarIni));
+  ::SendMessageW(frame, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
+  const std::string saved = kivtest::ReadBytes(config);
+  EXPECT_NE(std::string::npos, saved.find("zorder=1\r\n")) << saved;
+  EXPECT_NE(std::string::npos, saved.find("win10_aero=false\r\n")) << saved;
+  EXPECT_NE(std::string::npos, kivtest::ReadBytes(calendarIni).find("pos=123,45\r\n"));
+}
+
+}  // namespace

@@ -148,12 +148,14 @@ TEST_F(TrayFrame, CalendarMenuIdsReachTheCalendarWindowAndAnswerItsResult) {
   Create();
   CRecordingCalendar calendar(&frame_);
   frame_.m_pCalendar = &calendar;
-  const UINT ids[] = {11117, 11118, 11121, 11122, 11123, 11131, 11150};
+  const UINT ids[] = {11117, 11118, 11131, 11150};
   for (UINT id : ids) EXPECT_EQ(id % 2 == 1, frame_.OnMenuCommand(id)) << id;
   EXPECT_EQ(std::vector<unsigned>(std::begin(ids), std::end(ids)), calendar.commands);
+  // The skins the frame applies itself, with the calendar's answer: this window has no skin files.
+  for (UINT id : {11121u, 11122u, 11123u}) EXPECT_FALSE(frame_.OnMenuCommand(id)) << id;
   EXPECT_TRUE(frame_.OnMenuCommand(11002));
   EXPECT_TRUE(frame_.OnMenuCommand(12000));
-  EXPECT_EQ(7u, calendar.commands.size());
+  EXPECT_EQ(4u, calendar.commands.size());
 
   KivLib::CMenuItemUI item(nullptr, nullptr);
   item.SetAttribute(L"id", L"0x2B6D");
@@ -180,6 +182,9 @@ TEST_F(TrayFrame, ModeIdsRecreateTheCalendarWindow) {
   for (const Case& c : cases) {
     CDesktopCalendar* before = frame_.m_pCalendar;
     EXPECT_TRUE(frame_.OnMenuCommand(c.id)) << c.id;
+    // A remake waits for the window that the one before closed to go.
+    quillmeretest::PumpMessagesUntil(kivtest::kEventWaitMs,
+                                     [&] { return frame_.m_pCalendar && frame_.m_pCalendar != before; });
     ASSERT_NE(nullptr, frame_.m_pCalendar) << c.id;
     EXPECT_NE(before, frame_.m_pCalendar) << c.id;
     EXPECT_EQ(c.mode, frame_.m_pCalendar->m_nDisplayMode) << c.id;

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/LayoutTestSupport.h"
@@ -14,6 +17,7 @@
 #include "kivlib/core/Clipboard.h"
 #include "kivlib/core/Platform.h"
 #include "kivlib/core/ResourceManager.h"
+#include "quillmere/FrameTestSupport.h"
 #include "quillmere/MainFrame.h"
 #include "quillmere/MessagePump.h"
 #include "quillmere/UpdateCheck.h"
@@ -168,6 +172,11 @@ class UpdateDialogTest : public testing::Test {
     visit.close = close;
     StartVisit(visit);
     frame_.CheckUpdate(silent, &frame_);
+    // A silent check returns at once and shows what the reply says when it has come.
+    if (silent) {
+      EXPECT_TRUE(quillmeretest::PumpMessagesUntil(kivtest::kEventWaitMs,
+                                                   [this] { return !frame_.IsSilentUpdateCheckRunning(); }));
+    }
     EndVisit(visit);
     return visit.visits;
   }
@@ -425,6 +434,104 @@ TEST_F(UpdateDialogTest, AboutBoxIsTopmostAndShowsTheVersion) {
   EXPECT_EQ(L"http://127.0.0.1/clock", tipText);
   ASSERT_EQ(1u, server_.Requests().size());
   EXPECT_EQ(clock_, server_.Requests()[0].target);
+}
+
+}  // namespace
+
+namespace {
+
+// A small window of this thread that notes each paint, and a thread that invalidates it again and
+// again while a test runs and keeps the longest wait for the paint: the window's thread paints only
+// when it is free to read its queue.
+class CPaintProbe {
+ public:
+  CPaintProbe() {
+    WNDCLASSW kind = {};
+    kind.lpfnWndProc = Procedure;
+    kind.hInstance = ::GetModuleHandleW(nullptr);
+    kind.lpszClassName = L"QuillmerePaintProbe";
+    ::RegisterClassW(&kind);
+    s_painted = ::CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    m_window =
+        ::CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, kind.lpszClassName, L"", WS_POPUP | WS_VISIBLE,
+                          0, 0, 16, 16, nullptr, nullptr, kind.hInstance, nullptr);
+  }
+  ~CPaintProbe() {
+    Stop();
+    ::DestroyWindow(m_window);
+    ::CloseHandle(s_painted);
+  }
+  CPaintProbe(const CPaintProbe&) = delete;
+  CPaintProbe& operator=(const CPaintProbe&) = delete;
+
+  void Start() {
+    quillmeretest::DrainMessages();
+    m_probing = std::thread([this] {
+      while (!m_stop) {
+        LARGE_INTEGER frequency, start, end;
+        ::QueryPerformanceFrequency(&frequency);
+        ::QueryPerformanceCounter(&start);
+        ::InvalidateRect(m_window, nullptr, FALSE);
+        if (::WaitForSingleObject(s_painted, kivtest::kEventWaitMs) != WAIT_OBJECT_0) break;
+        ::QueryPerformanceCounter(&end);
+        const LONGLONG ms = (end.QuadPart - start.QuadPart) * 1000 / frequency.QuadPart;
+        m_longest = std::max<LONGLONG>(m_longest, ms);
+        ++m_paints;
+        // Spaces the probes; the waits above are what is measured.
+        ::Sleep(10);
+      }
+      m_done = true;
+    });
+  }
+  void Stop() {
+    m_stop = true;
+    if (m_probing.joinable()) {
+      // A last paint lets a probe that waits end.
+      quillmeretest::PumpMessagesUntil(kivtest::kEventWaitMs, [this] { return m_done.load(); });
+      m_probing.join();
+    }
+  }
+  LONGLONG Longest() const { return m_longest; }
+  int Paints() const { return m_paints; }
+
+ private:
+  static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message != WM_PAINT) return ::DefWindowProcW(window, message, wParam, lParam);
+    PAINTSTRUCT paint;
+    ::BeginPaint(window, &paint);
+    ::EndPaint(window, &paint);
+    ::SetEvent(s_painted);
+    return 0;
+  }
+  static HANDLE s_painted;
+  HWND m_window = nullptr;
+  std::thread m_probing;
+  std::atomic<bool> m_stop{false};
+  std::atomic<bool> m_done{false};
+  std::atomic<LONGLONG> m_longest{0};
+  std::atomic<int> m_paints{0};
+};
+HANDLE CPaintProbe::s_painted = nullptr;
+
+// Four silent checks queued while the service says nothing for a second: one asks it, the others
+// find it asking, and the window's thread paints within 100 ms throughout.
+TEST_F(UpdateDialogTest, SilentChecksLeaveTheWindowPainting) {
+  kivtest::HttpReply silence;
+  silence.stallMs = 1000;
+  server_.AnswerOthers(silence);
+  CPaintProbe probe;
+  probe.Start();
+  for (int i = 0; i < 4; ++i)
+    EXPECT_TRUE(quillmeretest::CommandFromPool(frame_, "/mainframe?cmd=traymenu&mid=11001"));
+  EXPECT_TRUE(quillmeretest::PumpMessagesUntil(kivtest::kEventWaitMs, [this] {
+    return !server_.Requests().empty() && server_.Answered() == static_cast<int>(server_.Requests().size()) &&
+           !frame_.IsSilentUpdateCheckRunning();
+  }));
+  probe.Stop();
+  EXPECT_GT(probe.Paints(), 0);
+  EXPECT_LE(probe.Longest(), 100);
+  EXPECT_EQ(1u, server_.Requests().size());
+  EXPECT_TRUE(g_boxes.empty());
 }
 
 }  // namespace
