@@ -46,7 +46,29 @@ void NoteDeleted(const CKivWnd* window) {
     if (record->window == window) record->deleted = true;
 }
 
+// The calls of window objects' own code running on this thread, innermost first.
+thread_local CKivWnd::CCallScope* t_pCalls = nullptr;
+
 }  // namespace
+
+CKivWnd::CCallScope::CCallScope(CKivWnd* window) : m_pWindow(window), m_bDeleted(false), m_pOuter(t_pCalls) {
+  t_pCalls = this;
+}
+
+CKivWnd::CCallScope::~CCallScope() {
+  t_pCalls = m_pOuter;
+  if (m_bDeleted || !m_pWindow || !m_pWindow->m_hFinalPending || m_pWindow->IsInOwnCall()) return;
+  const HWND hwnd = m_pWindow->m_hFinalPending;
+  m_pWindow->m_hFinalPending = nullptr;
+  // Often the object's last act: it deletes itself here.
+  m_pWindow->OnFinalMessage(hwnd);
+}
+
+bool CKivWnd::IsInOwnCall() const {
+  for (const CCallScope* call = t_pCalls; call; call = call->m_pOuter)
+    if (call->m_pWindow == this && !call->m_bDeleted) return true;
+  return false;
+}
 
 CKivWnd::CKivWnd(const wchar_t* layoutFile)
     : m_bClosing(false),
@@ -80,7 +102,8 @@ CKivWnd::CKivWnd(const wchar_t* layoutFile)
       m_pParentWnd(nullptr),
       m_pClientUI(nullptr),
       m_pOwnerControl(nullptr),
-      m_OldWndProc(::DefWindowProcW) {
+      m_OldWndProc(::DefWindowProcW),
+      m_hFinalPending(nullptr) {
   m_PaintManager.SetOwner(this);
   m_ResourceManager.SetOwner(this);
   SetTextBuffer(&m_pstrLayoutFile, layoutFile);
@@ -88,6 +111,8 @@ CKivWnd::CKivWnd(const wchar_t* layoutFile)
 
 CKivWnd::~CKivWnd() {
   NoteDeleted(this);
+  for (CCallScope* call = t_pCalls; call; call = call->m_pOuter)
+    if (call->m_pWindow == this) call->m_bDeleted = true;
   const int index = m_aPreMessages.Find(this);
   if (index >= 0) m_aPreMessages.Remove(index);
   ReleaseNativeWindow();
@@ -219,15 +244,23 @@ LRESULT CALLBACK CKivWnd::__WndProc(HWND hwnd, UINT message, WPARAM wParam, LPAR
     if (message == WM_NCDESTROY && window) {
       const LRESULT result = FinalMessage(window, hwnd, message, wParam, lParam);
       ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
-      if (window->m_bSubclassed) window->Unsubclass();
-      window->m_hWnd = nullptr;
-      NoteDestroyed(window);
-      window->OnFinalMessage(hwnd);
+      EndWindow(window, hwnd);
       return result;
     }
   }
-  return window ? window->HandleMessage(message, wParam, lParam)
-                : ::DefWindowProcW(hwnd, message, wParam, lParam);
+  if (!window) return ::DefWindowProcW(hwnd, message, wParam, lParam);
+  CCallScope call(window);
+  return window->HandleMessage(message, wParam, lParam);
+}
+
+void CKivWnd::EndWindow(CKivWnd* window, HWND hwnd) {
+  if (window->m_bSubclassed) window->Unsubclass();
+  window->m_hWnd = nullptr;
+  NoteDestroyed(window);
+  if (window->IsInOwnCall())
+    window->m_hFinalPending = hwnd;
+  else
+    window->OnFinalMessage(hwnd);
 }
 
 LRESULT CALLBACK CKivWnd::__ControlProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -242,14 +275,13 @@ LRESULT CALLBACK CKivWnd::__ControlProc(HWND hwnd, UINT message, WPARAM wParam, 
       const LRESULT result = FinalMessage(window, hwnd, message, wParam, lParam);
       if (window->m_bSubclassed) window->Unsubclass();
       ::RemovePropW(hwnd, kControlProp);
-      window->m_hWnd = nullptr;
-      NoteDestroyed(window);
-      window->OnFinalMessage(hwnd);
+      EndWindow(window, hwnd);
       return result;
     }
   }
-  return window ? window->HandleMessage(message, wParam, lParam)
-                : ::DefWindowProcW(hwnd, message, wParam, lParam);
+  if (!window) return ::DefWindowProcW(hwnd, message, wParam, lParam);
+  CCallScope call(window);
+  return window->HandleMessage(message, wParam, lParam);
 }
 
 // ---- dispatch ----
