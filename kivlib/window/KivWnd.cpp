@@ -113,6 +113,9 @@ CKivWnd::~CKivWnd() {
   NoteDeleted(this);
   for (CCallScope* call = t_pCalls; call; call = call->m_pOuter)
     if (call->m_pWindow == this) call->m_bDeleted = true;
+  // An object deleted directly owes no final message any more, even to a call that a member's
+  // clean-up below may still start on it.
+  m_hFinalPending = nullptr;
   const int index = m_aPreMessages.Find(this);
   if (index >= 0) m_aPreMessages.Remove(index);
   ReleaseNativeWindow();
