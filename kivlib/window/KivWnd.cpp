@@ -46,28 +46,32 @@ void NoteDeleted(const CKivWnd* window) {
     if (record->window == window) record->deleted = true;
 }
 
-// The calls of window objects' own code running on this thread, innermost first.
-thread_local CKivWnd::CCallScope* t_pCalls = nullptr;
+// Every window object that exists, made on first use and never freed, so that objects made or
+// deleted while statics are set up or torn down still find it; and the next serial number.
+CKivPtrArray& LiveWindows() {
+  static CKivPtrArray* list = new CKivPtrArray;
+  return *list;
+}
+unsigned g_nextSerial = 0;
 
 }  // namespace
 
-CKivWnd::CCallScope::CCallScope(CKivWnd* window) : m_pWindow(window), m_bDeleted(false), m_pOuter(t_pCalls) {
-  t_pCalls = this;
+CKivWnd::CCallScope::CCallScope(CKivWnd* window)
+    : m_pWindow(window), m_uSerial(window ? window->m_uSerial : 0) {
+  if (m_pWindow) ++m_pWindow->m_nCallDepth;
 }
 
 CKivWnd::CCallScope::~CCallScope() {
-  t_pCalls = m_pOuter;
-  if (m_bDeleted || !m_pWindow || !m_pWindow->m_hFinalPending || m_pWindow->IsInOwnCall()) return;
+  if (!m_pWindow || !IsLiveObject(m_pWindow, m_uSerial)) return;
+  if (--m_pWindow->m_nCallDepth > 0 || !m_pWindow->m_hFinalPending) return;
   const HWND hwnd = m_pWindow->m_hFinalPending;
   m_pWindow->m_hFinalPending = nullptr;
   // Often the object's last act: it deletes itself here.
   m_pWindow->OnFinalMessage(hwnd);
 }
 
-bool CKivWnd::IsInOwnCall() const {
-  for (const CCallScope* call = t_pCalls; call; call = call->m_pOuter)
-    if (call->m_pWindow == this && !call->m_bDeleted) return true;
-  return false;
+bool CKivWnd::IsLiveObject(const CKivWnd* window, unsigned serial) {
+  return LiveWindows().Find(const_cast<CKivWnd*>(window)) >= 0 && window->m_uSerial == serial;
 }
 
 CKivWnd::CKivWnd(const wchar_t* layoutFile)
@@ -103,7 +107,10 @@ CKivWnd::CKivWnd(const wchar_t* layoutFile)
       m_pClientUI(nullptr),
       m_pOwnerControl(nullptr),
       m_OldWndProc(::DefWindowProcW),
-      m_hFinalPending(nullptr) {
+      m_hFinalPending(nullptr),
+      m_nCallDepth(0),
+      m_uSerial(++g_nextSerial) {
+  LiveWindows().Add(this);
   m_PaintManager.SetOwner(this);
   m_ResourceManager.SetOwner(this);
   SetTextBuffer(&m_pstrLayoutFile, layoutFile);
@@ -111,8 +118,8 @@ CKivWnd::CKivWnd(const wchar_t* layoutFile)
 
 CKivWnd::~CKivWnd() {
   NoteDeleted(this);
-  for (CCallScope* call = t_pCalls; call; call = call->m_pOuter)
-    if (call->m_pWindow == this) call->m_bDeleted = true;
+  const int live = LiveWindows().Find(this);
+  if (live >= 0) LiveWindows().Remove(live);
   // An object deleted directly owes no final message any more, even to a call that a member's
   // clean-up below may still start on it.
   m_hFinalPending = nullptr;

@@ -118,15 +118,13 @@ class CKivWnd : public IUINOTIFY, public CKivBaseClass, public IResourceOwner {
     CCallScope& operator=(const CCallScope&) = delete;
 
    private:
-    friend class CKivWnd;
     CKivWnd* m_pWindow;
-    // Set when the object was deleted under the call anyway (by code that deleted it directly);
-    // then the scope touches nothing of it.
-    bool m_bDeleted;
-    CCallScope* m_pOuter;
+    // The object's serial number: a scope whose object was deleted under it anyway (by code that
+    // deleted it directly) finds it gone, even at an address a new object took, and touches nothing.
+    unsigned m_uSerial;
   };
-  // True while a call of this object's own code runs on this thread.
-  bool IsInOwnCall() const;
+  // True while a call of this object's own code runs.
+  bool IsInOwnCall() const { return m_nCallDepth > 0; }
 
   // ---- dispatch and loop ----
   static void MessageLoop();
@@ -350,9 +348,15 @@ class CKivWnd : public IUINOTIFY, public CKivBaseClass, public IResourceOwner {
   // now, or when the outermost call of the object's own code returns.
   static void EndWindow(CKivWnd* window, HWND hwnd);
 
+  // True when the object with that serial number still exists at that address.
+  static bool IsLiveObject(const CKivWnd* window, unsigned serial);
+
   // The handle OnFinalMessage gets once the calls of the object's own code have returned; set
   // while the window is gone and that call is still owed.
   HWND m_hFinalPending;
+  // How many calls of the object's own code are running.
+  int m_nCallDepth;
+  unsigned m_uSerial;
 };
 
 }  // namespace KivLib
