@@ -156,8 +156,12 @@ HWND CUIParser::BoxOwner() const {
   CKivWnd* window = m_pManager ? m_pManager->GetOwner() : nullptr;
   const HWND own = window ? window->GetHWND() : nullptr;
   if (!own || !::IsWindow(own)) return nullptr;
-  HWND top = ::GetAncestor(own, GA_ROOT);
-  if (!top) top = own;
+  HWND top = own;
+  while (::GetWindowLongPtrW(top, GWL_STYLE) & WS_CHILD) {
+    const HWND parent = ::GetParent(top);
+    if (!parent) break;
+    top = parent;
+  }
   // A window still being made (a pop-up's layout loads while it is created) is not what the
   // user sees: the box goes to the nearest shown window that owns it.
   for (HWND shown = top; shown; shown = ::GetWindow(shown, GW_OWNER))
