@@ -177,6 +177,9 @@ LRESULT CDesktopCalendar::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled) {
   // A window whose layout never came never read calendar.ini; its creation place must not
   // replace the position the file holds.
   if (GetClientUI()) SaveWindowSettings();
+  // The object may live on a little, until a call of its own below has returned; the frame
+  // stops counting on it as its window now.
+  if (m_pMainFrame) m_pMainFrame->ForgetCalendar(this);
   return 0;
 }
 

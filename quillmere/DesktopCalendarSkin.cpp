@@ -65,6 +65,9 @@ bool CDesktopCalendar::ApplySkin(const wchar_t* name) {
   if (!IsSkinName(name)) return false;
   CIniFile skin(GetResourcePath() + L"skin\\" + name + L".ini", true, 0);
   if (!skin.LoadIniFile()) return false;
+  // A load may show a box of the library's, whose loop may end this window: the window object,
+  // and with it the managers, stay until the skin code has returned.
+  CCallScope call(this);
   DeleteFrameManagers();
   m_strSkinName = name;
   ForEachSkinKey(skin, L"window",
@@ -77,7 +80,9 @@ bool CDesktopCalendar::ApplySkin(const wchar_t* name) {
     SetCalendarAttribute(key, value);
   });
   LoadManager(m_pClockManager);
+  if (!m_hWnd) return false;
   LoadManager(m_pCalendarManager);
+  if (!m_hWnd) return false;
   m_PaintManager.NeedUpdatePos();
   m_PaintManager.InvalidateRect(m_hWnd, nullptr, TRUE);
   return true;

@@ -185,43 +185,40 @@ void CMenuUI::ApplyItemProperties(CMenuItemTemplate* itemTemplate, CControlUI* e
 
 // ---- CMenuWndUI: construction and lifetime ----
 
-CMenuWndUI::CMenuWndUI(CControlUI* owner) : CMenuUI(owner), m_nChoosing(0), m_bDead(false), m_bClosed(false) {
+CMenuWndUI::CMenuWndUI(CControlUI* owner) : CMenuUI(owner), m_bClosed(false) {
   LinkWindows(owner ? owner->GetResourceManager() : nullptr);
 }
 
-CMenuWndUI::CMenuWndUI(CControlUI* owner, CMenuUI* parent)
-    : CMenuUI(owner, parent), m_nChoosing(0), m_bDead(false), m_bClosed(false) {
+CMenuWndUI::CMenuWndUI(CControlUI* owner, CMenuUI* parent) : CMenuUI(owner, parent), m_bClosed(false) {
   LinkWindows(nullptr);
 }
 
 CMenuWndUI::CMenuWndUI(CControlUI* owner, CMenuUI* parent, CUIParser* parser)
-    : CMenuUI(owner, parent, parser), m_nChoosing(0), m_bDead(false), m_bClosed(false) {
+    : CMenuUI(owner, parent, parser), m_bClosed(false) {
   LinkWindows(nullptr);
   CreateMenuWindow();
 }
 
 CMenuWndUI::CMenuWndUI(CControlUI* owner, const wchar_t* menuFile)
-    : CMenuUI(owner, menuFile), m_nChoosing(0), m_bDead(false), m_bClosed(false) {
+    : CMenuUI(owner, menuFile), m_bClosed(false) {
   LinkWindows(owner ? owner->GetResourceManager() : nullptr);
 }
 
-CMenuWndUI::CMenuWndUI(CKivWnd* owner) : CMenuUI(owner), m_nChoosing(0), m_bDead(false), m_bClosed(false) {
+CMenuWndUI::CMenuWndUI(CKivWnd* owner) : CMenuUI(owner), m_bClosed(false) {
   LinkWindows(owner ? owner->GetResourceManager() : nullptr);
 }
 
-CMenuWndUI::CMenuWndUI(CKivWnd* owner, CMenuUI* parent)
-    : CMenuUI(owner, parent), m_nChoosing(0), m_bDead(false), m_bClosed(false) {
+CMenuWndUI::CMenuWndUI(CKivWnd* owner, CMenuUI* parent) : CMenuUI(owner, parent), m_bClosed(false) {
   LinkWindows(nullptr);
 }
 
 CMenuWndUI::CMenuWndUI(CKivWnd* owner, CMenuUI* parent, CUIParser* parser)
-    : CMenuUI(owner, parent, parser), m_nChoosing(0), m_bDead(false), m_bClosed(false) {
+    : CMenuUI(owner, parent, parser), m_bClosed(false) {
   LinkWindows(nullptr);
   CreateMenuWindow();
 }
 
-CMenuWndUI::CMenuWndUI(CKivWnd* owner, const wchar_t* menuFile)
-    : CMenuUI(owner, menuFile), m_nChoosing(0), m_bDead(false), m_bClosed(false) {
+CMenuWndUI::CMenuWndUI(CKivWnd* owner, const wchar_t* menuFile) : CMenuUI(owner, menuFile), m_bClosed(false) {
   LinkWindows(owner ? owner->GetResourceManager() : nullptr);
 }
 
@@ -334,10 +331,6 @@ void CMenuWndUI::OnFinalMessage(HWND hwnd) {
     parent->m_pCurHotItem = nullptr;
   }
   if (m_pCurHotItem) m_pCurHotItem = nullptr;
-  if (m_nChoosing > 0) {
-    m_bDead = true;
-    return;
-  }
   delete this;
 }
 
@@ -699,17 +692,26 @@ bool CMenuWndUI::HandleNotify(tagUINOTIFY& notify) {
 void CMenuWndUI::ChooseItem(int index) {
   CControlUI* entry = m_pHookList->GetItemAt(index);
   if (!entry) return;
+  // The command may open a dialog whose loop ends the owner window, and every menu window with
+  // it: the owner and the whole chain of menus stay until the command has returned here.
+  CCallScope owner(GetMenuOwnerWindow());
+  HoldChainAndChoose(entry, this);
+}
+
+void CMenuWndUI::HoldChainAndChoose(CControlUI* entry, CMenuWndUI* held) {
+  if (held) {
+    CCallScope call(held);
+    HoldChainAndChoose(entry, held->ParentMenuWnd());
+    return;
+  }
   CMenuItemUI* item = AsMenuItem(entry);
   const LPARAM id = ItemId(entry);
-  ++m_nChoosing;
   HideMenu(true);
   const bool handled = NotifyOwner(UINOTIFY_MENUCOMMAND, reinterpret_cast<WPARAM>(item ? item : entry), id);
-  // The handler may have destroyed the owner window and with it this menu; then nothing of the
-  // chain may be touched any more.
-  if (!m_bDead && !handled && item && IsMenuItemTargetDynamicLoad()) OnMenuItemTarget(item);
-  if (!m_bDead) CloseMenu(true);
-  --m_nChoosing;
-  if (m_bDead && m_nChoosing == 0) delete this;
+  // A menu whose window went with its owner only waits to be deleted.
+  if (!IsWindow()) return;
+  if (!handled && item && IsMenuItemTargetDynamicLoad()) OnMenuItemTarget(item);
+  CloseMenu(true);
 }
 
 bool CMenuWndUI::OnMenuItemTarget(CMenuItemUI* item) {

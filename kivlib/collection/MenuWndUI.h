@@ -208,16 +208,14 @@ class CMenuWndUI : public CMenuUI, public CKivWnd, public IMenuWindowUI {
   bool CreateMenuWindow();
   // 502 and what follows it for the entry at index.
   void ChooseItem(int index);
+  // Holds the menu given and each one above it, then runs the choice of the entry.
+  void HoldChainAndChoose(CControlUI* entry, CMenuWndUI* held);
   // 503 to the owner control, then the owner window; true when either handles it.
   bool OfferNewEntry(CControlUI* entry);
   // 501, 502 and 507 to the owner control, else the owner window's paint manager.
   bool NotifyOwner(UINT code, WPARAM wParam, LPARAM lParam);
   CMenuWndUI* ParentMenuWnd() const;
 
-  // How deep this menu is inside its own handling of a chosen entry; a window destroyed while
-  // it is non-zero only marks the object dead, and the handling frees it when it unwinds.
-  int m_nChoosing;
-  bool m_bDead;
   bool m_bClosed;
 };
 

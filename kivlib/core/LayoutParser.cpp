@@ -88,7 +88,8 @@ bool CUIParser::LoadXmlFromFile(const wchar_t* file) {
   m_xml.Release();
   m_strDocumentKey = FileKey(file);
   LoadedBytes bytes;
-  if (!m_pResourceManager->LoadResourceBytes(file, CResourceManager::ByteOrder::Layout, bytes.data, bytes.size))
+  if (!m_pResourceManager->LoadResourceBytes(file, CResourceManager::ByteOrder::Layout, bytes.data,
+                                             bytes.size))
     return false;
   return m_xml.LoadFromMemBuffer(bytes.data, bytes.size, 0);
 }
@@ -149,7 +150,24 @@ CMarkupNode CUIParser::FindTopLevel(const wchar_t* name) {
   return CMarkupNode();
 }
 
-void CUIParser::ShowWrongRoot(const wchar_t* text) { ShowSystemMessageBox(nullptr, text, nullptr, MB_OK); }
+void CUIParser::ShowWrongRoot(const wchar_t* text) { ShowSystemMessageBox(BoxOwner(), text, nullptr, MB_OK); }
+
+HWND CUIParser::BoxOwner() const {
+  CKivWnd* window = m_pManager ? m_pManager->GetOwner() : nullptr;
+  const HWND own = window ? window->GetHWND() : nullptr;
+  if (!own || !::IsWindow(own)) return nullptr;
+  HWND top = own;
+  while (::GetWindowLongPtrW(top, GWL_STYLE) & WS_CHILD) {
+    const HWND parent = ::GetParent(top);
+    if (!parent) break;
+    top = parent;
+  }
+  // A window still being made (a pop-up's layout loads while it is created) is not what the
+  // user sees: the box goes to the nearest shown window that owns it.
+  for (HWND shown = top; shown; shown = ::GetWindow(shown, GW_OWNER))
+    if (::IsWindowVisible(shown)) return shown;
+  return top;
+}
 
 // ---- application and window layouts ----
 

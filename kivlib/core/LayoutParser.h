@@ -82,8 +82,12 @@ class CUIParser {
   bool ParseWindowAttributes(CMarkupNode* window);
   CControlUI* ParseClientLayout(CMarkupNode* element, CControlUI* parent);
   bool _ParseClientFromInclude(CMarkupNode* element, CControlUI* control);
-  // Shows the wrong-root message of an operation.
-  static void ShowWrongRoot(const wchar_t* text);
+  // Shows the wrong-root message of an operation, in a box owned by the window it interrupts,
+  // which takes no input while the box is open.
+  void ShowWrongRoot(const wchar_t* text);
+  // The window the layout is read for, as the owner of a box: the top-level window, or the
+  // nearest shown window that owns it; null without a window.
+  HWND BoxOwner() const;
 
   bool ParseResources(CMarkupNode* resources);
   bool ParseStyles(CMarkupNode* group);

@@ -46,7 +46,33 @@ void NoteDeleted(const CKivWnd* window) {
     if (record->window == window) record->deleted = true;
 }
 
+// Every window object that exists, made on first use and never freed, so that objects made or
+// deleted while statics are set up or torn down still find it; and the next serial number.
+CKivPtrArray& LiveWindows() {
+  static CKivPtrArray* list = new CKivPtrArray;
+  return *list;
+}
+unsigned g_nextSerial = 0;
+
 }  // namespace
+
+CKivWnd::CCallScope::CCallScope(CKivWnd* window)
+    : m_pWindow(window), m_uSerial(window ? window->m_uSerial : 0) {
+  if (m_pWindow) ++m_pWindow->m_nCallDepth;
+}
+
+CKivWnd::CCallScope::~CCallScope() {
+  if (!m_pWindow || !IsLiveObject(m_pWindow, m_uSerial)) return;
+  if (--m_pWindow->m_nCallDepth > 0 || !m_pWindow->m_hFinalPending) return;
+  const HWND hwnd = m_pWindow->m_hFinalPending;
+  m_pWindow->m_hFinalPending = nullptr;
+  // Often the object's last act: it deletes itself here.
+  m_pWindow->OnFinalMessage(hwnd);
+}
+
+bool CKivWnd::IsLiveObject(const CKivWnd* window, unsigned serial) {
+  return LiveWindows().Find(const_cast<CKivWnd*>(window)) >= 0 && window->m_uSerial == serial;
+}
 
 CKivWnd::CKivWnd(const wchar_t* layoutFile)
     : m_bClosing(false),
@@ -80,7 +106,11 @@ CKivWnd::CKivWnd(const wchar_t* layoutFile)
       m_pParentWnd(nullptr),
       m_pClientUI(nullptr),
       m_pOwnerControl(nullptr),
-      m_OldWndProc(::DefWindowProcW) {
+      m_OldWndProc(::DefWindowProcW),
+      m_hFinalPending(nullptr),
+      m_nCallDepth(0),
+      m_uSerial(++g_nextSerial) {
+  LiveWindows().Add(this);
   m_PaintManager.SetOwner(this);
   m_ResourceManager.SetOwner(this);
   SetTextBuffer(&m_pstrLayoutFile, layoutFile);
@@ -88,6 +118,11 @@ CKivWnd::CKivWnd(const wchar_t* layoutFile)
 
 CKivWnd::~CKivWnd() {
   NoteDeleted(this);
+  const int live = LiveWindows().Find(this);
+  if (live >= 0) LiveWindows().Remove(live);
+  // An object deleted directly owes no final message any more, even to a call that a member's
+  // clean-up below may still start on it.
+  m_hFinalPending = nullptr;
   const int index = m_aPreMessages.Find(this);
   if (index >= 0) m_aPreMessages.Remove(index);
   ReleaseNativeWindow();
@@ -219,15 +254,23 @@ LRESULT CALLBACK CKivWnd::__WndProc(HWND hwnd, UINT message, WPARAM wParam, LPAR
     if (message == WM_NCDESTROY && window) {
       const LRESULT result = FinalMessage(window, hwnd, message, wParam, lParam);
       ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
-      if (window->m_bSubclassed) window->Unsubclass();
-      window->m_hWnd = nullptr;
-      NoteDestroyed(window);
-      window->OnFinalMessage(hwnd);
+      EndWindow(window, hwnd);
       return result;
     }
   }
-  return window ? window->HandleMessage(message, wParam, lParam)
-                : ::DefWindowProcW(hwnd, message, wParam, lParam);
+  if (!window) return ::DefWindowProcW(hwnd, message, wParam, lParam);
+  CCallScope call(window);
+  return window->HandleMessage(message, wParam, lParam);
+}
+
+void CKivWnd::EndWindow(CKivWnd* window, HWND hwnd) {
+  if (window->m_bSubclassed) window->Unsubclass();
+  window->m_hWnd = nullptr;
+  NoteDestroyed(window);
+  if (window->IsInOwnCall())
+    window->m_hFinalPending = hwnd;
+  else
+    window->OnFinalMessage(hwnd);
 }
 
 LRESULT CALLBACK CKivWnd::__ControlProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -242,14 +285,13 @@ LRESULT CALLBACK CKivWnd::__ControlProc(HWND hwnd, UINT message, WPARAM wParam, 
       const LRESULT result = FinalMessage(window, hwnd, message, wParam, lParam);
       if (window->m_bSubclassed) window->Unsubclass();
       ::RemovePropW(hwnd, kControlProp);
-      window->m_hWnd = nullptr;
-      NoteDestroyed(window);
-      window->OnFinalMessage(hwnd);
+      EndWindow(window, hwnd);
       return result;
     }
   }
-  return window ? window->HandleMessage(message, wParam, lParam)
-                : ::DefWindowProcW(hwnd, message, wParam, lParam);
+  if (!window) return ::DefWindowProcW(hwnd, message, wParam, lParam);
+  CCallScope call(window);
+  return window->HandleMessage(message, wParam, lParam);
 }
 
 // ---- dispatch ----

@@ -104,6 +104,28 @@ class CKivWnd : public IUINOTIFY, public CKivBaseClass, public IResourceOwner {
   static LRESULT CALLBACK __WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
   static LRESULT CALLBACK __ControlProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
+  // A call of the window object's own code. While one runs, the object is not deleted: a window
+  // destroyed meanwhile (by a dialog's loop, a message from outside the program, a command run
+  // below) gets its OnFinalMessage, where self-deleting windows delete themselves, only when the
+  // outermost of these calls on its thread returns. The window procedure makes one for every
+  // message; library code that runs a window's code from outside its procedure (a menu handing
+  // its command to the owner) makes one too.
+  class CCallScope {
+   public:
+    explicit CCallScope(CKivWnd* window);
+    ~CCallScope();
+    CCallScope(const CCallScope&) = delete;
+    CCallScope& operator=(const CCallScope&) = delete;
+
+   private:
+    CKivWnd* m_pWindow;
+    // The object's serial number: a scope whose object was deleted under it anyway (by code that
+    // deleted it directly) finds it gone, even at an address a new object took, and touches nothing.
+    unsigned m_uSerial;
+  };
+  // True while a call of this object's own code runs.
+  bool IsInOwnCall() const { return m_nCallDepth > 0; }
+
   // ---- dispatch and loop ----
   static void MessageLoop();
   static bool PreTranslateMessage(const MSG* msg);
@@ -322,6 +344,19 @@ class CKivWnd : public IUINOTIFY, public CKivBaseClass, public IResourceOwner {
   // The same at the window rectangle's corner and size.
   void PresentAtWindowRect(const RECT* dirty = nullptr);
   static LRESULT FinalMessage(CKivWnd* window, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+  // The last message of the window: the object lets go of the handle, and OnFinalMessage runs
+  // now, or when the outermost call of the object's own code returns.
+  static void EndWindow(CKivWnd* window, HWND hwnd);
+
+  // True when the object with that serial number still exists at that address.
+  static bool IsLiveObject(const CKivWnd* window, unsigned serial);
+
+  // The handle OnFinalMessage gets once the calls of the object's own code have returned; set
+  // while the window is gone and that call is still owed.
+  HWND m_hFinalPending;
+  // How many calls of the object's own code are running.
+  int m_nCallDepth;
+  unsigned m_uSerial;
 };
 
 }  // namespace KivLib

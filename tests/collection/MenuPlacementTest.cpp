@@ -176,6 +176,53 @@ TEST_P(MenuOwnerDies, ACommandHandlerMayDestroyTheOwnerWindow) {
 
 INSTANTIATE_TEST_SUITE_P(CloseOrDestroy, MenuOwnerDies, testing::Combine(testing::Bool(), testing::Bool()));
 
+// The same through the user's own path: the mouse messages of a click over the entry go to the
+// menu window's procedure, so the command runs inside its handling of the release, which must not
+// find its menu deleted when it unwinds. They are sent: posted ones can fall behind an X event
+// that takes the activation from the menu under Wine, and a menu that loses it closes.
+TEST_P(MenuOwnerDies, AClickWhoseCommandEndsTheOwnerWindowUnwindsSafely) {
+  const bool byClose = std::get<0>(GetParam());
+  const bool inSubMenu = std::get<1>(GetParam());
+  CMenuWndUI* menu = ShowFileMenu();
+  ASSERT_NE(menu, nullptr);
+  CMenuWndUI* chosenIn = menu;
+  if (inSubMenu) {
+    chosenIn = HoverOpener(menu, 3);
+    ASSERT_NE(chosenIn, nullptr);
+  }
+  kivtest::PumpMessages();
+  const HWND ownerHwnd = window->GetHWND();
+  int commands = 0;
+  owner.answer = [&](tagUINOTIFY& notify) {
+    if (notify.code != UINOTIFY_MENUCOMMAND) return false;
+    ++commands;
+    // A dialog's loop would run here; the owner goes under it, from outside or by itself.
+    if (byClose) {
+      ::PostMessageW(ownerHwnd, WM_CLOSE, 0, 0);
+      kivtest::PumpUntilGone(ownerHwnd);
+    } else {
+      ::DestroyWindow(ownerHwnd);
+    }
+    return false;
+  };
+  CMenuItemUI* item = ItemAt(chosenIn, 0);
+  ASSERT_NE(item, nullptr);
+  const RECT rect = item->GetRect();
+  ASSERT_LT(rect.top, rect.bottom);
+  const LPARAM at = MAKELPARAM((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+  const HWND clicked = chosenIn->GetHWND();
+  ::SendMessageW(clicked, WM_MOUSEMOVE, 0, at);
+  ::SendMessageW(clicked, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  ::SendMessageW(clicked, WM_LBUTTONUP, 0, at);
+  kivtest::PumpUntilGone(ownerHwnd);
+  kivtest::PumpUntilNoMenus();
+  EXPECT_EQ(commands, 1);
+  EXPECT_FALSE(::IsWindow(ownerHwnd));
+  EXPECT_FALSE(::IsWindow(clicked));
+  EXPECT_EQ(CMenuWndUI::GetLiveCount(), 0);
+  owner.answer = nullptr;
+}
+
 using MenuTarget = MenuFixture;
 
 TEST_F(MenuTarget, AnUnhandledCommandLoadsTheItemTargetIntoAPanelOrAFrame) {

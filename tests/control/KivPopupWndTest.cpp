@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <vector>
 
 #include "ControlTestSupport.h"
-#include "window/KivWndTestSupport.h"
+#include "core/LayoutTestSupport.h"
+#include "core/ResourceTestSupport.h"
+#include "kivlib/control/FramePanelUI.h"
 #include "kivlib/control/KivPopupWnd.h"
+#include "window/KivWndTestSupport.h"
 
 using namespace KivLib;
 using kivtest::PlacedControl;
@@ -236,4 +240,46 @@ TEST_F(Popup, ClosesOnKeysFocusAndNotifications) {
     EXPECT_EQ(CountedPopup::Instances(), start) << c.what;
   }
   ::DestroyWindow(other);
+}
+
+// A layout with a wrong root is reported in a plain box while the window waits below it; the box
+// belongs to the shown window the user was using, which Windows keeps from input until it closes.
+TEST(PopupBoxes, AWrongLayoutsBoxBelongsToTheShownWindowItInterrupts) {
+  kivtest::ScratchFolder folder;
+  ASSERT_TRUE(kivtest::WriteBytes(folder / L"popup.kiv", "<KivFrame/>"));
+  ASSERT_TRUE(kivtest::WriteBytes(folder / L"frame.kiv", "<VerOzo><Window/></VerOzo>"));
+  auto* root = new TestContainer;
+  RecordingControl* opener = root->Add(new RecordingControl(L"opener"));
+  auto* frame = root->Add(new CFramePanelUI);
+  kivtest::TestWindow host(root);
+  ASSERT_NE(host.Open(), nullptr);
+  host.GetResourceManager()->SetResourcePath(folder.Path().c_str());
+  frame->GetLocalResourceManager()->SetResourcePath(folder.Path().c_str());
+  ::ShowWindow(host.GetHWND(), SW_SHOWNOACTIVATE);
+  const struct {
+    const char* what;
+    std::function<void()> load;
+  } cases[] = {
+      // The pop-up's layout loads while its own window is still being made and not shown.
+      {"a pop-up opened from the window",
+       [&] {
+         auto* popup = new CKivPopupWnd(opener, nullptr, L"popup.kiv");
+         const HWND made = popup->CreatePopupWindow();
+         EXPECT_FALSE(popup->IsCreateOK());
+         if (made) ::DestroyWindow(made);
+       }},
+      {"a frame panel of the window",
+       [&] {
+         frame->SetAttribute(L"src", L"frame.kiv");
+         EXPECT_FALSE(frame->LoadFromSourceFile(true));
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    kivtest::RecordSystemBoxes boxes;
+    c.load();
+    ASSERT_EQ(kivtest::RecordSystemBoxes::Boxes().size(), 1u);
+    EXPECT_EQ(kivtest::RecordSystemBoxes::Boxes()[0].owner, host.GetHWND());
+  }
+  kivtest::PumpMessages();
 }

@@ -71,14 +71,22 @@ class CRecordingFrame : public CMainFrame {
     steps.push_back(m_bTrayIconShown ? "stop with icon" : "stop");
     return true;
   }
-  // The dialogs are recorded, not opened.
-  void CheckUpdate(bool silent, KivLib::CKivWnd*) override { FakePlatform().updateChecks.push_back(silent); }
-  void ShowAboutDialog() override { ++FakePlatform().aboutBoxes; }
+  // The dialogs are recorded, not opened, unless a test reaches them through the menus as a user
+  // does and sets realDialogs.
+  void CheckUpdate(bool silent, KivLib::CKivWnd* owner) override {
+    if (realDialogs) return CMainFrame::CheckUpdate(silent, owner);
+    FakePlatform().updateChecks.push_back(silent);
+  }
+  void ShowAboutDialog() override {
+    if (realDialogs) return CMainFrame::ShowAboutDialog();
+    ++FakePlatform().aboutBoxes;
+  }
   LRESULT OnDestroy(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled) override {
     steps.push_back(m_bTrayIconShown ? "destroy with icon" : "destroy");
     return CMainFrame::OnDestroy(message, wParam, lParam, handled);
   }
   std::vector<std::string> steps;
+  bool realDialogs = false;
 };
 
 inline void InstallFakePlatform() {

@@ -2,6 +2,8 @@
 
 #include <cstring>
 #include <new>
+#include <string>
+#include <vector>
 #include <type_traits>
 
 #include "KivWndTestSupport.h"
@@ -147,6 +149,68 @@ TEST(KivWndLife, ASelfDeletingPopupRunsTheDestructorOfItsOwnClass) {
   popup->Close(8);
   PumpMessages();
   EXPECT_TRUE(destroyed);
+}
+
+namespace {
+
+// What happened to the window below, in order.
+std::vector<std::string> g_lifeLog;
+
+// Handles WM_APP by ending its own window in the way the case asks, then, as code that unwinds
+// after a modal loop does, reads its own state once more.
+class EndsInItsOwnCall : public SelfDeletingWindow {
+ public:
+  enum How { DESTROYED, DESTROYED_IN_A_NESTED_CALL, CLOSED_FROM_A_MODAL_LOOP };
+  explicit EndsInItsOwnCall(How how) : m_how(how) {}
+  ~EndsInItsOwnCall() override { g_lifeLog.push_back("deleted"); }
+  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
+    const HWND hwnd = GetHWND();
+    if (message == WM_APP + 1) {
+      ::DestroyWindow(hwnd);
+      g_lifeLog.push_back("nested call returns");
+      return 0;
+    }
+    if (message != WM_APP) return SelfDeletingWindow::HandleMessage(message, wParam, lParam);
+    if (m_how == DESTROYED) ::DestroyWindow(hwnd);
+    if (m_how == DESTROYED_IN_A_NESTED_CALL) ::SendMessageW(hwnd, WM_APP + 1, 0, 0);
+    if (m_how == CLOSED_FROM_A_MODAL_LOOP) {
+      ::PostMessageW(hwnd, WM_CLOSE, 0, 0);
+      kivtest::PumpUntil([hwnd] { return !::IsWindow(hwnd); });
+    }
+    g_lifeLog.push_back("call returns, how " + std::to_string(static_cast<int>(m_how)));
+    return 0;
+  }
+  void OnFinalMessage(HWND hwnd) override {
+    g_lifeLog.push_back("final message");
+    SelfDeletingWindow::OnFinalMessage(hwnd);
+  }
+
+ private:
+  How m_how;
+};
+
+}  // namespace
+
+TEST(KivWndLife, AWindowEndedUnderItsOwnCallIsDeletedOnlyWhenTheOutermostCallReturns) {
+  const struct {
+    EndsInItsOwnCall::How how;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {EndsInItsOwnCall::DESTROYED, {"call returns, how 0", "final message", "deleted"}},
+      {EndsInItsOwnCall::DESTROYED_IN_A_NESTED_CALL,
+       {"nested call returns", "call returns, how 1", "final message", "deleted"}},
+      {EndsInItsOwnCall::CLOSED_FROM_A_MODAL_LOOP, {"call returns, how 2", "final message", "deleted"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.how));
+    g_lifeLog.clear();
+    auto* window = new EndsInItsOwnCall(c.how);
+    const HWND hwnd = window->Open();
+    ASSERT_NE(hwnd, nullptr);
+    ::SendMessageW(hwnd, WM_APP, 0, 0);
+    EXPECT_FALSE(::IsWindow(hwnd));
+    EXPECT_EQ(g_lifeLog, c.expected);
+  }
 }
 
 namespace {
