@@ -222,13 +222,16 @@ def install(what, path=SETUP, finish=True):
     if finish:
         click_button(window, "BTN_SETUP_FINAL")
         if REPORTED[0] != "winxp64":
-            # Wine registers no scheduled task: setup says that the start failed, in the system's box
-            # that a failed direct start shows too, and the tests start the program themselves.
-            came = appeared("#32770")
-            boxes = windows_of("#32770") if came else []
-            check(came and boxes[0].get("caption") == "提示", f"{what}: the failed start task is shown",
-                  saw=desktop)
-            if came:
+            # Whether Wine's scheduler takes the task depends on the prefix's state: a fresh prefix
+            # was seen to register it, an older one refuses. A refusal shows the system's box that a
+            # failed direct start shows too; a registered task makes setup wait (at most 30 s) for it
+            # to run, which Wine's scheduler never does. Either way the tests start the program
+            # themselves.
+            ended = wait_until(lambda: windows_of("#32770") or not windows_of(CLASS), bound=2 * BOUND)
+            boxes = windows_of("#32770")
+            check(bool(ended) and (not boxes or boxes[0].get("caption") == "提示"),
+                  f"{what}: the finish ends, a failed start task shown in its box", saw=desktop)
+            if boxes:
                 probe("post", "#32770", "0x111", "1")
         check(vanished(CLASS), f"{what}: the wizard window goes after the finish button", saw=desktop)
         check_ends(process, f"{what}: setup ends with exit code 0")
