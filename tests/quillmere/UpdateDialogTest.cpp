@@ -477,8 +477,6 @@ class CPaintProbe {
         const LONGLONG ms = (end.QuadPart - start.QuadPart) * 1000 / frequency.QuadPart;
         m_longest = std::max<LONGLONG>(m_longest, ms);
         ++m_paints;
-        // Spaces the probes; the waits above are what is measured.
-        ::Sleep(10);
       }
       m_done = true;
     });
