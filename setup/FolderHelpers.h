@@ -102,6 +102,12 @@ class CHeldFolders {
   // Whether nothing at all is named name in the deepest folder; an item that cannot be looked at
   // may still be there.
   bool IsGone(const wchar_t* name) const;
+  // Whether a user without elevation could change what the deepest folder of a hold from a root
+  // holds: write into it, or replace it or a folder on its way (rights to delete it, to delete
+  // inside the folder above, or to rewrite an access list). Read from each held folder's access
+  // list and owner through its handle; a folder whose list cannot be read, or that has none (a
+  // FAT volume), counts as open to everyone.
+  bool UsersCanChange() const;
 
  private:
   Outcome HoldPart(const wchar_t* name, int length, bool create, CMadeFolders* made);
@@ -186,6 +192,9 @@ struct tagFOLDERTREEFUNCS {
   DWORD (*getAttributes)(HANDLE item, LPCWSTR path);
   // Marks the item, opened with DELETE access, for removal when its handle closes.
   bool (*removeItem)(HANDLE item, LPCWSTR path);
+  // GetSecurityInfo's owner and access list of the item, read through its handle; the descriptor
+  // is freed with LocalFree. Wine keeps no access lists, so tests report them here.
+  DWORD (*getSecurity)(HANDLE item, LPCWSTR path, PSID* owner, PACL* dacl, PSECURITY_DESCRIPTOR* descriptor);
 };
 // Null, or a null member, keeps the system's call.
 void SetFolderTreeFunctions(const tagFOLDERTREEFUNCS* functions);

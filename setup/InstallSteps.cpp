@@ -38,10 +38,11 @@ bool HoldsProgram(const CKivString& folder, CHeldFolders& held) {
 
 }  // namespace
 
-CKivString CMainFrame::GetDefaultInstallFolder(CHeldFolders* held) {
+CKivString CMainFrame::GetDefaultInstallFolder(CHeldFolders* held, bool* openToUsers) {
   CHeldFolders local;
   CHeldFolders& hold = held ? *held : local;
   hold.Release();
+  if (openToUsers) *openToUsers = false;
   CKivString folder(kRunValueChars);
   {
     CRegKey key;
@@ -59,6 +60,9 @@ CKivString CMainFrame::GetDefaultInstallFolder(CHeldFolders* held) {
     if (!IsAbsoluteFolderPath(folder) || !HoldsProgram(folder, hold)) {
       hold.Release();
       folder.Empty();
+    } else if (openToUsers) {
+      // A program file there proves nothing when users can put one there themselves.
+      *openToUsers = hold.UsersCanChange();
     }
   }
   if (folder.IsEmpty()) {
@@ -119,6 +123,7 @@ bool CMainFrame::RunInstall() {
     ShowMessage(setuptexts::kFolderNotAbsolute);
     return false;
   }
+  if (!ConfirmProposedFolder()) return false;
   // An existing folder is used as it is: it may be one the user picked, with files of their own.
   if (!HoldInstallFolder(true)) {
     RefuseInstall(setuptexts::kFolderUnusable, kSetupMessagePrompt);
@@ -159,6 +164,15 @@ void SetNamedText(CMainFrame& frame, const wchar_t* name, const wchar_t* text) {
 }
 
 }  // namespace
+
+bool CMainFrame::ConfirmProposedFolder() {
+  if (!m_bProposalOpenToUsers || ::_wcsicmp(m_strInstallFolder, m_strProposedFolder) != 0) return true;
+  // The one-key install does not show the folder: the user sees it here, and says whether an
+  // install that users could change afterwards is what they want.
+  CKivString text;
+  text.Format(setuptexts::kFolderOpenToUsers, static_cast<const wchar_t*>(m_strInstallFolder));
+  return ShowMessage(text, kSetupMessageQuestion) == IDOK;
+}
 
 bool CMainFrame::HoldInstallFolder(bool create) {
   if (m_installHold.Folder() != INVALID_HANDLE_VALUE &&

@@ -35,6 +35,7 @@ T* FindNamed(KivLib::CKivWnd* window, const wchar_t* name, const wchar_t* interf
 
 CMainFrame::CMainFrame()
     : KivLib::CKivWnd(nullptr),
+      m_bProposalOpenToUsers(false),
       m_hTempFolder(INVALID_HANDLE_VALUE),
       m_hOwnFile(INVALID_HANDLE_VALUE),
       m_bOwnFileTried(false),
@@ -68,8 +69,8 @@ void CMainFrame::AddArgument(const wchar_t* text) {
   m_aArguments.Add(copy);
 }
 
-void CMainFrame::ShowMessage(const wchar_t* text, UINT type) {
-  MessageBoxUI(kSetupMessageCaption, kSetupMessageTitle, text, type, this);
+int CMainFrame::ShowMessage(const wchar_t* text, UINT type) {
+  return MessageBoxUI(kSetupMessageCaption, kSetupMessageTitle, text, type, this);
 }
 
 LRESULT CMainFrame::OnCreate(UINT, WPARAM, LPARAM, BOOL& handled) {
@@ -82,7 +83,8 @@ LRESULT CMainFrame::OnCreate(UINT, WPARAM, LPARAM, BOOL& handled) {
   if (m_pProgressText) m_pProgressText->SetText(static_cast<const wchar_t*>(nullptr));
   m_pTabPanel = FindNamed<KivLib::CTabPanelUI>(this, L"TABPANEL_SETUP", L"TabPanel");
   ShowWindow(true, true, true);
-  const CKivString folder = GetDefaultInstallFolder(&m_installHold);
+  const CKivString folder = GetDefaultInstallFolder(&m_installHold, &m_bProposalOpenToUsers);
+  m_strProposedFolder = folder;
   // The folder picker starts where the proposed folder is.
   m_pPathControl = FindNamed<KivLib::CFileUI>(this, L"FILE_CUSTOM_PATH", L"File");
   if (m_pPathControl) {

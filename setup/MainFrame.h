@@ -35,6 +35,8 @@ extern const wchar_t kSetupMessageCaption[];
 extern const wchar_t kSetupMessageTitle[];
 constexpr UINT kSetupMessageError = 1;
 constexpr UINT kSetupMessagePrompt = 2;
+// A question with OK and cancel buttons; OK answers IDOK.
+constexpr UINT kSetupMessageQuestion = 4;
 
 // What setup reaches outside itself, so that tests can put stand-ins there; a null member keeps
 // the real call.
@@ -97,8 +99,10 @@ class CMainFrame : public KivLib::CKivWnd {
   virtual bool FinishInstall();
   // The folder setup proposes. A folder named by the Run value is walked from its drive's root and
   // held in held (a local holder when there is none) from the check on; the program file is
-  // looked at through that hold.
-  static KivLib::CKivString GetDefaultInstallFolder(CHeldFolders* held = nullptr);
+  // looked at through that hold. openToUsers tells whether such a folder is one users without
+  // elevation could change.
+  static KivLib::CKivString GetDefaultInstallFolder(CHeldFolders* held = nullptr,
+                                                    bool* openToUsers = nullptr);
   bool CheckCalendarNotRunning();
 
   // The payload's setup.ini, carried out from the temporary folder into the install folder and
@@ -164,8 +168,11 @@ class CMainFrame : public KivLib::CKivWnd {
   static const tagSETUPSEAMS& SetupSeams();
 
  protected:
-  // Shows one of setup's messages over this window.
-  void ShowMessage(const wchar_t* text, UINT type = kSetupMessagePrompt);
+  // Shows one of setup's messages over this window; the box's answer.
+  int ShowMessage(const wchar_t* text, UINT type = kSetupMessagePrompt);
+  // An install into the proposed folder, when users could change it, goes on only once the user
+  // confirmed it; true for any other folder.
+  bool ConfirmProposedFolder();
   // Sets the progress text and repaints it.
   void SetProgressText(const wchar_t* text);
   // Sets the bar and the text, then repaints the window.
@@ -189,6 +196,10 @@ class CMainFrame : public KivLib::CKivWnd {
   // Held from the proposal's check, or from the install's start, to the end of the install: every
   // item of the install folder is reached through it.
   CHeldFolders m_installHold;
+  // The folder proposed when the window opened, and whether it came from the Run value and users
+  // could change it.
+  KivLib::CKivString m_strProposedFolder;
+  bool m_bProposalOpenToUsers;
   KivLib::CKivString m_strTempFolder;
   // Held from the temporary folder's making to its removal: without delete sharing, nobody can
   // rename it away and put a folder of their own under its name. Its items are written through

@@ -8,6 +8,8 @@ const wchar_t kFolderUnusable[] = L"要安装的程序路径出现异常无法�
 const wchar_t kFolderNotAbsolute[] = L"要安装的程序路径不是完整路径，请填写以盘符开头的路径后再进行安装！";
 const wchar_t kNoControls[] = L"安装程序出现异常(0x00000001)无法安装！";
 const wchar_t kNoProgressPage[] = L"安装程序出现异常(0x00000002)无法安装！";
+const wchar_t kFolderOpenToUsers[] =
+    L"文件夹 %s 无需管理员权限即可修改，安装的程序可能被替换。仍要安装到这里吗？";
 const wchar_t kPayloadOpen[] = L"PackageExpend fopen %s error";
 const wchar_t kPayloadSeek[] = L"PackageExpend fseek %s error";
 const wchar_t kPayloadRead[] = L"fread file error";
@@ -28,10 +30,27 @@ const wchar_t kUnfinishedTitle[] = L"安装未完成";
 const wchar_t kUnfinishedNote[] = L"Dalvenor 没有安装到您的电脑";
 
 const wchar_t* const kMessages[] = {
-    kAgreement,      kRunning,        kFolderUnusable,   kFolderNotAbsolute,  kNoControls,
-    kNoProgressPage, kPayloadOpen,    kPayloadSeek,      kPayloadRead,        kPayloadFormat,
-    kPayloadMissing, kPayloadAltered, kPayloadUnchecked, kTempFolder,         kSetupIniUnreadable,
-    kCopyFailed,     kUnzipFailed,    kDeleteFileFailed, kDeleteFolderFailed, kUninstallNotRegistered,
+    kAgreement,
+    kRunning,
+    kFolderUnusable,
+    kFolderNotAbsolute,
+    kNoControls,
+    kNoProgressPage,
+    kFolderOpenToUsers,
+    kPayloadOpen,
+    kPayloadSeek,
+    kPayloadRead,
+    kPayloadFormat,
+    kPayloadMissing,
+    kPayloadAltered,
+    kPayloadUnchecked,
+    kTempFolder,
+    kSetupIniUnreadable,
+    kCopyFailed,
+    kUnzipFailed,
+    kDeleteFileFailed,
+    kDeleteFolderFailed,
+    kUninstallNotRegistered,
 };
 const int kMessageCount = int(sizeof(kMessages) / sizeof(kMessages[0]));
 

@@ -11,6 +11,9 @@ extern const wchar_t kFolderUnusable[];
 extern const wchar_t kFolderNotAbsolute[];
 extern const wchar_t kNoControls[];
 extern const wchar_t kNoProgressPage[];
+// The question before an install into the proposed folder when users could change it; it names
+// the folder.
+extern const wchar_t kFolderOpenToUsers[];
 // The payload; the first two name setup's own path.
 extern const wchar_t kPayloadOpen[];
 extern const wchar_t kPayloadSeek[];
@@ -35,7 +38,8 @@ extern const wchar_t kStoppedNote[];
 extern const wchar_t kUnfinishedTitle[];
 extern const wchar_t kUnfinishedNote[];
 
-// All message-box texts above, in that order.
+// All message-box texts above, in that order; the question is asked in its own form, the others
+// are shown as prompts or errors.
 extern const wchar_t* const kMessages[];
 extern const int kMessageCount;
 

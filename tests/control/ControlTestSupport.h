@@ -140,15 +140,17 @@ class ExpectMessageBoxes {
   ExpectMessageBoxes(const ExpectMessageBoxes&) = delete;
   ExpectMessageBoxes& operator=(const ExpectMessageBoxes&) = delete;
   const std::vector<RecordedBox>& Boxes() const { return m_boxes; }
+  // What every box answers, as its button would: IDOK unless set.
+  void AnswerWith(int answer) { m_answer = answer; }
 
   static int Hook(const wchar_t* title, const wchar_t* subtitle, const wchar_t* message, UINT type,
                   KivLib::CKivWnd* owner) {
     auto text = [](const wchar_t* s) { return std::wstring(s ? s : L""); };
     if (ExpectMessageBoxes* expected = Current()) {
       expected->m_boxes.push_back({text(title), text(subtitle), text(message), type, owner});
-    } else {
-      ADD_FAILURE() << "unexpected message box, type " << type;
+      return expected->m_answer;
     }
+    ADD_FAILURE() << "unexpected message box, type " << type;
     return IDOK;
   }
 
@@ -158,6 +160,7 @@ class ExpectMessageBoxes {
     return current;
   }
   std::vector<RecordedBox> m_boxes;
+  int m_answer = IDOK;
 };
 
 // The one box recorded is the error box of a window whose layout could not be built.

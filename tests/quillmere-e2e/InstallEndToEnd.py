@@ -2,7 +2,8 @@
 """The packed x86_64 setup.exe installs the built Quillmere under 64-bit Wine and Xvfb: the wizard's
 two clicks, the installed files, the registry values, the desktop shortcut, and the installed
 program's start. Then a second install over the first as on Windows XP, where setup starts the
-program itself; payloads that fail (a setup.ini naming a missing archive, no setup.ini, a broken
+program itself, once the user said yes to installing into a proposed folder that users could
+change; payloads that fail (a setup.ini naming a missing archive, no setup.ini, a broken
 skin archive, a damaged payload, a payload one byte off the digest setup was packed with, a setup
 never packed), each shown in a message box and finished through the cancel button without any
 claim of success, with every folder setup made gone again; setup's file swapped for a planted one
@@ -39,6 +40,9 @@ NOT_ABSOLUTE = "要安装的程序路径不是完整路径，请填写以盘符�
 DAMAGED_PAYLOAD = ["安装资源包格式不正确", "安装时安装资源包格式不正确"]
 ALTERED_PAYLOAD = ["安装资源包校验失败，安装程序可能已被修改，请重新下载后再进行安装！"]
 UNCHECKED_PAYLOAD = ["安装程序缺少安装资源包的校验信息，无法安装！"]
+# Wine keeps no access lists of its own: every folder's owner is the user, who may change it. So
+# the folder the Run value leads to is one users could change, and the one-key install asks.
+OPEN_TO_USERS = "文件夹 {} 无需管理员权限即可修改，安装的程序可能被替换。仍要安装到这里吗？"
 
 
 def button_places():
@@ -207,16 +211,26 @@ def start_setup(path=SETUP):
     return start_program(path)
 
 
-def install(what, path=SETUP, finish=True):
-    """Runs setup's one-key install; with finish, presses the finish button too. Returns the
-    process and the window."""
+def install(what, path=SETUP, finish=True, asked=None):
+    """Runs setup's one-key install; with finish, presses the finish button too. With asked, the
+    click first shows that question, which the user answers with OK. Returns the process and the
+    window."""
     process = start_setup(path)
     window = wizard(what)
     if window is None:
         return process, None
+    name = what.replace(" ", "_")
     # The install page replaces the first one inside the click; the thread is free again when
     # the install has run.
-    click_and_repaint(window, *PLACES["BTN_SETUP_ONEKEY"], what.replace(" ", "_") + "_installing")
+    before = rows_of(Shot(shot(window, name + "_installing_before", SHOTS)), HEADLINE_ROWS)
+    click_button(window, "BTN_SETUP_ONEKEY")
+    if asked is not None:
+        if check(shown("KivDialog"), f"{what}: the click asks first", saw=desktop):
+            box = windows_of("KivDialog")[0]
+            print("     screenshot:", painted_shot(box, name + "_question", SHOTS, varied).path, flush=True)
+            check(box_message() == asked, f"{what}: the question names the folder ({box_message()})")
+            probe("post", "KivDialog", "0x100", "0x0D")
+    painted_shot(window, name + "_installing", SHOTS, lambda picture: rows_of(picture, HEADLINE_ROWS) != before)
     check(wait_responsive(), f"{what}: the wizard answers again after the install click", saw=desktop)
     print("     screenshot:", shot(window, what.replace(" ", "_") + "_after_install", SHOTS), flush=True)
     if finish:
@@ -333,7 +347,7 @@ def test_reinstall_as_xp_starts_the_program():
     os.makedirs(os.path.join(INSTALL, "data"), exist_ok=True)
     with open(os.path.join(INSTALL, "data", "config.ini"), "wb") as settings:
         settings.write(b"[app]\r\nautorun=false\r\n[port]\r\nmain=1\r\n")
-    install(what)
+    install(what, asked=OPEN_TO_USERS.format(INSTALL_WIN))
     check_program_files(what)
     check_settings(what, os.path.join(INSTALL, "data"))
     quillmere_answers("the program setup started")

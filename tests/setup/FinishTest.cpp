@@ -213,7 +213,7 @@ TEST_F(FinishTest, AShortcutIsNotSavedThroughALinkUnderItsName) {
   Tick(L"CHECK_RUN_APP", false);
   ASSERT_TRUE(kivtest::WriteBytes(Link(), "what the link points to"));
   g_plantedLink = Link();
-  const tagFOLDERTREEFUNCS functions = {PlantedLinkAttributes, nullptr};
+  const tagFOLDERTREEFUNCS functions = {PlantedLinkAttributes, nullptr, nullptr};
   SetFolderTreeFunctions(&functions);
   kivtest::ExpectMessageBoxes boxes;
   wizard_.frame.FinishInstall();

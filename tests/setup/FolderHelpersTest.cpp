@@ -396,7 +396,7 @@ class PlantedLinks {
  public:
   explicit PlantedLinks(Planted& planted) {
     g_planted = &planted;
-    const tagFOLDERTREEFUNCS functions = {PlantedAttributes, RecordedRemove};
+    const tagFOLDERTREEFUNCS functions = {PlantedAttributes, RecordedRemove, nullptr};
     SetFolderTreeFunctions(&functions);
   }
   ~PlantedLinks() {
@@ -462,7 +462,7 @@ TEST_F(FolderFilesTest, TheTemporaryFolderGoesWhateverItsEntriesAttributes) {
                                    FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM));
   ASSERT_TRUE(
       ::SetFileAttributesW((temp + L"sub").c_str(), FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_SYSTEM));
-  const tagFOLDERTREEFUNCS functions = {EncryptedAttributes, nullptr};
+  const tagFOLDERTREEFUNCS functions = {EncryptedAttributes, nullptr, nullptr};
   SetFolderTreeFunctions(&functions);
   setuptest::OpenFrame frame;
   ASSERT_TRUE(frame.UseFolders(temp, L""));
@@ -535,7 +535,7 @@ TEST_F(FolderFilesTest, DeleteFolderTreeEntersOnlyTheFolderItChecked) {
   ASSERT_TRUE(kivtest::WriteBytes(top + L"sub\\inner\\x.txt", "x"));
   // Listed as a plain folder, then swapped while the walk looks at it.
   setuptest::Swapped() = top + L"sub";
-  const tagFOLDERTREEFUNCS functions = {setuptest::SwapOnCheck, nullptr};
+  const tagFOLDERTREEFUNCS functions = {setuptest::SwapOnCheck, nullptr, nullptr};
   SetFolderTreeFunctions(&functions);
   const bool removed = DeleteTreeIn(folder_ / L"", L"tree", true);
   SetFolderTreeFunctions(nullptr);
@@ -557,7 +557,7 @@ TEST_F(FolderFilesTest, DeleteFolderTreeEmptiesTheSubFolderItCheckedNotWhatItsNa
   ASSERT_TRUE(kivtest::WriteBytes(top + L"sub\\inner\\own.txt", "o"));
   setuptest::Swapped() = top + L"sub";
   setuptest::SwappedAbove() = outer;
-  const tagFOLDERTREEFUNCS functions = {setuptest::SwapOnCheck, nullptr};
+  const tagFOLDERTREEFUNCS functions = {setuptest::SwapOnCheck, nullptr, nullptr};
   SetFolderTreeFunctions(&functions);
   const bool removed = DeleteTreeIn(outer, L"tree", true);
   SetFolderTreeFunctions(nullptr);

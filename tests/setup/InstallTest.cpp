@@ -110,7 +110,7 @@ TEST(SetupProposedFolder, TheProposedFolderIsHeldFromItsDrivesRoot) {
       EXPECT_FALSE(::MoveFileW(folder.c_str(), (folder + L".away").c_str())) << kivtest::Text(folder.c_str());
   }
   g_junctions = {scratch / L"Apps"};
-  const tagFOLDERTREEFUNCS functions = {JunctionAttributes, nullptr};
+  const tagFOLDERTREEFUNCS functions = {JunctionAttributes, nullptr, nullptr};
   SetFolderTreeFunctions(&functions);
   const std::wstring proposed(CMainFrame::GetDefaultInstallFolder().GetData());
   SetFolderTreeFunctions(nullptr);
@@ -372,7 +372,7 @@ TEST_F(InstallTest, ARelativeFolderIsRefusedBeforeAnythingIsMade) {
 TEST_F(InstallTest, AFolderWithALinkOnItsWayIsRefusedBeforeAnythingIsMade) {
   ASSERT_TRUE(CreateFolderChain((scratch_ / L"linked\\").c_str()));
   g_junctions = {scratch_ / L"linked"};
-  const tagFOLDERTREEFUNCS functions = {JunctionAttributes, nullptr};
+  const tagFOLDERTREEFUNCS functions = {JunctionAttributes, nullptr, nullptr};
   SetFolderTreeFunctions(&functions);
   SetFolder(scratch_ / L"linked\\new\\app");
   kivtest::ExpectMessageBoxes boxes;
@@ -653,6 +653,64 @@ TEST_F(PlantedTest, APayloadOneByteOffItsDigestInstallsNothing) {
   ExpectOnlyOriginalItems(folder, false, "one byte off");
   EXPECT_FALSE(kivtest::PathExists(folder));
   EXPECT_TRUE(kivtest::ListTree(Seams().tempPath).empty());
+}
+
+// Any process of the user can write the Run value and put a program file where it points: a
+// folder it leads to that users could change is installed into only when the user, shown the
+// folder, says so; a folder only administrators can change, or one the user typed, is not asked
+// about.
+TEST_F(InstallTest, AProposedFolderUsersCanChangeIsInstalledIntoOnlyWhenTheUserSaysSo) {
+  SavedValue saved(setuptest::kRunKey, L"Quillmere");
+  const std::wstring installed = scratch_ / L"Cal\\";
+  const std::wstring typed = scratch_ / L"Typed\\";
+  ASSERT_TRUE(::CreateDirectoryW(installed.c_str(), nullptr));
+  SavedValue::Write(setuptest::kRunKey, L"Quillmere", (installed + L"Quillmere.exe").c_str());
+  const std::wstring question =
+      L"文件夹 " + installed + L" 无需管理员权限即可修改，安装的程序可能被替换。仍要安装到这里吗？";
+  struct Case {
+    const char* what;
+    bool usersCanWrite;
+    bool typeAnother;
+    int answer;
+    bool asked;
+    bool installed;
+  };
+  const Case cases[] = {
+      {"users can change it, the user cancels", true, false, IDCANCEL, true, false},
+      {"users can change it, the box is closed", true, false, 8, true, false},
+      {"users can change it, the user agrees", true, false, IDOK, true, true},
+      {"users can change it, another folder typed", true, true, IDCANCEL, false, true},
+      {"only administrators can change it", false, false, IDCANCEL, false, true},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(kivtest::WriteBytes(installed + L"Quillmere.exe", "older program"));
+    ::DeleteFileW((typed + L"Quillmere.exe").c_str());
+    setuptest::ScopedAccessLists lists;
+    if (c.usersCanWrite)
+      setuptest::AccessLists() = {{installed, L"O:BAD:(A;OICI;0x1301bf;;;BU)(A;OICI;FA;;;BA)"}};
+    setuptest::WizardWindow wizard;
+    ASSERT_TRUE(wizard.Ready()) << c.what;
+    ASSERT_EQ(installed, std::wstring(wizard.frame.m_pPathControl->GetText())) << c.what;
+    if (c.typeAnother) wizard.frame.m_pPathControl->SetText(typed.c_str());
+    kivtest::ExpectMessageBoxes boxes;
+    boxes.AnswerWith(c.answer);
+    Press(wizard.frame);
+    EXPECT_EQ(c.asked ? std::vector<std::wstring>{question} : std::vector<std::wstring>{},
+              setuptest::Messages(boxes))
+        << c.what;
+    for (const kivtest::RecordedBox& box : boxes.Boxes()) {
+      EXPECT_EQ(4u, box.type) << c.what;
+      EXPECT_EQ(&wizard.frame, box.owner) << c.what;
+    }
+    EXPECT_EQ(c.installed, wizard.frame.m_bInstalled) << c.what;
+    const std::wstring target = c.typeAnother ? typed : installed;
+    EXPECT_EQ(c.installed ? "program" : "older program", kivtest::ReadBytes(target + L"Quillmere.exe"))
+        << c.what;
+    if (!c.installed) {
+      EXPECT_TRUE(wizard.frame.m_pTabPanel->GetCurSelItem()->IsName(L"SETUP_ONEKEY_INSTALL")) << c.what;
+      EXPECT_TRUE(kivtest::ListTree(Seams().tempPath).empty()) << c.what;
+    }
+  }
 }
 
 }  // namespace

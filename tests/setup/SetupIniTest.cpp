@@ -327,7 +327,7 @@ DWORD LinkedAttributes(HANDLE item, LPCWSTR path) {
 
 TEST_F(SetupIniTest, NothingIsWrittenOrDeletedThroughALink) {
   g_linked = {scratch_ / L"inst dir\\linked"};
-  const tagFOLDERTREEFUNCS functions = {LinkedAttributes, nullptr};
+  const tagFOLDERTREEFUNCS functions = {LinkedAttributes, nullptr, nullptr};
   SetFolderTreeFunctions(&functions);
   const Case cases[] = {
       {"a copy into it",
@@ -381,7 +381,7 @@ TEST_F(SetupIniTest, NothingIsWrittenOrDeletedThroughALink) {
 // link or bytes of their own, is never read. setup.ini and every source come from the payload.
 TEST_F(SetupIniTest, NothingIsReadBackFromTheTemporaryFolder) {
   g_linked = {scratch_ / L"temp\\linked.txt", scratch_ / L"temp\\linkedfolder"};
-  const tagFOLDERTREEFUNCS functions = {LinkedAttributes, nullptr};
+  const tagFOLDERTREEFUNCS functions = {LinkedAttributes, nullptr, nullptr};
   SetFolderTreeFunctions(&functions);
   planted_ = {
       {"setup.ini", "[CopyFile]\r\nplanted.dll=version.dll\r\nok.txt=ok.txt\r\n"},
@@ -457,7 +457,7 @@ TEST_F(SetupIniTest, SettingsAreNotWrittenThroughALinkAboveTheSettingsFolder) {
   Seams().localAppData = scratch_ / L"appdata";
   seams_.Install();
   const std::wstring user = scratch_ / L"appdata\\VEROZO\\Quillmere\\";
-  const tagFOLDERTREEFUNCS functions = {LinkedAttributes, nullptr};
+  const tagFOLDERTREEFUNCS functions = {LinkedAttributes, nullptr, nullptr};
   SetFolderTreeFunctions(&functions);
   const std::string ini = "[ConfigFile]\r\nk.txt=data\\k.txt\r\n";
   const std::vector<std::wstring> refused = {L"准备复制文件...", L"正在复制配置文件:data\\k.txt",
@@ -496,7 +496,7 @@ TEST_F(SetupIniTest, SettingsAreNotWrittenThroughALinkAboveTheSettingsFolder) {
 }
 
 TEST_F(SetupIniTest, AFolderSwappedAfterItsCheckIsNotWrittenOrDeletedThrough) {
-  const tagFOLDERTREEFUNCS functions = {setuptest::SwapOnCheck, nullptr};
+  const tagFOLDERTREEFUNCS functions = {setuptest::SwapOnCheck, nullptr, nullptr};
   SetFolderTreeFunctions(&functions);
   struct SwapCase {
     const wchar_t* swapped;
@@ -640,7 +640,7 @@ TEST_F(SetupIniTest, SettingsGoOnlyWhereTheirFoldersWereChecked) {
     }
   };
   Mover::Target() = home;
-  const tagFOLDERTREEFUNCS functions = {Mover::OnCheck, nullptr};
+  const tagFOLDERTREEFUNCS functions = {Mover::OnCheck, nullptr, nullptr};
   SetFolderTreeFunctions(&functions);
   const std::wstring temp = scratch_ / L"temp\\";
   ASSERT_TRUE(CreateFolderChain(temp.c_str()));

@@ -16,6 +16,9 @@
 #include "setup/FolderHelpers.h"
 #include "setup/MainFrame.h"
 
+// Needs the Windows types first.
+#include <sddl.h>
+
 namespace setuptest {
 
 // build/<arch>/setup\, beside the tests' own folder, ending in a backslash.
@@ -294,6 +297,45 @@ inline DWORD SwapOnCheck(HANDLE item, LPCWSTR path) {
   return ::GetFileInformationByHandle(item, &information) ? information.dwFileAttributes
                                                           : INVALID_FILE_ATTRIBUTES;
 }
+
+// Owners and access lists of folders, by path ending in a backslash, in the security descriptor
+// language, for the checks that read them through a held folder's handle: Wine keeps no lists of
+// its own. A folder not named has an administrators-only list, as Program Files has; one named
+// with an empty text has a list that cannot be read.
+constexpr wchar_t kAdministratorsOnly[] = L"O:BAD:(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1200a9;;;BU)";
+inline std::vector<std::pair<std::wstring, std::wstring>>& AccessLists() {
+  static std::vector<std::pair<std::wstring, std::wstring>> lists;
+  return lists;
+}
+inline DWORD ListedSecurity(HANDLE, LPCWSTR path, PSID* owner, PACL* dacl, PSECURITY_DESCRIPTOR* descriptor) {
+  const wchar_t* text = kAdministratorsOnly;
+  for (const auto& listed : AccessLists())
+    if (_wcsicmp(listed.first.c_str(), path) == 0) text = listed.second.c_str();
+  if (!*text) return ERROR_ACCESS_DENIED;
+  if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(text, SDDL_REVISION_1, descriptor, nullptr)) {
+    ADD_FAILURE() << "no descriptor for " << kivtest::Narrow(text);
+    return ::GetLastError();
+  }
+  BOOL present = FALSE, defaulted = FALSE;
+  ::GetSecurityDescriptorOwner(*descriptor, owner, &defaulted);
+  ::GetSecurityDescriptorDacl(*descriptor, &present, dacl, &defaulted);
+  if (!present) *dacl = nullptr;
+  return ERROR_SUCCESS;
+}
+// Puts the lists above in place of the folders' own for as long as it lives.
+class ScopedAccessLists {
+ public:
+  ScopedAccessLists() {
+    static const tagFOLDERTREEFUNCS functions = {nullptr, nullptr, ListedSecurity};
+    SetFolderTreeFunctions(&functions);
+  }
+  ~ScopedAccessLists() {
+    SetFolderTreeFunctions(nullptr);
+    AccessLists().clear();
+  }
+  ScopedAccessLists(const ScopedAccessLists&) = delete;
+  ScopedAccessLists& operator=(const ScopedAccessLists&) = delete;
+};
 
 inline std::vector<std::wstring> Messages(const kivtest::ExpectMessageBoxes& boxes) {
   std::vector<std::wstring> texts;

@@ -82,8 +82,8 @@ TEST_F(SetupWindowsFit, AMessageBoxForEveryTextSetupShows) {
   ASSERT_GT(setuptexts::kMessageCount, 0);
   for (int i = 0; i < setuptexts::kMessageCount; ++i) {
     const std::wstring message = Filled(setuptexts::kMessages[i]);
-    // Both forms setup uses: the prompt and the error.
-    for (UINT type : {kSetupMessagePrompt, kSetupMessageError}) {
+    // Every form setup uses: the prompt, the error and the question.
+    for (UINT type : {kSetupMessagePrompt, kSetupMessageError, kSetupMessageQuestion}) {
       SCOPED_TRACE(kivtest::Narrow(message) + " type " + std::to_string(type));
       const std::vector<std::string> cuts = kivtest::MessageBoxCuts(kSetupMessageCaption, kSetupMessageTitle,
                                                                     message.c_str(), type, &wizard_.frame);
