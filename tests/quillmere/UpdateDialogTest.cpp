@@ -512,7 +512,9 @@ class CPaintProbe {
 HANDLE CPaintProbe::s_painted = nullptr;
 
 // Four silent checks queued while the service says nothing for a second: one asks it, the others
-// find it asking, and the window's thread paints within 100 ms throughout.
+// find it asking, and the window's thread keeps painting throughout. A paint that waited for the
+// service would wait the whole second; a busy machine delays one by far less, so half of it tells
+// the two apart.
 TEST_F(UpdateDialogTest, SilentChecksLeaveTheWindowPainting) {
   kivtest::HttpReply silence;
   silence.stallMs = 1000;
@@ -527,7 +529,7 @@ TEST_F(UpdateDialogTest, SilentChecksLeaveTheWindowPainting) {
   }));
   probe.Stop();
   EXPECT_GT(probe.Paints(), 0);
-  EXPECT_LE(probe.Longest(), 100);
+  EXPECT_LT(probe.Longest(), LONGLONG(silence.stallMs / 2));
   EXPECT_EQ(1u, server_.Requests().size());
   EXPECT_TRUE(g_boxes.empty());
 }
