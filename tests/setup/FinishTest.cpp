@@ -83,6 +83,12 @@ class FinishTest : public testing::Test {
     ASSERT_NE(nullptr, box) << kivtest::Text(name);
     box->SetSelected(ticked ? KivLib::CCheckBoxUI::STATUS_SELECTED : KivLib::CCheckBoxUI::STATUS_CLEAR);
   }
+  // The wizard after an install, its finish asked for the shortcut and no start.
+  void InstalledForAShortcut() {
+    Installed(wizard_.frame);
+    Tick(L"CHECK_DESKTOP_LINK", true);
+    Tick(L"CHECK_RUN_APP", false);
+  }
   std::wstring Link() const { return Seams().desktop + L"\\Dalvenor.lnk"; }
   std::wstring Install() const { return std::wstring(wizard_.frame.m_strInstallFolder); }
   // The folder the frame was given: the finish step forgets it once it is gone.
@@ -185,8 +191,7 @@ TEST_F(FinishTest, AnEmptyDesktopFolderMakesNoShortcutAndNoMessage) {
   ASSERT_TRUE(wizard_.Ready());
   Seams().desktop.clear();
   seams_.Install();
-  Installed(wizard_.frame);
-  Tick(L"CHECK_RUN_APP", false);
+  InstalledForAShortcut();
   kivtest::ExpectMessageBoxes boxes;
   wizard_.frame.FinishInstall();
   EXPECT_TRUE(boxes.Boxes().empty());
@@ -208,9 +213,7 @@ DWORD PlantedLinkAttributes(HANDLE item, LPCWSTR path) {
 
 TEST_F(FinishTest, AShortcutIsNotSavedThroughALinkUnderItsName) {
   ASSERT_TRUE(wizard_.Ready());
-  Installed(wizard_.frame);
-  Tick(L"CHECK_DESKTOP_LINK", true);
-  Tick(L"CHECK_RUN_APP", false);
+  InstalledForAShortcut();
   ASSERT_TRUE(kivtest::WriteBytes(Link(), "what the link points to"));
   g_plantedLink = Link();
   const tagFOLDERTREEFUNCS functions = {PlantedLinkAttributes, nullptr};
@@ -233,9 +236,7 @@ TEST_F(FinishTest, AShortcutIsMadeOnlyInsideTheUsersProfileFolder) {
   Seams().profile = scratch_ / L"home\\me";
   ASSERT_TRUE(setuptest::MakeFolders(Seams().profile + L"\\"));
   seams_.Install();
-  Installed(wizard_.frame);
-  Tick(L"CHECK_DESKTOP_LINK", true);
-  Tick(L"CHECK_RUN_APP", false);
+  InstalledForAShortcut();
   kivtest::ExpectMessageBoxes boxes;
   wizard_.frame.FinishInstall();
   EXPECT_TRUE(boxes.Boxes().empty());
