@@ -565,22 +565,6 @@ CHeldFolders::Outcome CHeldFolders::HoldPart(const wchar_t* name, int length, bo
   return kHeld;
 }
 
-HANDLE CHeldFolders::OpenFileToRead(const wchar_t* name) const {
-  if (IsBlank(name)) return INVALID_HANDLE_VALUE;
-  HANDLE item = OpenInFolder(m_hFolder, name, int(::wcslen(name)), GENERIC_READ, FILE_SHARE_READ, FILE_OPEN,
-                             FILE_NON_DIRECTORY_FILE);
-  if (item == INVALID_HANDLE_VALUE) return item;
-  const DWORD attributes = g_tree.getAttributes(item, m_strPath + name);
-  if (!IsLinkAttributes(attributes) && !IsFolderAttributes(attributes)) return item;
-  ::CloseHandle(item);
-  return INVALID_HANDLE_VALUE;
-}
-
-bool CHeldFolders::ReadItem(const wchar_t* name, BYTE*& data, DWORD& size, DWORD spare) const {
-  CScopedFile item = {OpenFileToRead(name)};
-  return item.handle != INVALID_HANDLE_VALUE && KivLib::ReadHandleBytes(item.handle, data, size, spare);
-}
-
 DWORD CHeldFolders::ItemAttributes(const wchar_t* name) const {
   if (IsBlank(name)) return INVALID_FILE_ATTRIBUTES;
   CScopedFile item = {

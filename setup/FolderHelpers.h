@@ -77,12 +77,6 @@ class CHeldFolders {
   // backslash.
   HANDLE Folder() const { return m_hFolder; }
   const KivLib::CKivString& Path() const { return m_strPath; }
-  // Reads the whole file name (one part) in the deepest folder through its handle; a link there is
-  // not read. spare zero bytes follow the data, which the caller frees with delete[].
-  bool ReadItem(const wchar_t* name, BYTE*& data, DWORD& size, DWORD spare) const;
-  // Opens the file name (one part) in the deepest folder through its handle, to read; a link or a
-  // folder there is closed again and INVALID_HANDLE_VALUE returned.
-  HANDLE OpenFileToRead(const wchar_t* name) const;
   // Whether name (one part) in the deepest folder is an item that is itself a link.
   bool IsLinkInside(const wchar_t* name) const;
   // Whether name (one part) in the deepest folder is a file, and no link.
