@@ -12,9 +12,8 @@
 #include "kivlib/core/SystemLibrary.h"
 #include "setup/MadeFolders.h"
 
-// Need the Windows types first; they include no Windows header themselves.
+// Needs the Windows types first; it includes no Windows header itself.
 #include <aclapi.h>
-#include <shlwapi.h>
 
 using KivLib::CKivString;
 
@@ -22,7 +21,6 @@ namespace {
 
 // Entries the tree delete leaves in place: FILE_ATTRIBUTE_SYSTEM, _TEMPORARY and _ENCRYPTED.
 constexpr DWORD kKeptAttributes = 0x4104;
-constexpr DWORD kCopyChunk = 1024;
 
 // The statuses NtCreateFile gives for a missing item, a taken name and an item open elsewhere.
 constexpr NTSTATUS kNameNotFound = static_cast<NTSTATUS>(0xC0000034L);
@@ -181,12 +179,6 @@ bool NormalizeFolderPath(CKivString& path) {
   return path != trimmed.GetData();
 }
 
-bool IsFolder(const wchar_t* path) {
-  CKivString folder(path);
-  NormalizeFolderPath(folder);
-  return !folder.IsEmpty() && ::PathIsDirectoryW(folder);
-}
-
 bool CanBeCreated(const wchar_t* path) {
   const size_t length = ::wcslen(path);
   size_t lastSeparator = 0;
@@ -198,39 +190,6 @@ bool CanBeCreated(const wchar_t* path) {
   }
   // Only what stands before the last backslash is made.
   return lastSeparator <= kLongestFolderPath;
-}
-
-bool CreateFolderChain(const wchar_t* path, CMadeFolders* made) {
-  if (IsBlank(path)) return false;
-  if (::PathIsDirectoryW(path)) return true;
-  // Found out before the first folder is made, so that a refused path leaves nothing behind.
-  if (!CanBeCreated(path)) return false;
-  const CKivString whole(path);
-  for (int at = whole.Find(L'\\'); at >= 0; at = whole.Find(L'\\', at + 1)) {
-    const CKivString step = whole.Left(at);
-    if (step.IsEmpty() || ::PathIsDirectoryW(step)) continue;
-    bool taken = false;
-    HANDLE created = CreateHeldFolder(step, nullptr, taken);
-    if (created == INVALID_HANDLE_VALUE) continue;
-    if (made)
-      made->Add(step, created);
-    else
-      ::CloseHandle(created);
-  }
-  return ::PathIsDirectoryW(path) != FALSE;
-}
-
-bool CopyFileInChunks(HANDLE source, HANDLE targetFolder, const wchar_t* name) {
-  CFileInFolder out;
-  if (!out.Create(targetFolder, name)) return false;
-  BYTE chunk[kCopyChunk];
-  for (;;) {
-    DWORD got = 0;
-    if (!::ReadFile(source, chunk, kCopyChunk, &got, nullptr)) return false;
-    if (got == 0) break;
-    if (!out.Write(chunk, got)) return false;
-  }
-  return out.Commit();
 }
 
 bool UnzipItemInto(void* zip, int index, HANDLE folder, const wchar_t* name) {
@@ -267,19 +226,6 @@ CKivString LastPart(const CKivString& relative) {
   for (int at = 0; at < relative.GetLength(); ++at)
     if (IsSeparator(relative.GetAt(at))) cut = at;
   return relative.Mid(cut + 1);
-}
-
-bool CopyFileInChunks(const wchar_t* source, const wchar_t* target) {
-  if (IsBlank(source) || IsBlank(target)) return false;
-  if (::_wcsicmp(source, target) == 0) return true;
-  CScopedFile in = {::CreateFileW(source, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr)};
-  if (in.handle == INVALID_HANDLE_VALUE) return false;
-  const CKivString path(target);
-  const int cut = path.ReverseFind(L'\\');
-  CHeldFolders folder;
-  return cut > 0 && folder.Hold(path.Left(cut + 1), L"", false, false) == CHeldFolders::kHeld &&
-         CopyFileInChunks(in.handle, folder.Folder(), path.Mid(cut + 1));
 }
 
 bool IsAbsoluteFolderPath(const wchar_t* path) {
@@ -628,22 +574,6 @@ CHeldFolders::Outcome CHeldFolders::HoldPart(const wchar_t* name, int length, bo
   if (IsLinkAttributes(attributes)) return kLink;
   if (!IsFolderAttributes(attributes)) return kUnusable;
   return kHeld;
-}
-
-HANDLE CHeldFolders::OpenFileToRead(const wchar_t* name) const {
-  if (IsBlank(name)) return INVALID_HANDLE_VALUE;
-  HANDLE item = OpenInFolder(m_hFolder, name, int(::wcslen(name)), GENERIC_READ, FILE_SHARE_READ, FILE_OPEN,
-                             FILE_NON_DIRECTORY_FILE);
-  if (item == INVALID_HANDLE_VALUE) return item;
-  const DWORD attributes = g_tree.getAttributes(item, m_strPath + name);
-  if (!IsLinkAttributes(attributes) && !IsFolderAttributes(attributes)) return item;
-  ::CloseHandle(item);
-  return INVALID_HANDLE_VALUE;
-}
-
-bool CHeldFolders::ReadItem(const wchar_t* name, BYTE*& data, DWORD& size, DWORD spare) const {
-  CScopedFile item = {OpenFileToRead(name)};
-  return item.handle != INVALID_HANDLE_VALUE && KivLib::ReadHandleBytes(item.handle, data, size, spare);
 }
 
 DWORD CHeldFolders::ItemAttributes(const wchar_t* name) const {

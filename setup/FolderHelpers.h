@@ -19,12 +19,6 @@ void SetFolderTreeDepth(size_t depth);
 // Trims, turns '/' into '\', collapses doubled backslashes (a leading UNC pair stays) and ends the
 // text in '\'. True when anything but the trim changed the text.
 bool NormalizeFolderPath(KivLib::CKivString& path);
-bool IsFolder(const wchar_t* path);
-// Creates every folder before each backslash; what follows the last one is not created. True when
-// the whole path is a folder at the end. A path with a character no name may hold, or longer than
-// the platform takes, is refused before any folder is made. Each folder made is handed to made
-// with the handle it was made with.
-bool CreateFolderChain(const wchar_t* path, CMadeFolders* made = nullptr);
 // Whether every folder of path can be made: no character a name may not hold past a drive's
 // colon, and nothing before the last backslash longer than the platform takes.
 bool CanBeCreated(const wchar_t* path);
@@ -38,9 +32,6 @@ bool CanBeCreated(const wchar_t* path);
 // then removed as a link, and otherwise left (false). A folder more than kMaxFolderTreeDepth
 // levels below name is not entered, and the result is false.
 bool DeleteFolderTree(HANDLE parent, const wchar_t* parentPath, const wchar_t* name, bool removeFolder);
-// Copies the bytes of a file in 1024-byte pieces; the target is replaced only when every byte was
-// read and written, as CFileInFolder replaces it. The same path in another case counts as copied.
-bool CopyFileInChunks(const wchar_t* source, const wchar_t* target);
 // An install folder: a drive and its root ("C:\\...") or a share ("\\\\server\\..."), with no part
 // that ends in a dot or a blank and no colon but the drive's. A relative path would land in the elevated
 // process's current folder and in the registered values; the device namespaces and the parts Windows renames
@@ -86,12 +77,6 @@ class CHeldFolders {
   // backslash.
   HANDLE Folder() const { return m_hFolder; }
   const KivLib::CKivString& Path() const { return m_strPath; }
-  // Reads the whole file name (one part) in the deepest folder through its handle; a link there is
-  // not read. spare zero bytes follow the data, which the caller frees with delete[].
-  bool ReadItem(const wchar_t* name, BYTE*& data, DWORD& size, DWORD spare) const;
-  // Opens the file name (one part) in the deepest folder through its handle, to read; a link or a
-  // folder there is closed again and INVALID_HANDLE_VALUE returned.
-  HANDLE OpenFileToRead(const wchar_t* name) const;
   // Whether name (one part) in the deepest folder is an item that is itself a link.
   bool IsLinkInside(const wchar_t* name) const;
   // Whether name (one part) in the deepest folder is a file, and no link.
@@ -127,7 +112,7 @@ HANDLE OpenInFolder(HANDLE folder, const wchar_t* name, int length, ACCESS_MASK 
                     ULONG disposition, ULONG options, NTSTATUS* status = nullptr);
 // Makes a new folder by its full path and opens it in the same step, with the access to remove it
 // later; taken tells a name that was already there. For the temporary folder, whose path setup
-// chose itself, and for the folders the chain below makes.
+// chose itself.
 HANDLE CreateHeldFolder(const wchar_t* path, PSECURITY_DESCRIPTOR descriptor, bool& taken);
 // Marks an item opened with DELETE access for removal and closes the handle: the item goes with
 // its last handle. False, and the item stays, when it cannot go (a folder that is not empty).
@@ -163,8 +148,6 @@ class CFileInFolder {
   KivLib::CKivString m_strName;
   bool m_bFailed = false;
 };
-// Copies an open file, from its start, into name in a held folder as CFileInFolder writes it.
-bool CopyFileInChunks(HANDLE source, HANDLE targetFolder, const wchar_t* name);
 // Writes the archive item at index into name in a held folder as CFileInFolder writes it: true
 // only when every byte of the item arrived and its check sum held.
 bool UnzipItemInto(void* zip, int index, HANDLE folder, const wchar_t* name);

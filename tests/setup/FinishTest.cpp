@@ -72,7 +72,7 @@ class FinishTest : public testing::Test {
   // A frame that installed: its folders are set, its temporary folder holds a file.
   void Installed(setuptest::OpenFrame& frame) {
     temp_ = scratch_ / L"quillmere~tmp~1\\";
-    CreateFolderChain(temp_.c_str());
+    setuptest::MakeFolders(temp_);
     kivtest::WriteBytes(temp_ + L"setup.ini", "[CopyFile]\r\n");
     frame.UseFolders(temp_, L"");
     frame.m_strInstallFolder = (scratch_ / L"Program Files\\Q\\").c_str();
@@ -83,10 +83,16 @@ class FinishTest : public testing::Test {
     ASSERT_NE(nullptr, box) << kivtest::Text(name);
     box->SetSelected(ticked ? KivLib::CCheckBoxUI::STATUS_SELECTED : KivLib::CCheckBoxUI::STATUS_CLEAR);
   }
+  // The wizard after an install, its finish asked for the shortcut and no start.
+  void InstalledForAShortcut() {
+    Installed(wizard_.frame);
+    Tick(L"CHECK_DESKTOP_LINK", true);
+    Tick(L"CHECK_RUN_APP", false);
+  }
   std::wstring Link() const { return Seams().desktop + L"\\Dalvenor.lnk"; }
   std::wstring Install() const { return std::wstring(wizard_.frame.m_strInstallFolder); }
   // The folder the frame was given: the finish step forgets it once it is gone.
-  bool TempKept(const setuptest::OpenFrame&) const { return IsFolder(temp_.c_str()); }
+  bool TempKept(const setuptest::OpenFrame&) const { return setuptest::FolderExists(temp_); }
 
   kivtest::ScratchFolder scratch_;
   std::wstring temp_;
@@ -185,8 +191,7 @@ TEST_F(FinishTest, AnEmptyDesktopFolderMakesNoShortcutAndNoMessage) {
   ASSERT_TRUE(wizard_.Ready());
   Seams().desktop.clear();
   seams_.Install();
-  Installed(wizard_.frame);
-  Tick(L"CHECK_RUN_APP", false);
+  InstalledForAShortcut();
   kivtest::ExpectMessageBoxes boxes;
   wizard_.frame.FinishInstall();
   EXPECT_TRUE(boxes.Boxes().empty());
@@ -208,9 +213,7 @@ DWORD PlantedLinkAttributes(HANDLE item, LPCWSTR path) {
 
 TEST_F(FinishTest, AShortcutIsNotSavedThroughALinkUnderItsName) {
   ASSERT_TRUE(wizard_.Ready());
-  Installed(wizard_.frame);
-  Tick(L"CHECK_DESKTOP_LINK", true);
-  Tick(L"CHECK_RUN_APP", false);
+  InstalledForAShortcut();
   ASSERT_TRUE(kivtest::WriteBytes(Link(), "what the link points to"));
   g_plantedLink = Link();
   const tagFOLDERTREEFUNCS functions = {PlantedLinkAttributes, nullptr, nullptr};
@@ -231,11 +234,9 @@ TEST_F(FinishTest, AShortcutIsMadeOnlyInsideTheUsersProfileFolder) {
   ASSERT_TRUE(wizard_.Ready());
   Seams().profileSet = true;
   Seams().profile = scratch_ / L"home\\me";
-  ASSERT_TRUE(CreateFolderChain((Seams().profile + L"\\").c_str()));
+  ASSERT_TRUE(setuptest::MakeFolders(Seams().profile + L"\\"));
   seams_.Install();
-  Installed(wizard_.frame);
-  Tick(L"CHECK_DESKTOP_LINK", true);
-  Tick(L"CHECK_RUN_APP", false);
+  InstalledForAShortcut();
   kivtest::ExpectMessageBoxes boxes;
   wizard_.frame.FinishInstall();
   EXPECT_TRUE(boxes.Boxes().empty());
@@ -304,7 +305,7 @@ void PressOk(HWND box) { ::PostMessageW(box, WM_COMMAND, IDOK, 0); }
 TEST_F(FinishTest, AFailedDirectStartShowsItsBoxAndStillCleansUp) {
   ASSERT_TRUE(wizard_.Ready());
   Installed(wizard_.frame);
-  CreateFolderChain(wizard_.frame.m_strInstallFolder);
+  setuptest::MakeFolders(Install());
   Tick(L"CHECK_DESKTOP_LINK", false);
   {
     kivtest::DialogWatch answer(PressOk);

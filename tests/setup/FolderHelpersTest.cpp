@@ -10,6 +10,8 @@
 #include "setup/MadeFolders.h"
 
 using KivLib::CKivString;
+using setuptest::FolderExists;
+using setuptest::MakeFolders;
 
 namespace {
 
@@ -43,33 +45,26 @@ class FolderFilesTest : public testing::Test {
   kivtest::ScratchFolder folder_;
 };
 
-// The tree delete of name inside parent, which the test opens as a caller holds it, sharing
-// delete so that a test may still move it.
+// A folder opened by its path as another program would hold it: sharing everything, so that the
+// test may still move it.
+HANDLE OpenFolderShared(const std::wstring& path, DWORD access) {
+  return ::CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
+// The tree delete of name inside parent, which the test opens as a caller holds it.
 bool DeleteTreeIn(std::wstring parent, const wchar_t* name, bool removeFolder) {
   if (parent.back() != L'\\') parent += L'\\';
-  CScopedFile held = {::CreateFileW(parent.substr(0, parent.size() - 1).c_str(),
-                                    FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr)};
+  CScopedFile held = {
+      OpenFolderShared(parent.substr(0, parent.size() - 1), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES)};
   EXPECT_NE(INVALID_HANDLE_VALUE, held.handle) << kivtest::Text(parent.c_str());
   return DeleteFolderTree(held.handle, parent.c_str(), name, removeFolder);
 }
 
-TEST_F(FolderFilesTest, IsFolderAndCreateFolderChainStopAtTheLastBackslash) {
-  const std::wstring chain = folder_ / L"a\\b";
-  EXPECT_FALSE(CreateFolderChain(chain.c_str()));
-  EXPECT_TRUE(IsFolder((folder_ / L"a").c_str()));
-  EXPECT_FALSE(kivtest::PathExists(chain));
-  EXPECT_TRUE(CreateFolderChain((chain + L"\\c\\").c_str()));
-  EXPECT_TRUE(IsFolder((chain + L"/c").c_str()));
-  EXPECT_TRUE(CreateFolderChain((chain + L"\\c\\").c_str()));
-  ASSERT_TRUE(kivtest::WriteBytes(folder_ / L"file", "x"));
-  EXPECT_FALSE(IsFolder((folder_ / L"file").c_str()));
-  EXPECT_FALSE(IsFolder(L"  "));
-  EXPECT_FALSE(CreateFolderChain(L""));
-}
-
-TEST_F(FolderFilesTest, CreateFolderChainRefusesWhatItCannotMakeBeforeMakingAnyPart) {
+// The install folder's check, made before any folder of it is: a character no name may hold,
+// anywhere past a drive's colon, or a folder longer than the platform takes, is refused. The
+// longest it takes is one the platform makes.
+TEST_F(FolderFilesTest, CanBeCreatedRefusesWhatNoFolderCanBe) {
   const std::wstring fresh = folder_ / L"New\\";
   // The longest folder CreateDirectoryW takes leaves room for an 8.3 name and the terminator.
   const std::wstring longest = fresh + std::wstring(247 - fresh.size(), L'a') + L"\\";
@@ -80,82 +75,113 @@ TEST_F(FolderFilesTest, CreateFolderChainRefusesWhatItCannotMakeBeforeMakingAnyP
       fresh + L"a:b\\",  fresh + L"a\tb\\",
       fresh + L"a\\b|c", fresh + std::wstring(248 - fresh.size(), L'a') + L"\\",
   };
-  for (const std::wstring& path : refused) {
-    CMadeFolders made;
-    EXPECT_FALSE(CreateFolderChain(path.c_str(), &made)) << kivtest::Text(path.c_str());
-    EXPECT_FALSE(kivtest::PathExists(fresh)) << kivtest::Text(path.c_str());
-    EXPECT_TRUE(made.Folders().empty()) << kivtest::Text(path.c_str());
-  }
-  EXPECT_TRUE(CreateFolderChain(longest.c_str()));
+  for (const std::wstring& path : refused)
+    EXPECT_FALSE(CanBeCreated(path.c_str())) << kivtest::Text(path.c_str());
+  for (const std::wstring& path : {longest, fresh + L"a b.c\\d\\", std::wstring(L"\\\\server\\share\\a\\")})
+    EXPECT_TRUE(CanBeCreated(path.c_str())) << kivtest::Text(path.c_str());
+  EXPECT_TRUE(MakeFolders(longest));
 }
 
+// Folders an install made below one that was there before, each recorded with the handle it
+// was made with.
+class MadeFoldersTest : public FolderFilesTest {
+ protected:
+  void SetUp() override { ASSERT_TRUE(::CreateDirectoryW(existing_.c_str(), nullptr)); }
+  // Makes the folders of relative below the existing folder as an install does, and keeps them
+  // held on held.
+  bool Make(const wchar_t* relative, CHeldFolders& held) {
+    return held.Hold(existing_.c_str(), relative, true, true, &made_) == CHeldFolders::kHeld;
+  }
+  // The same, the hold let go at once: an install lets its holds go before what it made goes.
+  bool Make(const wchar_t* relative) {
+    CHeldFolders held;
+    return Make(relative, held);
+  }
+
+  const std::wstring existing_ = folder_ / L"existing\\";
+  CMadeFolders made_;
+};
+
 // What one install made goes when left empty, the deepest first; what was there stays.
-TEST_F(FolderFilesTest, MadeFoldersGoWhenEmptyAndNoOtherDoes) {
-  const std::wstring existing = folder_ / L"existing\\";
-  ASSERT_TRUE(CreateFolderChain((existing + L"kept\\").c_str()));
-  CMadeFolders made;
-  ASSERT_TRUE(CreateFolderChain((existing + L"a\\b\\c\\").c_str(), &made));
-  ASSERT_TRUE(CreateFolderChain((existing + L"a\\d\\").c_str(), &made));
-  ASSERT_TRUE(CreateFolderChain((existing + L"kept\\").c_str(), &made));
-  ASSERT_TRUE(CreateFolderChain((existing + L"e\\").c_str(), &made));
-  const std::vector<std::wstring> recorded = {existing + L"a", existing + L"a\\b", existing + L"a\\b\\c",
-                                              existing + L"a\\d", existing + L"e"};
+TEST_F(MadeFoldersTest, MadeFoldersGoWhenEmptyAndNoOtherDoes) {
+  ASSERT_TRUE(::CreateDirectoryW((existing_ + L"kept").c_str(), nullptr));
+  for (const wchar_t* relative : {L"a\\b\\c", L"a\\d", L"kept", L"e"})
+    ASSERT_TRUE(Make(relative)) << kivtest::Text(relative);
+  const std::vector<std::wstring> recorded = {existing_ + L"a", existing_ + L"a\\b", existing_ + L"a\\b\\c",
+                                              existing_ + L"a\\d", existing_ + L"e"};
   std::vector<std::wstring> seen;
-  for (const CKivString& folder : made.Folders()) seen.push_back(folder.GetData());
+  for (const CKivString& folder : made_.Folders()) seen.push_back(folder.GetData());
   EXPECT_EQ(recorded, seen);
-  ASSERT_TRUE(kivtest::WriteBytes(existing + L"a\\d\\file.txt", "f"));
+  ASSERT_TRUE(kivtest::WriteBytes(existing_ + L"a\\d\\file.txt", "f"));
   // Made by someone else inside a folder of this install: it keeps that folder too.
-  ASSERT_TRUE(::CreateDirectoryW((existing + L"e\\theirs").c_str(), nullptr));
-  made.RemoveEmpty();
+  ASSERT_TRUE(::CreateDirectoryW((existing_ + L"e\\theirs").c_str(), nullptr));
+  made_.RemoveEmpty();
   const std::vector<std::wstring> left = {L"a", L"a\\d", L"a\\d\\file.txt", L"e", L"e\\theirs", L"kept"};
-  EXPECT_EQ(left, kivtest::ListTree(existing));
-  EXPECT_TRUE(made.Folders().empty());
+  EXPECT_EQ(left, kivtest::ListTree(existing_));
+  EXPECT_TRUE(made_.Folders().empty());
 }
 
 // A folder this install made is removed through the handle that made it. The user cannot rename
 // it away meanwhile to put a folder of theirs, or a junction to one, under its name; were they
 // able to, what stands there would not be removed.
-TEST_F(FolderFilesTest, MadeFoldersAreRemovedThroughTheirOwnHandles) {
-  const std::wstring existing = folder_ / L"existing\\";
-  ASSERT_TRUE(CreateFolderChain(existing.c_str()));
-  CMadeFolders made;
-  ASSERT_TRUE(CreateFolderChain((existing + L"VEROZO\\Quillmere\\").c_str(), &made));
-  const std::wstring verozo = existing + L"VEROZO";
+TEST_F(MadeFoldersTest, MadeFoldersAreRemovedThroughTheirOwnHandles) {
+  ASSERT_TRUE(Make(L"VEROZO\\Quillmere"));
+  const std::wstring verozo = existing_ + L"VEROZO";
   const bool moved = ::MoveFileW(verozo.c_str(), (verozo + L".away").c_str()) != FALSE;
   EXPECT_FALSE(moved) << "a folder this install made was renamed away";
   if (moved) {
-    ASSERT_TRUE(CreateFolderChain((verozo + L"\\Quillmere\\").c_str()));
+    ASSERT_TRUE(MakeFolders(verozo + L"\\Quillmere\\"));
   }
-  made.RemoveEmpty();
+  made_.RemoveEmpty();
   // The user's look-alike stays; what this install made went.
-  EXPECT_EQ(moved, IsFolder((verozo + L"\\Quillmere").c_str()));
+  EXPECT_EQ(moved, FolderExists(verozo + L"\\Quillmere"));
   EXPECT_FALSE(kivtest::PathExists(verozo + L".away\\Quillmere"));
-  EXPECT_TRUE(made.Folders().empty());
+  EXPECT_TRUE(made_.Folders().empty());
 }
 
 // A folder setup made is held without write sharing: nobody can open it to write, which turning
 // the empty folder into a mount point needs. Items are still made inside through the handle.
-TEST_F(FolderFilesTest, FoldersSetupMadeShareNoWriteWhileHeld) {
-  const std::wstring base = folder_ / L"base\\";
-  ASSERT_TRUE(::CreateDirectoryW(base.c_str(), nullptr));
-  CMadeFolders made;
+TEST_F(MadeFoldersTest, FoldersSetupMadeShareNoWriteWhileHeld) {
   CHeldFolders held;
-  ASSERT_EQ(CHeldFolders::kHeld, held.Hold(base.c_str(), L"held\\below", true, true, &made));
-  ASSERT_TRUE(CreateFolderChain((base + L"chain\\").c_str(), &made));
+  ASSERT_TRUE(Make(L"held\\below", held));
   bool taken = true;
-  CScopedFile temp = {CreateHeldFolder((base + L"temp").c_str(), nullptr, taken)};
+  CScopedFile temp = {CreateHeldFolder((existing_ + L"temp").c_str(), nullptr, taken)};
   ASSERT_NE(INVALID_HANDLE_VALUE, temp.handle);
-  for (const wchar_t* name : {L"held", L"held\\below", L"chain", L"temp"}) {
-    const std::wstring path = base + name;
-    CScopedFile writer = {::CreateFileW(path.c_str(), FILE_WRITE_DATA | FILE_WRITE_ATTRIBUTES,
-                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr)};
+  for (const wchar_t* name : {L"held", L"held\\below", L"temp"}) {
+    CScopedFile writer = {OpenFolderShared(existing_ + name, FILE_WRITE_DATA | FILE_WRITE_ATTRIBUTES)};
     EXPECT_EQ(INVALID_HANDLE_VALUE, writer.handle) << kivtest::Text(name);
     EXPECT_EQ(DWORD(ERROR_SHARING_VIOLATION), ::GetLastError()) << kivtest::Text(name);
   }
   CFileInFolder file;
   EXPECT_TRUE(file.Create(held.Folder(), L"inside.txt") && file.Write("x", 1) && file.Commit());
-  EXPECT_EQ("x", kivtest::ReadBytes(base + L"held\\below\\inside.txt"));
+  EXPECT_EQ("x", kivtest::ReadBytes(existing_ + L"held\\below\\inside.txt"));
+}
+
+// A folder this install made goes through the handle it was made with. Were the folder taken
+// away under that handle after its last use (a server may rename what it serves), a look-alike
+// put under its old name is not setup's, and stays.
+TEST_F(MadeFoldersTest, AMadeFolderGoesThroughItsHandleAndALookAlikeUnderItsNameStays) {
+  ASSERT_TRUE(Make(L"made"));
+  const std::wstring path = existing_ + L"made";
+  {
+    CScopedFile probe = {OpenFolderShared(path, FILE_READ_ATTRIBUTES)};
+    ASSERT_NE(INVALID_HANDLE_VALUE, probe.handle);
+    // The same open folder, through a copy of the handle it was made with, moved away.
+    CScopedFile same = {made_.HoldAgain(probe.handle)};
+    ASSERT_NE(INVALID_HANDLE_VALUE, same.handle);
+    const std::wstring away = existing_ + L"away";
+    std::vector<BYTE> buffer(sizeof(FILE_RENAME_INFO) + away.size() * sizeof(wchar_t));
+    auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+    rename->ReplaceIfExists = FALSE;
+    rename->RootDirectory = nullptr;
+    rename->FileNameLength = DWORD(away.size() * sizeof(wchar_t));
+    ::memcpy(rename->FileName, away.c_str(), rename->FileNameLength);
+    ASSERT_TRUE(::SetFileInformationByHandle(same.handle, FileRenameInfo, rename, DWORD(buffer.size())));
+  }
+  ASSERT_TRUE(::CreateDirectoryW(path.c_str(), nullptr));
+  made_.RemoveEmpty();
+  EXPECT_TRUE(kivtest::PathExists(path)) << "the look-alike under the made folder's name was removed";
+  EXPECT_FALSE(kivtest::PathExists(existing_ + L"away")) << "the made folder stayed";
 }
 
 // What the open seam saw of each NtCreateFile: the folder it was relative to and the item opened,
@@ -213,9 +239,7 @@ TEST_F(FolderFilesTest, EachPartOfAHoldIsOpenedAsItselfBelowThePartAboveIt) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(kivtest::Text(c.relative));
-    CScopedFile rootHandle = {::CreateFileW(root.c_str(), FILE_READ_ATTRIBUTES,
-                                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr)};
+    CScopedFile rootHandle = {OpenFolderShared(root, FILE_READ_ATTRIBUTES)};
     const std::wstring rootId = IdentityOf(rootHandle.handle);
     RecordedOpens().clear();
     SetItemOpenFunction(RecordingCreate);
@@ -238,41 +262,6 @@ TEST_F(FolderFilesTest, EachPartOfAHoldIsOpenedAsItselfBelowThePartAboveIt) {
     held.Release();
     made.RemoveEmpty();
   }
-}
-
-// A folder this install made goes through the handle it was made with. Were the folder taken
-// away under that handle after its last use (a server may rename what it serves), a look-alike
-// put under its old name is not setup's, and stays.
-TEST_F(FolderFilesTest, AMadeFolderGoesThroughItsHandleAndALookAlikeUnderItsNameStays) {
-  const std::wstring root = folder_ / L"root\\";
-  ASSERT_TRUE(::CreateDirectoryW(root.c_str(), nullptr));
-  CMadeFolders made;
-  {
-    CHeldFolders held;
-    ASSERT_EQ(CHeldFolders::kHeld, held.Hold(root.c_str(), L"made", true, true, &made));
-  }
-  const std::wstring path = root + L"made";
-  {
-    CScopedFile probe = {::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
-                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr)};
-    ASSERT_NE(INVALID_HANDLE_VALUE, probe.handle);
-    // The same open folder, through a copy of the handle it was made with, moved away.
-    CScopedFile same = {made.HoldAgain(probe.handle)};
-    ASSERT_NE(INVALID_HANDLE_VALUE, same.handle);
-    const std::wstring away = root + L"away";
-    std::vector<BYTE> buffer(sizeof(FILE_RENAME_INFO) + away.size() * sizeof(wchar_t));
-    auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
-    rename->ReplaceIfExists = FALSE;
-    rename->RootDirectory = nullptr;
-    rename->FileNameLength = DWORD(away.size() * sizeof(wchar_t));
-    ::memcpy(rename->FileName, away.c_str(), rename->FileNameLength);
-    ASSERT_TRUE(::SetFileInformationByHandle(same.handle, FileRenameInfo, rename, DWORD(buffer.size())));
-  }
-  ASSERT_TRUE(::CreateDirectoryW(path.c_str(), nullptr));
-  made.RemoveEmpty();
-  EXPECT_TRUE(kivtest::PathExists(path)) << "the look-alike under the made folder's name was removed";
-  EXPECT_FALSE(kivtest::PathExists(root + L"away")) << "the made folder stayed";
 }
 
 // Both tree walks keep their levels on the heap and stop at their depth: a tree that reaches it is
@@ -303,9 +292,7 @@ TEST_F(FolderFilesTest, TreeWalksStopPastTheirDepthAndFail) {
     }
     ASSERT_TRUE(kivtest::WriteBytes(deepest + L"\\file.txt", "f"));
     if (c.own) {
-      CScopedFile held = {::CreateFileW(top.c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
-                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr)};
+      CScopedFile held = {OpenFolderShared(top, FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES)};
       EXPECT_EQ(c.emptied, EmptyOwnFolder(held.handle, (folder_ / L"top\\").c_str()));
     } else {
       EXPECT_EQ(c.emptied, DeleteTreeIn(folder_.Path(), L"top", true));
@@ -319,7 +306,7 @@ TEST_F(FolderFilesTest, TreeWalksStopPastTheirDepthAndFail) {
 
 TEST_F(FolderFilesTest, DeleteFolderTreeKeepsSystemFilesAndPassesReadOnlyOnes) {
   const std::wstring top = folder_ / L"tree\\";
-  ASSERT_TRUE(CreateFolderChain((top + L"sub\\deeper\\").c_str()));
+  ASSERT_TRUE(MakeFolders(top + L"sub\\deeper\\"));
   ASSERT_TRUE(kivtest::WriteBytes(top + L"plain.txt", "p"));
   ASSERT_TRUE(kivtest::WriteBytes(top + L"sub\\deeper\\inner.txt", "i"));
   ASSERT_TRUE(kivtest::WriteBytes(top + L"system.txt", "s"));
@@ -407,8 +394,8 @@ class PlantedLinks {
 
 TEST_F(FolderFilesTest, DeleteFolderTreeRemovesLinksWithoutEnteringThem) {
   const std::wstring top = folder_ / L"tree\\";
-  ASSERT_TRUE(CreateFolderChain((top + L"junction\\").c_str()));
-  ASSERT_TRUE(CreateFolderChain((top + L"sub\\").c_str()));
+  ASSERT_TRUE(MakeFolders(top + L"junction\\"));
+  ASSERT_TRUE(MakeFolders(top + L"sub\\"));
   ASSERT_TRUE(kivtest::WriteBytes(top + L"junction\\target.txt", "t"));
   ASSERT_TRUE(kivtest::WriteBytes(top + L"filelink", "f"));
   ASSERT_TRUE(kivtest::WriteBytes(top + L"sub\\inner.txt", "i"));
@@ -452,7 +439,7 @@ DWORD EncryptedAttributes(HANDLE item, LPCWSTR path) {
 
 TEST_F(FolderFilesTest, TheTemporaryFolderGoesWhateverItsEntriesAttributes) {
   const std::wstring temp = folder_ / L"quillmere~tmp~1\\";
-  ASSERT_TRUE(CreateFolderChain((temp + L"sub\\").c_str()));
+  ASSERT_TRUE(MakeFolders(temp + L"sub\\"));
   for (const wchar_t* name : {L"encrypted.exe", L"system.ini", L"readonly.dll", L"sub\\hidden.zip"})
     ASSERT_TRUE(kivtest::WriteBytes(temp + name, "x"));
   ASSERT_TRUE(
@@ -476,7 +463,7 @@ TEST_F(FolderFilesTest, TheTemporaryFolderGoesWhateverItsEntriesAttributes) {
 // (here, after renaming setup's away once nothing held it) is never emptied by a later try.
 TEST_F(FolderFilesTest, ATemporaryFolderThatCouldNotGoIsForgotten) {
   const std::wstring temp = folder_ / L"quillmere~tmp~2\\";
-  ASSERT_TRUE(CreateFolderChain(temp.c_str()));
+  ASSERT_TRUE(MakeFolders(temp));
   ASSERT_TRUE(kivtest::WriteBytes(temp + L"busy.dll", "b"));
   setuptest::OpenFrame frame;
   ASSERT_TRUE(frame.UseFolders(temp, L""));
@@ -506,7 +493,7 @@ TEST_F(FolderFilesTest, ATemporaryFolderThatCouldNotGoIsForgotten) {
 TEST_F(FolderFilesTest, DeleteFolderTreeRemovesALinkHandedInAsALink) {
   for (bool removeFolder : {true, false}) {
     const std::wstring link = folder_ / L"link";
-    ASSERT_TRUE(CreateFolderChain((link + L"\\").c_str()));
+    ASSERT_TRUE(MakeFolders(link + L"\\"));
     ASSERT_TRUE(kivtest::WriteBytes(link + L"\\target.txt", "t"));
     Planted planted;
     planted.linked = {link};
@@ -531,7 +518,7 @@ TEST_F(FolderFilesTest, DeleteFolderTreeRemovesALinkHandedInAsALink) {
 
 TEST_F(FolderFilesTest, DeleteFolderTreeEntersOnlyTheFolderItChecked) {
   const std::wstring top = folder_ / L"tree\\";
-  ASSERT_TRUE(CreateFolderChain((top + L"sub\\inner\\").c_str()));
+  ASSERT_TRUE(MakeFolders(top + L"sub\\inner\\"));
   ASSERT_TRUE(kivtest::WriteBytes(top + L"sub\\inner\\x.txt", "x"));
   // Listed as a plain folder, then swapped while the walk looks at it.
   setuptest::Swapped() = top + L"sub";
@@ -552,7 +539,7 @@ TEST_F(FolderFilesTest, DeleteFolderTreeEntersOnlyTheFolderItChecked) {
 TEST_F(FolderFilesTest, DeleteFolderTreeEmptiesTheSubFolderItCheckedNotWhatItsNameLeadsTo) {
   const std::wstring outer = folder_ / L"outer";
   const std::wstring top = outer + L"\\tree\\";
-  ASSERT_TRUE(CreateFolderChain((top + L"sub\\inner\\").c_str()));
+  ASSERT_TRUE(MakeFolders(top + L"sub\\inner\\"));
   ASSERT_TRUE(kivtest::WriteBytes(top + L"sub\\own.txt", "o"));
   ASSERT_TRUE(kivtest::WriteBytes(top + L"sub\\inner\\own.txt", "o"));
   setuptest::Swapped() = top + L"sub";
@@ -575,8 +562,8 @@ TEST_F(FolderFilesTest, DeleteFolderTreeEmptiesTheSubFolderItCheckedNotWhatItsNa
 
 TEST_F(FolderFilesTest, HeldFoldersStopAtALinkBelowTheRoot) {
   const std::wstring root = folder_ / L"p\\q\\";
-  ASSERT_TRUE(CreateFolderChain((root + L"linked\\deeper\\").c_str()));
-  ASSERT_TRUE(CreateFolderChain((root + L"sub\\").c_str()));
+  ASSERT_TRUE(MakeFolders(root + L"linked\\deeper\\"));
+  ASSERT_TRUE(MakeFolders(root + L"sub\\"));
   ASSERT_TRUE(kivtest::WriteBytes(root + L"file.txt", "f"));
   Planted planted;
   planted.linked = {root + L"linked", folder_ / L"p\\q"};
@@ -611,23 +598,24 @@ TEST_F(FolderFilesTest, HeldFoldersStopAtALinkBelowTheRoot) {
   }
   EXPECT_FALSE(kivtest::PathExists(root + L"linked\\new"));
   EXPECT_FALSE(kivtest::PathExists(root + L"missing"));
-  EXPECT_TRUE(IsFolder((root + L"made\\deeper").c_str()));
+  EXPECT_TRUE(FolderExists(root + L"made\\deeper"));
   EXPECT_FALSE(kivtest::PathExists(root + L"made\\deeper\\a.txt"));
 }
 
 TEST_F(FolderFilesTest, HeldFoldersCannotBeSwappedUntilReleased) {
   const std::wstring root = folder_ / L"root\\";
-  ASSERT_TRUE(CreateFolderChain((root + L"sub\\inner\\").c_str()));
+  ASSERT_TRUE(MakeFolders(root + L"sub\\inner\\"));
   CHeldFolders held;
   ASSERT_EQ(CHeldFolders::kHeld, held.Hold(root.c_str(), L"sub\\inner\\file.txt", false, false));
   // The user's moves: rename a checked folder away to put a junction in its place, or remove it.
   EXPECT_FALSE(::MoveFileW((root + L"sub").c_str(), (root + L"away").c_str()));
   EXPECT_FALSE(::MoveFileW((root + L"sub\\inner").c_str(), (root + L"sub\\away").c_str()));
   EXPECT_FALSE(::RemoveDirectoryW((root + L"sub\\inner").c_str()));
-  // Writes under them go on.
+  // Writes under them go on, by name and through the deepest handle.
   EXPECT_TRUE(kivtest::WriteBytes(root + L"sub\\inner\\file.txt", "x"));
-  EXPECT_TRUE(
-      CopyFileInChunks((root + L"sub\\inner\\file.txt").c_str(), (root + L"sub\\inner\\copy.txt").c_str()));
+  CFileInFolder copy;
+  EXPECT_TRUE(copy.Create(held.Folder(), L"copy.txt") && copy.Write("y", 1) && copy.Commit());
+  EXPECT_EQ("y", kivtest::ReadBytes(root + L"sub\\inner\\copy.txt"));
   held.Release();
   EXPECT_TRUE(::MoveFileW((root + L"sub").c_str(), (root + L"away").c_str()));
 }
@@ -668,59 +656,47 @@ TEST(FolderHelpers, IsAbsoluteFolderPathTakesADriveRootOrAShareOnly) {
     EXPECT_EQ(c.expected, IsAbsoluteFolderPath(c.path)) << kivtest::Text(c.path ? c.path : L"(null)");
 }
 
-TEST_F(FolderFilesTest, CopyFileInChunksCopiesEveryLengthExactly) {
-  const std::wstring source = folder_ / L"source.bin";
-  const std::wstring target = folder_ / L"target.bin";
-  for (size_t length : {size_t(0), size_t(1), size_t(1023), size_t(1024), size_t(1025), size_t(5000)}) {
+// A file written in a held folder arrives whole, in pieces and empty too, over an older and
+// longer one of its name, with names outside the code page; nothing stays under a name of its
+// own.
+TEST_F(FolderFilesTest, AFileInAFolderArrivesWhole) {
+  const std::wstring folder = folder_ / L"\u0915\u0916\\";
+  ASSERT_TRUE(::CreateDirectoryW(folder.c_str(), nullptr));
+  CHeldFolders held;
+  ASSERT_EQ(CHeldFolders::kHeld, held.Hold(folder.c_str(), L"", true, false));
+  for (size_t length : {size_t(5000), size_t(1), size_t(0)}) {
     std::string bytes(length, '\0');
     for (size_t i = 0; i < length; ++i) bytes[i] = char(i * 7 + length);
-    ASSERT_TRUE(kivtest::WriteBytes(source, bytes));
-    EXPECT_TRUE(CopyFileInChunks(source.c_str(), target.c_str())) << length;
-    EXPECT_TRUE(kivtest::PathExists(target)) << length;
-    EXPECT_EQ(bytes, kivtest::ReadBytes(target)) << length;
+    const size_t half = length / 2;
+    CFileInFolder file;
+    ASSERT_TRUE(file.Create(held.Folder(), L"\u0916.ini")) << length;
+    EXPECT_TRUE(file.Write(bytes.data(), DWORD(half))) << length;
+    EXPECT_TRUE(file.Write(bytes.data() + half, DWORD(length - half))) << length;
+    EXPECT_TRUE(file.Commit()) << length;
+    EXPECT_EQ(bytes, kivtest::ReadBytes(folder + L"\u0916.ini")) << length;
   }
-  EXPECT_EQ((std::vector<std::wstring>{L"source.bin", L"target.bin"}), kivtest::ListTree(folder_.Path()));
+  EXPECT_EQ(std::vector<std::wstring>{L"\u0916.ini"}, kivtest::ListTree(folder));
 }
 
-TEST_F(FolderFilesTest, CopyFileInChunksRefusesOrSkipsWithoutTouchingTheTarget) {
-  const std::wstring target = folder_ / L"target.bin";
-  ASSERT_TRUE(kivtest::WriteBytes(target, "old"));
-  EXPECT_FALSE(CopyFileInChunks((folder_ / L"missing.bin").c_str(), target.c_str()));
-  EXPECT_FALSE(CopyFileInChunks(L"", target.c_str()));
-  EXPECT_FALSE(CopyFileInChunks(target.c_str(), nullptr));
-  // The same file under another case is not opened at all, so nothing needs to exist.
-  EXPECT_TRUE(CopyFileInChunks(L"Q:\\Nowhere\\Setup.INI", L"q:\\nowhere\\setup.ini"));
-  EXPECT_EQ("old", kivtest::ReadBytes(target));
-}
-
-TEST_F(FolderFilesTest, CopyFileInChunksTakesNamesOutsideTheCodePage) {
-  const std::wstring folder = folder_ / L"\u0915\u0916\\";
-  ASSERT_TRUE(CreateFolderChain(folder.c_str()));
-  ASSERT_TRUE(kivtest::WriteBytes(folder + L"\u0915.ini", "[a]\r\nb=c\r\n"));
-  EXPECT_TRUE(CopyFileInChunks((folder + L"\u0915.ini").c_str(), (folder + L"\u0916.ini").c_str()));
-  EXPECT_EQ("[a]\r\nb=c\r\n", kivtest::ReadBytes(folder + L"\u0916.ini"));
-}
-
-int g_writesBeforeFailure = 0;
-BOOL WINAPI ShortWrite(HANDLE file, LPCVOID data, DWORD size, LPDWORD written, LPOVERLAPPED overlapped) {
-  if (g_writesBeforeFailure-- > 0) return ::WriteFile(file, data, size, written, overlapped);
-  ::WriteFile(file, data, size / 2, written, overlapped);
-  return TRUE;
-}
-
-TEST_F(FolderFilesTest, CopyFileInChunksLeavesTheOldTargetAfterAFailedWrite) {
-  const std::wstring source = folder_ / L"Quillmere.new";
+// A file whose write failed never takes the place of the old one, however its later pieces went,
+// and goes itself.
+TEST_F(FolderFilesTest, AFileInAFolderLeavesTheOldOneAfterAFailedWrite) {
   const std::wstring target = folder_ / L"Quillmere.exe";
-  ASSERT_TRUE(kivtest::WriteBytes(source, std::string(4000, 'n')));
   ASSERT_TRUE(kivtest::WriteBytes(target, std::string(3000, 'o')));
-  g_writesBeforeFailure = 2;
-  KivLib::SetFileWriteFunc(ShortWrite);
-  const bool copied = CopyFileInChunks(source.c_str(), target.c_str());
-  KivLib::SetFileWriteFunc(nullptr);
-  EXPECT_FALSE(copied);
+  CHeldFolders held;
+  ASSERT_EQ(CHeldFolders::kHeld, held.Hold(folder_.Path().c_str(), L"", true, false));
+  const std::string piece(1024, 'n');
+  CFileInFolder file;
+  ASSERT_TRUE(file.Create(held.Folder(), L"Quillmere.exe"));
+  EXPECT_TRUE(file.Write(piece.data(), DWORD(piece.size())));
+  {
+    kivtest::FileWriteSwap full(kivtest::ShortWrite);
+    EXPECT_FALSE(file.Write(piece.data(), DWORD(piece.size())));
+  }
+  EXPECT_FALSE(file.Write(piece.data(), DWORD(piece.size())));
+  EXPECT_FALSE(file.Commit());
   EXPECT_EQ(std::string(3000, 'o'), kivtest::ReadBytes(target));
-  EXPECT_EQ((std::vector<std::wstring>{L"Quillmere.exe", L"Quillmere.new"}),
-            kivtest::ListTree(folder_.Path()));
+  EXPECT_EQ(std::vector<std::wstring>{L"Quillmere.exe"}, kivtest::ListTree(folder_.Path()));
 }
 
 }  // namespace

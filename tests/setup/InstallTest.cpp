@@ -10,6 +10,8 @@
 #include "kivlib/collection/TabPanelUI.h"
 #include "kivlib/edit/FileUI.h"
 
+using setuptest::FolderExists;
+using setuptest::MakeFolders;
 using setuptest::SavedValue;
 using setuptest::Seams;
 
@@ -28,7 +30,7 @@ TEST(SetupProposedFolder, TheRunValueNamesTheFolderOnlyWhenItHoldsTheProgram) {
   kivtest::ScratchFolder scratch;
   const std::wstring fallback = ProgramFilesFolder();
   const std::wstring installed = scratch / L"Cal\\";
-  ASSERT_TRUE(CreateFolderChain(installed.c_str()));
+  ASSERT_TRUE(MakeFolders(installed));
   ASSERT_TRUE(kivtest::WriteBytes(installed + L"Quillmere.exe", "program"));
   // A folder whose Run value ends at 99 and at 100 characters, both holding the program.
   ASSERT_LT(installed.size() + 13 + 2, 99u);
@@ -36,12 +38,12 @@ TEST(SetupProposedFolder, TheRunValueNamesTheFolderOnlyWhenItHoldsTheProgram) {
   const std::wstring longest = installed + std::wstring(room - 1, L'a') + L"\\";
   const std::wstring tooLong = installed + std::wstring(room, L'a') + L"\\";
   for (const std::wstring& folder : {longest, tooLong}) {
-    ASSERT_TRUE(CreateFolderChain(folder.c_str()));
+    ASSERT_TRUE(MakeFolders(folder));
     ASSERT_TRUE(kivtest::WriteBytes(folder + L"Quillmere.exe", "program"));
   }
   // Folders that exist but hold no program file.
   const std::wstring empty = scratch / L"Empty\\";
-  ASSERT_TRUE(CreateFolderChain((empty + L"Quillmere.exe\\").c_str()));
+  ASSERT_TRUE(MakeFolders(empty + L"Quillmere.exe\\"));
   wchar_t system[MAX_PATH] = {};
   ::GetSystemDirectoryW(system, MAX_PATH);
   std::wstring slashed = installed;
@@ -98,7 +100,7 @@ TEST(SetupProposedFolder, TheProposedFolderIsHeldFromItsDrivesRoot) {
   SavedValue saved(setuptest::kRunKey, L"Quillmere");
   kivtest::ScratchFolder scratch;
   const std::wstring installed = scratch / L"Apps\\Cal\\";
-  ASSERT_TRUE(CreateFolderChain(installed.c_str()));
+  ASSERT_TRUE(MakeFolders(installed));
   ASSERT_TRUE(kivtest::WriteBytes(installed + L"Quillmere.exe", "program"));
   SavedValue::Write(setuptest::kRunKey, L"Quillmere", (installed + L"Quillmere.exe").c_str());
   {
@@ -204,7 +206,7 @@ TEST_F(InstallTest, TheGateRefusesWithoutTheAgreementOrWhileTheProgramRuns) {
       EXPECT_EQ(2u, box.type);
       EXPECT_EQ(&wizard_.frame, box.owner);
     }
-    EXPECT_EQ(c.installs, IsFolder((folder + L"\\").c_str())) << c.what;
+    EXPECT_EQ(c.installs, FolderExists(folder + L"\\")) << c.what;
     EXPECT_EQ(c.installs, wizard_.frame.m_bInstalled) << c.what;
   }
 }
@@ -304,7 +306,7 @@ TEST_F(InstallTest, EveryFailedStepIsShownAndNothingClaimsSuccess) {
     EXPECT_TRUE(wizard.frame.GetTempFolder().IsEmpty()) << c.what;
     EXPECT_TRUE(kivtest::ListTree(Seams().tempPath).empty()) << c.what;
     // The folders this install made and left empty go again, every one of them.
-    EXPECT_EQ(c.copied, IsFolder(folder.c_str())) << c.what;
+    EXPECT_EQ(c.copied, FolderExists(folder)) << c.what;
     EXPECT_EQ(c.copied, kivtest::PathExists(top)) << c.what;
     if (c.copied) {
       EXPECT_EQ(
@@ -318,7 +320,7 @@ TEST_F(InstallTest, EveryFailedStepIsShownAndNothingClaimsSuccess) {
 // Only what this install made goes: a folder that was there before stays, empty or not.
 TEST_F(InstallTest, AFailedInstallKeepsTheFoldersItDidNotMake) {
   const std::wstring folder = scratch_ / L"existing\\";
-  ASSERT_TRUE(CreateFolderChain((folder + L"kept\\").c_str()));
+  ASSERT_TRUE(MakeFolders(folder + L"kept\\"));
   SetPayload("[CopyFile]\r\nmissing.exe=kept\\made\\missing.exe\r\n");
   SetFolder(folder);
   kivtest::ExpectMessageBoxes boxes;
@@ -370,7 +372,7 @@ TEST_F(InstallTest, ARelativeFolderIsRefusedBeforeAnythingIsMade) {
 // A typed folder is walked from its drive's root too: a link on its way refuses it with the
 // unusable-folder box before anything is made, there or where the link points.
 TEST_F(InstallTest, AFolderWithALinkOnItsWayIsRefusedBeforeAnythingIsMade) {
-  ASSERT_TRUE(CreateFolderChain((scratch_ / L"linked\\").c_str()));
+  ASSERT_TRUE(MakeFolders(scratch_ / L"linked\\"));
   g_junctions = {scratch_ / L"linked"};
   const tagFOLDERTREEFUNCS functions = {JunctionAttributes, nullptr, nullptr};
   SetFolderTreeFunctions(&functions);
@@ -391,7 +393,7 @@ TEST_F(InstallTest, ClosingTheWindowRemovesTheTemporaryFolder) {
   wizard.frame.m_pPathControl->SetText((scratch_ / L"closed").c_str());
   ASSERT_TRUE(wizard.frame.RunInstall());
   const std::wstring temp(wizard.frame.GetTempFolder().GetData());
-  ASSERT_TRUE(IsFolder(temp.c_str()));
+  ASSERT_TRUE(FolderExists(temp));
   // The close button, or any other way the window goes, before the finish step.
   ::DestroyWindow(wizard.frame.GetHWND());
   EXPECT_FALSE(kivtest::PathExists(temp));
@@ -406,7 +408,7 @@ TEST_F(InstallTest, TheEndOfTheSessionRemovesTheTemporaryFolderWhateverItHolds) 
   wizard.frame.m_pPathControl->SetText((scratch_ / L"session").c_str());
   ASSERT_TRUE(wizard.frame.RunInstall());
   const std::wstring temp(wizard.frame.GetTempFolder().GetData());
-  ASSERT_TRUE(CreateFolderChain((temp + L"sub\\").c_str()));
+  ASSERT_TRUE(MakeFolders(temp + L"sub\\"));
   ASSERT_TRUE(kivtest::WriteBytes(temp + L"sub\\inner.txt", "i"));
   ASSERT_TRUE(::SetFileAttributesW((temp + L"setup.ini").c_str(),
                                    FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY));
@@ -417,7 +419,7 @@ TEST_F(InstallTest, TheEndOfTheSessionRemovesTheTemporaryFolderWhateverItHolds) 
 
   // A session that goes on keeps the install as it is.
   ::SendMessageW(wizard.frame.GetHWND(), WM_ENDSESSION, FALSE, 0);
-  EXPECT_TRUE(IsFolder(temp.c_str()));
+  EXPECT_TRUE(FolderExists(temp));
   ::SendMessageW(wizard.frame.GetHWND(), WM_ENDSESSION, TRUE, 0);
   EXPECT_FALSE(kivtest::PathExists(temp));
   EXPECT_TRUE(kivtest::ListTree(Seams().tempPath).empty());
@@ -513,7 +515,7 @@ TEST_F(InstallTest, RefusalsOfTheFolderAndTheLayout) {
     }
     EXPECT_TRUE(Page()->IsName(c.page)) << c.what;
     // Nothing of a refused install stays; the one that went through keeps its folder.
-    EXPECT_EQ(c.result, IsFolder((c.folder + L"\\").c_str())) << c.what;
+    EXPECT_EQ(c.result, FolderExists(c.folder + L"\\")) << c.what;
     EXPECT_EQ(c.result, kivtest::PathExists(scratch_ / L"new")) << c.what;
   }
   wizard_.frame.m_pProgress = progress;
@@ -609,7 +611,7 @@ TEST_F(PlantedTest, ASwappedSetupFileIsNeverInstalledFrom) {
 std::wstring g_plantInFolder;
 std::vector<kivtest::ZipItem> g_itemsToPlant;
 BOOL WINAPI PlantingWrite(HANDLE file, LPCVOID data, DWORD size, LPDWORD written, LPOVERLAPPED overlapped) {
-  if (!g_plantInFolder.empty() && IsFolder(g_plantInFolder.c_str())) {
+  if (!g_plantInFolder.empty() && FolderExists(g_plantInFolder)) {
     for (const kivtest::ZipItem& item : g_itemsToPlant)
       kivtest::WriteBytes(g_plantInFolder + std::wstring(item.name.begin(), item.name.end()), item.data);
   }

@@ -296,7 +296,7 @@ TEST_F(PayloadTest, TheTemporaryFolderCannotBeRenamedOrReplacedUntilItsRemoval) 
   // The user's move: rename it away (their own temporary folder lets them) and put theirs there.
   EXPECT_FALSE(::MoveFileW(bare.c_str(), (bare + L"-away").c_str()));
   EXPECT_FALSE(::RemoveDirectoryW(bare.c_str()));
-  EXPECT_TRUE(IsFolder(temp.c_str()));
+  EXPECT_TRUE(setuptest::FolderExists(temp));
   // Unpacking and reading inside go on.
   ASSERT_TRUE(kivtest::WriteBytes(temp + L"setup.ini", "ini"));
   EXPECT_EQ("ini", kivtest::ReadBytes(temp + L"setup.ini"));

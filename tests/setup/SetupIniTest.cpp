@@ -9,6 +9,8 @@
 #include "kivlib/basic/TextUI.h"
 #include "kivlib/core/UserDataPath.h"
 
+using setuptest::FolderExists;
+using setuptest::MakeFolders;
 using setuptest::Seams;
 
 namespace {
@@ -97,18 +99,18 @@ class SetupIniTest : public testing::Test {
     for (const auto& file : damaged_)
       payload.push_back({Slashed(file.first), file.second, nullptr, false, 0});
     for (const auto& file : planted_) {
-      CreateFolderChain((temp + Wide(file.first)).c_str());
+      MakeFolders(temp + Wide(file.first));
       ASSERT_TRUE(kivtest::WriteBytes(temp + Wide(file.first), file.second));
     }
     for (const auto& file : c.before) {
       const std::wstring path = install + Wide(file.first);
-      CreateFolderChain(path.c_str());
+      MakeFolders(path);
       ASSERT_TRUE(kivtest::WriteBytes(path, file.second));
     }
     // Items of the install folder that are hard links to a file outside it.
     for (const std::string& name : hardLinked_) {
       const std::wstring path = install + Wide(name);
-      CreateFolderChain(path.c_str());
+      MakeFolders(path);
       ASSERT_TRUE(::CreateHardLinkW(path.c_str(), (scratch_ / L"linked-target.txt").c_str(), nullptr))
           << name;
     }
@@ -151,7 +153,7 @@ class SetupIniTest : public testing::Test {
         EXPECT_EQ(file.second, kivtest::ReadBytes(path)) << c.what << ": " << file.first;
       }
     }
-    EXPECT_TRUE(IsFolder(install.c_str())) << c.what;
+    EXPECT_TRUE(FolderExists(install)) << c.what;
   }
 
   kivtest::ScratchFolder scratch_;
@@ -472,7 +474,7 @@ TEST_F(SetupIniTest, SettingsAreNotWrittenThroughALinkAboveTheSettingsFolder) {
   for (const LinkCase& link : {LinkCase{"VEROZO", L"VEROZO"}, LinkCase{"Quillmere", L"VEROZO\\Quillmere"},
                                LinkCase{"no link", nullptr}}) {
     kivtest::RemoveTree(scratch_ / L"appdata\\");
-    ASSERT_TRUE(CreateFolderChain(user.c_str()));
+    ASSERT_TRUE(MakeFolders(user));
     g_linked.clear();
     if (link.linked) g_linked.push_back(scratch_ / L"appdata\\" + link.linked);
     const Case c = {link.what,
@@ -577,8 +579,8 @@ TEST_F(SetupIniTest, ALookAlikeTemporaryFolderIsNeverRead) {
   const std::wstring base = scratch_ / L"usertemp\\";
   const std::wstring temp = base + L"quillmere~tmp~1\\";
   const std::wstring install = scratch_ / L"inst dir\\";
-  ASSERT_TRUE(CreateFolderChain(temp.c_str()));
-  ASSERT_TRUE(CreateFolderChain(install.c_str()));
+  ASSERT_TRUE(MakeFolders(temp));
+  ASSERT_TRUE(MakeFolders(install));
   const auto items = [&](const std::string& whose) {
     return std::vector<kivtest::ZipItem>{
         {"setup.ini", "[CopyFile]\r\na.txt=" + whose + ".txt\r\n[UnzipFile]\r\nc.zip=\\c\r\n"},
@@ -599,7 +601,7 @@ TEST_F(SetupIniTest, ALookAlikeTemporaryFolderIsNeverRead) {
   ASSERT_TRUE(frame.UsePayload(setuptest::ZipBytes(scratch_.Path(), items("ours"))));
   const std::wstring bare = base.substr(0, base.size() - 1);
   ASSERT_TRUE(::MoveFileW(bare.c_str(), (bare + L".away").c_str()));
-  ASSERT_TRUE(CreateFolderChain(temp.c_str()));
+  ASSERT_TRUE(MakeFolders(temp));
   fill("theirs");
   EXPECT_TRUE(frame.RunSetupIni());
   EXPECT_EQ("ours", kivtest::ReadBytes(install + L"ours.txt"));
@@ -620,14 +622,14 @@ TEST_F(SetupIniTest, SettingsGoOnlyWhereTheirFoldersWereChecked) {
   Seams().localAppData = scratch_ / L"home\\me\\AppData\\Local";
   seams_.Install();
   const std::wstring user = scratch_ / L"home\\me\\AppData\\Local\\VEROZO\\Quillmere\\";
-  ASSERT_TRUE(CreateFolderChain((user + L"data\\").c_str()));
+  ASSERT_TRUE(MakeFolders(user + L"data\\"));
   // The move happens during the check of the data folder, once everything above it is held.
   const std::wstring home = scratch_ / L"home";
   struct Mover {
     static DWORD OnCheck(HANDLE item, LPCWSTR path) {
       if (!Target().empty() && std::wstring(path).find(L"\\data") != std::wstring::npos) {
         if (::MoveFileW(Target().c_str(), (Target() + L".away").c_str()))
-          CreateFolderChain((Target() + L"\\me\\AppData\\Local\\VEROZO\\Quillmere\\data\\").c_str());
+          MakeFolders(Target() + L"\\me\\AppData\\Local\\VEROZO\\Quillmere\\data\\");
         Target().clear();
       }
       BY_HANDLE_FILE_INFORMATION information;
@@ -643,7 +645,7 @@ TEST_F(SetupIniTest, SettingsGoOnlyWhereTheirFoldersWereChecked) {
   const tagFOLDERTREEFUNCS functions = {Mover::OnCheck, nullptr, nullptr};
   SetFolderTreeFunctions(&functions);
   const std::wstring temp = scratch_ / L"temp\\";
-  ASSERT_TRUE(CreateFolderChain(temp.c_str()));
+  ASSERT_TRUE(MakeFolders(temp));
   ASSERT_TRUE(kivtest::WriteBytes(temp + L"setup.ini", "[ConfigFile]\r\nk.txt=data\\k.txt\r\n"));
   ASSERT_TRUE(kivtest::WriteBytes(temp + L"k.txt", "k"));
   wchar_t system[MAX_PATH] = {};
@@ -663,7 +665,7 @@ TEST_F(SetupIniTest, SettingsGoOnlyWhereTheirFoldersWereChecked) {
   SetFolderTreeFunctions(nullptr);
   EXPECT_TRUE(Mover::Target().empty()) << "the data folder was never checked";
   EXPECT_TRUE(kivtest::PathExists(home + L".away")) << "nothing stood for the junction";
-  EXPECT_TRUE(IsFolder((user + L"data").c_str()));
+  EXPECT_TRUE(FolderExists(user + L"data"));
   EXPECT_FALSE(kivtest::PathExists(user + L"data\\k.txt"));
 }
 
@@ -676,8 +678,8 @@ TEST_F(SetupIniTest, SettingsStayInsideTheUsersProfileFolder) {
   Seams().localAppDataSet = true;
   Seams().localAppData = scratch_ / L"elsewhere\\Local";
   seams_.Install();
-  ASSERT_TRUE(CreateFolderChain((scratch_ / L"home\\me\\").c_str()));
-  ASSERT_TRUE(CreateFolderChain((scratch_ / L"elsewhere\\Local\\").c_str()));
+  ASSERT_TRUE(MakeFolders(scratch_ / L"home\\me\\"));
+  ASSERT_TRUE(MakeFolders(scratch_ / L"elsewhere\\Local\\"));
   Run({"settings outside the profile folder",
        "[ConfigFile]\r\nk.txt=data\\k.txt\r\n",
        {{"k.txt", "k"}},
@@ -697,9 +699,9 @@ TEST(SetupSettingsFolder, PerUserOnVistaOnTheSystemDriveElseTheInstallFolder) {
   const std::wstring onSystem = std::wstring(1, system[0]) + L":/Apps//Q";
   kivtest::ScratchFolder scratch;
   const std::wstring appData = scratch / L"AppData\\Local";
-  ASSERT_TRUE(CreateFolderChain((appData + L"\\").c_str()));
+  ASSERT_TRUE(MakeFolders(appData + L"\\"));
   const std::wstring user = appData + L"\\VEROZO\\Quillmere\\";
-  ASSERT_TRUE(CreateFolderChain((scratch / L"AppData\\File\\").c_str()));
+  ASSERT_TRUE(MakeFolders(scratch / L"AppData\\File\\"));
   ASSERT_TRUE(kivtest::WriteBytes(scratch / L"AppData\\File\\VEROZO", "a file for a part"));
   struct Case {
     const char* what;
@@ -731,7 +733,7 @@ TEST(SetupSettingsFolder, PerUserOnVistaOnTheSystemDriveElseTheInstallFolder) {
     frame.m_strInstallFolder = c.install.c_str();
     EXPECT_EQ(c.expected, std::wstring(frame.GetConfigFolder().GetData())) << c.what;
     // The per-user folder is made when it is used, and only then.
-    EXPECT_EQ(c.expected == user, IsFolder(user.c_str())) << c.what;
+    EXPECT_EQ(c.expected == user, FolderExists(user)) << c.what;
   }
   EXPECT_FALSE(kivtest::PathExists(scratch / L"missing"));
 }

@@ -30,6 +30,22 @@ inline std::wstring BuiltSetupFolder() {
   return folder + L"..\\setup\\";
 }
 
+// Whether path names a folder; a closing backslash may follow.
+inline bool FolderExists(const std::wstring& path) {
+  const DWORD attributes = ::GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+// Makes every folder of path that a backslash closes: the folders a file's path lies in, and a
+// folder's own when its path ends in a backslash. True when the last of them is a folder.
+inline bool MakeFolders(const std::wstring& path) {
+  const size_t last = path.find_last_of(L'\\');
+  if (last == std::wstring::npos) return false;
+  for (size_t at = path.find(L'\\'); at <= last; at = path.find(L'\\', at + 1))
+    ::CreateDirectoryW(path.substr(0, at).c_str(), nullptr);
+  return FolderExists(path.substr(0, last));
+}
+
 // What the seams below hand out; each test sets what it needs.
 struct SeamState {
   std::wstring modulePath;
@@ -286,7 +302,7 @@ inline DWORD SwapOnCheck(HANDLE item, LPCWSTR path) {
   if (!swapped.empty() && _wcsicmp(path, swapped.c_str()) == 0) {
     const std::wstring moved = SwappedAbove().empty() ? swapped : SwappedAbove();
     if (::MoveFileW(moved.c_str(), (moved + L".away").c_str())) {
-      CreateFolderChain((swapped + L"\\inner\\").c_str());
+      MakeFolders(swapped + L"\\inner\\");
       kivtest::WriteBytes(swapped + L"\\victim.txt", "v");
       kivtest::WriteBytes(swapped + L"\\inner\\victim.txt", "v");
     }
