@@ -116,6 +116,14 @@ inline std::string ZipBytes(const std::wstring& folder, const std::vector<kivtes
   return bytes;
 }
 
+// A stand-in setup.exe with the archive appended as the packer appends it: its length, big-endian,
+// and the magic follow it.
+inline std::string Packed(const std::string& archive) {
+  const uint32_t n = uint32_t(archive.size());
+  const std::string trailer = {char(n >> 24), char(n >> 16), char(n >> 8), char(n)};
+  return "MZ" + archive + trailer + "KIVRCZIP";
+}
+
 // Installs the stand-ins that a test filled in and puts the real calls back at its end. A member
 // left empty keeps the real call.
 class ScopedSeams {
