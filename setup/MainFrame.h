@@ -69,6 +69,9 @@ struct tagSETUPSEAMS {
   // The payload's SHA-256, as the packer wrote it into setup's mapped image; false for a setup
   // that was never packed.
   bool (*packedDigest)(BYTE* digest);
+  // GetTickCount and Sleep, for the wait until the start task ran.
+  DWORD (*tickCount)();
+  void (*pause)(DWORD milliseconds);
 };
 
 // The base already routes WM_CREATE and WM_DESTROY to the two handlers below, so the frame keeps

@@ -67,7 +67,8 @@ constexpr DWORD kRunPollMs = 100;
 // Whether the task's program started: the task runs, or has a last run. False when the Task
 // Scheduler cannot say, or when it has not started it within the wait.
 bool HasRun(IRegisteredTask* task) {
-  const DWORD start = ::GetTickCount();
+  const tagSETUPSEAMS& seams = CMainFrame::SetupSeams();
+  const DWORD start = seams.tickCount();
   for (;;) {
     TASK_STATE state = TASK_STATE_UNKNOWN;
     if (FAILED(task->get_State(&state))) return false;
@@ -75,8 +76,8 @@ bool HasRun(IRegisteredTask* task) {
     DATE last = 0;
     if (FAILED(task->get_LastRunTime(&last))) return false;
     if (last > 0) return true;
-    if (::GetTickCount() - start >= kRunWaitMs) return false;
-    ::Sleep(kRunPollMs);
+    if (seams.tickCount() - start >= kRunWaitMs) return false;
+    seams.pause(kRunPollMs);
   }
 }
 

@@ -55,6 +55,10 @@ struct SeamState {
   // The digest setup was packed with; with digestSet and no digest, setup was never packed.
   bool digestSet = false;
   std::string digest;
+  // With fakeClock, time passes only in the pauses setup asks for, which are kept.
+  bool fakeClock = false;
+  DWORD now = 0;
+  std::vector<DWORD> pauses;
 };
 
 inline SeamState& Seams() {
@@ -99,6 +103,12 @@ inline bool FakePackedDigest(BYTE* digest) {
   if (packed.size() != size_t(KivLib::HASH::kSHA256Size)) return false;
   memcpy(digest, packed.data(), packed.size());
   return true;
+}
+
+inline DWORD FakeTickCount() { return Seams().now; }
+inline void FakePause(DWORD milliseconds) {
+  Seams().pauses.push_back(milliseconds);
+  Seams().now += milliseconds;
 }
 
 // The SHA-256 of bytes, as bytes: what the packer writes into setup for its payload.
@@ -152,6 +162,10 @@ class ScopedSeams {
     if (state.profileSet) seams.profileFolder = FakeProfile;
     if (state.digestSet || !state.digest.empty()) seams.packedDigest = FakePackedDigest;
     seams.createTaskService = state.createTaskService;
+    if (state.fakeClock) {
+      seams.tickCount = FakeTickCount;
+      seams.pause = FakePause;
+    }
     CMainFrame::SetSetupSeams(&seams);
   }
 };
