@@ -14,6 +14,8 @@
 #include "kivlib/core/SystemMessageBox.h"
 #include "setup/TaskScheduler.h"
 
+using setuptest::Seams;
+
 namespace {
 
 constexpr size_t kSlots = 64;
@@ -324,8 +326,8 @@ std::vector<std::wstring> Joined(std::vector<std::wstring> first, const std::vec
 class StartTaskTest : public testing::Test {
  protected:
   void SetUp() override {
-    setuptest::Seams().createTaskService = &FakeScheduler::Create;
-    setuptest::Seams().fakeClock = true;
+    Seams().createTaskService = &FakeScheduler::Create;
+    Seams().fakeClock = true;
     seams_.Install();
   }
   setuptest::ScopedSeams seams_;
@@ -364,20 +366,20 @@ TEST_F(StartTaskTest, TheTaskGoesOnlyOnceItsProgramRan) {
     expected.push_back(call);
   EXPECT_EQ(expected, scheduler.calls);
   EXPECT_EQ(0, scheduler.Outstanding());
-  EXPECT_EQ((std::vector<DWORD>{100, 100}), setuptest::Seams().pauses);
+  EXPECT_EQ((std::vector<DWORD>{100, 100}), Seams().pauses);
 }
 
 // Asked every 100 ms for 30 s, across the tick count's wrap, a task that never starts stays.
 TEST_F(StartTaskTest, ATaskThatHasNotStartedWithinTheWaitStays) {
   FakeScheduler scheduler;
   scheduler.readyStates = 1 << 30;
-  setuptest::Seams().now = 0xFFFFFF00;
+  Seams().now = 0xFFFFFF00;
   RemoveStartTaskOnceRun();
   std::vector<std::wstring> expected(kRemovalCalls.begin(), kRemovalCalls.end() - 2);
   for (int question = 0; question <= 300; ++question)
     expected.insert(expected.end(), {L"State", L"LastRunTime"});
   EXPECT_EQ(expected, scheduler.calls);
-  EXPECT_EQ(std::vector<DWORD>(300, 100), setuptest::Seams().pauses);
+  EXPECT_EQ(std::vector<DWORD>(300, 100), Seams().pauses);
   EXPECT_EQ(0, scheduler.Outstanding());
 }
 
