@@ -105,7 +105,8 @@ void CMainFrame::CreateDesktopShortcut() {
 void CMainFrame::StartInstalledProgram() {
   if (IsVistaOrLater()) {
     // A task that could not be registered starts nothing: said as a direct start that failed.
-    if (!CreateStartTask(m_strInstallFolder))
+    m_bStartTaskRegistered = CreateStartTask(m_strInstallFolder);
+    if (!m_bStartTaskRegistered)
       KivLib::ShowSystemMessageBox(nullptr, kStartFailed, kSetupMessageTitle, MB_ICONERROR);
     return;
   }

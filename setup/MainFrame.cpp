@@ -48,6 +48,7 @@ CMainFrame::CMainFrame()
       m_pTabPanel(nullptr),
       m_pPathControl(nullptr),
       m_bInstalled(false),
+      m_bStartTaskRegistered(false),
       m_bGatePassed(false) {}
 
 CMainFrame::~CMainFrame() {
@@ -171,6 +172,9 @@ int RunSetup(HINSTANCE instance) {
       ::LocalFree(arguments);
     }
     KivLib::CKivWnd::MessageLoop();
+    // The user sees nothing of this wait: the window has gone. COM is still initialised on this
+    // thread, which the Task Scheduler's objects belong to.
+    if (frame->IsStartTaskRegistered()) RemoveStartTaskOnceRun();
   }
   if (SUCCEEDED(com)) ::CoUninitialize();
   return 0;

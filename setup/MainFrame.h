@@ -71,6 +71,9 @@ struct tagSETUPSEAMS {
   // The payload's SHA-256, as the packer wrote it into setup's mapped image; false for a setup
   // that was never packed.
   bool (*packedDigest)(BYTE* digest);
+  // GetTickCount and Sleep, for the wait until the start task ran.
+  DWORD (*tickCount)();
+  void (*pause)(DWORD milliseconds);
 };
 
 // The base already routes WM_CREATE and WM_DESTROY to the two handlers below, so the frame keeps
@@ -130,6 +133,9 @@ class CMainFrame : public KivLib::CKivWnd {
   bool RegisterUninstall();
   void CreateDesktopShortcut();
   void StartInstalledProgram();
+  // Whether the finish step registered the start task. Its removal waits for the Task Scheduler
+  // to start the program, so setup's start-up does it once the window has gone.
+  bool IsStartTaskRegistered() const { return m_bStartTaskRegistered; }
 
   // The payload: the archive appended to setup, or the ZIP beside it, used only when its bytes
   // match the digest setup was packed with. Each open reads its source once, whole, and returns a
@@ -229,6 +235,7 @@ class CMainFrame : public KivLib::CKivWnd {
   bool m_bInstalled;
   // The folders this install made: a stopped install removes those it left empty.
   CMadeFolders m_madeFolders;
+  bool m_bStartTaskRegistered;
 
  private:
   // The install gate's verdict on the pre-click, for the click of the same press.
@@ -241,6 +248,10 @@ bool IsVistaOrLater();
 // in workingFolder, by its full path, and there, when one is given. True when the definition was
 // registered.
 bool CreateStartTask(const wchar_t* workingFolder);
+// Deletes that task once the Task Scheduler has started its program, asking every 100 ms for at
+// most 30 s; one that has not started by then stays, to start when it can. Waits on the calling
+// thread, whose COM must be initialised.
+void RemoveStartTaskOnceRun();
 
 // Reads the payload's digest from the block the packer patched in setup's image.
 bool ReadPackedDigest(BYTE* digest);

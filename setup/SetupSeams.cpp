@@ -73,6 +73,9 @@ HRESULT CreateTaskService(void** service) {
                             service);
 }
 
+DWORD TickCount() { return ::GetTickCount(); }
+void Pause(DWORD milliseconds) { ::Sleep(milliseconds); }
+
 // userenv's GetUserProfileDirectoryW.
 CKivString ProfileFolder() {
   typedef BOOL(WINAPI * GetProfileFn)(HANDLE, LPWSTR, LPDWORD);
@@ -87,10 +90,10 @@ CKivString ProfileFolder() {
   return found ? CKivString(folder) : CKivString();
 }
 
-const tagSETUPSEAMS kRealSeams = {OwnModulePath,   FindSkinResource,      TempPath,          RandomValue,
-                                  AllocatePayload, VersionIsVistaOrLater, LocalAppData,      OpenRunKey,
-                                  OpenRunKey,      DesktopFolder,         CreateTaskService, ProfileFolder,
-                                  ReadPackedDigest};
+const tagSETUPSEAMS kRealSeams = {
+    OwnModulePath,         FindSkinResource, TempPath,         RandomValue, AllocatePayload,
+    VersionIsVistaOrLater, LocalAppData,     OpenRunKey,       OpenRunKey,  DesktopFolder,
+    CreateTaskService,     ProfileFolder,    ReadPackedDigest, TickCount,   Pause};
 tagSETUPSEAMS g_seams = kRealSeams;
 
 template <typename Member>
@@ -118,6 +121,8 @@ void CMainFrame::SetSetupSeams(const tagSETUPSEAMS* seams) {
   Replace(g_seams.createTaskService, seams->createTaskService);
   Replace(g_seams.profileFolder, seams->profileFolder);
   Replace(g_seams.packedDigest, seams->packedDigest);
+  Replace(g_seams.tickCount, seams->tickCount);
+  Replace(g_seams.pause, seams->pause);
 }
 
 bool CMainFrame::SplitAtProfile(const CKivString& folder, CKivString& profile, CKivString& below) {

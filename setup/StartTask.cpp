@@ -67,7 +67,8 @@ constexpr DWORD kRunPollMs = 100;
 // Whether the task's program started: the task runs, or has a last run. False when the Task
 // Scheduler cannot say, or when it has not started it within the wait.
 bool HasRun(IRegisteredTask* task) {
-  const DWORD start = ::GetTickCount();
+  const tagSETUPSEAMS& seams = CMainFrame::SetupSeams();
+  const DWORD start = seams.tickCount();
   for (;;) {
     TASK_STATE state = TASK_STATE_UNKNOWN;
     if (FAILED(task->get_State(&state))) return false;
@@ -75,21 +76,27 @@ bool HasRun(IRegisteredTask* task) {
     DATE last = 0;
     if (FAILED(task->get_LastRunTime(&last))) return false;
     if (last > 0) return true;
-    if (::GetTickCount() - start >= kRunWaitMs) return false;
-    ::Sleep(kRunPollMs);
+    if (seams.tickCount() - start >= kRunWaitMs) return false;
+    seams.pause(kRunPollMs);
   }
+}
+
+// The Task Scheduler of the local computer, as the current user, and its root folder, where the
+// task lives.
+bool OpenRootFolder(CHeldInterface<ITaskService>& service, CHeldInterface<ITaskFolder>& folder) {
+  if (FAILED(CMainFrame::SetupSeams().createTaskService(service.OutVoid())) || !service.Get()) return false;
+  const CHeldVariant none;
+  if (FAILED(service->Connect(none.Get(), none.Get(), none.Get(), none.Get()))) return false;
+  const CHeldString root(L"\\");
+  return SUCCEEDED(service->GetFolder(root, folder.Out()));
 }
 
 }  // namespace
 
 bool CreateStartTask(const wchar_t* workingFolder) {
   CHeldInterface<ITaskService> service;
-  if (FAILED(CMainFrame::SetupSeams().createTaskService(service.OutVoid())) || !service.Get()) return false;
-  const CHeldVariant none;
-  if (FAILED(service->Connect(none.Get(), none.Get(), none.Get(), none.Get()))) return false;
   CHeldInterface<ITaskFolder> folder;
-  const CHeldString root(L"\\");
-  if (FAILED(service->GetFolder(root, folder.Out()))) return false;
+  if (!OpenRootFolder(service, folder)) return false;
   const CHeldString name(kTaskName);
   // No earlier task is the usual case.
   folder->DeleteTask(name, 0);
@@ -140,14 +147,23 @@ bool CreateStartTask(const wchar_t* workingFolder) {
     if (FAILED(exec->put_WorkingDirectory(folderText))) return false;
   }
 
+  const CHeldVariant none;
   const CHeldVariant emptyDescriptor(L"");
   CHeldInterface<IRegisteredTask> registered;
-  if (FAILED(folder->RegisterTaskDefinition(name, definition.Get(), TASK_CREATE_OR_UPDATE, none.Get(),
-                                            none.Get(), TASK_LOGON_INTERACTIVE_TOKEN, emptyDescriptor.Get(),
-                                            registered.Out())))
-    return false;
-  // The registration started the program; once it ran, the task goes, so that nothing of setup's
-  // stays in the user's schedule. One that has not run yet stays, to start when it can.
-  if (registered.Get() && HasRun(registered.Get())) folder->DeleteTask(name, 0);
-  return true;
+  return SUCCEEDED(folder->RegisterTaskDefinition(name, definition.Get(), TASK_CREATE_OR_UPDATE, none.Get(),
+                                                  none.Get(), TASK_LOGON_INTERACTIVE_TOKEN,
+                                                  emptyDescriptor.Get(), registered.Out()));
+}
+
+void RemoveStartTaskOnceRun() {
+  // The registration's objects went with its step: the task is looked up again by its name.
+  CHeldInterface<ITaskService> service;
+  CHeldInterface<ITaskFolder> folder;
+  if (!OpenRootFolder(service, folder)) return;
+  const CHeldString name(kTaskName);
+  CHeldInterface<IRegisteredTask> task;
+  if (FAILED(folder->GetTask(name, task.Out())) || !task.Get()) return;
+  // Nothing of setup's stays in the user's schedule once the program ran. One that has not run
+  // yet stays, to start when it can.
+  if (HasRun(task.Get())) folder->DeleteTask(name, 0);
 }

@@ -14,6 +14,7 @@ import filecmp
 import glob
 import io
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -56,6 +57,20 @@ def button_places():
 
 
 PLACES = button_places()
+
+
+def start_task_wait():
+    """The seconds setup may go on after its window went: it waits that long at most for the Task
+    Scheduler to start the program before it removes the start task. Read from setup's own source,
+    so that the wait for setup's end grows with it."""
+    with open(os.path.join(ROOT, "setup", "StartTask.cpp"), encoding="utf-8") as source:
+        found = re.search(r"kRunWaitMs = (\d+);", source.read())
+    if not found:
+        sys.exit("setup/StartTask.cpp no longer sets kRunWaitMs: say here how long setup waits for its task")
+    return int(found.group(1)) / 1000
+
+
+START_TASK_WAIT = start_task_wait()
 
 
 def local_app_data():
@@ -238,17 +253,18 @@ def install(what, path=SETUP, finish=True, asked=None):
         if REPORTED[0] != "winxp64":
             # Whether Wine's scheduler takes the task depends on the prefix's state: a fresh prefix
             # was seen to register it, an older one refuses. A refusal shows the system's box that a
-            # failed direct start shows too; a registered task makes setup wait (at most 30 s) for it
-            # to run, which Wine's scheduler never does. Either way the tests start the program
-            # themselves.
-            ended = wait_until(lambda: windows_of("#32770") or not windows_of(CLASS), bound=2 * BOUND)
+            # failed direct start shows too; a registered task goes with the window at once, and
+            # setup then waits for it to run, which Wine's scheduler never does. Either way the
+            # tests start the program themselves.
+            ended = wait_until(lambda: windows_of("#32770") or not windows_of(CLASS))
             boxes = windows_of("#32770")
             check(bool(ended) and (not boxes or boxes[0].get("caption") == "提示"),
                   f"{what}: the finish ends, a failed start task shown in its box", saw=desktop)
             if boxes:
                 probe("post", "#32770", "0x111", "1")
         check(vanished(CLASS), f"{what}: the wizard window goes after the finish button", saw=desktop)
-        check_ends(process, f"{what}: setup ends with exit code 0")
+        # A registered task keeps setup, without its window, until the task ran or the wait ended.
+        check_ends(process, f"{what}: setup ends with exit code 0", bound=BOUND + START_TASK_WAIT)
     return process, window
 
 

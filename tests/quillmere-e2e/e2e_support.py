@@ -444,10 +444,10 @@ def get(port, target, host):
     return exchange(port, lines.encode())
 
 
-def check_ends(process, what, code=0):
+def check_ends(process, what, code=0, bound=BOUND):
     """Waits for the process to end and checks its exit code; a failure says what it did instead."""
     begin = time.time()
-    got = stop(process)
+    got = stop(process, bound)
     waited = time.time() - begin
     return check(got == code, what, saw=lambda: (f"still running after {waited:.0f} s (killed)" if got is None
                                                  else f"exit code {got}") + wine_said(process))

@@ -142,12 +142,7 @@ class InstallTest : public testing::Test {
     ASSERT_FALSE(archive.empty());
     Seams().digest = setuptest::Sha256(archive);
     seams_.Install();
-    ASSERT_TRUE(kivtest::WriteBytes(Seams().modulePath, Packed(archive)));
-  }
-  static std::string Packed(const std::string& archive) {
-    const uint32_t n = uint32_t(archive.size());
-    const std::string trailer = {char(n >> 24), char(n >> 16), char(n >> 8), char(n)};
-    return "MZ" + archive + trailer + "KIVRCZIP";
+    ASSERT_TRUE(kivtest::WriteBytes(Seams().modulePath, setuptest::Packed(archive)));
   }
 
   std::string ZipBytes(const std::vector<kivtest::ZipItem>& items) {
@@ -561,7 +556,7 @@ class PlantedTest : public InstallTest {
 // payload installed is the one setup started with, or none; never the planted one.
 TEST_F(PlantedTest, ASwappedSetupFileIsNeverInstalledFrom) {
   const std::string original = kivtest::ReadBytes(Seams().modulePath);
-  const std::string planted = Packed(ZipBytes(planted_));
+  const std::string planted = setuptest::Packed(ZipBytes(planted_));
   struct Case {
     const char* what;
     bool beforeStart;

@@ -74,6 +74,10 @@ struct SeamState {
   // The digest setup was packed with; with digestSet and no digest, setup was never packed.
   bool digestSet = false;
   std::string digest;
+  // With fakeClock, time passes only in the pauses setup asks for, which are kept.
+  bool fakeClock = false;
+  DWORD now = 0;
+  std::vector<DWORD> pauses;
 };
 
 inline SeamState& Seams() {
@@ -120,6 +124,12 @@ inline bool FakePackedDigest(BYTE* digest) {
   return true;
 }
 
+inline DWORD FakeTickCount() { return Seams().now; }
+inline void FakePause(DWORD milliseconds) {
+  Seams().pauses.push_back(milliseconds);
+  Seams().now += milliseconds;
+}
+
 // The SHA-256 of bytes, as bytes: what the packer writes into setup for its payload.
 inline std::string Sha256(const std::string& bytes) {
   unsigned char digest[KivLib::HASH::kSHA256Size] = {};
@@ -133,6 +143,14 @@ inline std::string ZipBytes(const std::wstring& folder, const std::vector<kivtes
   const std::string bytes = kivtest::WriteZip(path, items) ? kivtest::ReadBytes(path) : std::string();
   ::DeleteFileW(path.c_str());
   return bytes;
+}
+
+// A stand-in setup.exe with the archive appended as the packer appends it: its length, big-endian,
+// and the magic follow it.
+inline std::string Packed(const std::string& archive) {
+  const uint32_t n = uint32_t(archive.size());
+  const std::string trailer = {char(n >> 24), char(n >> 16), char(n >> 8), char(n)};
+  return "MZ" + archive + trailer + "KIVRCZIP";
 }
 
 // Installs the stand-ins that a test filled in and puts the real calls back at its end. A member
@@ -163,6 +181,10 @@ class ScopedSeams {
     if (state.profileSet) seams.profileFolder = FakeProfile;
     if (state.digestSet || !state.digest.empty()) seams.packedDigest = FakePackedDigest;
     seams.createTaskService = state.createTaskService;
+    if (state.fakeClock) {
+      seams.tickCount = FakeTickCount;
+      seams.pause = FakePause;
+    }
     CMainFrame::SetSetupSeams(&seams);
   }
 };

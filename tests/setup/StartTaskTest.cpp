@@ -5,12 +5,16 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "SetupTestSupport.h"
+#include "kivlib/core/SystemMessageBox.h"
 #include "setup/TaskScheduler.h"
+
+using setuptest::Seams;
 
 namespace {
 
@@ -122,6 +126,9 @@ struct FakeScheduler {
   static HRESULT STDMETHODCALLTYPE DeleteTask(ITaskFolder*, BSTR name, LONG flags) {
     return Current()->Result(L"DeleteTask " + Text(name) + L" " + std::to_wstring(flags));
   }
+  static HRESULT STDMETHODCALLTYPE GetTask(ITaskFolder*, BSTR path, IRegisteredTask** out) {
+    return Current()->HandOut(L"GetTask " + Text(path), Current()->registered, out);
+  }
   static HRESULT STDMETHODCALLTYPE RegisterTaskDefinition(ITaskFolder*, BSTR path,
                                                           ITaskDefinition* definition, LONG flags,
                                                           VARIANT user, VARIANT password,
@@ -133,9 +140,10 @@ struct FakeScheduler {
                                   L" " + std::to_wstring(logon) + L" " + Describe(descriptor),
                               Current()->registered, task);
   }
-  // The task runs once the Task Scheduler has been asked about it runs times.
+  // The task runs once the Task Scheduler has been asked about it readyStates times.
   static HRESULT STDMETHODCALLTYPE GetState(IRegisteredTask*, TASK_STATE* state) {
     FakeScheduler* scheduler = Current();
+    if (scheduler->onState) scheduler->onState();
     *state = scheduler->statesAsked++ >= scheduler->readyStates ? TASK_STATE_RUNNING : TASK_STATE_READY;
     return scheduler->Result(L"State");
   }
@@ -228,6 +236,8 @@ struct FakeScheduler {
   FakeObject* registered = nullptr;
   int statesAsked = 0;
   int readyStates = 0;
+  // Called at every question about the task's state, before it is answered.
+  std::function<void()> onState;
 
   FakeScheduler() {
     Current() = this;
@@ -249,6 +259,7 @@ struct FakeScheduler {
     service->Set(&ITaskService::GetFolder, GetFolder);
     service->Set(&ITaskService::NewTask, NewTask);
     folder->Set(&ITaskFolder::DeleteTask, DeleteTask);
+    folder->Set(&ITaskFolder::GetTask, GetTask);
     folder->Set(&ITaskFolder::RegisterTaskDefinition, RegisterTaskDefinition);
     definition->Set(&ITaskDefinition::get_RegistrationInfo, GetRegistrationInfo);
     definition->Set(&ITaskDefinition::get_Principal, GetPrincipal);
@@ -299,20 +310,30 @@ const std::vector<std::wstring> kAllCalls = {
     L"Path \"C:\\Program Files\\VEROZO\\Quillmere\\Quillmere.exe\"",
     L"WorkingDirectory C:\\Program Files\\VEROZO\\Quillmere\\",
     L"RegisterTaskDefinition TASK_RUN_QUILLMERE definition 6 empty empty 3 \"\"",
-    // Once the program runs, the task goes.
-    L"State",
-    L"DeleteTask TASK_RUN_QUILLMERE 0",
 };
+
+// The removal: the task looked up again, and deleted once its program runs.
+const std::vector<std::wstring> kRemovalCalls = {
+    L"create", L"Connect empty empty empty empty", L"GetFolder \\", L"GetTask TASK_RUN_QUILLMERE",
+    L"State",  L"DeleteTask TASK_RUN_QUILLMERE 0",
+};
+
+std::vector<std::wstring> Joined(std::vector<std::wstring> first, const std::vector<std::wstring>& second) {
+  first.insert(first.end(), second.begin(), second.end());
+  return first;
+}
 
 class StartTaskTest : public testing::Test {
  protected:
   void SetUp() override {
-    setuptest::Seams().createTaskService = &FakeScheduler::Create;
+    Seams().createTaskService = &FakeScheduler::Create;
+    Seams().fakeClock = true;
     seams_.Install();
   }
   setuptest::ScopedSeams seams_;
 };
 
+// The registration asks nothing about the task: the wait for its program belongs to its removal.
 TEST_F(StartTaskTest, RegistersTheTaskWithEverySettingInOrder) {
   FakeScheduler scheduler;
   EXPECT_TRUE(CreateStartTask(L"C:\\Program Files\\VEROZO\\Quillmere\\"));
@@ -338,30 +359,191 @@ TEST_F(StartTaskTest, TheTaskGoesOnlyOnceItsProgramRan) {
   FakeScheduler scheduler;
   scheduler.readyStates = 2;
   EXPECT_TRUE(CreateStartTask(L"C:\\Program Files\\VEROZO\\Quillmere\\"));
-  std::vector<std::wstring> expected(kAllCalls.begin(), kAllCalls.end() - 2);
+  RemoveStartTaskOnceRun();
+  std::vector<std::wstring> expected = Joined(kAllCalls, {kRemovalCalls.begin(), kRemovalCalls.end() - 2});
   for (const wchar_t* call :
        {L"State", L"LastRunTime", L"State", L"LastRunTime", L"State", L"DeleteTask TASK_RUN_QUILLMERE 0"})
     expected.push_back(call);
   EXPECT_EQ(expected, scheduler.calls);
   EXPECT_EQ(0, scheduler.Outstanding());
+  EXPECT_EQ((std::vector<DWORD>{100, 100}), Seams().pauses);
+}
+
+// Asked every 100 ms for 30 s, across the tick count's wrap, a task that never starts stays.
+TEST_F(StartTaskTest, ATaskThatHasNotStartedWithinTheWaitStays) {
+  FakeScheduler scheduler;
+  scheduler.readyStates = 1 << 30;
+  Seams().now = 0xFFFFFF00;
+  RemoveStartTaskOnceRun();
+  std::vector<std::wstring> expected(kRemovalCalls.begin(), kRemovalCalls.end() - 2);
+  for (int question = 0; question <= 300; ++question)
+    expected.insert(expected.end(), {L"State", L"LastRunTime"});
+  EXPECT_EQ(expected, scheduler.calls);
+  EXPECT_EQ(std::vector<DWORD>(300, 100), Seams().pauses);
+  EXPECT_EQ(0, scheduler.Outstanding());
 }
 
 TEST_F(StartTaskTest, AFailingStepEndsTheRestButAFailingDeleteIsPassedOver) {
-  const size_t registration = size_t(
-      std::find_if(kAllCalls.begin(), kAllCalls.end(),
-                   [](const std::wstring& call) { return call.rfind(L"RegisterTaskDefinition", 0) == 0; }) -
-      kAllCalls.begin());
   for (size_t step = 0; step < kAllCalls.size(); ++step) {
     FakeScheduler scheduler;
     scheduler.failAt = int(step);
-    // The deletes are passed over, and nothing after the registration undoes it.
+    // The delete of an earlier task is passed over.
     const bool deleteStep = kAllCalls[step].rfind(L"DeleteTask", 0) == 0;
-    EXPECT_EQ(deleteStep || step > registration, CreateStartTask(L"C:\\Program Files\\VEROZO\\Quillmere\\"))
-        << step;
+    EXPECT_EQ(deleteStep, CreateStartTask(L"C:\\Program Files\\VEROZO\\Quillmere\\")) << step;
     const std::vector<std::wstring> expected(kAllCalls.begin(),
                                              deleteStep ? kAllCalls.end() : kAllCalls.begin() + step + 1);
     EXPECT_EQ(expected, scheduler.calls) << "failing at " << step;
     EXPECT_EQ(0, scheduler.Outstanding()) << "failing at " << step;
+  }
+  // A removal that cannot find the task, or cannot learn that it ran, leaves it to start when it can.
+  for (size_t step = 0; step < kRemovalCalls.size(); ++step) {
+    FakeScheduler scheduler;
+    scheduler.failAt = int(step);
+    RemoveStartTaskOnceRun();
+    const std::vector<std::wstring> expected(kRemovalCalls.begin(), kRemovalCalls.begin() + step + 1);
+    EXPECT_EQ(expected, scheduler.calls) << "removal failing at " << step;
+    EXPECT_EQ(0, scheduler.Outstanding()) << "removal failing at " << step;
+  }
+}
+
+// setup as the user runs it, in its own window over its own message loop: the folder typed, the
+// install and the finish pressed. What the stand-in scheduler is asked, and what the system's boxes
+// say, is recorded with whether the window was still there and the finish's click had returned.
+struct WizardRun {
+  std::wstring folder;
+  HWND window = nullptr;
+  bool clickReturned = false;
+  bool closePosted = false;
+  std::vector<std::wstring> boxes;
+  std::vector<bool> boxesOverWindow;
+};
+WizardRun* g_run = nullptr;
+
+int RecordSystemBox(HWND, const wchar_t* text, const wchar_t*, UINT) {
+  g_run->boxes.push_back(text);
+  g_run->boxesOverWindow.push_back(::IsWindow(g_run->window) != FALSE);
+  return IDOK;
+}
+
+// A press over the middle of a button, as the mouse makes it, once its page is laid out.
+void PressButton(CMainFrame& frame, const wchar_t* name) {
+  const HWND window = frame.GetHWND();
+  ::RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  KivLib::CControlUI* button = frame.FindControlFromNameMap(name);
+  ASSERT_NE(nullptr, button) << kivtest::Text(name);
+  const RECT place = button->GetRect();
+  const LPARAM at = MAKELPARAM((place.left + place.right) / 2, (place.top + place.bottom) / 2);
+  ::SendMessageW(window, WM_MOUSEMOVE, 0, at);
+  ::SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  ::SendMessageW(window, WM_LBUTTONUP, 0, at);
+}
+
+// Runs from setup's message loop once its window shows.
+void CALLBACK DriveWizard(HWND, UINT, UINT_PTR timer, DWORD) {
+  auto* frame = static_cast<CMainFrame*>(KivLib::CResourceManager::m_pMainWnd);
+  if (!frame || !frame->GetHWND() || !::IsWindowVisible(frame->GetHWND())) return;
+  ::KillTimer(nullptr, timer);
+  WizardRun& run = *g_run;
+  run.window = frame->GetHWND();
+  if (KivLib::CControlUI* path = frame->FindControlFromNameMap(L"FILE_CUSTOM_PATH"))
+    path->SetText(run.folder.c_str());
+  PressButton(*frame, L"BTN_SETUP_ONEKEY");
+  PressButton(*frame, L"BTN_SETUP_FINAL");
+  run.clickReturned = true;
+  MSG close;
+  run.closePosted = ::PeekMessageW(&close, run.window, WM_CLOSE, WM_CLOSE, PM_NOREMOVE) && close.wParam == 8;
+  // A finish that did not close fails the test below instead of leaving setup's loop running.
+  if (!run.closePosted) ::PostMessageW(run.window, WM_CLOSE, 0, 0);
+}
+
+// The wait for the task's program never holds the window: every question about the task comes
+// once the finish's click has returned and the window has gone, from setup's start-up, with COM
+// still there. A registration that fails is said while the window still shows, and nothing waits.
+TEST_F(StartTaskTest, TheWizardIsGoneBeforeTheWaitForTheTaskBegins) {
+  const std::string skin = kivtest::ReadBytes(setuptest::BuiltSetupFolder() + L"generated\\setup-skin.zip");
+  ASSERT_FALSE(skin.empty());
+  const int registration = int(
+      std::find_if(kAllCalls.begin(), kAllCalls.end(),
+                   [](const std::wstring& call) { return call.rfind(L"RegisterTaskDefinition", 0) == 0; }) -
+      kAllCalls.begin());
+  std::vector<std::wstring> removed(kRemovalCalls.begin(), kRemovalCalls.end() - 1);
+  // Not running at the first question.
+  removed.insert(removed.end(), {L"LastRunTime", L"State", L"DeleteTask TASK_RUN_QUILLMERE 0"});
+  struct Case {
+    const char* what;
+    int failAt;
+    std::vector<std::wstring> boxes;
+    size_t states;
+  };
+  const Case cases[] = {
+      {"a registered task", -1, {}, 2},
+      {"a refused registration", registration, {L"启动Dalvenor程序(x86)失败！"}, 0},
+  };
+  for (const Case& c : cases) {
+    kivtest::ScratchFolder scratch;
+    WizardRun run;
+    run.folder = scratch / L"Program Files\\Q\\";
+    std::vector<std::wstring> calls = kAllCalls;
+    for (std::wstring& call : calls) {
+      if (call.rfind(L"Path ", 0) == 0) call = L"Path \"" + run.folder + L"Quillmere.exe\"";
+      if (call.rfind(L"WorkingDirectory ", 0) == 0) call = L"WorkingDirectory " + run.folder;
+    }
+    if (c.failAt < 0) calls = Joined(calls, removed);
+    const std::string archive = setuptest::ZipBytes(
+        scratch.Path(),
+        {{"setup.ini", "[CopyFile]\r\nQuillmere.exe=Quillmere.exe\r\n"}, {"Quillmere.exe", "program"}});
+    ASSERT_FALSE(archive.empty());
+    Seams().modulePath = scratch / L"Setup.exe";
+    ASSERT_TRUE(kivtest::WriteBytes(Seams().modulePath, setuptest::Packed(archive)));
+    Seams().digest = setuptest::Sha256(archive);
+    Seams().skin = skin;
+    Seams().tempPath = scratch / L"temp\\";
+    ASSERT_TRUE(::CreateDirectoryW(Seams().tempPath.c_str(), nullptr));
+    Seams().randomValues = {0x5e7};
+    Seams().vistaOrLater = 1;
+    // No shortcut: the desktop is not this test's.
+    Seams().desktopSet = true;
+    seams_.Install();
+    setuptest::SavedValue runValue(setuptest::kRunKey, L"Quillmere");
+
+    FakeScheduler scheduler;
+    scheduler.failAt = c.failAt;
+    scheduler.readyStates = 1;
+    g_run = &run;
+    std::vector<std::pair<bool, bool>> asked;
+    scheduler.onState = [&] { asked.push_back({::IsWindow(run.window) != FALSE, run.clickReturned}); };
+
+    KivLib::CKivWnd* mainWindow = KivLib::CResourceManager::m_pMainWnd;
+    const KivLib::CKivString resourcePath = KivLib::CResourceManager::GetApplicationResourcePath();
+    const KivLib::SYSTEMMESSAGEBOXFUNC previousBox = KivLib::SetSystemMessageBox(RecordSystemBox);
+    const UINT_PTR timer = ::SetTimer(nullptr, 0, 0, DriveWizard);
+    {
+      kivtest::ExpectMessageBoxes boxes;
+      EXPECT_EQ(0, RunSetup(KivLib::CResourceManager::m_hInstance)) << c.what;
+      EXPECT_TRUE(boxes.Boxes().empty()) << c.what;
+    }
+    ::KillTimer(nullptr, timer);
+    KivLib::SetSystemMessageBox(previousBox);
+    // setup's process ends with its frame; here the frame goes before its skin and its file.
+    if (KivLib::CResourceManager::m_pMainWnd != mainWindow) delete KivLib::CResourceManager::m_pMainWnd;
+    KivLib::CResourceManager::m_pMainWnd = mainWindow;
+    KivLib::CResourceManager::SetApplicationResourcePath(resourcePath);
+    ::RegDeleteKeyW(HKEY_CURRENT_USER, setuptest::kUninstallKey);
+    g_run = nullptr;
+
+    EXPECT_EQ("program", kivtest::ReadBytes(run.folder + L"Quillmere.exe")) << c.what;
+    EXPECT_TRUE(run.clickReturned) << c.what;
+    EXPECT_TRUE(run.closePosted) << c.what;
+    EXPECT_FALSE(::IsWindow(run.window)) << c.what;
+    EXPECT_EQ(calls, scheduler.calls) << c.what;
+    EXPECT_EQ(0, scheduler.Outstanding()) << c.what;
+    EXPECT_EQ(c.states, asked.size()) << c.what;
+    for (const auto& when : asked) {
+      EXPECT_FALSE(when.first) << c.what << ": asked about the task with the window still there";
+      EXPECT_TRUE(when.second) << c.what << ": asked about the task inside the finish's click";
+    }
+    EXPECT_EQ(c.boxes, run.boxes) << c.what;
+    EXPECT_EQ(std::vector<bool>(c.boxes.size(), true), run.boxesOverWindow) << c.what;
   }
 }
 
