@@ -172,6 +172,7 @@ int RunSetup(HINSTANCE instance) {
       ::LocalFree(arguments);
     }
     KivLib::CKivWnd::MessageLoop();
+    frame->ReleaseOwnFile();
     // The user sees nothing of this wait: the window has gone. COM is still initialised on this
     // thread, which the Task Scheduler's objects belong to.
     if (frame->IsStartTaskRegistered()) RemoveStartTaskOnceRun();

@@ -149,6 +149,10 @@ class CMainFrame : public KivLib::CKivWnd {
   // nobody renames it away or rewrites it while setup runs; setup's start-up calls it. Later calls
   // keep what the first one got.
   bool HoldOwnFile();
+  // Lets go of setup's own file once the window has gone and nothing more is read from it, so the
+  // user can move or delete it while setup still waits for the program it started. Nothing holds
+  // it again.
+  void ReleaseOwnFile();
   bool CreateTempFolder();
   static KivLib::CKivString GetFallbackPayloadPath(const wchar_t* modulePath);
 

@@ -76,6 +76,12 @@ bool CMainFrame::HoldOwnFile() {
   return m_hOwnFile != INVALID_HANDLE_VALUE;
 }
 
+void CMainFrame::ReleaseOwnFile() {
+  m_bOwnFileTried = true;
+  if (m_hOwnFile != INVALID_HANDLE_VALUE) ::CloseHandle(m_hOwnFile);
+  m_hOwnFile = INVALID_HANDLE_VALUE;
+}
+
 bool CMainFrame::MatchesPackedDigest(const BYTE* data, DWORD size) {
   BYTE packed[HASH::kSHA256Size] = {};
   BYTE digest[HASH::kSHA256Size] = {};

@@ -510,8 +510,17 @@ TEST_F(StartTaskTest, TheWizardIsGoneBeforeTheWaitForTheTaskBegins) {
     scheduler.failAt = c.failAt;
     scheduler.readyStates = 1;
     g_run = &run;
-    std::vector<std::pair<bool, bool>> asked;
-    scheduler.onState = [&] { asked.push_back({::IsWindow(run.window) != FALSE, run.clickReturned}); };
+    struct Asked {
+      bool windowThere, clickReturned, fileFree;
+    };
+    std::vector<Asked> asked;
+    scheduler.onState = [&] {
+      // Whether the user could move setup's file away meanwhile.
+      const CScopedFile file = {::CreateFileW(Seams().modulePath.c_str(), DELETE, FILE_SHARE_READ, nullptr,
+                                              OPEN_EXISTING, 0, nullptr)};
+      asked.push_back(
+          {::IsWindow(run.window) != FALSE, run.clickReturned, file.handle != INVALID_HANDLE_VALUE});
+    };
 
     KivLib::CKivWnd* mainWindow = KivLib::CResourceManager::m_pMainWnd;
     const KivLib::CKivString resourcePath = KivLib::CResourceManager::GetApplicationResourcePath();
@@ -538,9 +547,10 @@ TEST_F(StartTaskTest, TheWizardIsGoneBeforeTheWaitForTheTaskBegins) {
     EXPECT_EQ(calls, scheduler.calls) << c.what;
     EXPECT_EQ(0, scheduler.Outstanding()) << c.what;
     EXPECT_EQ(c.states, asked.size()) << c.what;
-    for (const auto& when : asked) {
-      EXPECT_FALSE(when.first) << c.what << ": asked about the task with the window still there";
-      EXPECT_TRUE(when.second) << c.what << ": asked about the task inside the finish's click";
+    for (const Asked& when : asked) {
+      EXPECT_FALSE(when.windowThere) << c.what << ": asked about the task with the window still there";
+      EXPECT_TRUE(when.clickReturned) << c.what << ": asked about the task inside the finish's click";
+      EXPECT_TRUE(when.fileFree) << c.what << ": setup's file still held while it waits";
     }
     EXPECT_EQ(c.boxes, run.boxes) << c.what;
     EXPECT_EQ(std::vector<bool>(c.boxes.size(), true), run.boxesOverWindow) << c.what;
