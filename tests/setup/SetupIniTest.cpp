@@ -38,6 +38,18 @@ class RecordingProgress : public KivLib::CProgressUI {
   std::vector<int> values;
 };
 
+// A frame whose progress controls write down what they are given; the controls outlive the frame
+// that points at them.
+struct StepsFrame {
+  RecordingText text;
+  RecordingProgress progress;
+  setuptest::OpenFrame frame;
+  StepsFrame() {
+    frame.m_pProgress = &progress;
+    frame.m_pProgressText = &text;
+  }
+};
+
 std::wstring Wide(const std::string& text) {
   std::wstring wide(text.size() + 1, L'\0');
   const int length =
@@ -127,12 +139,9 @@ class SetupIniTest : public testing::Test {
       ASSERT_NE(INVALID_HANDLE_VALUE, handle) << name;
       opened.handles.push_back(handle);
     }
-    setuptest::OpenFrame frame;
-    RecordingText text;
-    RecordingProgress progress;
-    progress.CProgressUI::SetCurValue(c.startValue);
-    frame.m_pProgress = &progress;
-    frame.m_pProgressText = &text;
+    StepsFrame steps;
+    setuptest::OpenFrame& frame = steps.frame;
+    steps.progress.CProgressUI::SetCurValue(c.startValue);
     ASSERT_TRUE(frame.UseFolders(temp, install));
     std::string archive = setuptest::ZipBytes(scratch_.Path(), payload);
     for (const auto& file : damaged_) {
@@ -143,8 +152,8 @@ class SetupIniTest : public testing::Test {
     ASSERT_TRUE(frame.UsePayload(archive));
 
     EXPECT_EQ(c.result, frame.RunSetupIni()) << c.what;
-    EXPECT_EQ(c.texts, text.texts) << c.what;
-    EXPECT_EQ(c.values, progress.values) << c.what;
+    EXPECT_EQ(c.texts, steps.text.texts) << c.what;
+    EXPECT_EQ(c.values, steps.progress.values) << c.what;
     for (const auto& file : c.after) {
       const std::wstring path = install + Wide(file.first);
       if (file.second.empty()) {
@@ -300,17 +309,14 @@ TEST_F(SetupIniTest, AMissingOrEmptyFileFailsWithItsText) {
     ASSERT_TRUE(kivtest::WriteBytes(temp + L"setup.ini", "[DeleteFile]\r\nfile=x.txt\r\n"));
     std::vector<kivtest::ZipItem> payload = {{"other.txt", "o"}};
     if (content) payload.push_back({"setup.ini", content});
-    setuptest::OpenFrame frame;
-    RecordingText text;
-    RecordingProgress progress;
-    frame.m_pProgress = &progress;
-    frame.m_pProgressText = &text;
+    StepsFrame steps;
+    setuptest::OpenFrame& frame = steps.frame;
     ASSERT_TRUE(frame.UseFolders(temp, L""));
     ASSERT_TRUE(frame.UsePayload(setuptest::ZipBytes(scratch_.Path(), payload)));
     frame.m_strInstallFolder = (scratch_ / L"inst\\").c_str();
     EXPECT_FALSE(frame.RunSetupIni());
     const std::wstring expected = L"读取安装配置文件 setup.ini 时出现错误！";
-    EXPECT_EQ(std::vector<std::wstring>{expected}, text.texts);
+    EXPECT_EQ(std::vector<std::wstring>{expected}, steps.text.texts);
     EXPECT_EQ(expected, std::wstring(frame.GetFailure().GetData()));
   }
 }
@@ -592,11 +598,8 @@ TEST_F(SetupIniTest, ALookAlikeTemporaryFolderIsNeverRead) {
       ASSERT_TRUE(kivtest::WriteBytes(temp + Wide(item.name), item.data));
   };
   fill("ours");
-  setuptest::OpenFrame frame;
-  RecordingText text;
-  RecordingProgress progress;
-  frame.m_pProgress = &progress;
-  frame.m_pProgressText = &text;
+  StepsFrame steps;
+  setuptest::OpenFrame& frame = steps.frame;
   ASSERT_TRUE(frame.UseFolders(temp, install));
   ASSERT_TRUE(frame.UsePayload(setuptest::ZipBytes(scratch_.Path(), items("ours"))));
   const std::wstring bare = base.substr(0, base.size() - 1);
@@ -651,11 +654,8 @@ TEST_F(SetupIniTest, SettingsGoOnlyWhereTheirFoldersWereChecked) {
   wchar_t system[MAX_PATH] = {};
   ::GetSystemDirectoryW(system, MAX_PATH);
   {
-    setuptest::OpenFrame frame;
-    RecordingText text;
-    RecordingProgress progress;
-    frame.m_pProgress = &progress;
-    frame.m_pProgressText = &text;
+    StepsFrame steps;
+    setuptest::OpenFrame& frame = steps.frame;
     ASSERT_TRUE(frame.UseFolders(temp, L""));
     ASSERT_TRUE(frame.UsePayload(setuptest::ZipBytes(
         scratch_.Path(), {{"setup.ini", "[ConfigFile]\r\nk.txt=data\\k.txt\r\n"}, {"k.txt", "k"}})));
