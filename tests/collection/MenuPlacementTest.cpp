@@ -138,19 +138,24 @@ TEST_F(MenuFocus, FocusWithinTheChainKeepsItAndFocusElsewhereClosesIt) {
   EXPECT_EQ(CMenuWndUI::GetLiveCount(), 0);
 }
 
-// A command handler that destroys the window owning the menus: the menus must not run on.
-class MenuOwnerDies : public MenuFixture, public testing::WithParamInterface<std::tuple<bool, bool>> {};
+// A command handler that destroys the window owning the menus: the menus must not run on. The
+// first parameter: the owner is closed (else destroyed); the second: the entry is chosen in the
+// sub-menu that the file menu's fourth entry opens (else in the file menu itself).
+class MenuOwnerDies : public MenuFixture, public testing::WithParamInterface<std::tuple<bool, bool>> {
+ protected:
+  // Shows the file menu and returns the menu whose first entry the test chooses; null when
+  // either menu did not open.
+  CMenuWndUI* ShowChosenMenu() {
+    CMenuWndUI* menu = ShowFileMenu();
+    if (!menu || !std::get<1>(GetParam())) return menu;
+    return HoverOpener(menu, 3);
+  }
+};
 
 TEST_P(MenuOwnerDies, ACommandHandlerMayDestroyTheOwnerWindow) {
   const bool byClose = std::get<0>(GetParam());
-  const bool inSubMenu = std::get<1>(GetParam());
-  CMenuWndUI* menu = ShowFileMenu();
-  ASSERT_NE(menu, nullptr);
-  CMenuWndUI* chosenIn = menu;
-  if (inSubMenu) {
-    chosenIn = HoverOpener(menu, 3);
-    ASSERT_NE(chosenIn, nullptr);
-  }
+  CMenuWndUI* chosenIn = ShowChosenMenu();
+  ASSERT_NE(chosenIn, nullptr);
   const HWND ownerHwnd = window->GetHWND();
   bool ownerGone = false;
   int closedAfterDeath = 0;
@@ -182,14 +187,8 @@ INSTANTIATE_TEST_SUITE_P(CloseOrDestroy, MenuOwnerDies, testing::Combine(testing
 // that takes the activation from the menu under Wine, and a menu that loses it closes.
 TEST_P(MenuOwnerDies, AClickWhoseCommandEndsTheOwnerWindowUnwindsSafely) {
   const bool byClose = std::get<0>(GetParam());
-  const bool inSubMenu = std::get<1>(GetParam());
-  CMenuWndUI* menu = ShowFileMenu();
-  ASSERT_NE(menu, nullptr);
-  CMenuWndUI* chosenIn = menu;
-  if (inSubMenu) {
-    chosenIn = HoverOpener(menu, 3);
-    ASSERT_NE(chosenIn, nullptr);
-  }
+  CMenuWndUI* chosenIn = ShowChosenMenu();
+  ASSERT_NE(chosenIn, nullptr);
   kivtest::PumpMessages();
   const HWND ownerHwnd = window->GetHWND();
   int commands = 0;

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Quillmere end to end under 64-bit Wine: start-up, the control server's replies on the wire,
-settings through the port, the file and the registry, the single-instance rule and shut-down."""
+settings through the port, the file and the registry, the single-instance rule, no DLL from the
+program's own folder, and shut-down."""
 import os
 import sys
 
@@ -9,6 +10,8 @@ from e2e_support import *  # noqa: E402,F403
 
 
 BROWSER_REFUSED = b"HTTP/1.1 403 Forbidden\r\n\r\n {\"error\":\"1:cmd invalidate\"}"
+# A msimg32.dll that leaves the file planted-ran beside itself when it runs (tests/support/planted).
+PLANTED_MSIMG32 = os.path.join(BUILD, "tests", "planted", "msimg32.dll")
 
 
 def test_start_up_and_replies():
@@ -143,6 +146,28 @@ def test_copy_outside_drive_c():
             shutil.rmtree(data_folder, ignore_errors=True)
 
 
+def test_planted_msimg32_never_runs():
+    print("== a msimg32.dll planted beside the program")
+    # Windows looks for a DLL that is no known DLL of the system beside the program first; Wine is
+    # told to do the same for msimg32 (native before its own), so a planted one would be the one
+    # that runs. The program loads msimg32 before its frame makes the calendar window, so once
+    # that window is shown the load is behind it.
+    port = free_port()
+    folder = tempfile.mkdtemp(prefix="quillmere-e2e-")
+    try:
+        lay_out_program(normal_calendar_config(port), folder)
+        shutil.copy(PLANTED_MSIMG32, folder)
+        env = dict(ENV, WINEDLLOVERRIDES=ENV.get("WINEDLLOVERRIDES", "") + ";msimg32=n,b")
+        process = start_program(os.path.join(folder, "Quillmere.exe"), env=env)
+        check(shown("zAdidivaDediravaDaz"), "the calendar window is shown", saw=desktop)
+        check(not os.path.exists(os.path.join(folder, "planted-ran")), "the planted msimg32.dll never ran")
+        check(wait_listening(port), "listening", saw=lambda: exit_of(process))
+        check_reply(get(port, "/system?cmd=exit", "127.0.0.1"), HEAD, "exit is answered")
+        check_ends(process, "the program ends with code 0")
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+
+
 def test_listener_failure():
     print("== the control port held by another program")
     with socket.socket() as holder:
@@ -226,4 +251,4 @@ def test_robustness():
 
 
 run([test_start_up_and_replies, test_settings_and_second_start, test_single_instance_without_window,
-     test_copy_outside_drive_c, test_listener_failure, test_robustness])
+     test_copy_outside_drive_c, test_planted_msimg32_never_runs, test_listener_failure, test_robustness])

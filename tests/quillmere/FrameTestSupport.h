@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cwchar>
 #include <functional>
 #include <string>
 #include <thread>
@@ -120,6 +121,45 @@ inline void InstallFakePlatform() {
       },
   };
   CMainFrame::SetFrameSeams(&seams);
+}
+
+struct tagTHREADWINDOWSEARCH {
+  const wchar_t* className;
+  HWND owner;  // null: any owner
+  std::vector<HWND> found;
+};
+
+// A lambda would not have the WINAPI calling convention that 32-bit builds need here.
+inline BOOL CALLBACK NoteThreadWindow(HWND window, LPARAM data) {
+  auto* search = reinterpret_cast<tagTHREADWINDOWSEARCH*>(data);
+  wchar_t name[32] = {};
+  ::GetClassNameW(window, name, 31);
+  if (::wcscmp(name, search->className) == 0 &&
+      (!search->owner || ::GetWindow(window, GW_OWNER) == search->owner))
+    search->found.push_back(window);
+  return TRUE;
+}
+
+// The top-level windows of the class that this thread made, in the order the system lists them;
+// with an owner, only the ones it owns. The frame, its calendar window, their menus and dialogs
+// all belong to the test's thread.
+inline std::vector<HWND> ThreadWindows(const wchar_t* className, HWND owner = nullptr) {
+  tagTHREADWINDOWSEARCH search = {className, owner, {}};
+  ::EnumThreadWindows(::GetCurrentThreadId(), NoteThreadWindow, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// The first of ThreadWindows(className, owner), or null.
+inline HWND ThreadWindow(const wchar_t* className, HWND owner = nullptr) {
+  const std::vector<HWND> found = ThreadWindows(className, owner);
+  return found.empty() ? nullptr : found[0];
+}
+
+// The first of this thread's windows of the class that is shown, or null.
+inline HWND ShownThreadWindow(const wchar_t* className) {
+  for (HWND window : ThreadWindows(className))
+    if (::IsWindowVisible(window)) return window;
+  return nullptr;
 }
 
 // A frame of the test program's folder (resource\ and the stand-in calendar\ layouts beside it)

@@ -23,31 +23,9 @@ using KivLib::CControlUI;
 using KivLib::CKivWnd;
 using quillmeretest::CommandFromPool;
 using quillmeretest::FakePlatform;
+using quillmeretest::ThreadWindows;
 
 const wchar_t kCalendarClass[] = L"zAdidivaDediravaDaz";
-
-struct tagWINDOWSEARCH {
-  const wchar_t* className;
-  HWND owner;  // null: any owner
-  std::vector<HWND> found;
-};
-
-// A lambda would not have the WINAPI calling convention that 32-bit builds need here.
-BOOL CALLBACK MatchWindow(HWND window, LPARAM data) {
-  auto* search = reinterpret_cast<tagWINDOWSEARCH*>(data);
-  wchar_t name[32] = {};
-  ::GetClassNameW(window, name, 31);
-  if (::wcscmp(name, search->className) == 0 &&
-      (!search->owner || ::GetWindow(window, GW_OWNER) == search->owner))
-    search->found.push_back(window);
-  return TRUE;
-}
-
-std::vector<HWND> ThreadWindows(const wchar_t* className, HWND owner = nullptr) {
-  tagWINDOWSEARCH search = {className, owner, {}};
-  ::EnumThreadWindows(::GetCurrentThreadId(), MatchWindow, reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
 
 // Counts, each time a calendar window is made, the calendar windows that exist then, the new one
 // included, and keeps the most.

@@ -24,6 +24,7 @@ using KivLib::CControlUI;
 using KivLib::CKivWnd;
 using KivLib::CMenuWndUI;
 using quillmeretest::CommandFromPool;
+using quillmeretest::ShownThreadWindow;
 
 // How the dialog or box is opened.
 enum Entry {
@@ -60,28 +61,8 @@ const char kCalendarLayout[] =
     "<FramePanel name=\"CALENDAR_FRAME_PANEL\"/>"
     "</VertiPanel></Window></VerOzo>";
 
-struct tagFOUNDWINDOWS {
-  const wchar_t* className;
-  std::vector<HWND> shown;
-};
-
-// A lambda would not have the WINAPI calling convention that 32-bit builds need here.
-BOOL CALLBACK NoteShownWindow(HWND window, LPARAM data) {
-  auto* found = reinterpret_cast<tagFOUNDWINDOWS*>(data);
-  wchar_t name[32] = {};
-  ::GetClassNameW(window, name, 31);
-  if (std::wcscmp(name, found->className) == 0 && ::IsWindowVisible(window)) found->shown.push_back(window);
-  return TRUE;
-}
-
-HWND ShownWindowOfClass(const wchar_t* className) {
-  tagFOUNDWINDOWS found = {className, {}};
-  ::EnumThreadWindows(::GetCurrentThreadId(), NoteShownWindow, reinterpret_cast<LPARAM>(&found));
-  return found.shown.empty() ? nullptr : found.shown[0];
-}
-
 CMenuWndUI* ShownMenu() {
-  const HWND window = ShownWindowOfClass(L"MenuWnd");
+  const HWND window = ShownThreadWindow(L"MenuWnd");
   auto* object = window ? reinterpret_cast<CKivWnd*>(::GetWindowLongPtrW(window, GWLP_USERDATA)) : nullptr;
   return dynamic_cast<CMenuWndUI*>(object);
 }
@@ -239,7 +220,7 @@ class ModalEntries : public quillmeretest::FrameTest,
   void PlayStep() {
     if (played_) return;
     if (!dialog_) {
-      dialog_ = ShownWindowOfClass(L"KivDialog");
+      dialog_ = ShownThreadWindow(L"KivDialog");
       if (dialog_) End();
       return;
     }

@@ -10,6 +10,7 @@
 #include "kivlib/core/Platform.h"
 #include "kivlib/core/ResourceManager.h"
 #include "kivlib/window/KivAniWnd.h"
+#include "quillmere/FrameTestSupport.h"
 #include "quillmere/MessagePump.h"
 #include "quillmere/SkinTestSupport.h"
 #include "quillmere/TimeZoneDialog.h"
@@ -19,6 +20,7 @@ namespace {
 using KivLib::CControlUI;
 using KivLib::CKivWnd;
 using KivLib::CSelectUI;
+using quillmeretest::ThreadWindow;
 
 // A window that reads its files from calendar\ beside the test program, as the calendar
 // window does, with one panel standing for the clock's frame panel.
@@ -91,19 +93,8 @@ DialogSeen g_seen;
 HWND g_owner = nullptr;
 DWORD g_start = 0;
 
-HWND FindDialog(HWND owner) {
-  HWND found = nullptr;
-  for (HWND window = ::GetWindow(::GetDesktopWindow(), GW_CHILD); window;
-       window = ::GetWindow(window, GW_HWNDNEXT)) {
-    wchar_t name[32] = {};
-    ::GetClassNameW(window, name, 31);
-    if (::wcscmp(name, L"KivDialog") == 0 && ::GetWindow(window, GW_OWNER) == owner) found = window;
-  }
-  return found;
-}
-
 void CALLBACK PlayDialog(HWND, UINT, UINT_PTR id, DWORD) {
-  HWND dialog = FindDialog(g_owner);
+  HWND dialog = ThreadWindow(L"KivDialog", g_owner);
   if (!dialog && ::GetTickCount() - g_start < kivtest::kEventWaitMs) return;
   ::KillTimer(nullptr, id);
   if (!dialog) return;
@@ -162,7 +153,7 @@ TEST(TimeZoneDialog, ConfirmedChoiceBecomesTheOffset) {
     EXPECT_EQ(window.GetHWND(), g_seen.owner);
     EXPECT_EQ(320, g_seen.rect.right - g_seen.rect.left);
     EXPECT_EQ(130, g_seen.rect.bottom - g_seen.rect.top);
-    EXPECT_EQ(nullptr, FindDialog(window.GetHWND()));
+    EXPECT_EQ(nullptr, ThreadWindow(L"KivDialog", window.GetHWND()));
   }
 }
 

@@ -49,27 +49,6 @@ int RecordBox(const wchar_t* title, const wchar_t* subtitle, const wchar_t* mess
   return 1;
 }
 
-struct tagDIALOGSEARCH {
-  HWND owner, found;
-};
-
-// A lambda would not have the WINAPI calling convention that 32-bit builds need here.
-BOOL CALLBACK MatchOwnedDialog(HWND window, LPARAM data) {
-  auto* s = reinterpret_cast<tagDIALOGSEARCH*>(data);
-  wchar_t name[32] = {};
-  ::GetClassNameW(window, name, 31);
-  if (::wcscmp(name, L"KivDialog") != 0 || ::GetWindow(window, GW_OWNER) != s->owner) return TRUE;
-  s->found = window;
-  return FALSE;
-}
-
-// The dialog window of this thread that the owner owns, or null.
-HWND FindOwnedDialog(HWND owner) {
-  tagDIALOGSEARCH search = {owner, nullptr};
-  ::EnumThreadWindows(::GetCurrentThreadId(), MatchOwnedDialog, reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
-
 // While a dialog's modal loop runs, a thread timer finds the dialog, lets the test look at it
 // and closes it. Bounded: after five seconds without a dialog the timer gives up.
 struct DialogVisit {
@@ -84,7 +63,7 @@ DialogVisit* g_visit = nullptr;
 
 void CALLBACK VisitDialog(HWND, UINT, UINT_PTR id, DWORD) {
   if (!g_visit) return;
-  HWND dialog = FindOwnedDialog(g_visit->owner);
+  HWND dialog = quillmeretest::ThreadWindow(L"KivDialog", g_visit->owner);
   if (!dialog && ::GetTickCount() - g_visit->start < kivtest::kEventWaitMs) return;
   ::KillTimer(nullptr, id);
   g_visit->timer = 0;

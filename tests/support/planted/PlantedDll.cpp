@@ -1,5 +1,6 @@
-// A DLL planted beside setup under the name of a system DLL that setup loads: loaded, it leaves
-// the file "planted-ran" beside itself, so a test sees that its code ran inside setup.
+// A DLL planted beside one of the programs under the name of a system DLL that the program loads:
+// loaded, it leaves the file "planted-ran" beside itself, so a test sees that its code ran inside
+// the program.
 #include "kivlib/core/Platform.h"
 
 BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
