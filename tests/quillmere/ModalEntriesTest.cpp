@@ -204,7 +204,9 @@ class ModalEntries : public quillmeretest::FrameTest,
         ASSERT_TRUE(CommandFromPool(frame_, "/system?cmd=skin&name=wrongroot"));
         break;
     }
-    EXPECT_TRUE(Pump([this] { return played_; })) << "the dialog or box never came";
+    EXPECT_TRUE(Pump([this] { return played_; }))
+        << "the dialog or box never came; dialog seen: " << (dialog_ != nullptr) << ", step " << step_
+        << ", service asked " << service_.Requests().size() << " times, answered " << service_.Answered();
   }
 
   // The user's part while the dialog is open, one step a tick of a thread timer: a timer message
@@ -234,6 +236,13 @@ class ModalEntries : public quillmeretest::FrameTest,
   }
   // Ends what the row ends, from inside the dialog's or the box's loop.
   void End() {
+    // A silent check's dialog closes itself after a few seconds unless a click lands in it. A user
+    // who does something else under it clicks there first, and so does the play, so that how long
+    // its steps take on a busy machine decides nothing.
+    if (entry_ == BY_PORT_SILENT_UPDATE && dialog_) {
+      ::SendMessageW(dialog_, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(1, 1));
+      ::SendMessageW(dialog_, WM_LBUTTONUP, 0, MAKELPARAM(1, 1));
+    }
     switch (ending_) {
       case END_CALENDAR_DESTROYED:
         // As the shell does when it ends the desktop window the calendar lives in.
