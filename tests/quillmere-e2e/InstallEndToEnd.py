@@ -256,8 +256,11 @@ def install(what, path=SETUP, finish=True, asked=None):
             # failed direct start shows too; a registered task goes with the window at once, and
             # setup then waits for it to run, which Wine's scheduler never does. Either way the
             # tests start the program themselves.
-            ended = wait_until(lambda: windows_of("#32770") or not windows_of(CLASS))
-            boxes = windows_of("#32770")
+            # A system box is made before its caption is set, and shown once it is.
+            def shown_boxes():
+                return [w for w in windows_of("#32770") if w.get("visible") == "1"]
+            ended = wait_until(lambda: shown_boxes() or not windows_of(CLASS))
+            boxes = shown_boxes()
             check(bool(ended) and (not boxes or boxes[0].get("caption") == "提示"),
                   f"{what}: the finish ends, a failed start task shown in its box", saw=desktop)
             if boxes:
