@@ -254,14 +254,15 @@ TEST_F(SetupIniTest, SectionsRunInTheirOrderWithTheirTextsAndSteps) {
        "..\\temp\\a.txt=up.txt\r\na.txt=ok.txt\r\n[DeleteFile]\r\ndir=sub\r\n",
        {{"a.txt", "a"}},
        {},
-       {{"sub\\x.txt", "x"}},
+       // A copy whose item is missing leaves the file it would have replaced.
+       {{"sub\\x.txt", "x"}, {"m.txt", "old"}},
        2,
        false,
        {L"准备复制文件...", L"正在复制文件:m.txt", L"正在复制文件:..\\outside.txt",
         L"正在复制文件:C:\\abs.txt", L"正在复制文件:", L"正在复制文件:.\\", L"正在复制文件:up.txt",
         L"正在复制文件:ok.txt", L"复制文件 m.txt 时出现错误！"},
        {2, 3, 4, 5, 6, 7, 8},
-       {{"ok.txt", "a"}, {"m.txt", ""}, {"..\\outside.txt", ""}, {"up.txt", ""}, {"sub\\x.txt", "x"}}},
+       {{"ok.txt", "a"}, {"m.txt", "old"}, {"..\\outside.txt", ""}, {"up.txt", ""}, {"sub\\x.txt", "x"}}},
       {"deletes never reach the install folder itself or above it",
        "[DeleteFile]\r\ndir=\r\nDIR=.\r\ndir=\\\r\ndir=..\r\nfile=..\\outside.txt\r\nfile=C:x.txt\r\ndir="
        "gone\r\n",
