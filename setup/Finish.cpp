@@ -17,16 +17,11 @@ const wchar_t kUninstallKeyPath[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersi
 const wchar_t kRunKeyPath[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
 const wchar_t kUninstallerName[] = L"uninst.exe";
 const wchar_t kShortcutName[] = L"Dalvenor.lnk";
-const wchar_t kStartFailed[] = L"启动Dalvenor程序(x86)失败！";
 
 bool WriteText(HKEY key, const wchar_t* name, const wchar_t* text) {
   const DWORD bytes = static_cast<DWORD>((wcslen(text) + 1) * sizeof(wchar_t));
   return ::RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text), bytes) == ERROR_SUCCESS;
 }
-
-// A path under Program Files holds spaces: unquoted, a command line made of it could start
-// C:\Program.exe. Quillmere writes its Run value in the same form.
-CKivString Quoted(const CKivString& path) { return CKivString(L'"') + path + L"\""; }
 
 }  // namespace
 
@@ -107,7 +102,7 @@ void CMainFrame::StartInstalledProgram() {
     // A task that could not be registered starts nothing: said as a direct start that failed.
     m_bStartTaskRegistered = CreateStartTask(m_strInstallFolder);
     if (!m_bStartTaskRegistered)
-      KivLib::ShowSystemMessageBox(nullptr, kStartFailed, kSetupMessageTitle, MB_ICONERROR);
+      KivLib::ShowSystemMessageBox(nullptr, setuptexts::kStartFailed, kSetupMessageTitle, MB_ICONERROR);
     return;
   }
   SHELLEXECUTEINFOW start = {};
@@ -120,7 +115,7 @@ void CMainFrame::StartInstalledProgram() {
   ::ShellExecuteExW(&start);
   if (start.hProcess) ::CloseHandle(start.hProcess);
   if (reinterpret_cast<INT_PTR>(start.hInstApp) <= 32)
-    KivLib::ShowSystemMessageBox(nullptr, kStartFailed, kSetupMessageTitle, MB_ICONERROR);
+    KivLib::ShowSystemMessageBox(nullptr, setuptexts::kStartFailed, kSetupMessageTitle, MB_ICONERROR);
 }
 
 bool CMainFrame::FinishInstall() {

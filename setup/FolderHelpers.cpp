@@ -1,5 +1,6 @@
 #include "setup/FolderHelpers.h"
 
+#include <aclapi.h>
 #include <stddef.h>
 #include <wchar.h>
 
@@ -11,9 +12,6 @@
 #include "kivlib/core/ResourceManager.h"
 #include "kivlib/core/SystemLibrary.h"
 #include "setup/MadeFolders.h"
-
-// Needs the Windows types first; it includes no Windows header itself.
-#include <aclapi.h>
 
 using KivLib::CKivString;
 
@@ -97,28 +95,23 @@ NTSTATUS NTAPI SystemCreateFile(PHANDLE handle, ACCESS_MASK access, POBJECT_ATTR
 // what a link points to. Null security keeps the inherited one.
 HANDLE NativeCreate(HANDLE root, const wchar_t* name, int length, ACCESS_MASK access, ULONG share,
                     ULONG disposition, ULONG options, PSECURITY_DESCRIPTOR descriptor, NTSTATUS* status) {
-  NTSTATUS result = kNotImplemented;
-  HANDLE item = INVALID_HANDLE_VALUE;
-  {
-    UNICODE_STRING text;
-    text.Buffer = const_cast<wchar_t*>(name);
-    text.Length = static_cast<USHORT>(length * sizeof(wchar_t));
-    text.MaximumLength = text.Length;
-    OBJECT_ATTRIBUTES attributes = {};
-    attributes.Length = sizeof(attributes);
-    attributes.RootDirectory = root;
-    attributes.ObjectName = &text;
-    attributes.Attributes = OBJ_CASE_INSENSITIVE;
-    attributes.SecurityDescriptor = descriptor;
-    IO_STATUS_BLOCK io = {};
-    HANDLE opened = nullptr;
-    result = g_createItem(&opened, access | SYNCHRONIZE, &attributes, &io, nullptr, FILE_ATTRIBUTE_NORMAL,
-                          share, disposition,
-                          options | FILE_SYNCHRONOUS_IO_NONALERT | FILE_OPEN_REPARSE_POINT, nullptr, 0);
-    if (result >= 0) item = opened;
-  }
+  UNICODE_STRING text;
+  text.Buffer = const_cast<wchar_t*>(name);
+  text.Length = static_cast<USHORT>(length * sizeof(wchar_t));
+  text.MaximumLength = text.Length;
+  OBJECT_ATTRIBUTES attributes = {};
+  attributes.Length = sizeof(attributes);
+  attributes.RootDirectory = root;
+  attributes.ObjectName = &text;
+  attributes.Attributes = OBJ_CASE_INSENSITIVE;
+  attributes.SecurityDescriptor = descriptor;
+  IO_STATUS_BLOCK io = {};
+  HANDLE opened = nullptr;
+  const NTSTATUS result =
+      g_createItem(&opened, access | SYNCHRONIZE, &attributes, &io, nullptr, FILE_ATTRIBUTE_NORMAL, share,
+                   disposition, options | FILE_SYNCHRONOUS_IO_NONALERT | FILE_OPEN_REPARSE_POINT, nullptr, 0);
   if (status) *status = result;
-  return item;
+  return result >= 0 ? opened : INVALID_HANDLE_VALUE;
 }
 
 bool SetInformation(HANDLE item, void* information, ULONG size, FILE_INFORMATION_CLASS kind) {
@@ -712,13 +705,10 @@ bool CHeldFolders::UsersCanChange() const {
   if (count == 0) return true;
   // Rights that change the folder's contents, and rights that replace a folder on the way: its own
   // deletion below the root, deletion inside the folder above, and a new access list anywhere.
-  constexpr ACCESS_MASK kWriteInside = FILE_ADD_FILE | FILE_ADD_SUBDIRECTORY | FILE_DELETE_CHILD;
-  constexpr ACCESS_MASK kRewriteList = WRITE_DAC | WRITE_OWNER;
   CKivString path = m_strPath;
   for (int i = count - 1; i >= 0; --i) {
-    ACCESS_MASK watched = kRewriteList;
-    if (i == count - 1) watched |= kWriteInside;
-    if (i < count - 1) watched |= FILE_DELETE_CHILD;
+    ACCESS_MASK watched = WRITE_DAC | WRITE_OWNER | FILE_DELETE_CHILD;
+    if (i == count - 1) watched |= FILE_ADD_FILE | FILE_ADD_SUBDIRECTORY;
     if (i > 0) watched |= DELETE;
     if (UserRights(static_cast<HANDLE>(m_aHandles[i]), path) & watched) return true;
     path = ParentFolder(path);

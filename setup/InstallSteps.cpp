@@ -166,7 +166,7 @@ void SetNamedText(CMainFrame& frame, const wchar_t* name, const wchar_t* text) {
 }  // namespace
 
 bool CMainFrame::ConfirmProposedFolder() {
-  if (!m_bProposalOpenToUsers || ::_wcsicmp(m_strInstallFolder, m_strProposedFolder) != 0) return true;
+  if (m_strProposedFolder.IsEmpty() || ::_wcsicmp(m_strInstallFolder, m_strProposedFolder) != 0) return true;
   // The one-key install does not show the folder: the user sees it here, and says whether an
   // install that users could change afterwards is what they want.
   CKivString text;

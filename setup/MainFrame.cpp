@@ -35,7 +35,6 @@ T* FindNamed(KivLib::CKivWnd* window, const wchar_t* name, const wchar_t* interf
 
 CMainFrame::CMainFrame()
     : KivLib::CKivWnd(nullptr),
-      m_bProposalOpenToUsers(false),
       m_hTempFolder(INVALID_HANDLE_VALUE),
       m_hOwnFile(INVALID_HANDLE_VALUE),
       m_bOwnFileTried(false),
@@ -55,7 +54,7 @@ CMainFrame::~CMainFrame() {
   RemoveTempFolder();
   ClosePayloadArchive();
   delete[] m_pPayload;
-  if (m_hOwnFile != INVALID_HANDLE_VALUE) ::CloseHandle(m_hOwnFile);
+  ReleaseOwnFile();
 }
 
 const wchar_t* CMainFrame::GetWindowClass() const { return L"VEROZO_SETUP_WND"; }
@@ -84,8 +83,9 @@ LRESULT CMainFrame::OnCreate(UINT, WPARAM, LPARAM, BOOL& handled) {
   if (m_pProgressText) m_pProgressText->SetText(static_cast<const wchar_t*>(nullptr));
   m_pTabPanel = FindNamed<KivLib::CTabPanelUI>(this, L"TABPANEL_SETUP", L"TabPanel");
   ShowWindow(true, true, true);
-  const CKivString folder = GetDefaultInstallFolder(&m_installHold, &m_bProposalOpenToUsers);
-  m_strProposedFolder = folder;
+  bool openToUsers = false;
+  const CKivString folder = GetDefaultInstallFolder(&m_installHold, &openToUsers);
+  if (openToUsers) m_strProposedFolder = folder;
   // The folder picker starts where the proposed folder is.
   m_pPathControl = FindNamed<KivLib::CFileUI>(this, L"FILE_CUSTOM_PATH", L"File");
   if (m_pPathControl) {

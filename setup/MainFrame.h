@@ -27,6 +27,12 @@ constexpr WORD kBigIconResourceId = 132;
 // The installed program, in the install folder.
 constexpr wchar_t kProgramName[] = L"Quillmere.exe";
 
+// A path in quotes. A path under Program Files holds spaces: unquoted, a command line made of it
+// could start C:\Program.exe. Quillmere writes its Run value in the same form.
+inline KivLib::CKivString Quoted(const KivLib::CKivString& path) {
+  return KivLib::CKivString(L'"') + path + L"\"";
+}
+
 // The code a close button hands to Close, as the finish step does too.
 constexpr UINT kSetupCloseCode = 8;
 
@@ -206,10 +212,9 @@ class CMainFrame : public KivLib::CKivWnd {
   // Held from the proposal's check, or from the install's start, to the end of the install: every
   // item of the install folder is reached through it.
   CHeldFolders m_installHold;
-  // The folder proposed when the window opened, and whether it came from the Run value and users
-  // could change it.
+  // The folder proposed when the window opened, when it came from the Run value and users could
+  // change it; empty otherwise.
   KivLib::CKivString m_strProposedFolder;
-  bool m_bProposalOpenToUsers;
   KivLib::CKivString m_strTempFolder;
   // Held from the temporary folder's making to its removal: without delete sharing, nobody can
   // rename it away and put a folder of their own under its name. Its items are written through

@@ -60,7 +60,7 @@ bool VersionIsVistaOrLater() {
 CKivString LocalAppData() { return KivLib::GetLocalAppDataPath(); }
 
 // Opens or creates a key of the current user's.
-long OpenRunKey(CRegKey& key, const wchar_t* path) { return key.Create(path); }
+long OpenUserKey(CRegKey& key, const wchar_t* path) { return key.Create(path); }
 
 CKivString DesktopFolder() {
   wchar_t folder[MAX_PATH + 1] = {};
@@ -92,7 +92,7 @@ CKivString ProfileFolder() {
 
 const tagSETUPSEAMS kRealSeams = {
     OwnModulePath,         FindSkinResource, TempPath,         RandomValue, AllocatePayload,
-    VersionIsVistaOrLater, LocalAppData,     OpenRunKey,       OpenRunKey,  DesktopFolder,
+    VersionIsVistaOrLater, LocalAppData,     OpenUserKey,      OpenUserKey, DesktopFolder,
     CreateTaskService,     ProfileFolder,    ReadPackedDigest, TickCount,   Pause};
 tagSETUPSEAMS g_seams = kRealSeams;
 

@@ -24,6 +24,7 @@ const wchar_t kUnzipFailed[] = L"解压缩文件 %s 时出现错误！";
 const wchar_t kDeleteFileFailed[] = L"删除文件 %s 时出现错误！";
 const wchar_t kDeleteFolderFailed[] = L"删除文件夹 %s 时出现错误！";
 const wchar_t kUninstallNotRegistered[] = L"写入卸载信息时出现错误，请重试！";
+const wchar_t kStartFailed[] = L"启动Dalvenor程序(x86)失败！";
 const wchar_t kStoppedTitle[] = L"安装已停止";
 const wchar_t kStoppedNote[] = L"安装程序遇到错误，没有完成安装";
 const wchar_t kUnfinishedTitle[] = L"安装未完成";

@@ -32,6 +32,9 @@ extern const wchar_t kDeleteFileFailed[];
 extern const wchar_t kDeleteFolderFailed[];
 // The finish step.
 extern const wchar_t kUninstallNotRegistered[];
+// A start of the installed program that failed; shown in the system's own box, as Windows shows
+// such failures, so it is not among the library box's texts below.
+extern const wchar_t kStartFailed[];
 // The headlines of the progress and finish pages once an install stopped.
 extern const wchar_t kStoppedTitle[];
 extern const wchar_t kStoppedNote[];

@@ -139,7 +139,7 @@ bool CreateStartTask(const wchar_t* workingFolder) {
   // The installed program by its full path, quoted for the spaces of Program Files: a bare name
   // would start whatever the search finds first.
   KivLib::CKivString program(kProgramName);
-  if (workingFolder) program = KivLib::CKivString(L'"') + workingFolder + kProgramName + L"\"";
+  if (workingFolder) program = Quoted(KivLib::CKivString(workingFolder) + kProgramName);
   const CHeldString path(program);
   if (FAILED(exec->put_Path(path))) return false;
   if (workingFolder) {
