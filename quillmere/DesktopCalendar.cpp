@@ -349,13 +349,9 @@ bool CDesktopCalendar::MenuItemInit(CMenuItemUI* item) {
       item->UpdateMenuItemIcon(m_nMouseMode == MOUSEMODE_FIXED);
       break;
     case IDM_SKIN_DEFAULT:
-      item->UpdateMenuItemIcon(m_strSkinName == L"default");
-      break;
     case IDM_SKIN_GREEN:
-      item->UpdateMenuItemIcon(m_strSkinName == L"green");
-      break;
     case IDM_SKIN_WHITE:
-      item->UpdateMenuItemIcon(m_strSkinName == L"white");
+      item->UpdateMenuItemIcon(m_strSkinName == SkinOfMenuCommand(id));
       break;
     case IDM_WIN10_AERO: {
       const bool win10 = IsWindows10OrLater();
@@ -373,10 +369,10 @@ void CDesktopCalendar::ToggleDisplay() {
     return;
   }
   // The shell answers the taskbar query through a sent message, and while this thread waits the
-  // messages sent to it run: the window may be destroyed meanwhile, and this object deleted with
-  // it. Past the query only the handle is used, and only while it still names a window.
-  const HWND window = m_hWnd;
-  if (::IsIconic(window)) ::ShowWindow(window, SW_RESTORE);
+  // messages sent to it run: the window may be destroyed meanwhile. The object stays until this
+  // call has returned, and past the query the window is used only while it is still there.
+  CCallScope call(this);
+  if (::IsIconic(m_hWnd)) ::ShowWindow(m_hWnd, SW_RESTORE);
   const RECT rect = GetWindowRect();
   const int w = rect.right - rect.left;
   const int h = rect.bottom - rect.top;
@@ -401,8 +397,8 @@ void CDesktopCalendar::ToggleDisplay() {
         break;
     }
   }
-  if (!::IsWindow(window)) return;
-  ::MoveWindow(window, at.x, at.y, w, h, TRUE);
-  if (!::IsWindowVisible(window)) ::ShowWindow(window, SW_SHOW);
-  ::SetForegroundWindow(window);
+  if (!m_hWnd) return;
+  ::MoveWindow(m_hWnd, at.x, at.y, w, h, TRUE);
+  if (!::IsWindowVisible(m_hWnd)) ::ShowWindow(m_hWnd, SW_SHOW);
+  ::SetForegroundWindow(m_hWnd);
 }

@@ -13,15 +13,6 @@ namespace {
 
 constexpr int kMaxSkinNameLength = 32;
 
-// Names that Windows reads as a device wherever they stand in a path, with any extension.
-bool IsDeviceName(const wchar_t* name) {
-  static const wchar_t* const kDevices[] = {L"NUL", L"CON", L"PRN", L"AUX"};
-  for (const wchar_t* device : kDevices)
-    if (_wcsicmp(name, device) == 0) return true;
-  const bool numbered = _wcsnicmp(name, L"COM", 3) == 0 || _wcsnicmp(name, L"LPT", 3) == 0;
-  return numbered && name[3] >= L'1' && name[3] <= L'9' && name[4] == 0;
-}
-
 }  // namespace
 
 // The skin name becomes part of a file path, and a skin file names the folders that layouts and
@@ -35,7 +26,7 @@ bool IsSkinName(const wchar_t* name) {
                          (*c >= L'0' && *c <= L'9') || *c == L'_' || *c == L'-';
     if (!allowed || length >= kMaxSkinNameLength) return false;
   }
-  return !IsDeviceName(name);
+  return !CResourceManager::NamesDosDevice(name);
 }
 
 namespace {

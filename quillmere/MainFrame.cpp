@@ -166,10 +166,9 @@ LRESULT CMainFrame::OnDestroy(UINT message, WPARAM wParam, LPARAM lParam, BOOL& 
   ::RemovePropW(m_hWnd, kMainFrameProperty);
   // Commands handed over too late are dropped with their copies.
   MSG pending;
-  while (::PeekMessageW(&pending, m_hWnd, WM_FRAMECOMMAND, WM_FRAMECOMMAND, PM_REMOVE))
-    delete reinterpret_cast<tagFRAMECOMMAND*>(pending.lParam);
-  while (::PeekMessageW(&pending, m_hWnd, WM_SILENTUPDATEREPLY, WM_SILENTUPDATEREPLY, PM_REMOVE))
-    FreeSilentUpdateReply(pending.lParam);
+  for (UINT message : {UINT(WM_FRAMECOMMAND), UINT(WM_SILENTUPDATEREPLY)})
+    while (::PeekMessageW(&pending, m_hWnd, message, message, PM_REMOVE))
+      FreeHeldMessage(pending.message, pending.lParam);
   DropHeldMessages();
   if (g_pBoxFrame == this) {
     KivLib::SetMessageBoxScopeHook(nullptr);
@@ -341,13 +340,15 @@ bool CMainFrame::CollapseHeld(tagHELDMESSAGE& newcomer) {
   return false;
 }
 
+bool CMainFrame::MayRunHeld() const { return m_nOpenDialogs == 0 && m_retiring.empty() && !m_held.empty(); }
+
 void CMainFrame::ScheduleHeld() {
-  if (m_bRunPosted || m_nOpenDialogs > 0 || !m_retiring.empty() || m_held.empty() || !IsWindow()) return;
+  if (m_bRunPosted || !MayRunHeld() || !IsWindow()) return;
   m_bRunPosted = ::PostMessageW(m_hWnd, WM_RUNHELD, 0, 0) != FALSE;
 }
 
 void CMainFrame::RunHeldMessages() {
-  if (m_nOpenDialogs > 0 || !m_retiring.empty() || m_held.empty()) return;
+  if (!MayRunHeld()) return;
   const tagHELDMESSAGE held = m_held.front();
   m_held.pop_front();
   m_bRunningHeld = true;

@@ -157,8 +157,9 @@ class CMainFrame : public CHttpHostWnd {
   bool ChangeDisplayMode(int mode, bool aero);
   // Closes the calendar window, if any, and makes a new one in exactly that mode.
   bool RemakeCalendar(int mode, bool aero);
-  // Called by the calendar window just before it deletes itself; clears the pointer when it
-  // points to that window.
+  // Called by the calendar window when its window is destroyed and again just before it deletes
+  // itself (a window whose creation failed is never destroyed as one): clears the pointer when it
+  // points to that window, and lets held remakes go on once the last retiring window has gone.
   void ForgetCalendar(CDesktopCalendar* calendar);
   bool CheckCompanion();
   bool AddTrayIcon();
@@ -234,6 +235,8 @@ class CMainFrame : public CHttpHostWnd {
   // Cancels or takes the place of the held message of the newcomer's kind (whose mode requests
   // the newcomer then carries on); true when the newcomer is used up by that.
   bool CollapseHeld(tagHELDMESSAGE& newcomer);
+  // Whether a held message may run now: one waits, and no dialog is open and no window retiring.
+  bool MayRunHeld() const;
   // Posts the one WM_RUNHELD that runs the next held message, when it may run.
   void ScheduleHeld();
   void RunHeldMessages();

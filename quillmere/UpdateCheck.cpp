@@ -57,10 +57,6 @@ CKivString MakeUpdateUrl(const wchar_t* base, const wchar_t* app, const wchar_t*
   return url;
 }
 
-CKivString MakeUpdateUrl(const wchar_t* app, const wchar_t* version) {
-  return MakeUpdateUrl(GetUpdateServiceBase(), app, version, MakeClientUid(GetLocalIPv4()));
-}
-
 CKivString GetLocalIPv4() {
   CKivString dotted;
   WSADATA data;

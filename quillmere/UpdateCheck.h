@@ -24,8 +24,6 @@ KivLib::CKivString GetUpdateServiceBase();
 // base + "/update.php?app=<app>&ver=<version>", then "&uid=<uid>" when uid is not empty.
 KivLib::CKivString MakeUpdateUrl(const wchar_t* base, const wchar_t* app, const wchar_t* version,
                                  const wchar_t* uid);
-// The same on the service's own address with this machine's client id.
-KivLib::CKivString MakeUpdateUrl(const wchar_t* app, const wchar_t* version);
 
 // The first IPv4 address of this machine's name, dotted; empty when it cannot be found.
 KivLib::CKivString GetLocalIPv4();

@@ -107,7 +107,7 @@ class CKivWnd : public IUINOTIFY, public CKivBaseClass, public IResourceOwner {
   // A call of the window object's own code. While one runs, the object is not deleted: a window
   // destroyed meanwhile (by a dialog's loop, a message from outside the program, a command run
   // below) gets its OnFinalMessage, where self-deleting windows delete themselves, only when the
-  // outermost of these calls on its thread returns. The window procedure makes one for every
+  // outermost of the object's own calls returns. The window procedure makes one for every
   // message; library code that runs a window's code from outside its procedure (a menu handing
   // its command to the owner) makes one too.
   class CCallScope {

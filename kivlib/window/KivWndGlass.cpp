@@ -27,9 +27,12 @@ CKivWnd::tagGLASSFUNCTIONS g_glassOverride = {};
 // The glass functions of the system, or the ones a test put in their place.
 CKivWnd::tagGLASSFUNCTIONS GlassFunctions() {
   if (g_bGlassOverride) return g_glassOverride;
-  return {SystemSetWindowCompositionAttribute(),
-          SystemFunctionAs<DWMISCOMPOSITIONENABLED>(L"dwmapi.dll", "DwmIsCompositionEnabled"),
-          SystemFunctionAs<DWMENABLEBLURBEHINDWINDOW>(L"dwmapi.dll", "DwmEnableBlurBehindWindow")};
+  // Looked up once: the window's glass is set again at every layered style change.
+  static const DWMISCOMPOSITIONENABLED composition =
+      SystemFunctionAs<DWMISCOMPOSITIONENABLED>(L"dwmapi.dll", "DwmIsCompositionEnabled");
+  static const DWMENABLEBLURBEHINDWINDOW blur =
+      SystemFunctionAs<DWMENABLEBLURBEHINDWINDOW>(L"dwmapi.dll", "DwmEnableBlurBehindWindow");
+  return {SystemSetWindowCompositionAttribute(), composition, blur};
 }
 
 // The window whose layered style is being changed: the glass re-applied from inside that change
