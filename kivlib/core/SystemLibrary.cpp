@@ -43,14 +43,32 @@ const wchar_t* SystemFolder() {
   return read ? folder : nullptr;
 }
 
-// Loads the library the delay-load record names through LoadSystemLibrary, before the helper of
-// the runtime would load it by its bare name.
-FARPROC WINAPI DelayLoadNotice(unsigned notice, PDelayLoadInfo info) {
-  if (notice != dliNotePreLoadLibrary || !info || !info->szDll) return nullptr;
-  return reinterpret_cast<FARPROC>(LoadSystemLibrary(info->szDll));
+// The narrow full path of a DLL name in the system folder, kept per thread until its next call;
+// a name that no load can find, without any search, when the path cannot be spelled.
+const char* NarrowSystemPath(const char* name) {
+  static thread_local char path[MAX_PATH];
+  const wchar_t* folder = SystemFolder();
+  const int folderBytes =
+      folder ? ::WideCharToMultiByte(CP_ACP, 0, folder, -1, path, MAX_PATH, nullptr, nullptr) : 0;
+  const size_t nameBytes = ::strlen(name);
+  if (folderBytes <= 0 || size_t(folderBytes) + nameBytes > MAX_PATH || ::strpbrk(name, "\\/:"))
+    return "\\\\?\\";
+  ::memcpy(path + folderBytes - 1, name, nameBytes + 1);
+  return path;
 }
 
 }  // namespace
+
+FARPROC WINAPI DelayLoadNotice(unsigned notice, DelayLoadInfo* info) {
+  if (notice != dliNotePreLoadLibrary || !info || !info->szDll) return nullptr;
+  HMODULE module = LoadSystemLibrary(info->szDll);
+  // The helper loads what the record names once the hook returns nothing. A bare name would be
+  // searched for, beside the program first where the system cannot make the search safe: the
+  // record names the system folder's file instead, and the helper's load fails with its
+  // delay-load failure as when the DLL is missing.
+  if (!module) info->szDll = NarrowSystemPath(info->szDll);
+  return reinterpret_cast<FARPROC>(module);
+}
 
 bool SecureDllSearch() {
   __pfnDliNotifyHook2 = DelayLoadNotice;

@@ -7,6 +7,8 @@
 
 #include "kivlib/core/Platform.h"
 
+struct DelayLoadInfo;
+
 namespace KivLib {
 
 // The first thing a program does: later searches by bare name look in the system folder only
@@ -14,6 +16,11 @@ namespace KivLib {
 // folder (SetDllDirectoryW with an empty text, before that); both are looked up by name. Also
 // sends the delay-loaded imports through LoadSystemLibrary. False when neither call was found.
 bool SecureDllSearch();
+// The notice hook of the runtime's delay-load helper that SecureDllSearch installs: the DLL a
+// delay-load record names is loaded through LoadSystemLibrary, and a record whose DLL is not in the
+// system folder is left naming that folder's file, which the helper's own load then cannot find;
+// the helper never searches for it by its bare name.
+FARPROC WINAPI DelayLoadNotice(unsigned notice, DelayLoadInfo* info);
 // The DLL file name (no folder) loaded from the system folder by its full path; null when it is
 // not there or the name holds a folder. A loaded module is found again and not loaded twice.
 HMODULE LoadSystemLibrary(const wchar_t* name);
