@@ -74,7 +74,7 @@ bool SaveToMemory(IShellLinkW* link, std::vector<BYTE>& bytes) {
 
 }  // namespace
 
-void CMainFrame::CreateDesktopShortcut() {
+bool CMainFrame::CreateDesktopShortcut() {
   // The desktop is the user's shell folder: it counts only inside their profile folder, walked
   // from there and held, and the shortcut is written through that hold. A link planted under the
   // shortcut's name, or anywhere on the way, means no shortcut, as when it cannot be made.
@@ -83,36 +83,48 @@ void CMainFrame::CreateDesktopShortcut() {
   const CKivString folder = SetupSeams().desktopFolder();
   if (folder.IsEmpty() || !SplitAtProfile(folder, profile, below) ||
       desktop.Hold(profile, below, true, false) != CHeldFolders::kHeld || desktop.IsLinkInside(kShortcutName))
-    return;
+    return false;
   IShellLinkW* link = nullptr;
   if (FAILED(::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
                                 reinterpret_cast<void**>(&link))))
-    return;
-  link->SetPath(m_strInstallFolder + kProgramName);
+    return false;
   std::vector<BYTE> bytes;
   CFileInFolder file;
-  if (SaveToMemory(link, bytes) && file.Create(desktop.Folder(), kShortcutName) &&
-      file.Write(bytes.data(), DWORD(bytes.size())))
-    file.Commit();
+  const bool made = SUCCEEDED(link->SetPath(m_strInstallFolder + kProgramName)) &&
+                    SaveToMemory(link, bytes) && file.Create(desktop.Folder(), kShortcutName) &&
+                    file.Write(bytes.data(), DWORD(bytes.size())) && file.Commit();
   link->Release();
+  return made;
+}
+
+bool CMainFrame::WriteRunValue(bool autorun) {
+  CRegKey key;
+  return SetupSeams().openRunKey(key, kRunKeyPath) == ERROR_SUCCESS &&
+         WriteText(key.m_hKey, L"Quillmere",
+                   autorun ? Quoted(m_strInstallFolder + kProgramName) : CKivString());
 }
 
 void CMainFrame::StartInstalledProgram() {
-  if (IsVistaOrLater()) {
-    // A task that could not be registered starts nothing: said as a direct start that failed.
+  // Elevated, setup hands the start to the Task Scheduler, which starts the program as the user
+  // without elevation; a task that could not be registered starts nothing and is said as a
+  // direct start that failed. Whatever version Windows answers, setup's token never starts it.
+  if (GetSetupElevation() == kRunsElevated) {
     m_bStartTaskRegistered = CreateStartTask(m_strInstallFolder);
     if (!m_bStartTaskRegistered)
       KivLib::ShowSystemMessageBox(nullptr, setuptexts::kStartFailed, kSetupMessageTitle, MB_ICONERROR);
     return;
   }
+  // The installed file itself, by its full path: a bare name would leave the choice of program to
+  // the shell's search.
+  const CKivString program = Quoted(m_strInstallFolder + kProgramName);
   SHELLEXECUTEINFOW start = {};
   start.cbSize = sizeof(start);
   start.fMask = SEE_MASK_NOCLOSEPROCESS;
-  start.lpFile = kProgramName;
+  start.lpFile = program;
   start.lpParameters = L"";
   start.lpDirectory = m_strInstallFolder;
   start.nShow = SW_SHOW;
-  ::ShellExecuteExW(&start);
+  SetupSeams().shellExecute(&start);
   if (start.hProcess) ::CloseHandle(start.hProcess);
   if (reinterpret_cast<INT_PTR>(start.hInstApp) <= 32)
     KivLib::ShowSystemMessageBox(nullptr, setuptexts::kStartFailed, kSetupMessageTitle, MB_ICONERROR);
@@ -131,18 +143,20 @@ bool CMainFrame::FinishInstall() {
       ShowMessage(setuptexts::kUninstallNotRegistered, kSetupMessageError);
       return false;
     }
+    // Each failure below ends the step the same way: said, with the window open on its page, so
+    // that it may be tried again (or the box cleared) with another click.
     bool found = false;
     const bool autorun = IsBoxTicked(L"CHECK_STARTUP_RUN", found);
-    if (found) {
-      CRegKey key;
-      // The step ends here and may be tried again with another click.
-      if (SetupSeams().openRunKey(key, kRunKeyPath) != ERROR_SUCCESS) return false;
-      WriteText(key.m_hKey, L"Quillmere", autorun ? Quoted(m_strInstallFolder + kProgramName) : CKivString());
+    if (found && !WriteRunValue(autorun)) {
+      ShowMessage(setuptexts::kRunValueNotWritten, kSetupMessageError);
+      return false;
     }
-    if (IsBoxTicked(L"CHECK_DESKTOP_LINK", found)) CreateDesktopShortcut();
+    if (IsBoxTicked(L"CHECK_DESKTOP_LINK", found) && !CreateDesktopShortcut()) {
+      ShowMessage(setuptexts::kShortcutNotMade, kSetupMessageError);
+      return false;
+    }
     if (IsBoxTicked(L"CHECK_RUN_APP", found)) StartInstalledProgram();
   }
-  RemoveTempFolder();
   Close(kSetupCloseCode);
   return true;
 }

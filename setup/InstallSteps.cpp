@@ -201,21 +201,9 @@ void CMainFrame::StopInstall(const wchar_t* text) {
   if (m_pProgressText && text && *text) m_pProgressText->SetText(text);
   Invalidate();
   ClosePayloadArchive();
-  RemoveTempFolder();
   // Only empty folders go: the copies made before the failure stay where the user sees them. The
   // holds go first, as a folder goes with its last handle.
   m_installHold.Release();
   m_madeFolders.RemoveEmpty();
   if (text && *text) ShowMessage(text, kSetupMessageError);
-}
-
-void CMainFrame::RemoveTempFolder() {
-  // Emptied and removed through the handle it was made with. What cannot go stays, and its name
-  // is forgotten: whatever stands under that name later is not setup's.
-  if (m_hTempFolder != INVALID_HANDLE_VALUE) {
-    EmptyOwnFolder(m_hTempFolder, m_strTempFolder);
-    RemoveThroughHandle(m_hTempFolder);
-  }
-  m_hTempFolder = INVALID_HANDLE_VALUE;
-  m_strTempFolder.Empty();
 }

@@ -35,7 +35,6 @@ T* FindNamed(KivLib::CKivWnd* window, const wchar_t* name, const wchar_t* interf
 
 CMainFrame::CMainFrame()
     : KivLib::CKivWnd(nullptr),
-      m_hTempFolder(INVALID_HANDLE_VALUE),
       m_hOwnFile(INVALID_HANDLE_VALUE),
       m_bOwnFileTried(false),
       m_payloadCheck(kPayloadNotRefused),
@@ -51,7 +50,6 @@ CMainFrame::CMainFrame()
       m_bGatePassed(false) {}
 
 CMainFrame::~CMainFrame() {
-  RemoveTempFolder();
   ClosePayloadArchive();
   delete[] m_pPayload;
   ReleaseOwnFile();
@@ -98,17 +96,9 @@ LRESULT CMainFrame::OnCreate(UINT, WPARAM, LPARAM, BOOL& handled) {
 }
 
 LRESULT CMainFrame::OnDestroy(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled) {
-  // However setup ends, nothing the user cannot remove stays in their temporary folder.
-  RemoveTempFolder();
   ::PostQuitMessage(0);
   // The paint manager and the previous window procedure see WM_DESTROY too.
   return CKivWnd::OnDestroy(message, wParam, lParam, handled);
-}
-
-LRESULT CMainFrame::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-  // A session that ends (the user logs off with a page open) ends setup without WM_DESTROY.
-  if (message == WM_ENDSESSION && wParam) RemoveTempFolder();
-  return CKivWnd::HandleMessage(message, wParam, lParam);
 }
 
 bool CMainFrame::HandleNotify(KivLib::tagUINOTIFY& notify) {

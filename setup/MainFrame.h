@@ -44,6 +44,10 @@ constexpr UINT kSetupMessagePrompt = 2;
 // A question with OK and cancel buttons; OK answers IDOK.
 constexpr UINT kSetupMessageQuestion = 4;
 
+// setup's elevation as its own token tells it. A system before Vista has no such question and
+// runs every program as the user who started it, so setup there runs as the user too.
+enum SetupElevation { kNoElevationOnSystem, kRunsUnelevated, kRunsElevated };
+
 // What setup reaches outside itself, so that tests can put stand-ins there; a null member keeps
 // the real call.
 struct tagSETUPSEAMS {
@@ -51,15 +55,16 @@ struct tagSETUPSEAMS {
   KivLib::CKivString (*modulePath)();
   // The bytes of the skin archive among the instance's resources; false when there are none.
   bool (*findSkin)(HINSTANCE instance, const void*& data, DWORD& size);
-  // GetTempPathW's form.
-  DWORD (*tempPath)(DWORD length, wchar_t* buffer);
-  // A value nobody can guess, for the name of the temporary folder.
-  DWORD (*randomValue)();
+  // The native name (NtCreateFile's form) of the file Windows mapped as setup's image: the file
+  // setup started from, wherever it is now; empty when it cannot be had.
+  KivLib::CKivString (*imageFileName)();
   // The buffer for the appended archive, released with delete[]; null when there is no memory.
   BYTE* (*allocatePayload)(size_t size);
-  // Whether Windows is Vista or later: the settings folder and the way the program is started
-  // depend on it.
+  // Whether Windows says it is Vista or later. The answer is the user's to change (a compatibility
+  // layer for setup's path makes it say XP), so setup decides nothing by it.
   bool (*isVistaOrLater)();
+  // What setup's own token says of its elevation.
+  SetupElevation (*elevation)();
   // The current user's local application data folder, which the per-user settings folder lies
   // in; empty when the shell gives none.
   KivLib::CKivString (*localAppDataFolder)();
@@ -71,6 +76,8 @@ struct tagSETUPSEAMS {
   KivLib::CKivString (*desktopFolder)();
   // CoCreateInstance of the Task Scheduler's ITaskService, handed out in *service.
   HRESULT (*createTaskService)(void** service);
+  // ShellExecuteExW, for the direct start of the installed program.
+  BOOL (*shellExecute)(SHELLEXECUTEINFOW* start);
   // The current user's profile folder as the machine's profile list gives it
   // (GetUserProfileDirectoryW); empty when there is none.
   KivLib::CKivString (*profileFolder)();
@@ -87,14 +94,12 @@ struct tagSETUPSEAMS {
 class CMainFrame : public KivLib::CKivWnd {
  public:
   CMainFrame();
-  // Also releases and removes the temporary folder of a frame that never had a window to destroy.
   ~CMainFrame() override;
 
   bool HandleNotify(KivLib::tagUINOTIFY& notify) override;
   const wchar_t* GetWindowClass() const override;
   LRESULT OnCreate(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled) override;
   LRESULT OnDestroy(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled) override;
-  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
   // Creates the native window as setup does: at 0,0, 1024 x 738, until the layout sets its size.
   HWND CreateWizardWindow();
@@ -114,7 +119,7 @@ class CMainFrame : public KivLib::CKivWnd {
                                                     bool* openToUsers = nullptr);
   bool CheckCalendarNotRunning();
 
-  // The payload's setup.ini, carried out from the temporary folder into the install folder and
+  // The payload's setup.ini, carried out from the payload in memory into the install folder and
   // the settings folder. Each section returns false when one of its entries failed or was refused,
   // and the first failure's text, which names the step and the entry, is kept for the message.
   bool RunSetupIni();
@@ -135,9 +140,10 @@ class CMainFrame : public KivLib::CKivWnd {
   // cannot be made.
   bool HoldInstallFolder(bool create);
 
-  // The finish step's parts.
+  // The finish step's parts. Each failure is shown by its caller; false then.
   bool RegisterUninstall();
-  void CreateDesktopShortcut();
+  bool WriteRunValue(bool autorun);
+  bool CreateDesktopShortcut();
   void StartInstalledProgram();
   // Whether the finish step registered the start task. Its removal waits for the Task Scheduler
   // to start the program, so setup's start-up does it once the window has gone.
@@ -146,33 +152,29 @@ class CMainFrame : public KivLib::CKivWnd {
   // The payload: the archive appended to setup, or the ZIP beside it, used only when its bytes
   // match the digest setup was packed with. Each open reads its source once, whole, and returns a
   // handle over the matching bytes in memory; later opens reuse those bytes. The extraction keeps
-  // its handle until the install ends: every item installed comes from it, and the fresh
-  // temporary folder it also unpacks into is never read back.
+  // its handle until the install ends: every item installed comes from it. Nothing is unpacked
+  // anywhere else first.
   void* OpenAppendedPayload(size_t& length);
   void* OpenFallbackPayload();
   bool ExtractPayload();
-  // Opens setup's own file to read and holds it, sharing neither write nor delete, so that
-  // nobody renames it away or rewrites it while setup runs; setup's start-up calls it. Later calls
-  // keep what the first one got.
+  // Opens the file Windows mapped as setup's image, found through the mapping and not by setup's
+  // name, to read, and holds it sharing neither write nor delete, so that nobody renames it away
+  // or rewrites it while setup runs; setup's start-up calls it. Later calls keep what the first one
+  // got.
   bool HoldOwnFile();
   // Lets go of setup's own file once the window has gone and nothing more is read from it, so the
   // user can move or delete it while setup still waits for the program it started. Nothing holds
   // it again.
   void ReleaseOwnFile();
-  bool CreateTempFolder();
   static KivLib::CKivString GetFallbackPayloadPath(const wchar_t* modulePath);
 
   const KivLib::CKivString& GetInstallFolder() const { return m_strInstallFolder; }
-  const KivLib::CKivString& GetTempFolder() const { return m_strTempFolder; }
   const KivLib::CKivString& GetFailure() const { return m_strFailure; }
 
   // An install that stopped after the progress page showed: both pages say so, the finish page
-  // offers nothing that needs an installed program, the temporary folder goes, and the text, when
-  // there is one, is shown in a message box.
+  // offers nothing that needs an installed program, and the text, when there is one, is shown in
+  // a message box.
   void StopInstall(const wchar_t* text);
-  // Deletes the temporary folder, made for Administrators and SYSTEM only, which the user could
-  // not remove without elevation.
-  void RemoveTempFolder();
 
   // Splits a folder of the user's shell folders into the user's profile folder and the part below
   // it; false when it does not lie inside the profile folder, where the user could have pointed it
@@ -215,11 +217,6 @@ class CMainFrame : public KivLib::CKivWnd {
   // The folder proposed when the window opened, when it came from the Run value and users could
   // change it; empty otherwise.
   KivLib::CKivString m_strProposedFolder;
-  KivLib::CKivString m_strTempFolder;
-  // Held from the temporary folder's making to its removal: without delete sharing, nobody can
-  // rename it away and put a folder of their own under its name. Its items are written through
-  // it, never read back, and it is removed through it, never by its name.
-  HANDLE m_hTempFolder;
   // setup's own file, held from start-up; INVALID_HANDLE_VALUE when it could not be opened.
   HANDLE m_hOwnFile;
   bool m_bOwnFileTried;
@@ -251,8 +248,11 @@ class CMainFrame : public KivLib::CKivWnd {
   bool m_bGatePassed;
 };
 
-// True on Vista and later, through the seam.
+// True when Windows says it is Vista or later, through the seam. Nothing in setup asks it.
 bool IsVistaOrLater();
+// setup's elevation, through the seam: what may start the installed program and where the settings
+// go are decided by it, never by the version Windows answers.
+SetupElevation GetSetupElevation();
 // Registers the task that starts Quillmere.exe as the interactive user without elevation: the one
 // in workingFolder, by its full path, and there, when one is given. True when the definition was
 // registered.

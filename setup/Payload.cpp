@@ -2,9 +2,7 @@
 // big-endian, then "KIVRCZIP"), or the ZIP file beside setup. setup runs elevated from a folder
 // the user can write to, so neither place is trusted: the packer writes the archive's SHA-256 into
 // setup's image, and only bytes that match it, read once and whole, are used. What setup installs
-// comes from those bytes in memory; the fresh temporary folder they are also unpacked into lives
-// in the user's writable temp folder, so its name cannot be guessed, it is used only when this run
-// made it, and nothing is read back from it.
+// comes from those bytes in memory; nothing of them is unpacked anywhere first.
 #include <string.h>
 
 #include "kivlib/core/FileBytes.h"
@@ -12,9 +10,6 @@
 #include "setup/FolderHelpers.h"
 #include "setup/MainFrame.h"
 #include "setup/SetupTexts.h"
-
-// Needs the Windows types first; it includes no Windows header itself.
-#include <sddl.h>
 
 using KivLib::CKivString;
 using KivLib::CResourceManager;
@@ -25,9 +20,6 @@ namespace {
 const char kPayloadMagic[] = "KIVRCZIP";
 constexpr LONGLONG kMagicSize = 8;
 constexpr LONGLONG kTrailerSize = 12;
-constexpr int kTempFolderTries = 16;
-// Administrators and SYSTEM alone, inherited by what is unpacked inside.
-const wchar_t kTempFolderAccess[] = L"D:P(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)";
 
 // The digest block: a marker that tools/pack-setup finds in the linked setup, and the 32 bytes
 // after it, zero as built, where the packer writes the payload's SHA-256. It is read where the
@@ -69,9 +61,12 @@ CKivString CMainFrame::GetFallbackPayloadPath(const wchar_t* modulePath) {
 bool CMainFrame::HoldOwnFile() {
   if (!m_bOwnFileTried) {
     m_bOwnFileTried = true;
-    // The UTF-16 path: setup may sit in a folder whose name the ANSI code page cannot spell.
-    m_hOwnFile = ::CreateFileW(SetupSeams().modulePath(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    // The mapping's own name for the file follows it when it is renamed: a file put under setup's
+    // old name is never the one held. Opened by that native name alone, with no folder handle.
+    const CKivString image = SetupSeams().imageFileName();
+    m_hOwnFile = image.IsEmpty() ? INVALID_HANDLE_VALUE
+                                 : OpenInFolder(nullptr, image, image.GetLength(), GENERIC_READ,
+                                                FILE_SHARE_READ, FILE_OPEN, FILE_NON_DIRECTORY_FILE);
   }
   return m_hOwnFile != INVALID_HANDLE_VALUE;
 }
@@ -189,36 +184,6 @@ void* CMainFrame::OpenFallbackPayload() {
   return KeepPayload(data, size);
 }
 
-bool CMainFrame::CreateTempFolder() {
-  RemoveTempFolder();
-  wchar_t temp[MAX_PATH + 1] = {};
-  const DWORD length = SetupSeams().tempPath(MAX_PATH, temp);
-  if (length == 0 || length >= MAX_PATH) return false;
-  CKivString base(temp);
-  if (base.GetLast() != L'\\') base += L'\\';
-  PSECURITY_DESCRIPTOR descriptor = nullptr;
-  if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(kTempFolderAccess, SDDL_REVISION_1, &descriptor,
-                                                              nullptr))
-    return false;
-  bool made = false;
-  // A folder that already exists may have been planted: only a newly made one is used.
-  for (int attempt = 0; attempt < kTempFolderTries && !made; ++attempt) {
-    CKivString name;
-    name.SmallFormat(L"quillmere~tmp~%X\\", static_cast<unsigned>(SetupSeams().randomValue()));
-    const CKivString folder = base + name;
-    bool taken = false;
-    m_hTempFolder = CreateHeldFolder(folder, descriptor, taken);
-    if (m_hTempFolder != INVALID_HANDLE_VALUE) {
-      m_strTempFolder = folder;
-      made = true;
-    } else if (!taken) {
-      break;
-    }
-  }
-  ::LocalFree(descriptor);
-  return made;
-}
-
 bool CMainFrame::ExtractPayload() {
   ClosePayloadArchive();
   m_payloadCheck = kPayloadNotRefused;
@@ -237,25 +202,12 @@ bool CMainFrame::ExtractPayload() {
                                                       : setuptexts::kPayloadMissing);
     return false;
   }
-  if (!CreateTempFolder()) {
-    CResourceManager::CloseZipHandle(zip);
-    ShowMessage(setuptexts::kTempFolder);
-    return false;
-  }
   const int count = CResourceManager::GetZipItemCount(zip);
   bool whole = true;
-  // An item missing from the temporary folder would leave a name there that something else could
-  // take. Every item is written through the folder's handle, whatever its name leads to now. The
+  // A name that would climb out of a folder marks an archive setup was never packed with. The
   // walk ends at the archive's last item, whatever count its end record claims.
-  for (int index = 0; index < count && whole && CResourceManager::IsZipItem(zip, index); ++index) {
-    const CKivString name = CResourceManager::GetZipItemName(zip, index);
-    const bool folderEntry = !name.IsEmpty() && (name.GetLast() == L'/' || name.GetLast() == L'\\');
-    CHeldFolders folders;
-    whole =
-        IsArchiveItemName(name) &&
-        folders.HoldBelow(m_hTempFolder, m_strTempFolder, name, folderEntry, true) == CHeldFolders::kHeld &&
-        (folderEntry || UnzipItemInto(zip, index, folders.Folder(), LastPart(name)));
-  }
+  for (int index = 0; index < count && whole && CResourceManager::IsZipItem(zip, index); ++index)
+    whole = IsArchiveItemName(CResourceManager::GetZipItemName(zip, index));
   if (!whole) {
     CResourceManager::CloseZipHandle(zip);
     ShowMessage(setuptexts::kPayloadMissing);

@@ -1,8 +1,7 @@
 // The payload's setup.ini: its four sections run in a fixed order, each entry shown on the
 // progress page. setup.ini and every item the entries name are read from the payload in memory,
-// whose bytes matched the digest setup was packed with; the temporary folder, on a volume the user
-// chooses, is never read back. An entry is carried out only when its names stay inside the
-// folders they are joined to.
+// whose bytes matched the digest setup was packed with. An entry is carried out only when its names
+// stay inside the folders they are joined to.
 #include <new>
 
 #include "kivlib/basic/ProgressUI.h"
@@ -56,9 +55,9 @@ bool NamesBaseItself(const wchar_t* path) {
 // Something inside the folder, never the folder itself.
 bool NamesItemInside(const wchar_t* path) { return StaysInside(path) && !NamesBaseItself(path); }
 
-// The payload item a setup.ini key names, found as the temporary folder's file system found it
-// when the items were read from there: the parts joined by '/', "." and empty parts left out,
-// without regard to case. -1 for a name that is not there, and for a folder.
+// The payload item a setup.ini key names, found as a file system would find it among the items
+// unpacked into a folder: the parts joined by '/', "." and empty parts left out, without regard
+// to case. -1 for a name that is not there, and for a folder.
 int FindPayloadItem(void* payload, const wchar_t* key) {
   CKivString wanted;
   ForEachSegment(key, [&](const wchar_t* segment, int length) {
@@ -328,7 +327,10 @@ enum ConfigPlace { kInInstallFolder, kPerUser, kNowhere };
 // the profile folder the machine's profile list names, and is walked part by part from there: a
 // link among its parts, or below it (VEROZO, say), would take the settings wherever it points.
 ConfigPlace PlaceSettings(const CKivString& installFolder, CHeldFolders& folder, CMadeFolders& made) {
-  if (!IsVistaOrLater()) return kInInstallFolder;
+  // The program looks in the per-user folder from Vista on. Only those systems know elevation, so
+  // the token tells them apart from XP, whatever a compatibility layer for setup's path makes the
+  // version calls answer.
+  if (GetSetupElevation() == kNoElevationOnSystem) return kInInstallFolder;
   wchar_t system[256] = {};
   ::GetSystemDirectoryW(system, 256);
   CKivString systemFolder(system);

@@ -1,5 +1,6 @@
 // The real calls behind setup's seams, and their replacement by tests.
 #include <new>
+#include <vector>
 
 #include "kivlib/core/RegKey.h"
 #include "kivlib/core/SystemLibrary.h"
@@ -24,18 +25,34 @@ bool FindSkinResource(HINSTANCE instance, const void*& data, DWORD& size) {
   return true;
 }
 
-DWORD TempPath(DWORD length, wchar_t* buffer) { return ::GetTempPathW(length, buffer); }
+// psapi's GetMappedFileNameW on the image's first byte: the name of the file the loader mapped,
+// as the system keeps it for the mapping, in the native form ("\Device\HarddiskVolume2\...").
+CKivString ImageFileName() {
+  typedef DWORD(WINAPI * GetMappedNameFn)(HANDLE, LPVOID, LPWSTR, DWORD);
+  static const GetMappedNameFn get =
+      KivLib::SystemFunctionAs<GetMappedNameFn>(L"psapi.dll", "GetMappedFileNameW");
+  // The longest native name there is.
+  constexpr DWORD kNameChars = 32768;
+  std::vector<wchar_t> name(kNameChars, 0);
+  const DWORD length =
+      get ? get(::GetCurrentProcess(), CResourceManager::m_hInstance, name.data(), kNameChars) : 0;
+  if (length == 0 || length >= kNameChars) return CKivString();
+  return CKivString(name.data(), int(length));
+}
 
-// RtlGenRandom, exported by name only; XP has it. Without it the value still changes per call,
-// and the folder is made only when it is new, so a guessed name cannot be planted beforehand.
-DWORD RandomValue() {
-  typedef BOOLEAN(WINAPI * GenRandomFn)(PVOID, ULONG);
-  static GenRandomFn generate = KivLib::SystemFunctionAs<GenRandomFn>(L"advapi32.dll", "SystemFunction036");
-  DWORD value = 0;
-  if (generate && generate(&value, sizeof(value))) return value;
-  LARGE_INTEGER counter = {};
-  ::QueryPerformanceCounter(&counter);
-  return ::GetTickCount() ^ counter.LowPart ^ (::GetCurrentProcessId() << 16);
+// TokenElevation exists from Vista on; older systems answer the question as an unknown one.
+SetupElevation ReadTokenElevation() {
+  HANDLE token = nullptr;
+  if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token)) return kRunsElevated;
+  TOKEN_ELEVATION elevation = {};
+  DWORD size = 0;
+  const BOOL answered = ::GetTokenInformation(token, TokenElevation, &elevation, sizeof(elevation), &size);
+  const DWORD error = answered ? ERROR_SUCCESS : ::GetLastError();
+  ::CloseHandle(token);
+  if (answered) return elevation.TokenIsElevated ? kRunsElevated : kRunsUnelevated;
+  // Any other failure could hide an elevated token: it is taken for one.
+  return error == ERROR_INVALID_PARAMETER || error == ERROR_INVALID_FUNCTION ? kNoElevationOnSystem
+                                                                             : kRunsElevated;
 }
 
 BYTE* AllocatePayload(size_t size) { return new (std::nothrow) BYTE[size ? size : 1]; }
@@ -68,6 +85,8 @@ CKivString DesktopFolder() {
   return CKivString(folder);
 }
 
+BOOL ShellExecute(SHELLEXECUTEINFOW* start) { return ::ShellExecuteExW(start); }
+
 HRESULT CreateTaskService(void** service) {
   return ::CoCreateInstance(kTaskSchedulerClassId, nullptr, CLSCTX_INPROC_SERVER, __uuidof(ITaskService),
                             service);
@@ -91,9 +110,10 @@ CKivString ProfileFolder() {
 }
 
 const tagSETUPSEAMS kRealSeams = {
-    OwnModulePath,         FindSkinResource, TempPath,         RandomValue, AllocatePayload,
-    VersionIsVistaOrLater, LocalAppData,     OpenUserKey,      OpenUserKey, DesktopFolder,
-    CreateTaskService,     ProfileFolder,    ReadPackedDigest, TickCount,   Pause};
+    OwnModulePath,         FindSkinResource,   ImageFileName,     AllocatePayload,
+    VersionIsVistaOrLater, ReadTokenElevation, LocalAppData,      OpenUserKey,
+    OpenUserKey,           DesktopFolder,      CreateTaskService, ShellExecute,
+    ProfileFolder,         ReadPackedDigest,   TickCount,         Pause};
 tagSETUPSEAMS g_seams = kRealSeams;
 
 template <typename Member>
@@ -110,15 +130,16 @@ void CMainFrame::SetSetupSeams(const tagSETUPSEAMS* seams) {
   if (!seams) return;
   Replace(g_seams.modulePath, seams->modulePath);
   Replace(g_seams.findSkin, seams->findSkin);
-  Replace(g_seams.tempPath, seams->tempPath);
-  Replace(g_seams.randomValue, seams->randomValue);
+  Replace(g_seams.imageFileName, seams->imageFileName);
   Replace(g_seams.allocatePayload, seams->allocatePayload);
   Replace(g_seams.isVistaOrLater, seams->isVistaOrLater);
+  Replace(g_seams.elevation, seams->elevation);
   Replace(g_seams.localAppDataFolder, seams->localAppDataFolder);
   Replace(g_seams.openRunKey, seams->openRunKey);
   Replace(g_seams.openUninstallKey, seams->openUninstallKey);
   Replace(g_seams.desktopFolder, seams->desktopFolder);
   Replace(g_seams.createTaskService, seams->createTaskService);
+  Replace(g_seams.shellExecute, seams->shellExecute);
   Replace(g_seams.profileFolder, seams->profileFolder);
   Replace(g_seams.packedDigest, seams->packedDigest);
   Replace(g_seams.tickCount, seams->tickCount);
@@ -139,3 +160,5 @@ bool CMainFrame::SplitAtProfile(const CKivString& folder, CKivString& profile, C
 }
 
 bool IsVistaOrLater() { return CMainFrame::SetupSeams().isVistaOrLater(); }
+
+SetupElevation GetSetupElevation() { return CMainFrame::SetupSeams().elevation(); }

@@ -23,15 +23,16 @@ extern const wchar_t kPayloadMissing[];
 // The payload differs from what setup was packed with, or setup carries nothing to check it by.
 extern const wchar_t kPayloadAltered[];
 extern const wchar_t kPayloadUnchecked[];
-extern const wchar_t kTempFolder[];
 // The setup.ini steps; each names the entry that failed.
 extern const wchar_t kSetupIniUnreadable[];
 extern const wchar_t kCopyFailed[];
 extern const wchar_t kUnzipFailed[];
 extern const wchar_t kDeleteFileFailed[];
 extern const wchar_t kDeleteFolderFailed[];
-// The finish step.
+// The finish step: the uninstall entry, the Run value (its key or its write), the shortcut.
 extern const wchar_t kUninstallNotRegistered[];
+extern const wchar_t kRunValueNotWritten[];
+extern const wchar_t kShortcutNotMade[];
 // A start of the installed program that failed; shown in the system's own box, as Windows shows
 // such failures, so it is not among the library box's texts below.
 extern const wchar_t kStartFailed[];

@@ -1,15 +1,16 @@
 #!/usr/bin/env python3
 """The packed x86_64 setup.exe installs the built Quillmere under 64-bit Wine and Xvfb: the wizard's
 two clicks, the installed files, the registry values, the desktop shortcut, and the installed
-program's start. Then a second install over the first as on Windows XP, where setup starts the
-program itself, once the user said yes to installing into a proposed folder that users could
-change; payloads that fail (a setup.ini naming a missing archive, no setup.ini, a broken
+program's start. Then a second install over the first with setup alone told that it runs on
+Windows XP, as a compatibility layer for its path would tell it, once the user said yes to
+installing into a proposed folder that users could change: setup still goes by its elevated token,
+starts nothing itself and puts the settings in the per-user folder; payloads that fail (a setup.ini naming a missing archive, no setup.ini, a broken
 skin archive, a damaged payload, a payload one byte off the digest setup was packed with, a setup
 never packed), each shown in a message box and finished through the cancel button without any
 claim of success, with every folder setup made gone again; setup's file swapped for a planted one
 while its window shows, which installs what setup started with; a Run value naming a folder
 without the program, which is not proposed; a relative install folder, typed and refused before
-anything is made; and a window closed before the finish. No run leaves a temporary folder behind."""
+anything is made; and a window closed before the finish. No run writes a temporary folder."""
 import filecmp
 import glob
 import io
@@ -160,14 +161,10 @@ def clean():
     wine("reg", "delete", RUN_KEY, "/v", "Quillmere", "/f")
 
 
-# The Windows version Wine reports to the programs, as report_as last set it.
-REPORTED = ["win10"]
-
-
-def report_as(version):
-    for key in (SETUP_DEFAULTS, QUILLMERE_DEFAULTS):
+def report_as(version, keys=(SETUP_DEFAULTS, QUILLMERE_DEFAULTS)):
+    """The Windows version Wine reports to the programs whose defaults keys are named."""
+    for key in keys:
         reg_add(key, "/v", "Version", "/d", version)
-    REPORTED[0] = version
 
 
 def xdotool(*args):
@@ -250,21 +247,21 @@ def install(what, path=SETUP, finish=True, asked=None):
     print("     screenshot:", shot(window, what.replace(" ", "_") + "_after_install", SHOTS), flush=True)
     if finish:
         click_button(window, "BTN_SETUP_FINAL")
-        if REPORTED[0] != "winxp64":
-            # Whether Wine's scheduler takes the task depends on the prefix's state: a fresh prefix
-            # was seen to register it, an older one refuses. A refusal shows the system's box that a
-            # failed direct start shows too; a registered task goes with the window at once, and
-            # setup then waits for it to run, which Wine's scheduler never does. Either way the
-            # tests start the program themselves.
-            # A system box is made before its caption is set, and shown once it is.
-            def shown_boxes():
-                return [w for w in windows_of("#32770") if w.get("visible") == "1"]
-            ended = wait_until(lambda: shown_boxes() or not windows_of(CLASS))
-            boxes = shown_boxes()
-            check(bool(ended) and (not boxes or boxes[0].get("caption") == "提示"),
-                  f"{what}: the finish ends, a failed start task shown in its box", saw=desktop)
-            if boxes:
-                probe("post", "#32770", "0x111", "1")
+        # Wine reports every token elevated, so setup hands the start to the Task Scheduler
+        # whatever version it is told. Whether Wine's scheduler takes the task depends on the
+        # prefix's state: a fresh prefix was seen to register it, an older one refuses. A refusal
+        # shows the system's box that a failed direct start shows too; a registered task goes with
+        # the window at once, and setup then waits for it to run, which Wine's scheduler never
+        # does. Either way the tests start the program themselves.
+        # A system box is made before its caption is set, and shown once it is.
+        def shown_boxes():
+            return [w for w in windows_of("#32770") if w.get("visible") == "1"]
+        ended = wait_until(lambda: shown_boxes() or not windows_of(CLASS))
+        boxes = shown_boxes()
+        check(bool(ended) and (not boxes or boxes[0].get("caption") == "提示"),
+              f"{what}: the finish ends, a failed start task shown in its box", saw=desktop)
+        if boxes:
+            probe("post", "#32770", "0x111", "1")
         check(vanished(CLASS), f"{what}: the wizard window goes after the finish button", saw=desktop)
         # A registered task keeps setup, without its window, until the task ran or the wait ended.
         check_ends(process, f"{what}: setup ends with exit code 0", bound=BOUND + START_TASK_WAIT)
@@ -355,23 +352,29 @@ def test_install_and_start():
     exit_quillmere("the installed program", process)
 
 
-def test_reinstall_as_xp_starts_the_program():
-    print("== a second install over the first as on Windows XP, which starts the program", flush=True)
+def test_reinstall_with_setup_told_xp():
+    print("== a second install over the first, setup alone told it runs on Windows XP", flush=True)
     what = "reinstall"
-    report_as("winxp64")
+    # What a compatibility layer for setup's path, which any process of the user can set, does.
+    report_as("winxp64", keys=(SETUP_DEFAULTS,))
     if not check(os.path.isfile(os.path.join(INSTALL, "Quillmere.exe")), f"{what}: the first install is there"):
         return
     with open(os.path.join(INSTALL, "Quillmere.exe"), "ab") as program:
         program.write(b"an older build")
-    os.makedirs(os.path.join(INSTALL, "data"), exist_ok=True)
-    with open(os.path.join(INSTALL, "data", "config.ini"), "wb") as settings:
+    user_data = os.path.join(local_app_data() or "", "VEROZO", "Quillmere", "data")
+    os.makedirs(user_data, exist_ok=True)
+    with open(os.path.join(user_data, "config.ini"), "wb") as settings:
         settings.write(b"[app]\r\nautorun=false\r\n[port]\r\nmain=1\r\n")
     install(what, asked=OPEN_TO_USERS.format(INSTALL_WIN))
-    check_program_files(what)
-    check_settings(what, os.path.join(INSTALL, "data"))
-    quillmere_answers("the program setup started")
-    exit_quillmere("the program setup started")
     report_as("win10")
+    check_program_files(what)
+    # The settings go where the program looks for them, as at the first install.
+    check_settings(what, user_data)
+    check(not os.path.exists(os.path.join(INSTALL, "data")), f"{what}: no data\\ under the install folder")
+    check(run_value_data() == f'"{INSTALL_WIN}Quillmere.exe"', f"{what}: the Run value as at the first install")
+    process = start_program(INSTALL_WIN + "Quillmere.exe")
+    quillmere_answers("the reinstalled program")
+    exit_quillmere("the reinstalled program", process)
 
 
 def repacked_setup(ini):
@@ -688,19 +691,16 @@ def test_closed_before_the_finish():
     process, window = install(what, finish=False)
     if window is None:
         return
-    leftovers = temp_leftovers()
+    check(temp_leftovers() == [], f"{what}: the install wrote no temporary folder ({temp_leftovers()})")
     # The close button stands at the right end of the 40-pixel title row.
     click(window, 600, 20)
     check_ends(process, f"{what}: setup ends with exit code 0")
-    # Made for Administrators and SYSTEM only, it is removed however setup ends.
-    check(len(leftovers) == 1, f"{what}: the install made one temporary folder ({leftovers})")
-    check(temp_leftovers() == [], f"{what}: the close button removed it ({temp_leftovers()})")
     check(reg_values(UNINSTALL_KEY) is None, f"{what}: no uninstall entry")
 
 
 def all_tests():
     try:
-        for test in (test_install_and_start, test_reinstall_as_xp_starts_the_program,
+        for test in (test_install_and_start, test_reinstall_with_setup_told_xp,
                      test_failed_installs_finished_through_cancel, test_refused_payloads, test_swapped_setup_file,
                      test_gate_messages, test_foreign_run_value, test_relative_folder_refused,
                      test_closed_before_the_finish):

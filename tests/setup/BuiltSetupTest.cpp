@@ -33,11 +33,9 @@ std::string BuiltResource(const wchar_t* type, WORD id) {
   return bytes;
 }
 
-// Every item of a ZIP archive held in memory, by name.
-std::map<std::string, std::string> ZipItems(const std::string& archive) {
+// Every item of an open ZIP archive, by name.
+std::map<std::string, std::string> OpenZipItems(void* zip) {
   std::map<std::string, std::string> items;
-  void* zip = CResourceManager::GetZipHandleFromBuffer(archive.data(), DWORD(archive.size()));
-  if (!zip) return items;
   const int count = CResourceManager::GetZipItemCount(zip);
   for (int index = 0; index < count; ++index) {
     DWORD size = 0;
@@ -48,6 +46,14 @@ std::map<std::string, std::string> ZipItems(const std::string& archive) {
     ::WideCharToMultiByte(CP_UTF8, 0, name, -1, narrow, MAX_PATH - 1, nullptr, nullptr);
     items[narrow] = data;
   }
+  return items;
+}
+
+// Every item of a ZIP archive held in memory, by name.
+std::map<std::string, std::string> ZipItems(const std::string& archive) {
+  void* zip = CResourceManager::GetZipHandleFromBuffer(archive.data(), DWORD(archive.size()));
+  if (!zip) return {};
+  const std::map<std::string, std::string> items = OpenZipItems(zip);
   CResourceManager::CloseZipHandle(zip);
   return items;
 }
@@ -210,9 +216,10 @@ TEST(BuiltSetup, CarriesThePayloadsDigestInItsImage) {
   EXPECT_TRUE(unpacked == linked);
 }
 
-// Unpacks the built setup, copied into a folder whose name the ANSI code page cannot spell, into
-// the user's real temp folder, twice, checked against the digest the packer wrote into it.
-TEST(BuiltSetup, ExtractionWritesTheEightItemsIntoANewFolderEachTime) {
+// Opens the payload of the built setup, copied into a folder whose name the ANSI code page cannot
+// spell, checked against the digest the packer wrote into it, twice: the eight items as built, read
+// from setup's own file and unpacked nowhere, not even into the user's TEMP.
+TEST(BuiltSetup, ExtractionOpensTheEightItemsAsBuilt) {
   kivtest::ScratchFolder folder;
   const std::wstring copy = folder / L"\u0915\\setup.exe";
   ASSERT_TRUE(::CreateDirectoryW((folder / L"\u0915").c_str(), nullptr));
@@ -221,29 +228,27 @@ TEST(BuiltSetup, ExtractionWritesTheEightItemsIntoANewFolderEachTime) {
   Seams().modulePath = copy;
   Seams().digest = PackedDigest(kivtest::ReadBytes(BuiltSetup()));
   seams.Install();
-  wchar_t temp[MAX_PATH] = {};
-  ::GetTempPathW(MAX_PATH, temp);
+  ASSERT_TRUE(::CreateDirectoryW((folder / L"temp").c_str(), nullptr));
+  setuptest::ScopedTemp temp(folder / L"temp\\");
 
-  CMainFrame frame;
-  std::vector<std::wstring> made;
+  setuptest::OpenFrame frame;
   for (int run = 0; run < 2; ++run) {
     kivtest::ExpectMessageBoxes boxes;
     ASSERT_TRUE(frame.ExtractPayload());
     EXPECT_TRUE(boxes.Boxes().empty());
-    const std::wstring made_now = frame.GetTempFolder().GetData();
-    made.push_back(made_now);
-    EXPECT_EQ(0u, made_now.find(std::wstring(temp) + L"quillmere~tmp~"));
-    EXPECT_EQ(L'\\', made_now.back());
+    const std::map<std::string, std::string> items = OpenZipItems(frame.m_pPayloadZip);
+    std::vector<std::string> names;
+    for (const auto& item : items) names.push_back(item.first);
+    EXPECT_EQ((std::vector<std::string>{"Quillmere.exe", "calendar.ini", "calendar.zip", "config.ini",
+                                        "resource.zip", "ruzedor.dll", "setup.ini", "uninst.exe"}),
+              names);
     const std::wstring program = quillmeretest::BuiltProgramFolder();
-    EXPECT_EQ((std::vector<std::wstring>{L"Quillmere.exe", L"calendar.ini", L"calendar.zip", L"config.ini",
-                                         L"resource.zip", L"ruzedor.dll", L"setup.ini", L"uninst.exe"}),
-              kivtest::ListTree(made_now));
-    EXPECT_EQ(kivtest::ReadBytes(program + L"Quillmere.exe"),
-              kivtest::ReadBytes(made_now + L"Quillmere.exe"));
-    EXPECT_EQ(FolderItems(program + L"calendar\\"), ZipItems(kivtest::ReadBytes(made_now + L"calendar.zip")));
+    EXPECT_TRUE(items.count("Quillmere.exe") &&
+                items.at("Quillmere.exe") == kivtest::ReadBytes(program + L"Quillmere.exe"));
+    EXPECT_EQ(FolderItems(program + L"calendar\\"),
+              ZipItems(items.count("calendar.zip") ? items.at("calendar.zip") : std::string()));
   }
-  EXPECT_NE(made[0], made[1]);
-  for (const std::wstring& folder_made : made) kivtest::RemoveTree(folder_made);
+  EXPECT_TRUE(kivtest::ListTree(folder / L"temp\\").empty());
 }
 
 // The wizard window a process shows, or null.
@@ -267,6 +272,52 @@ HWND WizardOf(DWORD process) {
   return search.found;
 }
 
+// A copy of the built setup run as a process of its own, in its folder. Closed through its wizard
+// when the holder goes, or ended when it has none.
+class StartedSetup {
+ public:
+  StartedSetup() {}
+  StartedSetup(const StartedSetup&) = delete;
+  StartedSetup& operator=(const StartedSetup&) = delete;
+  ~StartedSetup() { End(); }
+
+  bool Start(const std::wstring& path, const std::wstring& folder) {
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
+    std::wstring command = L"\"" + path + L"\"";
+    return ::CreateProcessW(path.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(),
+                            &startup, &started_) != FALSE;
+  }
+  HANDLE Process() const { return started_.hProcess; }
+  // The wizard window once it exists; null when the process ended first or the outer bound passed.
+  HWND Wizard() {
+    const DWORD start = ::GetTickCount();
+    while (started_.hProcess) {
+      if ((wizard_ = WizardOf(started_.dwProcessId))) return wizard_;
+      if (::GetTickCount() - start > kivtest::kEventWaitMs ||
+          ::WaitForSingleObject(started_.hProcess, 50) == WAIT_OBJECT_0)
+        break;
+    }
+    return nullptr;
+  }
+  // Closes the wizard as its close button does and waits for setup's end.
+  void End() {
+    if (!started_.hProcess) return;
+    if (wizard_) ::PostMessageW(wizard_, WM_CLOSE, 0, 0);
+    if (!wizard_ || ::WaitForSingleObject(started_.hProcess, kivtest::kEventWaitMs) != WAIT_OBJECT_0)
+      ::TerminateProcess(started_.hProcess, 1);
+    ::WaitForSingleObject(started_.hProcess, kivtest::kEventWaitMs);
+    ::CloseHandle(started_.hThread);
+    ::CloseHandle(started_.hProcess);
+    started_ = {};
+    wizard_ = nullptr;
+  }
+
+ private:
+  PROCESS_INFORMATION started_ = {};
+  HWND wizard_ = nullptr;
+};
+
 // A msimg32.dll that leaves a mark when it runs, put beside the built setup. Windows looks for a
 // DLL that is no known DLL of the system beside the program first; Wine is told to do the same for
 // msimg32 (native before its own), so the planted DLL would be the one that runs.
@@ -281,25 +332,39 @@ TEST(BuiltSetup, AMsimg32PlantedBesideSetupNeverRuns) {
   ASSERT_LT(had, 1024u);
   const std::wstring previous(overrides, had);
   ::SetEnvironmentVariableW(L"WINEDLLOVERRIDES", (previous + L";msimg32=n,b").c_str());
-  STARTUPINFOW startup = {};
-  startup.cb = sizeof(startup);
-  PROCESS_INFORMATION started = {};
-  std::wstring command = L"\"" + copy + L"\"";
-  const BOOL created = ::CreateProcessW(copy.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                                        folder.Path().c_str(), &startup, &started);
+  StartedSetup setup;
+  const bool created = setup.Start(copy, folder.Path());
   ::SetEnvironmentVariableW(L"WINEDLLOVERRIDES", had ? previous.c_str() : nullptr);
   ASSERT_TRUE(created);
   // setup loads its DLLs before its window shows, and shows it before its message loop waits.
-  ::WaitForInputIdle(started.hProcess, kivtest::kEventWaitMs);
-  const HWND wizard = WizardOf(started.dwProcessId);
-  EXPECT_TRUE(wizard);
+  ::WaitForInputIdle(setup.Process(), kivtest::kEventWaitMs);
+  EXPECT_TRUE(setup.Wizard());
   EXPECT_FALSE(kivtest::PathExists(folder / L"planted-ran"));
-  if (wizard) ::PostMessageW(wizard, WM_CLOSE, 0, 0);
-  if (!wizard || ::WaitForSingleObject(started.hProcess, kivtest::kEventWaitMs) != WAIT_OBJECT_0)
-    ::TerminateProcess(started.hProcess, 1);
-  ::WaitForSingleObject(started.hProcess, kivtest::kEventWaitMs);
-  ::CloseHandle(started.hThread);
-  ::CloseHandle(started.hProcess);
+}
+
+// The running setup holds the file it started from, found through its image's mapping: Windows'
+// own calls can neither rename it away (which a running program's file otherwise allows) nor write
+// it while the wizard shows. Once setup has ended, the file is free again.
+TEST(BuiltSetup, TheRunningSetupsFileCanBeNeitherRenamedNorWritten) {
+  kivtest::ScratchFolder folder;
+  const std::wstring copy = folder / L"setup.exe";
+  const std::wstring aside = copy + L".away";
+  ASSERT_TRUE(::CopyFileW(BuiltSetup().c_str(), copy.c_str(), FALSE));
+  StartedSetup setup;
+  ASSERT_TRUE(setup.Start(copy, folder.Path()));
+  // setup holds its file before it makes its window.
+  EXPECT_TRUE(setup.Wizard());
+  EXPECT_FALSE(::MoveFileExW(copy.c_str(), aside.c_str(), 0));
+  EXPECT_EQ(DWORD(ERROR_SHARING_VIOLATION), ::GetLastError());
+  {
+    CScopedFile file = {::CreateFileW(copy.c_str(), GENERIC_WRITE,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                      OPEN_EXISTING, 0, nullptr)};
+    EXPECT_EQ(INVALID_HANDLE_VALUE, file.handle);
+    EXPECT_EQ(DWORD(ERROR_SHARING_VIOLATION), ::GetLastError());
+  }
+  setup.End();
+  EXPECT_TRUE(::MoveFileExW(copy.c_str(), aside.c_str(), 0));
 }
 
 }  // namespace

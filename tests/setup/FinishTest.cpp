@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -7,6 +8,7 @@
 #include "setup/SetupTexts.h"
 #include "support/DialogWatch.h"
 #include "kivlib/basic/CheckBoxUI.h"
+#include "kivlib/collection/TabPanelUI.h"
 #include "kivlib/core/SystemMessageBox.h"
 
 using setuptest::SavedValue;
@@ -56,7 +58,8 @@ class FinishTest : public testing::Test {
     Seams().desktopSet = true;
     Seams().desktop = scratch_ / L"Desktop";
     ASSERT_TRUE(::CreateDirectoryW(Seams().desktop.c_str(), nullptr));
-    Seams().vistaOrLater = 0;
+    // A run without elevation, where setup starts the program itself.
+    Seams().elevation = kRunsUnelevated;
     ::DeleteFileW(Link().c_str());
     seams_.Install();
     ::RegDeleteKeyW(HKEY_CURRENT_USER, setuptest::kUninstallKey);
@@ -69,12 +72,8 @@ class FinishTest : public testing::Test {
     ::CoUninitialize();
   }
 
-  // A frame that installed: its folders are set, its temporary folder holds a file.
+  // A frame that installed into its folder.
   void Installed(setuptest::OpenFrame& frame) {
-    temp_ = scratch_ / L"quillmere~tmp~1\\";
-    setuptest::MakeFolders(temp_);
-    kivtest::WriteBytes(temp_ + L"setup.ini", "[CopyFile]\r\n");
-    frame.UseFolders(temp_, L"");
     frame.m_strInstallFolder = (scratch_ / L"Program Files\\Q\\").c_str();
     frame.m_bInstalled = true;
   }
@@ -91,11 +90,13 @@ class FinishTest : public testing::Test {
   }
   std::wstring Link() const { return Seams().desktop + L"\\Dalvenor.lnk"; }
   std::wstring Install() const { return std::wstring(wizard_.frame.m_strInstallFolder); }
-  // The folder the frame was given: the finish step forgets it once it is gone.
-  bool TempKept(const setuptest::OpenFrame&) const { return setuptest::FolderExists(temp_); }
+  // The finish page as the install leaves it, and a click on its button.
+  void ClickFinish() {
+    ASSERT_TRUE(wizard_.frame.m_pTabPanel->SelectItemByName(L"SETUP_FINISH"));
+    setuptest::PressButton(wizard_.frame, L"BTN_SETUP_FINAL");
+  }
 
   kivtest::ScratchFolder scratch_;
-  std::wstring temp_;
   setuptest::ScopedSeams seams_;
   setuptest::WizardWindow wizard_;
   SavedValue runValue_{setuptest::kRunKey, L"Quillmere"};
@@ -140,7 +141,6 @@ TEST_F(FinishTest, RegistersLinksAndClosesByTheBoxes) {
     } else {
       EXPECT_EQ("an older shortcut", kivtest::ReadBytes(Link())) << c.what;
     }
-    EXPECT_FALSE(TempKept(wizard_.frame)) << c.what;
     EXPECT_EQ(std::vector<UINT>{8}, wizard_.frame.closes) << c.what;
     EXPECT_TRUE(SystemBoxes().empty());
   }
@@ -154,7 +154,6 @@ TEST_F(FinishTest, WithoutTheBoxesOnlyTheUninstallEntryIsWritten) {
   EXPECT_EQ(L"Tarnwick", Value(setuptest::kUninstallKey, L"Publisher"));
   EXPECT_EQ(L"untouched", Value(setuptest::kRunKey, L"Quillmere"));
   EXPECT_FALSE(kivtest::PathExists(Link()));
-  EXPECT_FALSE(TempKept(frame));
   EXPECT_EQ(std::vector<UINT>{8}, frame.closes);
 }
 
@@ -169,34 +168,6 @@ TEST_F(FinishTest, WithoutAnInstallNothingIsRegisteredLinkedOrStarted) {
   EXPECT_FALSE(kivtest::PathExists(Link()));
   // The start box is ticked and nothing is installed there: a start would fail with a box.
   EXPECT_TRUE(SystemBoxes().empty());
-  EXPECT_FALSE(TempKept(wizard_.frame));
-  EXPECT_EQ(std::vector<UINT>{8}, wizard_.frame.closes);
-}
-
-TEST_F(FinishTest, ARunKeyThatCannotBeOpenedEndsTheStepWithTheWindowOpen) {
-  ASSERT_TRUE(wizard_.Ready());
-  Seams().failRunKey = true;
-  Seams().runKeyStatus = ERROR_ACCESS_DENIED;
-  seams_.Install();
-  Installed(wizard_.frame);
-  wizard_.frame.FinishInstall();
-  EXPECT_EQ(L"Tarnwick", Value(setuptest::kUninstallKey, L"Publisher"));
-  EXPECT_FALSE(kivtest::PathExists(Link()));
-  EXPECT_TRUE(SystemBoxes().empty());
-  EXPECT_TRUE(TempKept(wizard_.frame));
-  EXPECT_TRUE(wizard_.frame.closes.empty());
-}
-
-TEST_F(FinishTest, AnEmptyDesktopFolderMakesNoShortcutAndNoMessage) {
-  ASSERT_TRUE(wizard_.Ready());
-  Seams().desktop.clear();
-  seams_.Install();
-  InstalledForAShortcut();
-  kivtest::ExpectMessageBoxes boxes;
-  wizard_.frame.FinishInstall();
-  EXPECT_TRUE(boxes.Boxes().empty());
-  EXPECT_FALSE(kivtest::PathExists(scratch_ / L"Dalvenor.lnk"));
-  EXPECT_FALSE(kivtest::PathExists(L"Dalvenor.lnk"));
   EXPECT_EQ(std::vector<UINT>{8}, wizard_.frame.closes);
 }
 
@@ -211,38 +182,79 @@ DWORD PlantedLinkAttributes(HANDLE item, LPCWSTR path) {
              : information.dwFileAttributes;
 }
 
-TEST_F(FinishTest, AShortcutIsNotSavedThroughALinkUnderItsName) {
+// A Run value or a shortcut the finish could not make is said in its box, and ends the step with
+// the window open on its page: nothing after it runs, the program is not started, and the user may
+// clear the box or try again. The desktop is the user's shell folder, which they can point
+// anywhere (the all-users Startup folder, say); outside their profile folder, or through a link
+// planted under the shortcut's name, no shortcut is made either.
+TEST_F(FinishTest, EveryFinishFailureIsShownAndEndsTheStep) {
   ASSERT_TRUE(wizard_.Ready());
-  InstalledForAShortcut();
-  ASSERT_TRUE(kivtest::WriteBytes(Link(), "what the link points to"));
-  g_plantedLink = Link();
-  const tagFOLDERTREEFUNCS functions = {PlantedLinkAttributes, nullptr, nullptr};
-  SetFolderTreeFunctions(&functions);
-  kivtest::ExpectMessageBoxes boxes;
-  wizard_.frame.FinishInstall();
-  SetFolderTreeFunctions(nullptr);
-  // No shortcut and no message, as for any shortcut that cannot be made; the rest goes on.
-  EXPECT_TRUE(boxes.Boxes().empty());
-  EXPECT_EQ("what the link points to", kivtest::ReadBytes(Link()));
-  EXPECT_EQ(L"Tarnwick", Value(setuptest::kUninstallKey, L"Publisher"));
-  EXPECT_EQ(std::vector<UINT>{8}, wizard_.frame.closes);
-}
-
-// The desktop comes from the user's shell folders, which they can point anywhere (the all-users
-// Startup folder, say): outside their profile folder no shortcut is made, and nothing is said.
-TEST_F(FinishTest, AShortcutIsMadeOnlyInsideTheUsersProfileFolder) {
-  ASSERT_TRUE(wizard_.Ready());
-  Seams().profileSet = true;
-  Seams().profile = scratch_ / L"home\\me";
-  ASSERT_TRUE(setuptest::MakeFolders(Seams().profile + L"\\"));
-  seams_.Install();
-  InstalledForAShortcut();
-  kivtest::ExpectMessageBoxes boxes;
-  wizard_.frame.FinishInstall();
-  EXPECT_TRUE(boxes.Boxes().empty());
-  EXPECT_FALSE(kivtest::PathExists(Link()));
-  EXPECT_EQ(L"Tarnwick", Value(setuptest::kUninstallKey, L"Publisher"));
-  EXPECT_EQ(std::vector<UINT>{8}, wizard_.frame.closes);
+  struct Case {
+    const char* what;
+    std::function<void()> arrange;
+    std::wstring message;
+    // Whether the Run value was written before the failure.
+    bool runWritten;
+  };
+  const std::wstring planted = Link();
+  const Case cases[] = {
+      {"a Run key that cannot be opened",
+       [] {
+         Seams().failRunKey = true;
+         Seams().runKeyStatus = ERROR_ACCESS_DENIED;
+       },
+       setuptexts::kRunValueNotWritten, false},
+      {"a Run value that cannot be written", [] { Seams().readOnlyRunKey = true; },
+       setuptexts::kRunValueNotWritten, false},
+      {"no desktop folder", [] { Seams().desktop.clear(); }, setuptexts::kShortcutNotMade, true},
+      {"a desktop outside the profile folder",
+       [this] {
+         Seams().profileSet = true;
+         Seams().profile = scratch_ / L"home\\me";
+         ASSERT_TRUE(setuptest::MakeFolders(Seams().profile + L"\\"));
+       },
+       setuptexts::kShortcutNotMade, true},
+      {"a link under the shortcut's name",
+       [&planted] {
+         ASSERT_TRUE(kivtest::WriteBytes(planted, "what the link points to"));
+         g_plantedLink = planted;
+         static const tagFOLDERTREEFUNCS functions = {PlantedLinkAttributes, nullptr, nullptr};
+         SetFolderTreeFunctions(&functions);
+       },
+       setuptexts::kShortcutNotMade, true},
+  };
+  for (const Case& c : cases) {
+    const std::wstring desktop = Seams().desktop;
+    Seams() = setuptest::SeamState();
+    Seams().desktopSet = true;
+    Seams().desktop = desktop;
+    Seams().elevation = kRunsUnelevated;
+    Seams().watchStarts = true;
+    c.arrange();
+    seams_.Install();
+    Installed(wizard_.frame);
+    wizard_.frame.closes.clear();
+    ::RegDeleteKeyW(HKEY_CURRENT_USER, setuptest::kUninstallKey);
+    SavedValue::Write(setuptest::kRunKey, L"Quillmere", L"untouched");
+    Tick(L"CHECK_STARTUP_RUN", true);
+    Tick(L"CHECK_DESKTOP_LINK", true);
+    Tick(L"CHECK_RUN_APP", true);
+    kivtest::ExpectMessageBoxes boxes;
+    ClickFinish();
+    SetFolderTreeFunctions(nullptr);
+    EXPECT_EQ(std::vector<std::wstring>{c.message}, setuptest::Messages(boxes)) << c.what;
+    for (const kivtest::RecordedBox& box : boxes.Boxes()) EXPECT_EQ(1u, box.type) << c.what;
+    EXPECT_EQ(L"Tarnwick", Value(setuptest::kUninstallKey, L"Publisher")) << c.what;
+    EXPECT_EQ(c.runWritten, Value(setuptest::kRunKey, L"Quillmere") != L"untouched") << c.what;
+    EXPECT_NE(Install() + L"Quillmere.exe", LinkTarget(Link())) << c.what;
+    EXPECT_TRUE(Seams().startedFiles.empty()) << c.what;
+    EXPECT_TRUE(SystemBoxes().empty()) << c.what;
+    EXPECT_TRUE(wizard_.frame.closes.empty()) << c.what;
+    if (kivtest::PathExists(planted)) {
+      EXPECT_EQ("what the link points to", kivtest::ReadBytes(planted)) << c.what;
+    }
+    ::DeleteFileW(Link().c_str());
+  }
 }
 
 HRESULT NoTaskService(void** service) {
@@ -252,8 +264,8 @@ HRESULT NoTaskService(void** service) {
 
 // Every failure of the finish step is said, and none is followed by what a finished install does.
 // An uninstall entry that cannot be written ends the step with the window open, so that the user
-// may try again; a start that cannot be registered on Vista and later says so as a failed direct
-// start does, then cleans up and closes.
+// may try again; a start task that cannot be registered by an elevated setup says so as a failed
+// direct start does, then closes.
 TEST_F(FinishTest, AFailedRegistrationOrStartTaskIsShown) {
   ASSERT_TRUE(wizard_.Ready());
   struct Case {
@@ -271,7 +283,7 @@ TEST_F(FinishTest, AFailedRegistrationOrStartTaskIsShown) {
   for (const Case& c : cases) {
     Seams().failUninstallKey = c.failUninstall;
     Seams().uninstallKeyStatus = c.failUninstall ? ERROR_ACCESS_DENIED : ERROR_SUCCESS;
-    Seams().vistaOrLater = 1;
+    Seams().elevation = kRunsElevated;
     Seams().createTaskService = c.failTask ? NoTaskService : nullptr;
     seams_.Install();
     Installed(wizard_.frame);
@@ -290,9 +302,67 @@ TEST_F(FinishTest, AFailedRegistrationOrStartTaskIsShown) {
     // Nothing a finished install does follows a failed registration.
     EXPECT_EQ(c.failUninstall, Value(setuptest::kRunKey, L"Quillmere") == L"untouched") << c.what;
     EXPECT_EQ(c.failUninstall, !kivtest::PathExists(Link())) << c.what;
-    EXPECT_EQ(c.failUninstall, TempKept(wizard_.frame)) << c.what;
     EXPECT_EQ(c.closed ? std::vector<UINT>{8} : std::vector<UINT>{}, wizard_.frame.closes) << c.what;
     ::DeleteFileW(Link().c_str());
+  }
+}
+
+bool g_taskAsked = false;
+HRESULT NoteTaskService(void** service) {
+  g_taskAsked = true;
+  return NoTaskService(service);
+}
+
+// Whether setup starts the program itself is for its token to say, whatever version Windows
+// answers: a compatibility layer for setup's path, which any process of the user can set, makes the
+// version calls say XP (the seam's "not Vista" here). Elevated, setup only asks the Task Scheduler
+// to start it as the user (here one that cannot be had: the failure is said and nothing starts).
+// Without elevation, or on a system that has none, setup starts the installed file by its full
+// path, never by a bare name that the shell's search would decide.
+TEST_F(FinishTest, TheTokenNotTheVersionDecidesWhoStartsTheProgram) {
+  ASSERT_TRUE(wizard_.Ready());
+  struct Case {
+    const char* what;
+    int vista;
+    SetupElevation elevation;
+    bool task;
+  };
+  const Case cases[] = {
+      {"elevated, the version says XP", 0, kRunsElevated, true},
+      {"elevated, the version says Vista", 1, kRunsElevated, true},
+      {"unelevated, the version says Vista", 1, kRunsUnelevated, false},
+      {"a system without elevation", 0, kNoElevationOnSystem, false},
+  };
+  for (const Case& c : cases) {
+    Seams().vistaOrLater = c.vista;
+    Seams().elevation = c.elevation;
+    Seams().watchStarts = true;
+    Seams().startedFiles.clear();
+    Seams().startedFolders.clear();
+    Seams().createTaskService = NoteTaskService;
+    seams_.Install();
+    g_taskAsked = false;
+    Installed(wizard_.frame);
+    wizard_.frame.closes.clear();
+    SystemBoxes().clear();
+    Tick(L"CHECK_STARTUP_RUN", false);
+    Tick(L"CHECK_DESKTOP_LINK", false);
+    Tick(L"CHECK_RUN_APP", true);
+    kivtest::ExpectMessageBoxes boxes;
+    ClickFinish();
+    EXPECT_TRUE(boxes.Boxes().empty()) << c.what;
+    EXPECT_EQ(c.task, g_taskAsked) << c.what;
+    const std::vector<std::wstring> started = {L"\"" + Install() + L"Quillmere.exe\""};
+    EXPECT_EQ(c.task ? std::vector<std::wstring>{} : started, Seams().startedFiles) << c.what;
+    EXPECT_EQ(c.task ? std::vector<std::wstring>{} : std::vector<std::wstring>{Install()},
+              Seams().startedFolders)
+        << c.what;
+    std::vector<std::wstring> systemMessages;
+    for (const SystemBox& box : SystemBoxes()) systemMessages.push_back(box.text);
+    EXPECT_EQ(c.task ? std::vector<std::wstring>{setuptexts::kStartFailed} : std::vector<std::wstring>{},
+              systemMessages)
+        << c.what;
+    EXPECT_EQ(std::vector<UINT>{8}, wizard_.frame.closes) << c.what;
   }
 }
 
@@ -317,7 +387,6 @@ TEST_F(FinishTest, AFailedDirectStartShowsItsBoxAndStillCleansUp) {
   EXPECT_EQ(L"启动Dalvenor程序(x86)失败！", SystemBoxes()[0].text);
   EXPECT_EQ(L"提示", SystemBoxes()[0].caption);
   EXPECT_EQ(UINT(MB_ICONERROR), SystemBoxes()[0].type);
-  EXPECT_FALSE(TempKept(wizard_.frame));
   EXPECT_EQ(std::vector<UINT>{8}, wizard_.frame.closes);
 }
 

@@ -125,9 +125,7 @@ class InstallTest : public testing::Test {
   void SetUp() override {
     ASSERT_TRUE(wizard_.Ready());
     Seams().modulePath = scratch_ / L"Setup.exe";
-    Seams().tempPath = scratch_ / L"temp\\";
-    Seams().randomValues = {0x5e7};
-    ASSERT_TRUE(::CreateDirectoryW(Seams().tempPath.c_str(), nullptr));
+    ASSERT_TRUE(::CreateDirectoryW(Temp().c_str(), nullptr));
     seams_.Install();
     SetPayload("[CopyFile]\r\nQuillmere.exe=Quillmere.exe\r\n");
   }
@@ -166,7 +164,11 @@ class InstallTest : public testing::Test {
     }
   }
 
+  // The user's TEMP while the test runs: nothing of an install lands there.
+  std::wstring Temp() const { return scratch_ / L"temp\\"; }
+
   kivtest::ScratchFolder scratch_;
+  setuptest::ScopedTemp temp_{scratch_ / L"temp\\"};
   setuptest::ScopedSeams seams_;
   setuptest::WizardWindow wizard_;
 };
@@ -221,7 +223,24 @@ TEST_F(InstallTest, InstallsIntoTheNormalisedFolderAndEndsOnTheFinishPage) {
   EXPECT_EQ(99, wizard_.frame.m_pProgress->GetCurValue());
   EXPECT_STREQ(L"注册安装信息", wizard_.frame.m_pProgressText->GetText());
   EXPECT_TRUE(wizard_.frame.m_bInstalled);
-  EXPECT_EQ(Seams().tempPath + L"quillmere~tmp~5E7\\", std::wstring(wizard_.frame.GetTempFolder().GetData()));
+  EXPECT_TRUE(kivtest::ListTree(Temp()).empty());
+}
+
+// Nothing of the payload is unpacked anywhere before it is installed, so a TEMP that cannot be
+// written (a full or read-only volume, or here a file where the folder should be) stops nothing.
+TEST_F(InstallTest, ATempThatCannotBeWrittenStopsNoInstall) {
+  const std::wstring file = scratch_ / L"temp-is-a-file";
+  ASSERT_TRUE(kivtest::WriteBytes(file, "not a folder"));
+  setuptest::ScopedTemp temp(file + L"\\");
+  const std::wstring folder = scratch_ / L"no temp\\";
+  SetFolder(folder);
+  kivtest::ExpectMessageBoxes boxes;
+  Press();
+  EXPECT_TRUE(boxes.Boxes().empty());
+  EXPECT_TRUE(wizard_.frame.m_bInstalled);
+  EXPECT_TRUE(Page()->IsName(L"SETUP_FINISH"));
+  EXPECT_EQ("program", kivtest::ReadBytes(folder + L"Quillmere.exe"));
+  EXPECT_EQ("not a folder", kivtest::ReadBytes(file));
 }
 
 // A step that fails after the progress page showed: its text in a box and on the page, both
@@ -298,8 +317,7 @@ TEST_F(InstallTest, EveryFailedStepIsShownAndNothingClaimsSuccess) {
         << c.what;
     for (const wchar_t* box : {L"CHECK_STARTUP_RUN", L"CHECK_DESKTOP_LINK", L"CHECK_RUN_APP"})
       EXPECT_FALSE(wizard.frame.FindControlFromNameMap(box)->IsVisible()) << c.what;
-    EXPECT_TRUE(wizard.frame.GetTempFolder().IsEmpty()) << c.what;
-    EXPECT_TRUE(kivtest::ListTree(Seams().tempPath).empty()) << c.what;
+    EXPECT_TRUE(kivtest::ListTree(Temp()).empty()) << c.what;
     // The folders this install made and left empty go again, every one of them.
     EXPECT_EQ(c.copied, FolderExists(folder)) << c.what;
     EXPECT_EQ(c.copied, kivtest::PathExists(top)) << c.what;
@@ -359,7 +377,7 @@ TEST_F(InstallTest, ARelativeFolderIsRefusedBeforeAnythingIsMade) {
     if (!c.wouldBe.empty()) {
       EXPECT_FALSE(kivtest::PathExists(c.wouldBe)) << kivtest::Text(c.typed.c_str());
     }
-    EXPECT_TRUE(kivtest::ListTree(Seams().tempPath).empty()) << kivtest::Text(c.typed.c_str());
+    EXPECT_TRUE(kivtest::ListTree(Temp()).empty()) << kivtest::Text(c.typed.c_str());
     EXPECT_EQ(scratchBefore, kivtest::ListTree(scratch_.Path())) << kivtest::Text(c.typed.c_str());
   }
 }
@@ -379,46 +397,7 @@ TEST_F(InstallTest, AFolderWithALinkOnItsWayIsRefusedBeforeAnythingIsMade) {
             setuptest::Messages(boxes));
   EXPECT_TRUE(Page()->IsName(L"SETUP_ONEKEY_INSTALL"));
   EXPECT_TRUE(kivtest::ListTree(scratch_ / L"linked\\").empty());
-  EXPECT_TRUE(kivtest::ListTree(Seams().tempPath).empty());
-}
-
-TEST_F(InstallTest, ClosingTheWindowRemovesTheTemporaryFolder) {
-  setuptest::WizardWindow wizard;
-  ASSERT_TRUE(wizard.Ready());
-  wizard.frame.m_pPathControl->SetText((scratch_ / L"closed").c_str());
-  ASSERT_TRUE(wizard.frame.RunInstall());
-  const std::wstring temp(wizard.frame.GetTempFolder().GetData());
-  ASSERT_TRUE(FolderExists(temp));
-  // The close button, or any other way the window goes, before the finish step.
-  ::DestroyWindow(wizard.frame.GetHWND());
-  EXPECT_FALSE(kivtest::PathExists(temp));
-  EXPECT_TRUE(kivtest::ListTree(Seams().tempPath).empty());
-}
-
-// Logging off ends setup without WM_DESTROY; the files the payload left carry attributes that
-// keep them from an ordinary delete.
-TEST_F(InstallTest, TheEndOfTheSessionRemovesTheTemporaryFolderWhateverItHolds) {
-  setuptest::WizardWindow wizard;
-  ASSERT_TRUE(wizard.Ready());
-  wizard.frame.m_pPathControl->SetText((scratch_ / L"session").c_str());
-  ASSERT_TRUE(wizard.frame.RunInstall());
-  const std::wstring temp(wizard.frame.GetTempFolder().GetData());
-  ASSERT_TRUE(MakeFolders(temp + L"sub\\"));
-  ASSERT_TRUE(kivtest::WriteBytes(temp + L"sub\\inner.txt", "i"));
-  ASSERT_TRUE(::SetFileAttributesW((temp + L"setup.ini").c_str(),
-                                   FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY));
-  ASSERT_TRUE(::SetFileAttributesW((temp + L"Quillmere.exe").c_str(), FILE_ATTRIBUTE_SYSTEM));
-  ASSERT_TRUE(::SetFileAttributesW((temp + L"sub\\inner.txt").c_str(), FILE_ATTRIBUTE_READONLY));
-  ASSERT_TRUE(
-      ::SetFileAttributesW((temp + L"sub").c_str(), FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_SYSTEM));
-
-  // A session that goes on keeps the install as it is.
-  ::SendMessageW(wizard.frame.GetHWND(), WM_ENDSESSION, FALSE, 0);
-  EXPECT_TRUE(FolderExists(temp));
-  ::SendMessageW(wizard.frame.GetHWND(), WM_ENDSESSION, TRUE, 0);
-  EXPECT_FALSE(kivtest::PathExists(temp));
-  EXPECT_TRUE(kivtest::ListTree(Seams().tempPath).empty());
-  EXPECT_TRUE(wizard.frame.GetTempFolder().IsEmpty());
+  EXPECT_TRUE(kivtest::ListTree(Temp()).empty());
 }
 
 TEST_F(InstallTest, RefusalsOfTheFolderAndTheLayout) {
@@ -518,7 +497,7 @@ TEST_F(InstallTest, RefusalsOfTheFolderAndTheLayout) {
   finishPage->SetName(L"SETUP_FINISH");
 }
 
-// What a program of the user plants, in setup's place or in the temporary folder: an uninstaller
+// What a program of the user plants in setup's place: an uninstaller
 // of its own, which the administrator later runs, and a DLL that the installed program would load.
 std::vector<kivtest::ZipItem> PlantedItems(const std::string& calendar) {
   return {{"setup.ini",
@@ -566,7 +545,9 @@ TEST_F(PlantedTest, ASwappedSetupFileIsNeverInstalledFrom) {
   const Case cases[] = {
       // Setup holds its file from its start-up: the file it reads is the one it started as.
       {"swapped after start-up", false, true, {}},
-      // The digest in setup's image then refuses what it reads.
+      // The stand-in names the image's file by setup's name, which then leads to the planted file
+      // (on Windows the mapping's name follows the renamed file): the digest in setup's image
+      // refuses what it reads.
       {"swapped before start-up",
        true,
        false,
@@ -602,36 +583,6 @@ TEST_F(PlantedTest, ASwappedSetupFileIsNeverInstalledFrom) {
   }
 }
 
-// Whatever a write of setup's hits, the planted items go into the temporary folder first.
-std::wstring g_plantInFolder;
-std::vector<kivtest::ZipItem> g_itemsToPlant;
-BOOL WINAPI PlantingWrite(HANDLE file, LPCVOID data, DWORD size, LPDWORD written, LPOVERLAPPED overlapped) {
-  if (!g_plantInFolder.empty() && FolderExists(g_plantInFolder)) {
-    for (const kivtest::ZipItem& item : g_itemsToPlant)
-      kivtest::WriteBytes(g_plantInFolder + std::wstring(item.name.begin(), item.name.end()), item.data);
-  }
-  return ::WriteFile(file, data, size, written, overlapped);
-}
-
-// The payload is unpacked into a folder under the user's TEMP too, which they may point at a
-// volume that keeps no access list (a USB stick): a program of theirs can rewrite what was
-// unpacked there before setup uses it. Wine keeps no access list either, so a plain write stands
-// in: every write setup makes first rewrites the temporary folder's items with the planted ones.
-TEST_F(PlantedTest, AnItemRewrittenAfterItsUnpackingIsNotInstalled) {
-  const std::wstring folder = scratch_ / L"rewritten\\";
-  SetFolder(folder);
-  g_plantInFolder = Seams().tempPath + L"quillmere~tmp~5E7\\";
-  g_itemsToPlant = planted_;
-  const KivLib::WriteFileFunc before = KivLib::SetFileWriteFunc(PlantingWrite);
-  kivtest::ExpectMessageBoxes boxes;
-  Press();
-  KivLib::SetFileWriteFunc(before);
-  g_plantInFolder.clear();
-  EXPECT_TRUE(boxes.Boxes().empty());
-  EXPECT_TRUE(wizard_.frame.m_bInstalled);
-  ExpectOnlyOriginalItems(folder, true, "rewritten in the temporary folder");
-}
-
 // One byte of the payload changed after the packing, where no check sum of an item sees it (the
 // time of the first item): the digest refuses it, with one box, and nothing is installed.
 TEST_F(PlantedTest, APayloadOneByteOffItsDigestInstallsNothing) {
@@ -649,7 +600,7 @@ TEST_F(PlantedTest, APayloadOneByteOffItsDigestInstallsNothing) {
   EXPECT_FALSE(wizard_.frame.m_bInstalled);
   ExpectOnlyOriginalItems(folder, false, "one byte off");
   EXPECT_FALSE(kivtest::PathExists(folder));
-  EXPECT_TRUE(kivtest::ListTree(Seams().tempPath).empty());
+  EXPECT_TRUE(kivtest::ListTree(Temp()).empty());
 }
 
 // Any process of the user can write the Run value and put a program file where it points: a
@@ -705,7 +656,7 @@ TEST_F(InstallTest, AProposedFolderUsersCanChangeIsInstalledIntoOnlyWhenTheUserS
         << c.what;
     if (!c.installed) {
       EXPECT_TRUE(wizard.frame.m_pTabPanel->GetCurSelItem()->IsName(L"SETUP_ONEKEY_INSTALL")) << c.what;
-      EXPECT_TRUE(kivtest::ListTree(Seams().tempPath).empty()) << c.what;
+      EXPECT_TRUE(kivtest::ListTree(Temp()).empty()) << c.what;
     }
   }
 }

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -21,8 +20,6 @@ class PayloadTest : public testing::Test {
   void SetUp() override {
     Seams().watchAllocation = true;
     Seams().modulePath = folder_ / L"Setup.exe";
-    Seams().tempPath = folder_ / L"temp\\";
-    ASSERT_TRUE(::CreateDirectoryW(Seams().tempPath.c_str(), nullptr));
     seams_.Install();
   }
 
@@ -153,17 +150,13 @@ TEST(PayloadNames, TheFallbackIsSetupsPathLowerCasedWithZipForExe) {
 TEST_F(PayloadTest, ExtractionFallsBackToTheZipBesideSetup) {
   ASSERT_TRUE(kivtest::WriteBytes(Self(), "MZ an unpacked build"));
   ASSERT_TRUE(kivtest::WriteZip(folder_ / L"setup.zip", {{"setup.ini", "ini"}, {"skins/calendar.zip", "c"}}));
-  Seams().randomValues = {0xABC};
   PackedFor(kivtest::ReadBytes(folder_ / L"setup.zip"));
+  const std::vector<std::wstring> before = kivtest::ListTree(folder_.Parent());
   kivtest::ExpectMessageBoxes boxes;
   ASSERT_TRUE(frame_.ExtractPayload());
   EXPECT_TRUE(boxes.Boxes().empty());
-  EXPECT_EQ(Seams().tempPath + L"quillmere~tmp~ABC\\", std::wstring(frame_.GetTempFolder().GetData()));
-  const std::vector<std::wstring> expected = {L"quillmere~tmp~ABC", L"quillmere~tmp~ABC\\setup.ini",
-                                              L"quillmere~tmp~ABC\\skins",
-                                              L"quillmere~tmp~ABC\\skins\\calendar.zip"};
-  EXPECT_EQ(expected, kivtest::ListTree(Seams().tempPath));
-  EXPECT_EQ("ini", kivtest::ReadBytes(frame_.GetTempFolder().GetData() + std::wstring(L"setup.ini")));
+  // Read, never unpacked anywhere.
+  EXPECT_EQ(before, kivtest::ListTree(folder_.Parent()));
 }
 
 TEST_F(PayloadTest, ADamagedPayloadStillFallsBackAndNothingLeftFails) {
@@ -174,7 +167,6 @@ TEST_F(PayloadTest, ADamagedPayloadStillFallsBackAndNothingLeftFails) {
     kivtest::ExpectMessageBoxes boxes;
     EXPECT_FALSE(frame_.ExtractPayload());
     EXPECT_EQ(std::vector<std::wstring>{setuptexts::kPayloadAltered}, setuptest::Messages(boxes));
-    EXPECT_TRUE(frame_.GetTempFolder().IsEmpty());
   }
   ASSERT_TRUE(kivtest::WriteBytes(folder_ / L"setup.zip", fallback));
   kivtest::ExpectMessageBoxes boxes;
@@ -184,7 +176,7 @@ TEST_F(PayloadTest, ADamagedPayloadStillFallsBackAndNothingLeftFails) {
 
 // What setup installs must be what it was packed with: the appended archive or the ZIP beside it
 // one byte off the digest in setup's image, or a setup that carries no digest at all, installs
-// nothing, and no temporary folder is made.
+// nothing.
 TEST_F(PayloadTest, OnlyBytesThatMatchThePackedDigestAreUnpacked) {
   const std::string archive = Zip({{"setup.ini", "ini"}, {"uninst.exe", "the uninstaller"}});
   std::string oneByteOff = archive;
@@ -206,7 +198,6 @@ TEST_F(PayloadTest, OnlyBytesThatMatchThePackedDigestAreUnpacked) {
       {"a setup never packed", Packed(archive, uint32_t(archive.size())), archive, false,
        setuptexts::kPayloadUnchecked},
   };
-  Seams().randomValues = {0x7A};
   for (const Case& c : cases) {
     ASSERT_TRUE(kivtest::WriteBytes(Self(), c.self)) << c.what;
     ::DeleteFileW((folder_ / L"setup.zip").c_str());
@@ -220,41 +211,14 @@ TEST_F(PayloadTest, OnlyBytesThatMatchThePackedDigestAreUnpacked) {
     kivtest::ExpectMessageBoxes boxes;
     EXPECT_FALSE(frame.ExtractPayload()) << c.what;
     EXPECT_EQ(std::vector<std::wstring>{c.message}, setuptest::Messages(boxes)) << c.what;
-    EXPECT_TRUE(frame.GetTempFolder().IsEmpty()) << c.what;
-    EXPECT_TRUE(kivtest::ListTree(Seams().tempPath).empty()) << c.what;
   }
 }
 
-TEST_F(PayloadTest, TheTemporaryFolderIsAlwaysANewOne) {
-  // A folder planted under the first name is passed over; each extraction gets its own.
-  Seams().randomValues = {0x1F, 0x2E, 0x3D};
-  seams_.Install();
-  ASSERT_TRUE(::CreateDirectoryW((Seams().tempPath + L"quillmere~tmp~1F").c_str(), nullptr));
-  ASSERT_TRUE(kivtest::WriteBytes(Seams().tempPath + L"quillmere~tmp~1F\\planted.txt", "p"));
-  ASSERT_TRUE(frame_.CreateTempFolder());
-  EXPECT_EQ(Seams().tempPath + L"quillmere~tmp~2E\\", std::wstring(frame_.GetTempFolder().GetData()));
-  ASSERT_TRUE(frame_.CreateTempFolder());
-  EXPECT_EQ(Seams().tempPath + L"quillmere~tmp~3D\\", std::wstring(frame_.GetTempFolder().GetData()));
-  EXPECT_EQ("p", kivtest::ReadBytes(Seams().tempPath + L"quillmere~tmp~1F\\planted.txt"));
-
-  // Only names that exist already: no folder, and the install stops with its message.
-  Seams().randomValues = {0x1F};
-  seams_.Install();
-  EXPECT_FALSE(frame_.CreateTempFolder());
-  EXPECT_TRUE(frame_.GetTempFolder().IsEmpty());
-  ASSERT_TRUE(kivtest::WriteZip(folder_ / L"setup.zip", {{"setup.ini", "ini"}}));
-  PackedFor(kivtest::ReadBytes(folder_ / L"setup.zip"));
-  ASSERT_TRUE(kivtest::WriteBytes(Self(), "MZ an unpacked build"));
-  kivtest::ExpectMessageBoxes boxes;
-  EXPECT_FALSE(frame_.ExtractPayload());
-  EXPECT_EQ(std::vector<std::wstring>{L"安装时创建临时目录出现错误"}, setuptest::Messages(boxes));
-}
-
-TEST_F(PayloadTest, CraftedNamesStayInsideTheTemporaryFolderAndFailTheExtraction) {
+// A name that would climb out of the folder it is installed into marks an archive setup was never
+// packed with: the extraction fails, and nothing is written anywhere.
+TEST_F(PayloadTest, CraftedNamesFailTheExtraction) {
   const bool driveFileExisted = kivtest::PathExists(L"C:\\x.txt");
   const bool rootFileExisted = kivtest::PathExists(L"C:\\abs.txt");
-  Seams().randomValues = {0x77};
-  seams_.Install();
   for (const char* crafted : {"..\\evil.txt", "/abs.txt", "C:/x.txt", "con.txt", "ok/b.txt:s"}) {
     const std::string archive = Zip({{"setup.ini", "ini"}, {crafted, "1"}, {"ok/a.txt", "6"}});
     ASSERT_TRUE(kivtest::WriteBytes(Self(), Packed(archive, uint32_t(archive.size()))));
@@ -265,44 +229,32 @@ TEST_F(PayloadTest, CraftedNamesStayInsideTheTemporaryFolderAndFailTheExtraction
     EXPECT_FALSE(frame.ExtractPayload()) << crafted;
     EXPECT_EQ(std::vector<std::wstring>{L"安装时安装资源包格式不正确"}, setuptest::Messages(boxes))
         << crafted;
-    std::vector<std::wstring> expected = before;
-    for (const wchar_t* made : {L"work\\temp\\quillmere~tmp~77", L"work\\temp\\quillmere~tmp~77\\setup.ini"})
-      expected.push_back(made);
-    std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(expected, kivtest::ListTree(folder_.Parent())) << crafted;
+    EXPECT_EQ(before, kivtest::ListTree(folder_.Parent())) << crafted;
     EXPECT_EQ(driveFileExisted, kivtest::PathExists(L"C:\\x.txt"));
     EXPECT_EQ(rootFileExisted, kivtest::PathExists(L"C:\\abs.txt"));
-    frame.RemoveTempFolder();
   }
 }
 
-TEST_F(PayloadTest, AnItemThatCannotBeWrittenFailsTheExtraction) {
-  // The second item needs a folder where the first one is a file.
-  const std::string archive = Zip({{"setup.ini", "ini"}, {"a.txt", "a"}, {"a.txt/b.txt", "b"}});
-  ASSERT_TRUE(kivtest::WriteBytes(Self(), Packed(archive, uint32_t(archive.size()))));
-  Seams().randomValues = {0x78};
-  PackedFor(archive);
-  kivtest::ExpectMessageBoxes boxes;
-  EXPECT_FALSE(frame_.ExtractPayload());
-  EXPECT_EQ(std::vector<std::wstring>{L"安装时安装资源包格式不正确"}, setuptest::Messages(boxes));
-}
-
-TEST_F(PayloadTest, TheTemporaryFolderCannotBeRenamedOrReplacedUntilItsRemoval) {
-  Seams().randomValues = {0x79};
-  seams_.Install();
-  ASSERT_TRUE(frame_.CreateTempFolder());
-  const std::wstring temp(frame_.GetTempFolder().GetData());
-  const std::wstring bare = temp.substr(0, temp.size() - 1);
-  // The user's move: rename it away (their own temporary folder lets them) and put theirs there.
-  EXPECT_FALSE(::MoveFileW(bare.c_str(), (bare + L"-away").c_str()));
-  EXPECT_FALSE(::RemoveDirectoryW(bare.c_str()));
-  EXPECT_TRUE(setuptest::FolderExists(temp));
-  // Unpacking and reading inside go on.
-  ASSERT_TRUE(kivtest::WriteBytes(temp + L"setup.ini", "ini"));
-  EXPECT_EQ("ini", kivtest::ReadBytes(temp + L"setup.ini"));
-  frame_.RemoveTempFolder();
-  EXPECT_FALSE(kivtest::PathExists(bare));
-  EXPECT_FALSE(kivtest::PathExists(bare + L"-away"));
+// setup's own file, held from start-up, can be neither renamed away nor rewritten while setup runs,
+// as Windows' own calls show; it can still be read. Once let go, the user may move it.
+TEST_F(PayloadTest, TheHeldOwnFileCanBeNeitherRenamedNorWritten) {
+  ASSERT_TRUE(kivtest::WriteBytes(Self(), "MZ setup as started"));
+  ASSERT_TRUE(frame_.HoldOwnFile());
+  const std::wstring aside = Self() + L".away";
+  EXPECT_FALSE(::MoveFileExW(Self().c_str(), aside.c_str(), MOVEFILE_REPLACE_EXISTING));
+  EXPECT_EQ(DWORD(ERROR_SHARING_VIOLATION), ::GetLastError());
+  EXPECT_FALSE(::DeleteFileW(Self().c_str()));
+  EXPECT_EQ(DWORD(ERROR_SHARING_VIOLATION), ::GetLastError());
+  for (const DWORD access : {DWORD(GENERIC_WRITE), DWORD(FILE_APPEND_DATA), DWORD(DELETE)}) {
+    CScopedFile file = {::CreateFileW(Self().c_str(), access,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                      OPEN_EXISTING, 0, nullptr)};
+    EXPECT_EQ(INVALID_HANDLE_VALUE, file.handle) << std::hex << access;
+    EXPECT_EQ(DWORD(ERROR_SHARING_VIOLATION), ::GetLastError()) << std::hex << access;
+  }
+  EXPECT_EQ("MZ setup as started", kivtest::ReadBytes(Self()));
+  frame_.ReleaseOwnFile();
+  EXPECT_TRUE(::MoveFileExW(Self().c_str(), aside.c_str(), 0));
 }
 
 }  // namespace

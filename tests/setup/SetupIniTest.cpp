@@ -92,7 +92,8 @@ struct Case {
 class SetupIniTest : public testing::Test {
  protected:
   void SetUp() override {
-    Seams().vistaOrLater = 0;
+    // As on XP: the settings go into the install folder, beside the files the cases look at.
+    Seams().elevation = kNoElevationOnSystem;
     seams_.Install();
   }
 
@@ -461,7 +462,7 @@ TEST_F(SetupIniTest, ADeleteFailsUnlessItsItemIsGone) {
 
 TEST_F(SetupIniTest, SettingsAreNotWrittenThroughALinkAboveTheSettingsFolder) {
   // The install folder lies on the system drive, beside the stand-in local application data.
-  Seams().vistaOrLater = 1;
+  Seams().elevation = kRunsElevated;
   Seams().localAppDataSet = true;
   Seams().localAppData = scratch_ / L"appdata";
   seams_.Install();
@@ -619,7 +620,7 @@ TEST_F(SetupIniTest, ALookAlikeTemporaryFolderIsNeverRead) {
 // folder above held ones, which stands for the junction here; it cannot rename through a handle
 // whose folder was moved, so the settings fail there, and the look-alike gets nothing.
 TEST_F(SetupIniTest, SettingsGoOnlyWhereTheirFoldersWereChecked) {
-  Seams().vistaOrLater = 1;
+  Seams().elevation = kRunsElevated;
   Seams().profileSet = true;
   Seams().profile = scratch_ / L"home\\me";
   Seams().localAppDataSet = true;
@@ -673,7 +674,7 @@ TEST_F(SetupIniTest, SettingsGoOnlyWhereTheirFoldersWereChecked) {
 // The local application data folder comes from the user's shell folders, which they can point
 // anywhere: outside their profile folder, [ConfigFile] fails with its box and writes nothing.
 TEST_F(SetupIniTest, SettingsStayInsideTheUsersProfileFolder) {
-  Seams().vistaOrLater = 1;
+  Seams().elevation = kRunsElevated;
   Seams().profileSet = true;
   Seams().profile = scratch_ / L"home\\me";
   Seams().localAppDataSet = true;
@@ -692,6 +693,53 @@ TEST_F(SetupIniTest, SettingsStayInsideTheUsersProfileFolder) {
        {2},
        {{"data\\k.txt", ""}}});
   EXPECT_FALSE(kivtest::PathExists(scratch_ / L"elsewhere\\Local\\VEROZO"));
+}
+
+// Where the settings go is for setup's token to say as well, whatever version Windows answers: the
+// per-user folder on a system that knows elevation (the program looks there from Vista on), the
+// install folder on one that does not.
+TEST_F(SetupIniTest, TheTokenNotTheVersionDecidesWhereTheSettingsGo) {
+  wchar_t system[MAX_PATH] = {};
+  ::GetSystemDirectoryW(system, MAX_PATH);
+  ASSERT_EQ(towlower(system[0]), towlower(scratch_.Path()[0])) << "the install folder on the system drive";
+  Seams().profileSet = true;
+  Seams().profile = scratch_ / L"home\\me";
+  Seams().localAppDataSet = true;
+  Seams().localAppData = scratch_ / L"home\\me\\AppData\\Local";
+  ASSERT_TRUE(MakeFolders(Seams().localAppData + L"\\"));
+  const std::wstring user = Seams().localAppData + L"\\VEROZO\\Quillmere\\";
+  const std::wstring install = scratch_ / L"inst dir\\";
+  const std::wstring temp = scratch_ / L"temp\\";
+  ASSERT_TRUE(MakeFolders(install));
+  struct Case {
+    const char* what;
+    int vista;
+    SetupElevation elevation;
+    bool perUser;
+  };
+  const Case cases[] = {
+      {"elevated, the version says XP", 0, kRunsElevated, true},
+      {"unelevated, the version says XP", 0, kRunsUnelevated, true},
+      {"a system without elevation, the version says Vista", 1, kNoElevationOnSystem, false},
+  };
+  for (const Case& c : cases) {
+    kivtest::RemoveTree(Seams().localAppData + L"\\VEROZO\\");
+    kivtest::RemoveTree(install + L"data\\");
+    // The frame removes the folder it was given when it goes.
+    ASSERT_TRUE(MakeFolders(temp));
+    Seams().vistaOrLater = c.vista;
+    Seams().elevation = c.elevation;
+    seams_.Install();
+    StepsFrame steps;
+    setuptest::OpenFrame& frame = steps.frame;
+    ASSERT_TRUE(frame.UseFolders(temp, install)) << c.what;
+    ASSERT_TRUE(frame.UsePayload(setuptest::ZipBytes(
+        scratch_.Path(), {{"setup.ini", "[ConfigFile]\r\nk.txt=data\\k.txt\r\n"}, {"k.txt", "k"}})))
+        << c.what;
+    EXPECT_TRUE(frame.RunSetupIni()) << c.what;
+    EXPECT_EQ(c.perUser ? "k" : "<missing>", kivtest::ReadBytes(user + L"data\\k.txt")) << c.what;
+    EXPECT_EQ(c.perUser ? "<missing>" : "k", kivtest::ReadBytes(install + L"data\\k.txt")) << c.what;
+  }
 }
 
 TEST(SetupSettingsFolder, PerUserOnVistaOnTheSystemDriveElseTheInstallFolder) {
@@ -726,7 +774,7 @@ TEST(SetupSettingsFolder, PerUserOnVistaOnTheSystemDriveElseTheInstallFolder) {
   for (const Case& c : cases) {
     kivtest::RemoveTree(appData + L"\\VEROZO\\");
     setuptest::ScopedSeams seams;
-    Seams().vistaOrLater = c.vista;
+    Seams().elevation = c.vista ? kRunsElevated : kNoElevationOnSystem;
     Seams().localAppDataSet = true;
     Seams().localAppData = c.localAppData;
     seams.Install();

@@ -48,27 +48,33 @@ inline bool MakeFolders(const std::wstring& path) {
 
 // What the seams below hand out; each test sets what it needs.
 struct SeamState {
+  // Also the file setup holds as its image's: its native name is given for the mapped one.
   std::wstring modulePath;
-  std::wstring tempPath;
-  std::vector<DWORD> randomValues;
-  size_t nextRandom = 0;
   std::string skin;
   bool skinFound = true;
   // Sizes asked of the payload allocator; with failAllocation it gives nothing.
   std::vector<size_t> allocations;
   bool failAllocation = false;
   bool watchAllocation = false;
-  // The Windows version, the local application data folder, the Run key and the desktop, when set.
+  // The Windows version, the token's elevation, the local application data folder, the Run key and
+  // the desktop, when set.
   int vistaOrLater = -1;
+  int elevation = -1;
   bool localAppDataSet = false;
   std::wstring localAppData;
   long runKeyStatus = ERROR_SUCCESS;
   bool failRunKey = false;
+  // The Run key handed out opened to read only, so that the value's write fails.
+  bool readOnlyRunKey = false;
   long uninstallKeyStatus = ERROR_SUCCESS;
   bool failUninstallKey = false;
   bool desktopSet = false;
   std::wstring desktop;
   HRESULT (*createTaskService)(void** service) = nullptr;
+  // With watchStarts, the direct starts are kept instead of made; each one succeeds.
+  bool watchStarts = false;
+  std::vector<std::wstring> startedFiles;
+  std::vector<std::wstring> startedFolders;
   bool profileSet = false;
   std::wstring profile;
   // The digest setup was packed with; with digestSet and no digest, setup was never packed.
@@ -86,18 +92,12 @@ inline SeamState& Seams() {
 }
 
 inline KivLib::CKivString FakeModulePath() { return Seams().modulePath.c_str(); }
-inline DWORD FakeTempPath(DWORD length, wchar_t* buffer) {
-  const std::wstring& path = Seams().tempPath;
-  if (path.size() + 1 > length) return DWORD(path.size() + 1);
-  wcscpy(buffer, path.c_str());
-  return DWORD(path.size());
-}
-inline DWORD FakeRandom() {
-  SeamState& state = Seams();
-  if (state.randomValues.empty()) return 0;
-  const DWORD value = state.randomValues[state.nextRandom % state.randomValues.size()];
-  ++state.nextRandom;
-  return value;
+// The native form of a drive path, its two question marks apart so that no trigraph is read.
+inline KivLib::CKivString FakeImageFileName() {
+  return (L"\\?"
+          L"?\\" +
+          Seams().modulePath)
+      .c_str();
 }
 inline bool FakeSkin(HINSTANCE, const void*& data, DWORD& size) {
   if (!Seams().skinFound) return false;
@@ -112,8 +112,19 @@ inline BYTE* FakeAllocate(size_t size) {
 }
 
 inline bool FakeVistaOrLater() { return Seams().vistaOrLater == 1; }
+inline SetupElevation FakeElevation() { return SetupElevation(Seams().elevation); }
 inline KivLib::CKivString FakeLocalAppData() { return Seams().localAppData.c_str(); }
-inline long FakeOpenRunKey(CRegKey&, const wchar_t*) { return Seams().runKeyStatus; }
+inline long FakeOpenRunKey(CRegKey& key, const wchar_t* path) {
+  if (Seams().readOnlyRunKey) return ::RegOpenKeyExW(HKEY_CURRENT_USER, path, 0, KEY_READ, &key.m_hKey);
+  return Seams().runKeyStatus;
+}
+inline BOOL FakeShellExecute(SHELLEXECUTEINFOW* start) {
+  Seams().startedFiles.push_back(start->lpFile ? start->lpFile : L"(null)");
+  Seams().startedFolders.push_back(start->lpDirectory ? start->lpDirectory : L"(null)");
+  start->hInstApp = reinterpret_cast<HINSTANCE>(33);
+  start->hProcess = nullptr;
+  return TRUE;
+}
 inline long FakeOpenUninstallKey(CRegKey&, const wchar_t*) { return Seams().uninstallKeyStatus; }
 inline KivLib::CKivString FakeDesktop() { return Seams().desktop.c_str(); }
 inline KivLib::CKivString FakeProfile() { return Seams().profile.c_str(); }
@@ -168,14 +179,17 @@ class ScopedSeams {
   void Install() {
     const SeamState& state = Seams();
     tagSETUPSEAMS seams = {};
-    if (!state.modulePath.empty()) seams.modulePath = FakeModulePath;
-    if (!state.tempPath.empty()) seams.tempPath = FakeTempPath;
-    if (!state.randomValues.empty()) seams.randomValue = FakeRandom;
+    if (!state.modulePath.empty()) {
+      seams.modulePath = FakeModulePath;
+      seams.imageFileName = FakeImageFileName;
+    }
     if (!state.skin.empty() || !state.skinFound) seams.findSkin = FakeSkin;
     if (state.watchAllocation || state.failAllocation) seams.allocatePayload = FakeAllocate;
     if (state.vistaOrLater >= 0) seams.isVistaOrLater = FakeVistaOrLater;
+    if (state.elevation >= 0) seams.elevation = FakeElevation;
     if (state.localAppDataSet) seams.localAppDataFolder = FakeLocalAppData;
-    if (state.failRunKey) seams.openRunKey = FakeOpenRunKey;
+    if (state.failRunKey || state.readOnlyRunKey) seams.openRunKey = FakeOpenRunKey;
+    if (state.watchStarts) seams.shellExecute = FakeShellExecute;
     if (state.failUninstallKey) seams.openUninstallKey = FakeOpenUninstallKey;
     if (state.desktopSet) seams.desktopFolder = FakeDesktop;
     if (state.profileSet) seams.profileFolder = FakeProfile;
@@ -199,20 +213,30 @@ class OpenFrame : public CMainFrame {
   using CMainFrame::m_pProgressText;
   using CMainFrame::m_pTabPanel;
   using CMainFrame::m_strInstallFolder;
-  using CMainFrame::m_strTempFolder;
+  ~OpenFrame() override { RemoveTempFolder(); }
   void Close(UINT code) override { closes.push_back(code); }
-  // The folders an install would have made and held, given to the frame as its own: the
-  // temporary folder with the handle that could remove it, the install folder held from its
-  // drive's root.
+  // The folders a test works in, given to the frame: the install folder held from its drive's
+  // root, as an install holds it, and a folder of the test's own, held with the handle that
+  // removes it.
   bool UseFolders(const std::wstring& temp, const std::wstring& install) {
     RemoveTempFolder();
-    m_hTempFolder = ::CreateFileW(temp.c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | DELETE,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                  FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    m_strTempFolder = temp.c_str();
+    tempFolder_ = ::CreateFileW(temp.c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | DELETE,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    tempPath_ = temp.c_str();
     m_strInstallFolder = install.c_str();
-    return m_hTempFolder != INVALID_HANDLE_VALUE && (install.empty() || HoldInstallFolder(false));
+    return tempFolder_ != INVALID_HANDLE_VALUE && (install.empty() || HoldInstallFolder(false));
   }
+  // Empties and removes the test's folder through its handle, and forgets it.
+  void RemoveTempFolder() {
+    if (tempFolder_ != INVALID_HANDLE_VALUE) {
+      EmptyOwnFolder(tempFolder_, tempPath_);
+      RemoveThroughHandle(tempFolder_);
+    }
+    tempFolder_ = INVALID_HANDLE_VALUE;
+    tempPath_.Empty();
+  }
+  const KivLib::CKivString& GetTempFolder() const { return tempPath_; }
   // The payload an extraction would have left open: the archive's bytes in memory, which every
   // setup.ini step reads its items from.
   bool UsePayload(const std::string& archive) {
@@ -223,6 +247,10 @@ class OpenFrame : public CMainFrame {
     return m_pPayloadZip != nullptr;
   }
   std::vector<UINT> closes;
+
+ private:
+  HANDLE tempFolder_ = INVALID_HANDLE_VALUE;
+  KivLib::CKivString tempPath_;
 };
 
 // The frame over the skin archive that the build embeds in setup, with its window.
@@ -255,6 +283,44 @@ class WizardWindow {
 
   OpenFrame frame;
 };
+
+// Points the user's TEMP (TMP and TEMP, which GetTempPathW reads) at path for as long as it
+// lives, so that a test sees what lands there, or that nothing can.
+class ScopedTemp {
+ public:
+  explicit ScopedTemp(const std::wstring& path) {
+    for (int i = 0; i < 2; ++i) {
+      wchar_t value[MAX_PATH] = {};
+      const DWORD length = ::GetEnvironmentVariableW(kNames[i], value, MAX_PATH);
+      had_[i] = length > 0 && length < MAX_PATH;
+      saved_[i] = had_[i] ? value : L"";
+      ::SetEnvironmentVariableW(kNames[i], path.c_str());
+    }
+  }
+  ~ScopedTemp() {
+    for (int i = 0; i < 2; ++i) ::SetEnvironmentVariableW(kNames[i], had_[i] ? saved_[i].c_str() : nullptr);
+  }
+  ScopedTemp(const ScopedTemp&) = delete;
+  ScopedTemp& operator=(const ScopedTemp&) = delete;
+
+ private:
+  static constexpr const wchar_t* kNames[2] = {L"TMP", L"TEMP"};
+  bool had_[2] = {};
+  std::wstring saved_[2];
+};
+
+// A press over the middle of a button, as the mouse makes it, once its page is laid out.
+inline void PressButton(CMainFrame& frame, const wchar_t* name) {
+  const HWND window = frame.GetHWND();
+  ::RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  KivLib::CControlUI* button = frame.FindControlFromNameMap(name);
+  ASSERT_NE(nullptr, button) << kivtest::Text(name);
+  const RECT place = button->GetRect();
+  const LPARAM at = MAKELPARAM((place.left + place.right) / 2, (place.top + place.bottom) / 2);
+  ::SendMessageW(window, WM_MOUSEMOVE, 0, at);
+  ::SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  ::SendMessageW(window, WM_LBUTTONUP, 0, at);
+}
 
 // A current-user registry value kept aside and put back at the end of a test.
 class SavedValue {

@@ -425,19 +425,6 @@ int RecordSystemBox(HWND, const wchar_t* text, const wchar_t*, UINT) {
   return IDOK;
 }
 
-// A press over the middle of a button, as the mouse makes it, once its page is laid out.
-void PressButton(CMainFrame& frame, const wchar_t* name) {
-  const HWND window = frame.GetHWND();
-  ::RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-  KivLib::CControlUI* button = frame.FindControlFromNameMap(name);
-  ASSERT_NE(nullptr, button) << kivtest::Text(name);
-  const RECT place = button->GetRect();
-  const LPARAM at = MAKELPARAM((place.left + place.right) / 2, (place.top + place.bottom) / 2);
-  ::SendMessageW(window, WM_MOUSEMOVE, 0, at);
-  ::SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, at);
-  ::SendMessageW(window, WM_LBUTTONUP, 0, at);
-}
-
 // Runs from setup's message loop once its window shows.
 void CALLBACK DriveWizard(HWND, UINT, UINT_PTR timer, DWORD) {
   auto* frame = static_cast<CMainFrame*>(KivLib::CResourceManager::m_pMainWnd);
@@ -447,8 +434,8 @@ void CALLBACK DriveWizard(HWND, UINT, UINT_PTR timer, DWORD) {
   run.window = frame->GetHWND();
   if (KivLib::CControlUI* path = frame->FindControlFromNameMap(L"FILE_CUSTOM_PATH"))
     path->SetText(run.folder.c_str());
-  PressButton(*frame, L"BTN_SETUP_ONEKEY");
-  PressButton(*frame, L"BTN_SETUP_FINAL");
+  setuptest::PressButton(*frame, L"BTN_SETUP_ONEKEY");
+  setuptest::PressButton(*frame, L"BTN_SETUP_FINAL");
   run.clickReturned = true;
   MSG close;
   run.closePosted = ::PeekMessageW(&close, run.window, WM_CLOSE, WM_CLOSE, PM_NOREMOVE) && close.wParam == 8;
@@ -497,12 +484,11 @@ TEST_F(StartTaskTest, TheWizardIsGoneBeforeTheWaitForTheTaskBegins) {
     ASSERT_TRUE(kivtest::WriteBytes(Seams().modulePath, setuptest::Packed(archive)));
     Seams().digest = setuptest::Sha256(archive);
     Seams().skin = skin;
-    Seams().tempPath = scratch / L"temp\\";
-    ASSERT_TRUE(::CreateDirectoryW(Seams().tempPath.c_str(), nullptr));
-    Seams().randomValues = {0x5e7};
-    Seams().vistaOrLater = 1;
-    // No shortcut: the desktop is not this test's.
+    Seams().elevation = kRunsElevated;
+    // The shortcut goes on a desktop of the test's own.
     Seams().desktopSet = true;
+    Seams().desktop = scratch / L"Desktop";
+    ASSERT_TRUE(::CreateDirectoryW(Seams().desktop.c_str(), nullptr));
     seams_.Install();
     setuptest::SavedValue runValue(setuptest::kRunKey, L"Quillmere");
 
@@ -529,7 +515,7 @@ TEST_F(StartTaskTest, TheWizardIsGoneBeforeTheWaitForTheTaskBegins) {
     {
       kivtest::ExpectMessageBoxes boxes;
       EXPECT_EQ(0, RunSetup(KivLib::CResourceManager::m_hInstance)) << c.what;
-      EXPECT_TRUE(boxes.Boxes().empty()) << c.what;
+      EXPECT_EQ(std::vector<std::wstring>{}, setuptest::Messages(boxes)) << c.what;
     }
     ::KillTimer(nullptr, timer);
     KivLib::SetSystemMessageBox(previousBox);
