@@ -344,7 +344,7 @@ def test_install_and_start():
     code, out = probe("shortcut", "Dalvenor.lnk")
     check(code == 0 and f"target={INSTALL_WIN}Quillmere.exe" in out.splitlines(),
           f"{what}: Dalvenor.lnk targets the installed program ({out.strip()})")
-    check(temp_leftovers() == [], f"{what}: no temporary folder is left ({temp_leftovers()})")
+    check(temp_leftovers() == [], f"{what}: no temporary folder was written ({temp_leftovers()})")
     # Wine registers no scheduled task, so the test starts the program as tools/run does.
     process = start_program(INSTALL_WIN + "Quillmere.exe")
     quillmere_answers("the installed program")
@@ -482,7 +482,7 @@ def test_failed_installs_finished_through_cancel():
         check(wait_responsive(), f"{what}: the wizard answers again")
         print("     screenshot:", shot(window, name + "_progress_page", SHOTS), flush=True)
         check(probe("list", CLASS)[0] == 0, f"{what}: the wizard stays open")
-        check(temp_leftovers() == [], f"{what}: the temporary folder went with the failure ({temp_leftovers()})")
+        check(temp_leftovers() == [], f"{what}: no temporary folder was written ({temp_leftovers()})")
         check(not os.path.exists(os.path.join(local_app_data() or "", "VEROZO")),
               f"{what}: the sections after the failure did not run")
         check(os.path.isfile(os.path.join(INSTALL, "Quillmere.exe")) == copied,
@@ -502,7 +502,7 @@ def test_failed_installs_finished_through_cancel():
         check(link is not None and not os.path.lexists(link), f"{what}: no Dalvenor.lnk",
               saw=lambda: f"{link}: " + probe("shortcut", "Dalvenor.lnk")[1])
         check(probe("list", "QuillmereWnd")[0] == 1, f"{what}: nothing was started")
-        check(temp_leftovers() == [], f"{what}: no temporary folder is left")
+        check(temp_leftovers() == [], f"{what}: no temporary folder was written")
 
 
 def test_gate_messages():
@@ -530,7 +530,7 @@ def test_gate_messages():
     holder.kill()
     holder.wait(timeout=10)
     check(not os.path.exists(INSTALL), f"{what}: nothing is installed")
-    check(temp_leftovers() == [], f"{what}: no temporary folder was made")
+    check(temp_leftovers() == [], f"{what}: no temporary folder was written")
     click(window, 600, 20)
     check_ends(process, f"{what}: the close button ends setup with exit code 0")
 
@@ -582,7 +582,7 @@ def test_relative_folder_refused():
     check(messages == [NOT_ABSOLUTE], f"{what}: one message box refuses the folder", saw=f"boxes {messages}")
     check(wait_responsive(), f"{what}: the wizard answers again")
     print("     screenshot:", shot(window, "relative_folder_after_install", SHOTS), flush=True)
-    check(temp_leftovers() == [], f"{what}: no temporary folder was made")
+    check(temp_leftovers() == [], f"{what}: no temporary folder was written")
     # Where a relative folder would have landed: the current folders setup may have had.
     places = (os.getcwd(), os.path.dirname(SETUP), os.path.join(PREFIX, "drive_c"),
               os.path.join(PREFIX, "drive_c", "windows", "system32"))
@@ -648,7 +648,7 @@ def test_refused_payloads():
         check(probe("list", CLASS)[0] == 0, f"{what}: the wizard stays open")
         check(not os.path.exists(os.path.dirname(INSTALL)), f"{what}: nothing is installed, no folder made",
               saw=lambda: sorted(os.walk(os.path.dirname(INSTALL))))
-        check(temp_leftovers() == [], f"{what}: no temporary folder is left")
+        check(temp_leftovers() == [], f"{what}: no temporary folder was written")
         click(window, 600, 20)
         check_ends(process, f"{what}: the close button ends setup with exit code 0")
 
@@ -681,7 +681,7 @@ def test_swapped_setup_file():
     check_program_files(what)
     click(window, 600, 20)
     check_ends(process, f"{what}: the close button ends setup with exit code 0")
-    check(temp_leftovers() == [], f"{what}: no temporary folder is left")
+    check(temp_leftovers() == [], f"{what}: no temporary folder was written")
 
 
 def test_closed_before_the_finish():

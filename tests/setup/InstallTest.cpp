@@ -244,7 +244,7 @@ TEST_F(InstallTest, ATempThatCannotBeWrittenStopsNoInstall) {
 }
 
 // A step that fails after the progress page showed: its text in a box and on the page, both
-// headlines saying the install did not complete, no boxes to tick, and no temporary folder left.
+// headlines saying the install did not complete, no boxes to tick, and nothing in the user's TEMP.
 TEST_F(InstallTest, EveryFailedStepIsShownAndNothingClaimsSuccess) {
   struct Case {
     const char* what;
