@@ -2,11 +2,15 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "kivlib/core/SystemMessageBox.h"
 #include "kivlib/window/KivAniWnd.h"
+#include "quillmere/MessagePump.h"
 #include "quillmere/SkinTestSupport.h"
 
 namespace {
@@ -246,6 +250,139 @@ TEST_F(MonthPopups, TheSelectedDayComesBackInALongerMonth) {
   Children(popup, L"MONTH_PANEL")[2]->Notify(KivLib::UINOTIFY_CLICK, 0, 0);
   EXPECT_STREQ(L"20170331", FindIn(L"week_days_5", L"day_6")->GetUserData());
   EXPECT_STREQ(L"select", FindIn(L"week_days_5", L"day_6")->GetStyleName());
+}
+
+// The shell windows of another process (tests/quillmere-e2e/FakeShell.cpp): a Progman holding
+// SHELLDLL_DefView > SysListView32, as the desktop has. Ends the process when it goes.
+class ForeignDesktop {
+ public:
+  ForeignDesktop() {
+    wchar_t path[MAX_PATH] = {};
+    ::GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::wstring command = path;
+    command = L"\"" + command.substr(0, command.find_last_of(L"\\/") + 1) +
+              L"quillmere_fakeshell.exe\" desktop life=120000";
+    SECURITY_ATTRIBUTES inherit = {sizeof(inherit), nullptr, TRUE};
+    HANDLE read = nullptr, write = nullptr;
+    if (!::CreatePipe(&read, &write, &inherit, 0)) return;
+    ::SetHandleInformation(read, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOW start = {};
+    start.cb = sizeof(start);
+    start.dwFlags = STARTF_USESTDHANDLES;
+    start.hStdOutput = write;
+    start.hStdError = write;
+    PROCESS_INFORMATION made = {};
+    const BOOL started =
+        ::CreateProcessW(nullptr, &command[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &start, &made);
+    ::CloseHandle(write);
+    if (started) {
+      ::CloseHandle(made.hThread);
+      m_process = made.hProcess;
+      // Its lines, up to "ready"; the pipe ends early when the shell could not make its windows.
+      std::string out;
+      char buffer[256];
+      DWORD got = 0;
+      while (out.find("ready") == std::string::npos &&
+             ::ReadFile(read, buffer, sizeof buffer, &got, nullptr) && got > 0)
+        out.append(buffer, got);
+      std::istringstream lines(out);
+      std::string role;
+      unsigned long long handle = 0;
+      while (lines >> role && role != "ready" && lines >> handle)
+        m_windows.push_back({role, reinterpret_cast<HWND>(static_cast<UINT_PTR>(handle))});
+    }
+    ::CloseHandle(read);
+  }
+  ~ForeignDesktop() {
+    if (!m_process) return;
+    ::PostMessageW(Window("progman"), WM_CLOSE, 0, 0);
+    if (::WaitForSingleObject(m_process, kivtest::kEventWaitMs) != WAIT_OBJECT_0)
+      ::TerminateProcess(m_process, 1);
+    ::CloseHandle(m_process);
+  }
+  ForeignDesktop(const ForeignDesktop&) = delete;
+  ForeignDesktop& operator=(const ForeignDesktop&) = delete;
+
+  HWND Window(const char* role) const {
+    for (const auto& window : m_windows)
+      if (window.first == role) return window.second;
+    return nullptr;
+  }
+
+ private:
+  HANDLE m_process = nullptr;
+  std::vector<std::pair<std::string, HWND>> m_windows;
+};
+
+bool IsOwnProcessWindow(HWND window) {
+  DWORD process = 0;
+  ::GetWindowThreadProcessId(window, &process);
+  return process == ::GetCurrentProcessId();
+}
+
+// Embedded in the desktop's list view, the calendar window has another program's windows above
+// it. A box the library shows for it must not be owned by them: a box disables its owner, and the
+// desktop would take no input until it is answered. Without a window of this program to own it,
+// the box is task-modal. The boxes come from layouts with a root the parser refuses: the year
+// pop-up's, opened by a click on the window embedded as the display mode does it, and a skin's
+// frame in a window made a child of the list view.
+TEST_F(MonthView, ABoxOfTheEmbeddedWindowLeavesTheDesktopsWindowsAlone) {
+  ForeignDesktop desktop;
+  const HWND list = desktop.Window("listview");
+  ASSERT_NE(nullptr, list);
+  ASSERT_FALSE(IsOwnProcessWindow(list));
+  program.Write(L"calendar\\calendar\\pop_year.kiv", "<Window size=\"200,200\"><VertiPanel/></Window>");
+  program.WriteSkin(L"wrongroot", "200", "clock\\wrongroot\\");
+  program.Write(L"calendar\\clock\\wrongroot\\config.ini", "[skin]\r\nlayout=skin.xml\r\n");
+  program.Write(L"calendar\\clock\\wrongroot\\skin.xml", "<VerOzo><Window/></VerOzo>");
+  const HWND hwnd = window->GetHWND();
+  ::SetParent(hwnd, list);
+  ::SetWindowPos(hwnd, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_SHOWWINDOW);
+  window->GetPaintManager()->InitLayout();
+  const RECT rect = Find(L"CALENDAR_PANEL_YEAR")->GetRect();
+  ASSERT_LT(rect.left, rect.right);
+  const LPARAM at = MAKELPARAM((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+  const struct {
+    const char* what;
+    std::function<void()> show;
+    bool owned;  // a window of this program can own the box
+  } cases[] = {
+      {"the year pop-up of the embedded window",
+       [&] {
+         ::SendMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, at);
+         ::SendMessageW(hwnd, WM_LBUTTONUP, 0, at);
+       },
+       true},
+      {"a skin of a child window of the list view",
+       [&] {
+         ::SetWindowLongPtrW(hwnd, GWL_STYLE, (::GetWindowLongPtrW(hwnd, GWL_STYLE) & ~WS_POPUP) | WS_CHILD);
+         window->ApplySkin(L"wrongroot");
+       },
+       false},
+  };
+  static std::vector<std::pair<HWND, UINT>> shown;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    shown.clear();
+    const KivLib::SYSTEMMESSAGEBOXFUNC previous =
+        KivLib::SetSystemMessageBox([](HWND owner, const wchar_t*, const wchar_t*, UINT type) {
+          shown.push_back({owner, type});
+          return IDOK;
+        });
+    c.show();
+    KivLib::SetSystemMessageBox(previous);
+    quillmeretest::DrainMessages();
+    ASSERT_EQ(1u, shown.size());
+    const HWND owner = shown[0].first;
+    EXPECT_EQ(c.owned, owner != nullptr);
+    if (owner) {
+      EXPECT_TRUE(IsOwnProcessWindow(owner));
+    } else {
+      EXPECT_EQ(UINT(MB_TASKMODAL), shown[0].second & MB_TASKMODAL);
+    }
+  }
+  ::SetWindowLongPtrW(hwnd, GWL_STYLE, (::GetWindowLongPtrW(hwnd, GWL_STYLE) & ~WS_CHILD) | WS_POPUP);
+  ::SetParent(hwnd, nullptr);
 }
 
 }  // namespace
