@@ -234,6 +234,21 @@ CMenuWndUI::~CMenuWndUI() {
 
 int CMenuWndUI::GetLiveCount() { return g_liveMenus.GetSize(); }
 
+void CMenuWndUI::ForgetOwner(const CControlUI* control, const CKivWnd* window) {
+  for (int i = 0; i < g_liveMenus.GetSize(); ++i) {
+    CMenuWndUI* menu = static_cast<CMenuWndUI*>(g_liveMenus.GetAt(i));
+    if (control && menu->m_pMenuOwnerControl == control) {
+      // The control's paint manager forgets a root menu it still calls its current one, which
+      // the menu could no longer reach to do so itself.
+      CPaintManager* paint = menu->m_pMenuOwnerControl->GetPaintManager();
+      if (!menu->m_pParentMenu && paint && paint->GetMenu() == static_cast<CMenuUI*>(menu))
+        paint->CloseMenu();
+      menu->SetMenuOwnerControl(nullptr);
+    }
+    if (window && menu->m_pMenuOwnerWindow == window) menu->SetMenuOwnerWindow(nullptr);
+  }
+}
+
 CMenuUI* CMenuWndUI::CreateMenu(CKivWnd* owner) { return new CMenuWndUI(owner); }
 
 IMenuWindowUI* CMenuWndUI::MakePopupMenu(CControlUI* control, const wchar_t* menuFile) {
