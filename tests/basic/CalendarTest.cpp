@@ -5,10 +5,12 @@
 #include <vector>
 
 #include "basic/ButtonTestSupport.h"
+#include "core/ResourceTestSupport.h"
 #include "kivlib/basic/CalendarUI.h"
 #include "kivlib/basic/CalendarWndUI.h"
 #include "kivlib/basic/LabelUI.h"
 #include "kivlib/core/ResourceManager.h"
+#include "kivlib/core/SystemMessageBox.h"
 
 using namespace KivLib;
 using kivtest::Heard;
@@ -489,4 +491,35 @@ TEST_F(Calendar, AControlDeletedWhileItsPopupIsOpenTakesThePopupWithIt) {
   root->Remove(calendar, true);
   kivtest::PumpMessages();
   EXPECT_FALSE(::IsWindow(hwnd));
+}
+
+// The popup's layout has a root the parser refuses, so the library's box opens while the popup is
+// made; the window hosting the calendar is destroyed under the box, which ends the popup inside
+// its own creation. The calendar must not use the popup afterwards. Opened by the user's click.
+TEST_F(Calendar, ThePopupMayEndWhileABoxFromItsLayoutIsOpen) {
+  kivtest::ScratchFolder folder;
+  ASSERT_TRUE(
+      kivtest::WriteBytes(folder / L"wrongroot.kiv", "<Window size=\"200,200\"><VertiPanel/></Window>"));
+  const std::wstring layout = folder.Path() + L"wrongroot.kiv";
+  root->SetRect(RECT{0, 0, 200, 100});
+  auto* calendar = MakeCalendar({{L"calendarlayoutfile", layout.c_str()}});
+  static HWND host = nullptr;
+  static int shown = 0;
+  host = window.GetHWND();
+  shown = 0;
+  const SYSTEMMESSAGEBOXFUNC previous = SetSystemMessageBox([](HWND, const wchar_t*, const wchar_t*, UINT) {
+    ++shown;
+    ::DestroyWindow(host);
+    return IDOK;
+  });
+  const LPARAM at = MAKELPARAM(20, 20);
+  ::SendMessageW(host, WM_MOUSEMOVE, 0, at);
+  ::SendMessageW(host, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  ::SendMessageW(host, WM_LBUTTONUP, 0, at);
+  SetSystemMessageBox(previous);
+  kivtest::PumpMessages();
+  EXPECT_EQ(shown, 1);
+  EXPECT_FALSE(::IsWindow(host));
+  EXPECT_EQ(calendar->GetPopupWindow(), nullptr);
+  EXPECT_EQ(calendar->GetCalendarWnd(), nullptr);
 }

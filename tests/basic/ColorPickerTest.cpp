@@ -14,6 +14,7 @@
 #include "kivlib/basic/LabelUI.h"
 #include "kivlib/basic/SliderUI.h"
 #include "kivlib/core/ResourceManager.h"
+#include "kivlib/core/SystemMessageBox.h"
 #include "kivlib/edit/EditBoxUI.h"
 #include "support/EventWait.h"
 
@@ -337,6 +338,37 @@ TEST_F(ColorPicker, AMissingLayoutLeavesTheControlUnchanged) {
     EXPECT_EQ(Text(picker), L"#FF102030") << type;
     EXPECT_EQ(CountWindows(L"ColorPickerDialog") + CountWindows(L"ColorPickerWnd"), 0) << type;
   }
+}
+
+// The mini popup's layout has a root the parser refuses, so the library's box opens while the popup
+// is made; the window hosting the picker is destroyed under the box, which ends the popup inside
+// its own creation. The picker must not use the popup afterwards. Opened by the user's click.
+TEST_F(ColorPicker, ThePopupMayEndWhileABoxFromItsLayoutIsOpen) {
+  kivtest::ScratchFolder folder;
+  ASSERT_TRUE(
+      kivtest::WriteBytes(folder / L"wrongroot.kiv", "<Window size=\"200,200\"><VertiPanel/></Window>"));
+  const std::wstring layout = folder.Path() + L"wrongroot.kiv";
+  root->SetRect(RECT{0, 0, 200, 100});
+  auto* picker = MakePicker({{L"popupwindowtype", L"3"}, {L"popupwindowxmlfile", layout.c_str()}});
+  static HWND host = nullptr;
+  static int shown = 0;
+  host = window.GetHWND();
+  shown = 0;
+  const SYSTEMMESSAGEBOXFUNC previous = SetSystemMessageBox([](HWND, const wchar_t*, const wchar_t*, UINT) {
+    ++shown;
+    ::DestroyWindow(host);
+    return IDOK;
+  });
+  const LPARAM at = MAKELPARAM(20, 20);
+  ::SendMessageW(host, WM_MOUSEMOVE, 0, at);
+  ::SendMessageW(host, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  ::SendMessageW(host, WM_LBUTTONUP, 0, at);
+  SetSystemMessageBox(previous);
+  kivtest::PumpMessages();
+  EXPECT_EQ(shown, 1);
+  EXPECT_FALSE(::IsWindow(host));
+  EXPECT_EQ(picker->GetPopupWindow(), nullptr);
+  EXPECT_EQ(CountWindows(L"ColorPickerWnd"), 0);
 }
 
 // ---- value fields ----

@@ -5,6 +5,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -384,5 +385,99 @@ TEST_F(MonthView, ABoxOfTheEmbeddedWindowLeavesTheDesktopsWindowsAlone) {
   ::SetWindowLongPtrW(hwnd, GWL_STYLE, (::GetWindowLongPtrW(hwnd, GWL_STYLE) & ~WS_CHILD) | WS_POPUP);
   ::SetParent(hwnd, nullptr);
 }
+
+// How the calendar window goes while a box is open above it.
+enum CalendarEnd {
+  CALENDAR_DESTROYED,  // the shell takes the desktop window it lives in away
+  CALENDAR_CLOSED,     // another program asks it to close
+};
+
+// The top-level windows of this thread of the given class.
+int CountThreadWindows(const wchar_t* className) {
+  struct Search {
+    const wchar_t* name;
+    int count;
+  } search = {className, 0};
+  ::EnumThreadWindows(
+      ::GetCurrentThreadId(),
+      [](HWND hwnd, LPARAM data) -> BOOL {
+        auto* found = reinterpret_cast<Search*>(data);
+        wchar_t name[64] = {};
+        ::GetClassNameW(hwnd, name, 64);
+        if (std::wcscmp(name, found->name) == 0) ++found->count;
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.count;
+}
+
+// A pop-up panel's layout whose root the parser refuses: the library shows its box while the
+// pop-up is made, and the calendar window goes under that box. The pop-up, made and then ended
+// inside its own creation, must not be used afterwards by the panel that opened it. Opened by the
+// click a user makes on the panel. A close the program does not act on leaves the window and a
+// sound pop-up state; one it acts on ends both.
+class PopupUnderABox : public MonthView,
+                       public testing::WithParamInterface<std::tuple<const wchar_t*, CalendarEnd>> {
+ protected:
+  static PopupUnderABox*& Current() {
+    static PopupUnderABox* current = nullptr;
+    return current;
+  }
+  static int EndCalendarUnderTheBox(HWND, const wchar_t*, const wchar_t*, UINT) {
+    PopupUnderABox* test = Current();
+    ++test->boxesShown;
+    const HWND calendar = test->hwnd;
+    if (std::get<1>(test->GetParam()) == CALENDAR_DESTROYED) {
+      ::DestroyWindow(calendar);
+    } else {
+      // The box's own loop would dispatch it.
+      ::PostMessageW(calendar, WM_CLOSE, 0, 0);
+      quillmeretest::DrainMessages();
+    }
+    return IDOK;
+  }
+  int boxesShown = 0;
+  HWND hwnd = nullptr;
+};
+
+TEST_P(PopupUnderABox, TheCalendarWindowMayGoWhileThePopupIsMade) {
+  const wchar_t* const panelName = std::get<0>(GetParam());
+  for (const wchar_t* file : {L"calendar\\calendar\\pop_year.kiv", L"calendar\\calendar\\pop_month.kiv"})
+    program.Write(file, "<Window size=\"200,200\"><VertiPanel/></Window>");
+  hwnd = window->GetHWND();
+  ::SetWindowPos(hwnd, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_SHOWWINDOW);
+  window->GetPaintManager()->InitLayout();
+  CControlUI* panel = Find(panelName);
+  ASSERT_NE(nullptr, panel);
+  const RECT rect = panel->GetRect();
+  ASSERT_LT(rect.left, rect.right);
+  ASSERT_LT(rect.top, rect.bottom);
+  const LPARAM at = MAKELPARAM((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+  Current() = this;
+  const KivLib::SYSTEMMESSAGEBOXFUNC previous = KivLib::SetSystemMessageBox(EndCalendarUnderTheBox);
+  ::SendMessageW(hwnd, WM_MOUSEMOVE, 0, at);
+  ::SendMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  ::SendMessageW(hwnd, WM_LBUTTONUP, 0, at);
+  KivLib::SetSystemMessageBox(previous);
+  Current() = nullptr;
+  quillmeretest::DrainMessages();
+  EXPECT_EQ(1, boxesShown);
+  EXPECT_EQ(0, CountThreadWindows(L"PopupWnd"));
+  if (::IsWindow(hwnd)) {
+    // The window stayed: the panel keeps no pop-up that is gone.
+    ASSERT_EQ(CALENDAR_CLOSED, std::get<1>(GetParam()));
+    EXPECT_EQ(nullptr, Find(panelName)->GetPopupWindow());
+  } else {
+    // The window deleted itself once the click had returned.
+    window = nullptr;
+  }
+  if (std::get<1>(GetParam()) == CALENDAR_DESTROYED) {
+    EXPECT_FALSE(::IsWindow(hwnd));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(YearAndMonth, PopupUnderABox,
+                         testing::Combine(testing::Values(L"CALENDAR_PANEL_YEAR", L"CALENDAR_PANEL_MONTH"),
+                                          testing::Values(CALENDAR_DESTROYED, CALENDAR_CLOSED)));
 
 }  // namespace
