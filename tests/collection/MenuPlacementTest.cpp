@@ -95,6 +95,24 @@ TEST_F(MenuPlacement, AButtonMenuOpensBelowTheButtonWithTheLeftEdgesLevel) {
   kivtest::PumpUntilNoMenus();
 }
 
+// A control that goes while its context menu is open leaves its window's paint manager with no
+// current menu, and the menu with no owner: it closes later without reaching either.
+TEST_F(MenuPlacement, AnOwnerControlThatGoesLeavesNoCurrentMenu) {
+  window->GetResourceManager()->AddMenuTemplateFromBuffer(SizedMenu(L"contextmenu", L"150,100").c_str());
+  button->SetMenuName(L"contextmenu");
+  CMenuUI* menu = window->GetPaintManager()->CreateMenu(button);
+  ASSERT_NE(menu, nullptr);
+  POINT at = {50, 50};
+  menu->ShowMenu(at);
+  ASSERT_EQ(window->GetPaintManager()->GetMenu(), menu);
+  root->Destroy(button);
+  button = nullptr;
+  EXPECT_EQ(window->GetPaintManager()->GetMenu(), nullptr);
+  EXPECT_EQ(menu->GetMenuOwnerControl(), nullptr);
+  Key(static_cast<CMenuWndUI*>(menu), VK_ESCAPE);
+  kivtest::PumpUntilNoMenus();
+}
+
 TEST_F(MenuPlacement, ASubMenuThatDoesNotFitOpensLeftOfItsItemAndEndsLevelWithIt) {
   const RECT work = WorkArea();
   CMenuWndUI* menu = LoadBufferMenu(
