@@ -217,6 +217,8 @@ class CMenuWndUI : public CMenuUI, public CKivWnd, public IMenuWindowUI {
   CMenuWndUI* ParentMenuWnd() const;
 
   bool m_bClosed;
+  // Set while the window is being made; a window gone by then leaves the object to its creator.
+  bool m_bMakingWindow;
 };
 
 }  // namespace KivLib

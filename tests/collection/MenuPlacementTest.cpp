@@ -2,6 +2,8 @@
 #include "core/ResourceTestSupport.h"
 #include "kivlib/collection/TabViewUI.h"
 #include "kivlib/control/FramePanelUI.h"
+#include "kivlib/core/SystemMessageBox.h"
+#include "support/TestText.h"
 
 using namespace KivLib;
 using kivtest::MakeEvent;
@@ -201,8 +203,7 @@ INSTANTIATE_TEST_SUITE_P(CloseOrDestroy, MenuOwnerDies, testing::Combine(testing
 
 // The same through the user's own path: the mouse messages of a click over the entry go to the
 // menu window's procedure, so the command runs inside its handling of the release, which must not
-// find its menu deleted when it unwinds. They are sent: posted ones can fall behind an X event
-// that takes the activation from the menu under Wine, and a menu that loses it closes.
+// find its menu deleted when it unwinds.
 TEST_P(MenuOwnerDies, AClickWhoseCommandEndsTheOwnerWindowUnwindsSafely) {
   const bool byClose = std::get<0>(GetParam());
   CMenuWndUI* chosenIn = ShowChosenMenu();
@@ -222,15 +223,8 @@ TEST_P(MenuOwnerDies, AClickWhoseCommandEndsTheOwnerWindowUnwindsSafely) {
     }
     return false;
   };
-  CMenuItemUI* item = ItemAt(chosenIn, 0);
-  ASSERT_NE(item, nullptr);
-  const RECT rect = item->GetRect();
-  ASSERT_LT(rect.top, rect.bottom);
-  const LPARAM at = MAKELPARAM((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
   const HWND clicked = chosenIn->GetHWND();
-  ::SendMessageW(clicked, WM_MOUSEMOVE, 0, at);
-  ::SendMessageW(clicked, WM_LBUTTONDOWN, MK_LBUTTON, at);
-  ::SendMessageW(clicked, WM_LBUTTONUP, 0, at);
+  ASSERT_TRUE(ClickFirstEntry(chosenIn));
   kivtest::PumpUntilGone(ownerHwnd);
   kivtest::PumpUntilNoMenus();
   EXPECT_EQ(commands, 1);
@@ -310,15 +304,8 @@ TEST_P(MenuOwnerWindowDies, TheOwnerAndTheMenusStayUntilTheCommandReturns) {
   CMenuWndUI* chosenIn = inSubMenu ? HoverOpener(menu, 3) : menu;
   ASSERT_NE(chosenIn, nullptr);
   kivtest::PumpMessages();
-  CMenuItemUI* item = ItemAt(chosenIn, 0);
-  ASSERT_NE(item, nullptr);
-  const RECT rect = item->GetRect();
-  ASSERT_LT(rect.top, rect.bottom);
-  const LPARAM point = MAKELPARAM((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
   const HWND clicked = chosenIn->GetHWND();
-  ::SendMessageW(clicked, WM_MOUSEMOVE, 0, point);
-  ::SendMessageW(clicked, WM_LBUTTONDOWN, MK_LBUTTON, point);
-  ::SendMessageW(clicked, WM_LBUTTONUP, 0, point);
+  ASSERT_TRUE(ClickFirstEntry(chosenIn));
   kivtest::PumpUntilGone(hostHwnd);
   kivtest::PumpUntilNoMenus();
   EXPECT_EQ(seen.commands, 1);
@@ -354,10 +341,48 @@ TEST_F(MenuFocus, MenusOfAChildWindowCloseSafelyAfterItWent) {
     ::DestroyWindow(child->GetHWND());
     ASSERT_EQ(SelfDeletingWindow::Deleted(), 1);
     ASSERT_TRUE(menu->IsWindow());
+    EXPECT_EQ(menu->GetMenuOwnerWindow(), nullptr);
     Key(menu, VK_ESCAPE);
     kivtest::PumpUntilNoMenus();
     EXPECT_EQ(CMenuWndUI::GetLiveCount(), 0);
   }
+}
+
+// A context menu whose window loads a frame with a root the parser refuses while it is made: the
+// library's box opens then, and the owner window is destroyed under it, which ends the menu window
+// inside its own creation. The menu that never came up is its creator's to free, once. Opened by
+// the right click a user makes.
+TEST_F(MenuFocus, AContextMenuWhoseWindowEndsWhileItIsMadeIsFreedOnce) {
+  kivtest::ScratchFolder folder;
+  ASSERT_TRUE(kivtest::WriteBytes(folder / L"wrongroot.kiv", "<VerOzo><Window/></VerOzo>"));
+  const std::string menus =
+      "<Resources><Menus><Menu name=\"m\"><MenuItem name=\"a\" text=\"A\"/></Menu></Menus></Resources>"
+      "<Window><VertiPanel><FramePanel loadsrcfilebyinit=\"true\" src=\"" +
+      kivtest::Narrow(folder.Path()) + "wrongroot.kiv\"/><List name=\"menuitemlist\"/></VertiPanel></Window>";
+  ASSERT_TRUE(kivtest::WriteBytes(folder / L"framed.kiv", menus));
+  const std::wstring menuFile = folder.Path() + L"framed.kiv";
+  button->EnableContextMenu(true);
+  button->SetMenuFile(menuFile.c_str());
+  button->SetMenuName(L"m");
+  static HWND host = nullptr;
+  static int shown = 0;
+  host = window->GetHWND();
+  shown = 0;
+  const SYSTEMMESSAGEBOXFUNC previous = SetSystemMessageBox([](HWND, const wchar_t*, const wchar_t*, UINT) {
+    ++shown;
+    ::DestroyWindow(host);
+    return IDOK;
+  });
+  const RECT rect = button->GetRect();
+  POINT at = {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+  ::SendMessageW(host, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(at.x, at.y));
+  ::ClientToScreen(host, &at);
+  ::SendMessageW(host, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(host), MAKELPARAM(at.x, at.y));
+  SetSystemMessageBox(previous);
+  kivtest::PumpUntilNoMenus();
+  EXPECT_EQ(shown, 1);
+  EXPECT_FALSE(::IsWindow(host));
+  EXPECT_EQ(CMenuWndUI::GetLiveCount(), 0);
 }
 
 using MenuTarget = MenuFixture;
