@@ -14,7 +14,6 @@
 #include "kivlib/basic/LabelUI.h"
 #include "kivlib/basic/SliderUI.h"
 #include "kivlib/core/ResourceManager.h"
-#include "kivlib/core/SystemMessageBox.h"
 #include "kivlib/edit/EditBoxUI.h"
 #include "support/EventWait.h"
 
@@ -345,28 +344,12 @@ TEST_F(ColorPicker, AMissingLayoutLeavesTheControlUnchanged) {
 // its own creation. The picker must not use the popup afterwards. Opened by the user's click.
 TEST_F(ColorPicker, ThePopupMayEndWhileABoxFromItsLayoutIsOpen) {
   kivtest::ScratchFolder folder;
-  ASSERT_TRUE(
-      kivtest::WriteBytes(folder / L"wrongroot.kiv", "<Window size=\"200,200\"><VertiPanel/></Window>"));
-  const std::wstring layout = folder.Path() + L"wrongroot.kiv";
+  const std::wstring layout = WrongRootLayout(folder);
   root->SetRect(RECT{0, 0, 200, 100});
   auto* picker = MakePicker({{L"popupwindowtype", L"3"}, {L"popupwindowxmlfile", layout.c_str()}});
-  static HWND host = nullptr;
-  static int shown = 0;
-  host = window.GetHWND();
-  shown = 0;
-  const SYSTEMMESSAGEBOXFUNC previous = SetSystemMessageBox([](HWND, const wchar_t*, const wchar_t*, UINT) {
-    ++shown;
-    ::DestroyWindow(host);
-    return IDOK;
-  });
-  const LPARAM at = MAKELPARAM(20, 20);
-  ::SendMessageW(host, WM_MOUSEMOVE, 0, at);
-  ::SendMessageW(host, WM_LBUTTONDOWN, MK_LBUTTON, at);
-  ::SendMessageW(host, WM_LBUTTONUP, 0, at);
-  SetSystemMessageBox(previous);
+  EXPECT_EQ(ClickWhileBoxesDestroyTheWindow(POINT{20, 20}), 1);
   kivtest::PumpMessages();
-  EXPECT_EQ(shown, 1);
-  EXPECT_FALSE(::IsWindow(host));
+  EXPECT_FALSE(window.IsWindow());
   EXPECT_EQ(picker->GetPopupWindow(), nullptr);
   EXPECT_EQ(CountWindows(L"ColorPickerWnd"), 0);
 }
