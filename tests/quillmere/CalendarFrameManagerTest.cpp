@@ -324,40 +324,30 @@ bool IsOwnProcessWindow(HWND window) {
 // Embedded in the desktop's list view, the calendar window has another program's windows above
 // it. A box the library shows for it must not be owned by them: a box disables its owner, and the
 // desktop would take no input until it is answered. Without a window of this program to own it,
-// the box is task-modal. The boxes come from layouts with a root the parser refuses: the year
-// pop-up's, opened by a click on the window embedded as the display mode does it, and a skin's
-// frame in a window made a child of the list view.
+// the box is task-modal. The boxes come from a skin whose frame layout has a root the parser
+// refuses, loaded while the window, owned by the list view and put into it as the display mode
+// does, is hidden (the tray toggles it), and again once the window is a child of the list view.
 TEST_F(MonthView, ABoxOfTheEmbeddedWindowLeavesTheDesktopsWindowsAlone) {
   ForeignDesktop desktop;
   const HWND list = desktop.Window("listview");
   ASSERT_NE(nullptr, list);
   ASSERT_FALSE(IsOwnProcessWindow(list));
-  program.Write(L"calendar\\calendar\\pop_year.kiv", "<Window size=\"200,200\"><VertiPanel/></Window>");
   program.WriteSkin(L"wrongroot", "200", "clock\\wrongroot\\");
   program.Write(L"calendar\\clock\\wrongroot\\config.ini", "[skin]\r\nlayout=skin.xml\r\n");
   program.Write(L"calendar\\clock\\wrongroot\\skin.xml", "<VerOzo><Window/></VerOzo>");
   const HWND hwnd = window->GetHWND();
+  ::SetWindowLongPtrW(hwnd, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(list));
   ::SetParent(hwnd, list);
-  ::SetWindowPos(hwnd, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_SHOWWINDOW);
-  window->GetPaintManager()->InitLayout();
-  const RECT rect = Find(L"CALENDAR_PANEL_YEAR")->GetRect();
-  ASSERT_LT(rect.left, rect.right);
-  const LPARAM at = MAKELPARAM((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
   const struct {
     const char* what;
-    std::function<void()> show;
+    std::function<void()> before;
     bool owned;  // a window of this program can own the box
   } cases[] = {
-      {"the year pop-up of the embedded window",
-       [&] {
-         ::SendMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, at);
-         ::SendMessageW(hwnd, WM_LBUTTONUP, 0, at);
-       },
-       true},
-      {"a skin of a child window of the list view",
+      {"the embedded window, hidden", [&] { ::ShowWindow(hwnd, SW_HIDE); }, true},
+      {"a child window of the list view",
        [&] {
          ::SetWindowLongPtrW(hwnd, GWL_STYLE, (::GetWindowLongPtrW(hwnd, GWL_STYLE) & ~WS_POPUP) | WS_CHILD);
-         window->ApplySkin(L"wrongroot");
+         ::ShowWindow(hwnd, SW_SHOWNOACTIVATE);
        },
        false},
   };
@@ -370,7 +360,8 @@ TEST_F(MonthView, ABoxOfTheEmbeddedWindowLeavesTheDesktopsWindowsAlone) {
           shown.push_back({owner, type});
           return IDOK;
         });
-    c.show();
+    c.before();
+    window->ApplySkin(L"wrongroot");
     KivLib::SetSystemMessageBox(previous);
     quillmeretest::DrainMessages();
     ASSERT_EQ(1u, shown.size());
