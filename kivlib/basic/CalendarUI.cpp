@@ -197,6 +197,9 @@ bool CCalendarUI::OnShowPopupWindow(POINT point) {
   m_pCalendarWnd = popup;
   m_pPopupWindow = popup;
   popup->SetPopupOwnerLink(this);
+  // The popup may be destroyed while it is made (a box shown from its layout runs a loop in which
+  // its owner can go): it stays until this call has stopped using it.
+  CKivWnd::CCallScope hold(popup);
   if (!popup->CreatePopupWindow() || !popup->IsCreateOK()) {
     popup->Close(UICLOSE_SELF);
     ForgetPopupWindow();

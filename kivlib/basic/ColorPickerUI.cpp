@@ -133,6 +133,9 @@ bool CColorPickerUI::CreatePopupWindow(const wchar_t* layoutFile, const wchar_t*
   } else if (m_byPopupWindowType == PICKER_POPUP) {
     auto* popup = new CColorPickerWnd(this, templateName, layoutFile);
     popup->SetPopupOwnerLink(this);
+    // A box shown from the layout runs a loop while the window is made, in which the window may
+    // be destroyed: the object stays until this call has stopped using it.
+    CKivWnd::CCallScope hold(popup);
     if (!popup->CreatePopupWindow() || !popup->IsCreateOK()) {
       popup->SetPopupOwnerLink(nullptr);
       popup->Close(UICLOSE_SELF);

@@ -46,6 +46,7 @@ const tagUICONTROLMAKER kCollectionMakers[] = {
 void RegisterCollectionFamily() {
   SetControlMakers(kCollectionMakers);
   SetMenuWindowMaker(CMenuWndUI::MakePopupMenu);
+  SetMenuOwnerGoneFunction(CMenuWndUI::ForgetOwner);
 }
 
 }  // namespace KivLib

@@ -185,40 +185,43 @@ void CMenuUI::ApplyItemProperties(CMenuItemTemplate* itemTemplate, CControlUI* e
 
 // ---- CMenuWndUI: construction and lifetime ----
 
-CMenuWndUI::CMenuWndUI(CControlUI* owner) : CMenuUI(owner), m_bClosed(false) {
+CMenuWndUI::CMenuWndUI(CControlUI* owner) : CMenuUI(owner), m_bClosed(false), m_bMakingWindow(false) {
   LinkWindows(owner ? owner->GetResourceManager() : nullptr);
 }
 
-CMenuWndUI::CMenuWndUI(CControlUI* owner, CMenuUI* parent) : CMenuUI(owner, parent), m_bClosed(false) {
+CMenuWndUI::CMenuWndUI(CControlUI* owner, CMenuUI* parent)
+    : CMenuUI(owner, parent), m_bClosed(false), m_bMakingWindow(false) {
   LinkWindows(nullptr);
 }
 
 CMenuWndUI::CMenuWndUI(CControlUI* owner, CMenuUI* parent, CUIParser* parser)
-    : CMenuUI(owner, parent, parser), m_bClosed(false) {
+    : CMenuUI(owner, parent, parser), m_bClosed(false), m_bMakingWindow(false) {
   LinkWindows(nullptr);
   CreateMenuWindow();
 }
 
 CMenuWndUI::CMenuWndUI(CControlUI* owner, const wchar_t* menuFile)
-    : CMenuUI(owner, menuFile), m_bClosed(false) {
+    : CMenuUI(owner, menuFile), m_bClosed(false), m_bMakingWindow(false) {
   LinkWindows(owner ? owner->GetResourceManager() : nullptr);
 }
 
-CMenuWndUI::CMenuWndUI(CKivWnd* owner) : CMenuUI(owner), m_bClosed(false) {
+CMenuWndUI::CMenuWndUI(CKivWnd* owner) : CMenuUI(owner), m_bClosed(false), m_bMakingWindow(false) {
   LinkWindows(owner ? owner->GetResourceManager() : nullptr);
 }
 
-CMenuWndUI::CMenuWndUI(CKivWnd* owner, CMenuUI* parent) : CMenuUI(owner, parent), m_bClosed(false) {
+CMenuWndUI::CMenuWndUI(CKivWnd* owner, CMenuUI* parent)
+    : CMenuUI(owner, parent), m_bClosed(false), m_bMakingWindow(false) {
   LinkWindows(nullptr);
 }
 
 CMenuWndUI::CMenuWndUI(CKivWnd* owner, CMenuUI* parent, CUIParser* parser)
-    : CMenuUI(owner, parent, parser), m_bClosed(false) {
+    : CMenuUI(owner, parent, parser), m_bClosed(false), m_bMakingWindow(false) {
   LinkWindows(nullptr);
   CreateMenuWindow();
 }
 
-CMenuWndUI::CMenuWndUI(CKivWnd* owner, const wchar_t* menuFile) : CMenuUI(owner, menuFile), m_bClosed(false) {
+CMenuWndUI::CMenuWndUI(CKivWnd* owner, const wchar_t* menuFile)
+    : CMenuUI(owner, menuFile), m_bClosed(false), m_bMakingWindow(false) {
   LinkWindows(owner ? owner->GetResourceManager() : nullptr);
 }
 
@@ -233,6 +236,21 @@ CMenuWndUI::~CMenuWndUI() {
 }
 
 int CMenuWndUI::GetLiveCount() { return g_liveMenus.GetSize(); }
+
+void CMenuWndUI::ForgetOwner(const CControlUI* control, const CKivWnd* window) {
+  for (int i = 0; i < g_liveMenus.GetSize(); ++i) {
+    CMenuWndUI* menu = static_cast<CMenuWndUI*>(g_liveMenus.GetAt(i));
+    if (control && menu->m_pMenuOwnerControl == control) {
+      // The control's paint manager forgets a root menu it still calls its current one, which
+      // the menu could no longer reach to do so itself.
+      CPaintManager* paint = menu->m_pMenuOwnerControl->GetPaintManager();
+      if (!menu->m_pParentMenu && paint && paint->GetMenu() == static_cast<CMenuUI*>(menu))
+        paint->CloseMenu();
+      menu->SetMenuOwnerControl(nullptr);
+    }
+    if (window && menu->m_pMenuOwnerWindow == window) menu->SetMenuOwnerWindow(nullptr);
+  }
+}
 
 CMenuUI* CMenuWndUI::CreateMenu(CKivWnd* owner) { return new CMenuWndUI(owner); }
 
@@ -278,7 +296,13 @@ void CMenuWndUI::SetMenuOwnerWindow(CKivWnd* window) {
 
 bool CMenuWndUI::CreateMenuWindow() {
   if (IsWindow()) return true;
-  return Create(GetParentWnd(), nullptr, WS_POPUP, WS_EX_TOOLWINDOW | WS_EX_TOPMOST) != nullptr;
+  // A box shown while the layout is built (a frame that loads at its start) runs a loop in which
+  // the owner may go, and this window with it: a window that never came up leaves the object to
+  // its creator, as one never made does, rather than deleting it under the creator's hands.
+  m_bMakingWindow = true;
+  const bool made = Create(GetParentWnd(), nullptr, WS_POPUP, WS_EX_TOOLWINDOW | WS_EX_TOPMOST) != nullptr;
+  m_bMakingWindow = false;
+  return made;
 }
 
 LRESULT CMenuWndUI::OnCreate(UINT, WPARAM, LPARAM, BOOL& handled) {
@@ -331,7 +355,7 @@ void CMenuWndUI::OnFinalMessage(HWND hwnd) {
     parent->m_pCurHotItem = nullptr;
   }
   if (m_pCurHotItem) m_pCurHotItem = nullptr;
-  delete this;
+  if (!m_bMakingWindow) delete this;
 }
 
 // ---- loading ----

@@ -193,10 +193,10 @@ class CMenuWndUI : public CMenuUI, public CKivWnd, public IMenuWindowUI {
     SetMenuOffset(offset);
     ShowMenu(anchor);
   }
-  CControlUI* GetPopupMenuOwner() const override { return GetMenuOwnerControl(); }
-  void SetPopupMenuOwner(CControlUI* control) override { SetMenuOwnerControl(control); }
   // The paint manager's maker: a menu owned by the control, from its menu file when one is given.
   static IMenuWindowUI* MakePopupMenu(CControlUI* control, const wchar_t* menuFile);
+  // A control or window object that goes stops being the owner of every menu that names it.
+  static void ForgetOwner(const CControlUI* control, const CKivWnd* window);
 
  protected:
   LRESULT OnCreate(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled) override;
@@ -217,6 +217,8 @@ class CMenuWndUI : public CMenuUI, public CKivWnd, public IMenuWindowUI {
   CMenuWndUI* ParentMenuWnd() const;
 
   bool m_bClosed;
+  // Set while the window is being made; a window gone by then leaves the object to its creator.
+  bool m_bMakingWindow;
 };
 
 }  // namespace KivLib

@@ -34,27 +34,27 @@ bool CControlUI::CreatePopupWindow(const wchar_t* layoutFile, const wchar_t* tem
         !m_pResourceManager->GetTemplate(templateName, true))
       return false;
   }
-  CKivAniWnd* window = nullptr;
   const CDelegate<CControlUI, CControlUI> notify(this, &CControlUI::PopupWindowNotifyDelegate);
   if (m_byPopupWindowType == POPUP_MODALDIALOG || m_byPopupWindowType == POPUP_MODELESSDIALOG) {
     CKivDialog* dialog = new CKivDialog(layoutFile, templateName, this);
     dialog->OnUINotify += notify;
-    window = dialog;
-  } else if (m_byPopupWindowType == POPUP_WINDOW) {
-    CKivPopupWnd* popup = new CKivPopupWnd(this, templateName, layoutFile);
-    popup->OnUINotify += notify;
-    popup->CreatePopupWindow();
-    window = popup;
-  } else {
-    return false;
-  }
-  window->SetPopupOwnerLink(this);
-  if (window->IsCreateOK()) {
-    m_pPopupWindow = window;
+    dialog->SetPopupOwnerLink(this);
+    m_pPopupWindow = dialog;
     return true;
   }
-  window->SetPopupOwnerLink(nullptr);
-  window->Close(UICLOSE_SELF);
+  if (m_byPopupWindowType != POPUP_WINDOW) return false;
+  CKivPopupWnd* popup = new CKivPopupWnd(this, templateName, layoutFile);
+  popup->OnUINotify += notify;
+  popup->SetPopupOwnerLink(this);
+  // A box shown from the layout runs a loop while the window is made, in which the window may be
+  // destroyed (its owner went): the object stays until this scope ends, and goes then.
+  CKivWnd::CCallScope hold(popup);
+  if (popup->CreatePopupWindow() && popup->IsCreateOK()) {
+    m_pPopupWindow = popup;
+    return true;
+  }
+  popup->SetPopupOwnerLink(nullptr);
+  popup->Close(UICLOSE_SELF);
   return false;
 }
 

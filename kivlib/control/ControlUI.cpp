@@ -2,6 +2,7 @@
 
 #include "kivlib/control/KivPopupWnd.h"
 #include "kivlib/control/PanelUI.h"
+#include "kivlib/control/PopupWindows.h"
 #include "kivlib/core/KivFont.h"
 #include "kivlib/core/ResourceManager.h"
 #include "kivlib/core/Style.h"
@@ -157,7 +158,8 @@ CControlUI::CControlUI()
       m_pCreater(nullptr) {}
 
 CControlUI::~CControlUI() {
-  if (m_pManager) m_pManager->ReleaseMenuOwner(this);
+  // Every menu the control owns, open or waiting for its final message, loses the link to it.
+  ForgetMenuOwner(this, nullptr);
   DestroyPopupWindow();
   if (m_uTabIndex != 0) RemoveFromTabGroupPanel();
   if (OnDestroy) OnDestroy(this);

@@ -8,6 +8,7 @@
 namespace KivLib {
 
 class CControlUI;
+class CKivWnd;
 class CMenuUI;
 class CToolTipWndUI;
 
@@ -37,8 +38,6 @@ class IMenuWindowUI {
   virtual void ShowPopupMenu(POINT screen) = 0;
   // Shows the menu aligned to the anchor as a button's drop-down menu is.
   virtual void ShowPopupMenuAligned(unsigned int alignType, POINT offset, POINT anchor) = 0;
-  virtual CControlUI* GetPopupMenuOwner() const = 0;
-  virtual void SetPopupMenuOwner(CControlUI* control) = 0;
 
  protected:
   ~IMenuWindowUI() = default;
@@ -49,9 +48,16 @@ using TOOLTIPWINDOWMAKER = IToolTipWindowUI* (*)(CControlUI* control, const wcha
 // A menu window owned by the control, read from the menu file (empty: the control's window's).
 using MENUWINDOWMAKER = IMenuWindowUI* (*)(CControlUI* control, const wchar_t* menuFile);
 
+// Told when a control or a window object goes (one of the two is null), so that no menu keeps a
+// pointer to it: a menu's own final message can come after its owner is gone.
+using MENUOWNERGONEFUNC = void (*)(const CControlUI* control, const CKivWnd* window);
+
 void SetToolTipWindowMaker(TOOLTIPWINDOWMAKER maker);
 TOOLTIPWINDOWMAKER GetToolTipWindowMaker();
 void SetMenuWindowMaker(MENUWINDOWMAKER maker);
 MENUWINDOWMAKER GetMenuWindowMaker();
+void SetMenuOwnerGoneFunction(MENUOWNERGONEFUNC function);
+// The control's and the window's destructors call this.
+void ForgetMenuOwner(const CControlUI* control, const CKivWnd* window);
 
 }  // namespace KivLib

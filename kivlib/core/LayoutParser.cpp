@@ -150,7 +150,21 @@ CMarkupNode CUIParser::FindTopLevel(const wchar_t* name) {
   return CMarkupNode();
 }
 
-void CUIParser::ShowWrongRoot(const wchar_t* text) { ShowSystemMessageBox(BoxOwner(), text, nullptr, MB_OK); }
+void CUIParser::ShowWrongRoot(const wchar_t* text) {
+  // Without an owner of its own the box still stops this program's windows, and no other's.
+  const HWND owner = BoxOwner();
+  ShowSystemMessageBox(owner, text, nullptr, owner ? MB_OK : MB_OK | MB_TASKMODAL);
+}
+
+namespace {
+
+bool IsOwnProcessWindow(HWND window) {
+  DWORD process = 0;
+  ::GetWindowThreadProcessId(window, &process);
+  return process == ::GetCurrentProcessId();
+}
+
+}  // namespace
 
 HWND CUIParser::BoxOwner() const {
   CKivWnd* window = m_pManager ? m_pManager->GetOwner() : nullptr;
@@ -162,9 +176,12 @@ HWND CUIParser::BoxOwner() const {
     if (!parent) break;
     top = parent;
   }
+  // A box disables its owner: a window embedded in another program's (the desktop's list view)
+  // must not lend it that program's window, which would take no input until the box is answered.
+  if (!IsOwnProcessWindow(top)) return nullptr;
   // A window still being made (a pop-up's layout loads while it is created) is not what the
-  // user sees: the box goes to the nearest shown window that owns it.
-  for (HWND shown = top; shown; shown = ::GetWindow(shown, GW_OWNER))
+  // user sees: the box goes to the nearest shown window of this program that owns it.
+  for (HWND shown = top; shown && IsOwnProcessWindow(shown); shown = ::GetWindow(shown, GW_OWNER))
     if (::IsWindowVisible(shown)) return shown;
   return top;
 }

@@ -34,7 +34,8 @@ void CEditBoxUI::NotifyMouse(UINT code, const tagUIEVENT& event) {
 }
 
 void CEditBoxUI::DoEvent(tagUIEVENT& event) {
-  if ((!IsMouseEnabled() || !IsEnabled()) && event.type >= UIEVENT_MOUSEMOVE && event.type <= UIEVENT_SCROLLWHEEL) {
+  if ((!IsMouseEnabled() || !IsEnabled()) && event.type >= UIEVENT_MOUSEMOVE &&
+      event.type <= UIEVENT_SCROLLWHEEL) {
     DoParentEvent(event);
     return;
   }
@@ -324,7 +325,8 @@ void CEditBoxUI::InsertText(const wchar_t* text) {
   // Unsigned, so 0 refuses everything and a negative limit is none.
   if (unsigned(m_nMaxChar) <= unsigned(used)) return;
   int length = int(::wcslen(text));
-  if (unsigned(length) > unsigned(m_nMaxChar) - unsigned(used)) length = int(unsigned(m_nMaxChar) - unsigned(used));
+  if (unsigned(length) > unsigned(m_nMaxChar) - unsigned(used))
+    length = int(unsigned(m_nMaxChar) - unsigned(used));
   const int start = GetSelStart();
   copy.Delete(start, GetSelEnd() - start);
   copy.Insert(start, text, length);
@@ -346,9 +348,7 @@ void CEditBoxUI::DeleteText(int index, int count) {
   Invalidate();
 }
 
-void CEditBoxUI::EraseSelection() {
-  DeleteText(GetSelStart(), GetSelEnd() - GetSelStart());
-}
+void CEditBoxUI::EraseSelection() { DeleteText(GetSelStart(), GetSelEnd() - GetSelStart()); }
 
 void CEditBoxUI::OnCopy() {
   if (HasSelection()) SetClipboardText(GetCurSelText().GetData());
@@ -457,7 +457,8 @@ void CEditBoxUI::OnUpdateControlAttribute() {
   CControlUI* target = this;
   if (!IsBufferEmpty(m_pstrUpdateControlName)) {
     target = nullptr;
-    CPanelUI* parent = IsBufferEmpty(m_pstrUpdateControlParent) ? nullptr : GetParent(m_pstrUpdateControlParent);
+    CPanelUI* parent =
+        IsBufferEmpty(m_pstrUpdateControlParent) ? nullptr : GetParent(m_pstrUpdateControlParent);
     if (parent)
       target = parent->GetControlByName(m_pstrUpdateControlName);
     else if (m_pManager)
@@ -471,7 +472,15 @@ void CEditBoxUI::OnUpdateControlAttribute() {
 // ---- the touch keyboard ----
 
 void CEditBoxUI::ShowTouchKeyboard() {
-  if (!m_pKeyboard) m_pKeyboard = new CTouchKeyboardUI(this);
+  if (!m_pKeyboard) {
+    auto* keyboard = new CTouchKeyboardUI(this);
+    // A keyboard whose window went while it was made is left to be freed here.
+    if (!keyboard->IsWindow()) {
+      delete keyboard;
+      return;
+    }
+    m_pKeyboard = keyboard;
+  }
   m_pKeyboard->ShowWindow(true, false, true);
 }
 

@@ -32,12 +32,18 @@ void PressKey(BYTE code) {
 }  // namespace
 
 CEditBoxUI::CTouchKeyboardUI::CTouchKeyboardUI(CEditBoxUI* editBox)
-    : CKivWnd(nullptr), m_hSavedLayout(nullptr), m_bPreviousCapsLock(false), m_pKeyboardRoot(nullptr),
-      m_pEditBox(editBox) {
+    : CKivWnd(nullptr),
+      m_hSavedLayout(nullptr),
+      m_bPreviousCapsLock(false),
+      m_pKeyboardRoot(nullptr),
+      m_pEditBox(editBox),
+      m_bMakingWindow(false) {
   g_liveKeyboards.Add(this);
   AdoptParentResources(m_ResourceManager, editBox ? editBox->GetResourceManager() : nullptr);
   CPaintManager* boxManager = editBox ? editBox->GetPaintManager() : nullptr;
+  m_bMakingWindow = true;
   Create(boxManager ? boxManager->GetOwner() : nullptr, nullptr, WS_POPUP, kKeyboardExStyle);
+  m_bMakingWindow = false;
   // The application keeps its active caption while the keyboard shows.
   HWND top = GetHWND();
   for (HWND up = top ? ::GetParent(top) : nullptr; up; up = ::GetParent(up)) top = up;
@@ -52,7 +58,9 @@ CEditBoxUI::CTouchKeyboardUI::~CTouchKeyboardUI() {
 
 int CEditBoxUI::CTouchKeyboardUI::GetLiveCount() { return g_liveKeyboards.GetSize(); }
 void CEditBoxUI::CTouchKeyboardUI::SetDeadCallHook(DEADCALLHOOK hook) { g_deadCallHook = hook; }
-void CEditBoxUI::CTouchKeyboardUI::SetCompositionReader(COMPOSITIONREADER reader) { g_compositionReader = reader; }
+void CEditBoxUI::CTouchKeyboardUI::SetCompositionReader(COMPOSITIONREADER reader) {
+  g_compositionReader = reader;
+}
 
 bool CEditBoxUI::CTouchKeyboardUI::IsAlive(const char* member) const {
   if (g_liveKeyboards.Find(const_cast<CTouchKeyboardUI*>(this)) >= 0) return true;
@@ -71,7 +79,8 @@ void CEditBoxUI::CTouchKeyboardUI::CreateKeyboardLayout() {
   if (!IsBufferEmpty(file) && !IsBufferEmpty(name)) {
     CUIParser parser(&m_PaintManager, &m_ResourceManager);
     CKivTemplate* found = nullptr;
-    if (parser.LoadXmlFromFile(file) && parser.ParseResources()) found = m_ResourceManager.GetTemplate(name, true);
+    if (parser.LoadXmlFromFile(file) && parser.ParseResources())
+      found = m_ResourceManager.GetTemplate(name, true);
     root = found ? found->CreateWindowLayout(&m_PaintManager, &m_ResourceManager, nullptr) : nullptr;
     if (!root) {
       m_bCreateOK = false;
@@ -247,7 +256,7 @@ LRESULT CEditBoxUI::CTouchKeyboardUI::HandlePreMessage(UINT message, WPARAM wPar
 }
 
 void CEditBoxUI::CTouchKeyboardUI::OnFinalMessage(HWND) {
-  if (!IsAlive("OnFinalMessage")) return;
+  if (!IsAlive("OnFinalMessage") || m_bMakingWindow) return;
   if (CEditBoxUI* box = m_pEditBox) {
     m_pEditBox = nullptr;
     if (box->m_pKeyboard == this) box->m_pKeyboard = nullptr;

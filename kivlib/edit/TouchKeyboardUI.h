@@ -11,7 +11,9 @@ namespace KivLib {
 
 class CEditBoxUI::CTouchKeyboardUI : public CKivWnd {
  public:
-  // The window exists, hidden, when this returns; it deletes itself when it is destroyed.
+  // The window exists, hidden, when this returns, and the object deletes itself when the window
+  // is destroyed. A window that went while it was made (a box shown from its layout runs a loop in
+  // which the box's window may go) leaves the object to its maker, which finds no window.
   explicit CTouchKeyboardUI(CEditBoxUI* editBox);
   ~CTouchKeyboardUI() override;
 
@@ -50,6 +52,8 @@ class CEditBoxUI::CTouchKeyboardUI : public CKivWnd {
   bool m_bPreviousCapsLock;
   CControlUI* m_pKeyboardRoot;
   CEditBoxUI* m_pEditBox;
+  // Set while the window is being made.
+  bool m_bMakingWindow;
 };
 
 }  // namespace KivLib

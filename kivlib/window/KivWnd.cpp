@@ -1,5 +1,7 @@
 #include "kivlib/window/KivWnd.h"
 
+#include "kivlib/control/PopupWindows.h"
+
 namespace KivLib {
 
 CKivPtrArray CKivWnd::m_aPreMessages;
@@ -118,6 +120,7 @@ CKivWnd::CKivWnd(const wchar_t* layoutFile)
 
 CKivWnd::~CKivWnd() {
   NoteDeleted(this);
+  ForgetMenuOwner(nullptr, this);
   const int live = LiveWindows().Find(this);
   if (live >= 0) LiveWindows().Remove(live);
   // An object deleted directly owes no final message any more, even to a call that a member's

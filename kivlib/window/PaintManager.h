@@ -294,8 +294,6 @@ class CPaintManager : public CKivBaseClass {
     m_pMenu = nullptr;
     m_pMenuWindow = nullptr;
   }
-  // A dying control leaves the open menu it owns without an owner.
-  void ReleaseMenuOwner(CControlUI* control);
   CToolTipWndUI* CreateToolTip(CControlUI* control);
   CToolTipWndUI* GetToolTip();
   void CloseToolTip();

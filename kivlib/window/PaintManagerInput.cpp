@@ -297,10 +297,12 @@ void CPaintManager::OnButtonUpMessage(WPARAM wParam, LPARAM lParam) {
   CControlUI* pressed = m_pEventClick;
   if (!pressed) return;
   ::ReleaseCapture();
-  tagUIEVENT event = MakeEvent(UIEVENT_BUTTONUP, pressed, point, LOWORD(wParam), wParam, lParam);
-  pressed->Event(event);
+  // The press ends before its control hears of it: the control's answer may run a loop (a box, a
+  // dialog) in which a close arrives, and the close must not give the control a second button-up.
   m_bMouseCapture = false;
   m_pEventClick = nullptr;
+  tagUIEVENT event = MakeEvent(UIEVENT_BUTTONUP, pressed, point, LOWORD(wParam), wParam, lParam);
+  pressed->Event(event);
 }
 
 bool CPaintManager::OnRightButtonDownMessage(UINT message, WPARAM wParam, LPARAM lParam) {

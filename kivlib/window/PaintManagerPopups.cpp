@@ -60,12 +60,6 @@ bool CPaintManager::ShowControlMenu(CControlUI* control, POINT screen) {
   return true;
 }
 
-void CPaintManager::ReleaseMenuOwner(CControlUI* control) {
-  if (IMenuWindowUI* menu = GetMenuWindow()) {
-    if (control && menu->GetPopupMenuOwner() == control) menu->SetPopupMenuOwner(nullptr);
-  }
-}
-
 IToolTipWindowUI* CPaintManager::LiveToolTip() {
   if (m_pToolTip && !::IsWindow(m_hToolTipWnd)) ForgetToolTip();
   return m_pToolTipWindow;

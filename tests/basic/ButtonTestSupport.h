@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "core/ResourceTestSupport.h"
 #include "kivlib/basic/ButtonUI.h"
 #include "kivlib/control/PanelUI.h"
+#include "kivlib/core/SystemMessageBox.h"
 #include "window/KivWndTestSupport.h"
 #include "window/TextTestSupport.h"
 
@@ -108,6 +110,32 @@ class ControlWindowTest : public testing::Test {
       tick.wParam = timerId;
       control->Event(tick);
     }
+  }
+  // Clicks the window at the point with the mouse messages a click sends it, while each system box
+  // shown meanwhile destroys the window, as when the window goes under the box; returns how many
+  // boxes were shown.
+  int ClickWhileBoxesDestroyTheWindow(POINT at) {
+    static HWND host = nullptr;
+    static int shown = 0;
+    host = window.GetHWND();
+    shown = 0;
+    const KivLib::SYSTEMMESSAGEBOXFUNC previous =
+        KivLib::SetSystemMessageBox([](HWND, const wchar_t*, const wchar_t*, UINT) {
+          ++shown;
+          ::DestroyWindow(host);
+          return IDOK;
+        });
+    const LPARAM point = MAKELPARAM(at.x, at.y);
+    ::SendMessageW(host, WM_MOUSEMOVE, 0, point);
+    ::SendMessageW(host, WM_LBUTTONDOWN, MK_LBUTTON, point);
+    ::SendMessageW(host, WM_LBUTTONUP, 0, point);
+    KivLib::SetSystemMessageBox(previous);
+    return shown;
+  }
+  // A window layout in the folder whose root the parser refuses, so that loading it shows a box.
+  static std::wstring WrongRootLayout(const ScratchFolder& folder) {
+    EXPECT_TRUE(WriteBytes(folder / L"wrongroot.kiv", "<Window size=\"200,200\"><VertiPanel/></Window>"));
+    return folder / L"wrongroot.kiv";
   }
   KivLib::CPaintManager* Manager() { return window.GetPaintManager(); }
   KivLib::CResourceManager* Resources() { return window.GetResourceManager(); }

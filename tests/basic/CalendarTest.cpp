@@ -490,3 +490,18 @@ TEST_F(Calendar, AControlDeletedWhileItsPopupIsOpenTakesThePopupWithIt) {
   kivtest::PumpMessages();
   EXPECT_FALSE(::IsWindow(hwnd));
 }
+
+// The popup's layout has a root the parser refuses, so the library's box opens while the popup is
+// made; the window hosting the calendar is destroyed under the box, which ends the popup inside
+// its own creation. The calendar must not use the popup afterwards. Opened by the user's click.
+TEST_F(Calendar, ThePopupMayEndWhileABoxFromItsLayoutIsOpen) {
+  kivtest::ScratchFolder folder;
+  const std::wstring layout = WrongRootLayout(folder);
+  root->SetRect(RECT{0, 0, 200, 100});
+  auto* calendar = MakeCalendar({{L"calendarlayoutfile", layout.c_str()}});
+  EXPECT_EQ(ClickWhileBoxesDestroyTheWindow(POINT{20, 20}), 1);
+  kivtest::PumpMessages();
+  EXPECT_FALSE(window.IsWindow());
+  EXPECT_EQ(calendar->GetPopupWindow(), nullptr);
+  EXPECT_EQ(calendar->GetCalendarWnd(), nullptr);
+}

@@ -339,6 +339,21 @@ TEST_F(ColorPicker, AMissingLayoutLeavesTheControlUnchanged) {
   }
 }
 
+// The mini popup's layout has a root the parser refuses, so the library's box opens while the popup
+// is made; the window hosting the picker is destroyed under the box, which ends the popup inside
+// its own creation. The picker must not use the popup afterwards. Opened by the user's click.
+TEST_F(ColorPicker, ThePopupMayEndWhileABoxFromItsLayoutIsOpen) {
+  kivtest::ScratchFolder folder;
+  const std::wstring layout = WrongRootLayout(folder);
+  root->SetRect(RECT{0, 0, 200, 100});
+  auto* picker = MakePicker({{L"popupwindowtype", L"3"}, {L"popupwindowxmlfile", layout.c_str()}});
+  EXPECT_EQ(ClickWhileBoxesDestroyTheWindow(POINT{20, 20}), 1);
+  kivtest::PumpMessages();
+  EXPECT_FALSE(window.IsWindow());
+  EXPECT_EQ(picker->GetPopupWindow(), nullptr);
+  EXPECT_EQ(CountWindows(L"ColorPickerWnd"), 0);
+}
+
 // ---- value fields ----
 
 TEST_F(ColorPicker, TypedValuesAreClampedAndMirroredIntoTheTwinAndTheView) {

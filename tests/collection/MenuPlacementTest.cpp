@@ -2,6 +2,8 @@
 #include "core/ResourceTestSupport.h"
 #include "kivlib/collection/TabViewUI.h"
 #include "kivlib/control/FramePanelUI.h"
+#include "kivlib/core/SystemMessageBox.h"
+#include "support/TestText.h"
 
 using namespace KivLib;
 using kivtest::MakeEvent;
@@ -95,6 +97,24 @@ TEST_F(MenuPlacement, AButtonMenuOpensBelowTheButtonWithTheLeftEdgesLevel) {
   kivtest::PumpUntilNoMenus();
 }
 
+// A control that goes while its context menu is open leaves its window's paint manager with no
+// current menu, and the menu with no owner: it closes later without reaching either.
+TEST_F(MenuPlacement, AnOwnerControlThatGoesLeavesNoCurrentMenu) {
+  window->GetResourceManager()->AddMenuTemplateFromBuffer(SizedMenu(L"contextmenu", L"150,100").c_str());
+  button->SetMenuName(L"contextmenu");
+  CMenuUI* menu = window->GetPaintManager()->CreateMenu(button);
+  ASSERT_NE(menu, nullptr);
+  POINT at = {50, 50};
+  menu->ShowMenu(at);
+  ASSERT_EQ(window->GetPaintManager()->GetMenu(), menu);
+  root->Destroy(button);
+  button = nullptr;
+  EXPECT_EQ(window->GetPaintManager()->GetMenu(), nullptr);
+  EXPECT_EQ(menu->GetMenuOwnerControl(), nullptr);
+  Key(static_cast<CMenuWndUI*>(menu), VK_ESCAPE);
+  kivtest::PumpUntilNoMenus();
+}
+
 TEST_F(MenuPlacement, ASubMenuThatDoesNotFitOpensLeftOfItsItemAndEndsLevelWithIt) {
   const RECT work = WorkArea();
   CMenuWndUI* menu = LoadBufferMenu(
@@ -183,8 +203,7 @@ INSTANTIATE_TEST_SUITE_P(CloseOrDestroy, MenuOwnerDies, testing::Combine(testing
 
 // The same through the user's own path: the mouse messages of a click over the entry go to the
 // menu window's procedure, so the command runs inside its handling of the release, which must not
-// find its menu deleted when it unwinds. They are sent: posted ones can fall behind an X event
-// that takes the activation from the menu under Wine, and a menu that loses it closes.
+// find its menu deleted when it unwinds.
 TEST_P(MenuOwnerDies, AClickWhoseCommandEndsTheOwnerWindowUnwindsSafely) {
   const bool byClose = std::get<0>(GetParam());
   CMenuWndUI* chosenIn = ShowChosenMenu();
@@ -204,15 +223,8 @@ TEST_P(MenuOwnerDies, AClickWhoseCommandEndsTheOwnerWindowUnwindsSafely) {
     }
     return false;
   };
-  CMenuItemUI* item = ItemAt(chosenIn, 0);
-  ASSERT_NE(item, nullptr);
-  const RECT rect = item->GetRect();
-  ASSERT_LT(rect.top, rect.bottom);
-  const LPARAM at = MAKELPARAM((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
   const HWND clicked = chosenIn->GetHWND();
-  ::SendMessageW(clicked, WM_MOUSEMOVE, 0, at);
-  ::SendMessageW(clicked, WM_LBUTTONDOWN, MK_LBUTTON, at);
-  ::SendMessageW(clicked, WM_LBUTTONUP, 0, at);
+  ASSERT_TRUE(ClickFirstEntry(chosenIn));
   kivtest::PumpUntilGone(ownerHwnd);
   kivtest::PumpUntilNoMenus();
   EXPECT_EQ(commands, 1);
@@ -220,6 +232,157 @@ TEST_P(MenuOwnerDies, AClickWhoseCommandEndsTheOwnerWindowUnwindsSafely) {
   EXPECT_FALSE(::IsWindow(clicked));
   EXPECT_EQ(CMenuWndUI::GetLiveCount(), 0);
   owner.answer = nullptr;
+}
+
+// A window that deletes itself once its native window is gone, as the calendar window does.
+class SelfDeletingWindow : public kivtest::TestWindow {
+ public:
+  explicit SelfDeletingWindow(CControlUI* root) : TestWindow(root) {}
+  ~SelfDeletingWindow() override { ++Deleted(); }
+  void OnFinalMessage(HWND hwnd) override {
+    TestWindow::OnFinalMessage(hwnd);
+    delete this;
+  }
+  static int& Deleted() {
+    static int deleted = 0;
+    return deleted;
+  }
+};
+
+// The control that owns the menu opens the command's dialog in its own handling of 502, and the
+// window it lives in goes under that dialog: closed from outside, or destroyed by the shell.
+// Until the command has returned, the owner and every menu of the chain must stay; afterwards
+// they go, and no menu reaches its owner control or window once they are gone.
+class CommandDialogControl : public CControlUI {
+ public:
+  // What the command saw once the window had gone; kept by the test, since the control goes too.
+  struct Seen {
+    int commands = 0;
+    bool hostGone = false, menusKept = false, ownerKept = false;
+  };
+  CommandDialogControl(bool closeHost, Seen* seen) : m_bCloseHost(closeHost), m_pSeen(seen) {}
+  bool DoNotify(tagUINOTIFY& notify) override {
+    if (notify.code != UINOTIFY_MENUCOMMAND) return CControlUI::DoNotify(notify);
+    ++m_pSeen->commands;
+    const HWND host = GetPaintManager()->GetPaintWindow();
+    const int menus = CMenuWndUI::GetLiveCount();
+    if (m_bCloseHost) {
+      ::PostMessageW(host, WM_CLOSE, 0, 0);
+      kivtest::PumpUntilGone(host);
+    } else {
+      ::DestroyWindow(host);
+    }
+    m_pSeen->hostGone = !::IsWindow(host);
+    m_pSeen->menusKept = CMenuWndUI::GetLiveCount() == menus;
+    m_pSeen->ownerKept = SelfDeletingWindow::Deleted() == 0;
+    return false;
+  }
+
+ private:
+  bool m_bCloseHost;
+  Seen* m_pSeen;
+};
+
+class MenuOwnerWindowDies : public MenuFixture, public testing::WithParamInterface<std::tuple<bool, bool>> {};
+
+TEST_P(MenuOwnerWindowDies, TheOwnerAndTheMenusStayUntilTheCommandReturns) {
+  const bool inSubMenu = std::get<1>(GetParam());
+  CommandDialogControl::Seen seen;
+  auto* hostRoot = new kivtest::TestContainer;
+  auto* control = hostRoot->Add(new CommandDialogControl(std::get<0>(GetParam()), &seen));
+  SelfDeletingWindow::Deleted() = 0;
+  auto* host = new SelfDeletingWindow(hostRoot);
+  ASSERT_TRUE(host->AddUICreater(&standIns));
+  ASSERT_TRUE(host->Open());
+  const HWND hostHwnd = host->GetHWND();
+  host->GetResourceManager()->SetResourcePath(FixtureFolder().c_str());
+  control->SetRect({10, 20, 60, 40});
+  auto* menu = new CMenuWndUI(static_cast<CControlUI*>(control), L"menus.kiv");
+  ASSERT_TRUE(menu->LoadMenuFromResource(L"m"));
+  POINT at = {50, 50};
+  menu->ShowMenu(at);
+  CMenuWndUI* chosenIn = inSubMenu ? HoverOpener(menu, 3) : menu;
+  ASSERT_NE(chosenIn, nullptr);
+  kivtest::PumpMessages();
+  const HWND clicked = chosenIn->GetHWND();
+  ASSERT_TRUE(ClickFirstEntry(chosenIn));
+  kivtest::PumpUntilGone(hostHwnd);
+  kivtest::PumpUntilNoMenus();
+  EXPECT_EQ(seen.commands, 1);
+  EXPECT_TRUE(seen.hostGone);
+  EXPECT_TRUE(seen.menusKept);
+  EXPECT_TRUE(seen.ownerKept);
+  EXPECT_EQ(SelfDeletingWindow::Deleted(), 1);
+  EXPECT_EQ(CMenuWndUI::GetLiveCount(), 0);
+  EXPECT_FALSE(::IsWindow(clicked));
+  if (::IsWindow(hostHwnd)) ::DestroyWindow(hostHwnd);
+}
+
+INSTANTIATE_TEST_SUITE_P(CloseOrDestroy, MenuOwnerWindowDies,
+                         testing::Combine(testing::Bool(), testing::Bool()));
+
+// A child window does not own the windows of its menus (Windows gives them its top-level
+// ancestor, as the embedded calendar's are given the desktop's), so they outlive it: closed later,
+// the menus must not reach their owner window, or the owner control in it, once it has gone.
+TEST_F(MenuFocus, MenusOfAChildWindowCloseSafelyAfterItWent) {
+  for (const bool byControl : {false, true}) {
+    SCOPED_TRACE(byControl ? "owned by a control" : "owned by the window");
+    auto* childRoot = new kivtest::TestContainer;
+    CControlUI* control = childRoot->Add(new CControlUI);
+    SelfDeletingWindow::Deleted() = 0;
+    auto* child = new SelfDeletingWindow(childRoot);
+    ASSERT_TRUE(child->AddUICreater(&standIns));
+    ASSERT_TRUE(child->Open(window.get(), WS_CHILD | WS_VISIBLE));
+    child->GetResourceManager()->SetResourcePath(FixtureFolder().c_str());
+    auto* menu = byControl ? new CMenuWndUI(control, L"menus.kiv") : new CMenuWndUI(child, L"menus.kiv");
+    ASSERT_TRUE(menu->LoadMenuFromResource(L"m"));
+    POINT at = {50, 50};
+    menu->ShowMenu(at);
+    ::DestroyWindow(child->GetHWND());
+    ASSERT_EQ(SelfDeletingWindow::Deleted(), 1);
+    ASSERT_TRUE(menu->IsWindow());
+    EXPECT_EQ(menu->GetMenuOwnerWindow(), nullptr);
+    Key(menu, VK_ESCAPE);
+    kivtest::PumpUntilNoMenus();
+    EXPECT_EQ(CMenuWndUI::GetLiveCount(), 0);
+  }
+}
+
+// A context menu whose window loads a frame with a root the parser refuses while it is made: the
+// library's box opens then, and the owner window is destroyed under it, which ends the menu window
+// inside its own creation. The menu that never came up is its creator's to free, once. Opened by
+// the right click a user makes.
+TEST_F(MenuFocus, AContextMenuWhoseWindowEndsWhileItIsMadeIsFreedOnce) {
+  kivtest::ScratchFolder folder;
+  ASSERT_TRUE(kivtest::WriteBytes(folder / L"wrongroot.kiv", "<VerOzo><Window/></VerOzo>"));
+  const std::string menus =
+      "<Resources><Menus><Menu name=\"m\"><MenuItem name=\"a\" text=\"A\"/></Menu></Menus></Resources>"
+      "<Window><VertiPanel><FramePanel loadsrcfilebyinit=\"true\" src=\"" +
+      kivtest::Narrow(folder.Path()) + "wrongroot.kiv\"/><List name=\"menuitemlist\"/></VertiPanel></Window>";
+  ASSERT_TRUE(kivtest::WriteBytes(folder / L"framed.kiv", menus));
+  const std::wstring menuFile = folder.Path() + L"framed.kiv";
+  button->EnableContextMenu(true);
+  button->SetMenuFile(menuFile.c_str());
+  button->SetMenuName(L"m");
+  static HWND host = nullptr;
+  static int shown = 0;
+  host = window->GetHWND();
+  shown = 0;
+  const SYSTEMMESSAGEBOXFUNC previous = SetSystemMessageBox([](HWND, const wchar_t*, const wchar_t*, UINT) {
+    ++shown;
+    ::DestroyWindow(host);
+    return IDOK;
+  });
+  const RECT rect = button->GetRect();
+  POINT at = {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+  ::SendMessageW(host, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(at.x, at.y));
+  ::ClientToScreen(host, &at);
+  ::SendMessageW(host, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(host), MAKELPARAM(at.x, at.y));
+  SetSystemMessageBox(previous);
+  kivtest::PumpUntilNoMenus();
+  EXPECT_EQ(shown, 1);
+  EXPECT_FALSE(::IsWindow(host));
+  EXPECT_EQ(CMenuWndUI::GetLiveCount(), 0);
 }
 
 using MenuTarget = MenuFixture;

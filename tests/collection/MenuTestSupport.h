@@ -138,6 +138,22 @@ class MenuFixture : public testing::Test {
     opener->DoEvent(enter);
     return SubOf(opener);
   }
+  // Clicks the menu's first entry with the mouse messages a click sends the menu window, so that
+  // its command runs inside the menu's handling of the release. They are sent, not posted: under
+  // Wine without a window manager an X event queued behind posted ones can take the activation
+  // from the menu, which then closes. False when the entry is missing or not laid out.
+  static bool ClickFirstEntry(KivLib::CMenuWndUI* menu) {
+    KivLib::CMenuItemUI* item = ItemAt(menu, 0);
+    if (!item) return false;
+    const RECT rect = item->GetRect();
+    if (rect.top >= rect.bottom) return false;
+    const LPARAM at = MAKELPARAM((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+    const HWND clicked = menu->GetHWND();
+    ::SendMessageW(clicked, WM_MOUSEMOVE, 0, at);
+    ::SendMessageW(clicked, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    ::SendMessageW(clicked, WM_LBUTTONUP, 0, at);
+    return true;
+  }
   static void Key(KivLib::CMenuWndUI* menu, WPARAM key) {
     ::SendMessageW(menu->GetHWND(), WM_KEYDOWN, key, 0);
   }

@@ -172,7 +172,8 @@ TEST_F(LayoutParserTest, RootNamesAndWindowChildren) {
     EXPECT_EQ(box.text, texts[i]) << i;
     EXPECT_EQ(box.owner, nullptr);
     EXPECT_TRUE(box.nullCaption);
-    EXPECT_EQ(box.type, UINT(MB_OK));
+    // Without an owner the box is task-modal to this program's windows.
+    EXPECT_EQ(box.type, UINT(MB_OK | MB_TASKMODAL));
   }
   EXPECT_EQ(panel.GetControlCount(), 0);
 }

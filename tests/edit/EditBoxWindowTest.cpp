@@ -9,6 +9,7 @@
 #include "collection/MenuTestSupport.h"
 #include "core/ResourceTestSupport.h"
 #include "kivlib/control/LinearPanelUI.h"
+#include "kivlib/core/SystemMessageBox.h"
 #include "kivlib/edit/EditBoxUI.h"
 #include "kivlib/edit/TouchKeyboardUI.h"
 #include "kivlib/window/CaretUI.h"
@@ -25,7 +26,8 @@ using Keyboard = CEditBoxUI::CTouchKeyboardUI;
 
 // A window holding one edit box at the given client rectangle.
 struct EditWindow {
-  explicit EditWindow(RECT place = {20, 10, 120, 34}, bool layered = false) : window(root = new CHorizPanelUI) {
+  explicit EditWindow(RECT place = {20, 10, 120, 34}, bool layered = false)
+      : window(root = new CHorizPanelUI) {
     edit = new CEditBoxUI;
     root->Add(edit);
     edit->EnableFloat(true);
@@ -217,6 +219,40 @@ TEST_F(KeyboardFixture, PlacedBelowAboveOrRightAligned) {
     kivtest::PumpMessages();
     EXPECT_EQ(Keyboard::GetLiveCount(), 0);
   }
+}
+
+// The keyboard's layout has a root the parser refuses, so the library's box opens while the
+// keyboard window is made; the window of the edit box is destroyed under the box, which ends the
+// keyboard window inside its own creation. The edit box must not keep or use a keyboard that never
+// came up. Opened by the click a user makes on the box.
+TEST_F(KeyboardFixture, AKeyboardWhoseWindowEndsWhileItIsMadeIsFreed) {
+  ASSERT_TRUE(
+      kivtest::WriteBytes(folder / L"wrongroot.kiv", "<Window size=\"120,40\"><VertiPanel/></Window>"));
+  EditWindow w;
+  w.edit->SetAttribute(L"touchkeboard", L"true");
+  w.edit->SetTouchKeyboardLayoutFile((folder / L"wrongroot.kiv").c_str());
+  static HWND host = nullptr;
+  static int shown = 0;
+  host = w.window.GetHWND();
+  shown = 0;
+  const SYSTEMMESSAGEBOXFUNC previous = SetSystemMessageBox([](HWND, const wchar_t*, const wchar_t*, UINT) {
+    ++shown;
+    ::DestroyWindow(host);
+    return IDOK;
+  });
+  ::SetForegroundWindow(host);
+  ::SetFocus(host);
+  const RECT rect = w.edit->GetRect();
+  const LPARAM at = MAKELPARAM((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+  ::SendMessageW(host, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  ::SendMessageW(host, WM_LBUTTONUP, 0, at);
+  SetSystemMessageBox(previous);
+  kivtest::PumpMessages();
+  EXPECT_EQ(shown, 1);
+  EXPECT_FALSE(::IsWindow(host));
+  EXPECT_EQ(Keyboard::GetLiveCount(), 0);
+  EXPECT_EQ(w.edit->GetTouchKeyboard(), nullptr);
+  EXPECT_TRUE(g_deadCalls.empty());
 }
 
 TEST_F(KeyboardFixture, KeysTypeClearAndClose) {

@@ -2,11 +2,16 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
+#include "kivlib/core/SystemMessageBox.h"
 #include "kivlib/window/KivAniWnd.h"
+#include "quillmere/MessagePump.h"
 #include "quillmere/SkinTestSupport.h"
 
 namespace {
@@ -247,5 +252,223 @@ TEST_F(MonthPopups, TheSelectedDayComesBackInALongerMonth) {
   EXPECT_STREQ(L"20170331", FindIn(L"week_days_5", L"day_6")->GetUserData());
   EXPECT_STREQ(L"select", FindIn(L"week_days_5", L"day_6")->GetStyleName());
 }
+
+// The shell windows of another process (tests/quillmere-e2e/FakeShell.cpp): a Progman holding
+// SHELLDLL_DefView > SysListView32, as the desktop has. Ends the process when it goes.
+class ForeignDesktop {
+ public:
+  ForeignDesktop() {
+    wchar_t path[MAX_PATH] = {};
+    ::GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::wstring command = path;
+    command = L"\"" + command.substr(0, command.find_last_of(L"\\/") + 1) +
+              L"quillmere_fakeshell.exe\" desktop life=120000";
+    SECURITY_ATTRIBUTES inherit = {sizeof(inherit), nullptr, TRUE};
+    HANDLE read = nullptr, write = nullptr;
+    if (!::CreatePipe(&read, &write, &inherit, 0)) return;
+    ::SetHandleInformation(read, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOW start = {};
+    start.cb = sizeof(start);
+    start.dwFlags = STARTF_USESTDHANDLES;
+    start.hStdOutput = write;
+    start.hStdError = write;
+    PROCESS_INFORMATION made = {};
+    const BOOL started =
+        ::CreateProcessW(nullptr, &command[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &start, &made);
+    ::CloseHandle(write);
+    if (started) {
+      ::CloseHandle(made.hThread);
+      m_process = made.hProcess;
+      // Its lines, up to "ready"; the pipe ends early when the shell could not make its windows.
+      std::string out;
+      char buffer[256];
+      DWORD got = 0;
+      while (out.find("ready") == std::string::npos &&
+             ::ReadFile(read, buffer, sizeof buffer, &got, nullptr) && got > 0)
+        out.append(buffer, got);
+      std::istringstream lines(out);
+      std::string role;
+      unsigned long long handle = 0;
+      while (lines >> role && role != "ready" && lines >> handle)
+        m_windows.push_back({role, reinterpret_cast<HWND>(static_cast<UINT_PTR>(handle))});
+    }
+    ::CloseHandle(read);
+  }
+  ~ForeignDesktop() {
+    if (!m_process) return;
+    ::PostMessageW(Window("progman"), WM_CLOSE, 0, 0);
+    if (::WaitForSingleObject(m_process, kivtest::kEventWaitMs) != WAIT_OBJECT_0)
+      ::TerminateProcess(m_process, 1);
+    ::CloseHandle(m_process);
+  }
+  ForeignDesktop(const ForeignDesktop&) = delete;
+  ForeignDesktop& operator=(const ForeignDesktop&) = delete;
+
+  HWND Window(const char* role) const {
+    for (const auto& window : m_windows)
+      if (window.first == role) return window.second;
+    return nullptr;
+  }
+
+ private:
+  HANDLE m_process = nullptr;
+  std::vector<std::pair<std::string, HWND>> m_windows;
+};
+
+bool IsOwnProcessWindow(HWND window) {
+  DWORD process = 0;
+  ::GetWindowThreadProcessId(window, &process);
+  return process == ::GetCurrentProcessId();
+}
+
+// Embedded in the desktop's list view, the calendar window has another program's windows above
+// it. A box the library shows for it must not be owned by them: a box disables its owner, and the
+// desktop would take no input until it is answered. Without a window of this program to own it,
+// the box is task-modal. The boxes come from a skin whose frame layout has a root the parser
+// refuses, loaded while the window, owned by the list view and put into it as the display mode
+// does, is hidden (the tray toggles it), and again once the window is a child of the list view.
+TEST_F(MonthView, ABoxOfTheEmbeddedWindowLeavesTheDesktopsWindowsAlone) {
+  ForeignDesktop desktop;
+  const HWND list = desktop.Window("listview");
+  ASSERT_NE(nullptr, list);
+  ASSERT_FALSE(IsOwnProcessWindow(list));
+  program.WriteSkin(L"wrongroot", "200", "clock\\wrongroot\\");
+  program.Write(L"calendar\\clock\\wrongroot\\config.ini", "[skin]\r\nlayout=skin.xml\r\n");
+  program.Write(L"calendar\\clock\\wrongroot\\skin.xml", "<VerOzo><Window/></VerOzo>");
+  const HWND hwnd = window->GetHWND();
+  ::SetWindowLongPtrW(hwnd, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(list));
+  ::SetParent(hwnd, list);
+  const struct {
+    const char* what;
+    std::function<void()> before;
+    bool owned;  // a window of this program can own the box
+  } cases[] = {
+      {"the embedded window, hidden", [&] { ::ShowWindow(hwnd, SW_HIDE); }, true},
+      {"a child window of the list view",
+       [&] {
+         ::SetWindowLongPtrW(hwnd, GWL_STYLE, (::GetWindowLongPtrW(hwnd, GWL_STYLE) & ~WS_POPUP) | WS_CHILD);
+         ::ShowWindow(hwnd, SW_SHOWNOACTIVATE);
+       },
+       false},
+  };
+  static std::vector<std::pair<HWND, UINT>> shown;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    shown.clear();
+    const KivLib::SYSTEMMESSAGEBOXFUNC previous =
+        KivLib::SetSystemMessageBox([](HWND owner, const wchar_t*, const wchar_t*, UINT type) {
+          shown.push_back({owner, type});
+          return IDOK;
+        });
+    c.before();
+    window->ApplySkin(L"wrongroot");
+    KivLib::SetSystemMessageBox(previous);
+    quillmeretest::DrainMessages();
+    ASSERT_EQ(1u, shown.size());
+    const HWND owner = shown[0].first;
+    EXPECT_EQ(c.owned, owner != nullptr);
+    if (owner) {
+      EXPECT_TRUE(IsOwnProcessWindow(owner));
+    } else {
+      EXPECT_EQ(UINT(MB_TASKMODAL), shown[0].second & MB_TASKMODAL);
+    }
+  }
+  ::SetWindowLongPtrW(hwnd, GWL_STYLE, (::GetWindowLongPtrW(hwnd, GWL_STYLE) & ~WS_CHILD) | WS_POPUP);
+  ::SetParent(hwnd, nullptr);
+}
+
+// How the calendar window goes while a box is open above it.
+enum CalendarEnd {
+  CALENDAR_DESTROYED,  // the shell takes the desktop window it lives in away
+  CALENDAR_CLOSED,     // another program asks it to close
+};
+
+// The top-level windows of this thread of the given class.
+int CountThreadWindows(const wchar_t* className) {
+  struct Search {
+    const wchar_t* name;
+    int count;
+  } search = {className, 0};
+  ::EnumThreadWindows(
+      ::GetCurrentThreadId(),
+      [](HWND hwnd, LPARAM data) -> BOOL {
+        auto* found = reinterpret_cast<Search*>(data);
+        wchar_t name[64] = {};
+        ::GetClassNameW(hwnd, name, 64);
+        if (std::wcscmp(name, found->name) == 0) ++found->count;
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.count;
+}
+
+// A pop-up panel's layout whose root the parser refuses: the library shows its box while the
+// pop-up is made, and the calendar window goes under that box. The pop-up, made and then ended
+// inside its own creation, must not be used afterwards by the panel that opened it. Opened by the
+// click a user makes on the panel. A close the program does not act on leaves the window and a
+// sound pop-up state; one it acts on ends both.
+class PopupUnderABox : public MonthView,
+                       public testing::WithParamInterface<std::tuple<const wchar_t*, CalendarEnd>> {
+ protected:
+  static PopupUnderABox*& Current() {
+    static PopupUnderABox* current = nullptr;
+    return current;
+  }
+  static int EndCalendarUnderTheBox(HWND, const wchar_t*, const wchar_t*, UINT) {
+    PopupUnderABox* test = Current();
+    ++test->boxesShown;
+    const HWND calendar = test->hwnd;
+    if (std::get<1>(test->GetParam()) == CALENDAR_DESTROYED) {
+      ::DestroyWindow(calendar);
+    } else {
+      // The box's own loop would dispatch it.
+      ::PostMessageW(calendar, WM_CLOSE, 0, 0);
+      quillmeretest::DrainMessages();
+    }
+    return IDOK;
+  }
+  int boxesShown = 0;
+  HWND hwnd = nullptr;
+};
+
+TEST_P(PopupUnderABox, TheCalendarWindowMayGoWhileThePopupIsMade) {
+  const wchar_t* const panelName = std::get<0>(GetParam());
+  for (const wchar_t* file : {L"calendar\\calendar\\pop_year.kiv", L"calendar\\calendar\\pop_month.kiv"})
+    program.Write(file, "<Window size=\"200,200\"><VertiPanel/></Window>");
+  hwnd = window->GetHWND();
+  ::SetWindowPos(hwnd, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_SHOWWINDOW);
+  window->GetPaintManager()->InitLayout();
+  CControlUI* panel = Find(panelName);
+  ASSERT_NE(nullptr, panel);
+  const RECT rect = panel->GetRect();
+  ASSERT_LT(rect.left, rect.right);
+  ASSERT_LT(rect.top, rect.bottom);
+  const LPARAM at = MAKELPARAM((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+  Current() = this;
+  const KivLib::SYSTEMMESSAGEBOXFUNC previous = KivLib::SetSystemMessageBox(EndCalendarUnderTheBox);
+  ::SendMessageW(hwnd, WM_MOUSEMOVE, 0, at);
+  ::SendMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  ::SendMessageW(hwnd, WM_LBUTTONUP, 0, at);
+  KivLib::SetSystemMessageBox(previous);
+  Current() = nullptr;
+  quillmeretest::DrainMessages();
+  EXPECT_EQ(1, boxesShown);
+  EXPECT_EQ(0, CountThreadWindows(L"PopupWnd"));
+  if (::IsWindow(hwnd)) {
+    // The window stayed: the panel keeps no pop-up that is gone.
+    ASSERT_EQ(CALENDAR_CLOSED, std::get<1>(GetParam()));
+    EXPECT_EQ(nullptr, Find(panelName)->GetPopupWindow());
+  } else {
+    // The window deleted itself once the click had returned.
+    window = nullptr;
+  }
+  if (std::get<1>(GetParam()) == CALENDAR_DESTROYED) {
+    EXPECT_FALSE(::IsWindow(hwnd));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(YearAndMonth, PopupUnderABox,
+                         testing::Combine(testing::Values(L"CALENDAR_PANEL_YEAR", L"CALENDAR_PANEL_MONTH"),
+                                          testing::Values(CALENDAR_DESTROYED, CALENDAR_CLOSED)));
 
 }  // namespace

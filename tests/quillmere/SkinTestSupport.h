@@ -279,8 +279,8 @@ class CalendarWindowTest : public testing::Test {
     ASSERT_NE(nullptr, window->GetClientUI());
   }
   void TearDown() override {
-    // The window deletes itself once its native window is gone.
-    ::DestroyWindow(window->GetHWND());
+    // The window deletes itself once its native window is gone; a test that ended it sets it null.
+    if (window) ::DestroyWindow(window->GetHWND());
     for (const kivtest::SystemBox& box : kivtest::RecordSystemBoxes::Boxes())
       ADD_FAILURE() << "message box: " << testing::PrintToString(box.text);
     KivLib::CKivWnd::SetMessageBoxHook(previousHook);
