@@ -536,6 +536,37 @@ TEST_F(HeldCommands, HeldCommandsCollapseAndEachRemakeEndsTheOldWindowFirst) {
   EXPECT_EQ(1u, ThreadWindows(kCalendarClass).size());
 }
 
+// Commands that reach the queue as a dialog closes, after its close and before the turn that runs
+// what it held: a flip of what was held cancels it, a restart then runs at once, and a display
+// mode comes behind it. The display mode waits for the window that the restart closed, even on the
+// turn that the closing dialog had set going.
+TEST_F(HeldCommands, CommandsAfterADialogWaitForTheWindowARemakeClosed) {
+  ServiceAnswers("{}");
+  frame_.realDialogs = true;
+  CCalendarCount count;
+  CDialogPlay play(frame_.GetHWND(),
+                   {[&](CKivWnd*) { EXPECT_TRUE(CommandFromPool(frame_, "/calendar?cmd=display")); },
+                    [&](CKivWnd* dialog) {
+                      dialog->Close(KivLib::UICLOSE_OK);
+                      for (const char* path : {"/calendar?cmd=display", "/system?cmd=restart&modal=calendar",
+                                               "/calendar?cmd=traymenu&mid=11112"})
+                        EXPECT_TRUE(CommandFromPool(frame_, path));
+                    }});
+  ASSERT_TRUE(quillmeretest::ChooseFromTrayMenu(frame_, L"11003"));
+  EXPECT_TRUE(quillmeretest::PumpMessagesUntil(kivtest::kEventWaitMs, [&] {
+    MSG pending;
+    return play.Played() == 2 && ThreadWindows(kCalendarClass).size() == 1 && frame_.m_pCalendar &&
+           frame_.m_pCalendar->m_nDisplayMode == DISPLAYMODE_TOPMOST &&
+           !::PeekMessageW(&pending, nullptr, 0, 0, PM_NOREMOVE);
+  }));
+  EXPECT_EQ(2u, play.Played());
+  EXPECT_FALSE(play.Forced());
+  EXPECT_EQ(2u, count.Made());
+  EXPECT_LE(count.Most(), 2u);
+  ASSERT_NE(nullptr, frame_.m_pCalendar);
+  EXPECT_TRUE(frame_.m_pCalendar->IsVisible()) << "two flips of the display are none";
+}
+
 }  // namespace
 
 namespace {
