@@ -222,7 +222,8 @@ def test_closed_from_outside():
     for target in ("QuillmereWnd", CALENDAR):
         new_case()
         process, window = start_calendar(config(zorder=0), b"[window]\r\npos=10,20\r\n")
-        if not check(window is not None, f"{target}: one visible calendar window", saw=desktop):
+        listening = window is not None and wait_listening(PORT)
+        if not check(listening, f"{target}: one visible calendar window, its port listening", saw=desktop):
             stop(process, 1)
             continue
         # The mode chosen since the start is what the close must save.
