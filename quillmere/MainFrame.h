@@ -195,7 +195,6 @@ class CMainFrame : public CHttpHostWnd {
   // the frame for every caller.
   virtual void CheckUpdate(bool silent, KivLib::CKivWnd* owner);
   bool IsSilentUpdateCheckRunning() const { return m_abFetching[FETCHFOR_SILENT_CHECK]; }
-  bool IsFetching(UpdateFetchPurpose purpose) const { return m_abFetching[purpose]; }
   // Fetches whose objects still exist in this process, whichever thread holds them.
   static long GetLiveUpdateFetches();
   // The texts the update check shows in a message box, for the layout check of that box.
