@@ -128,11 +128,20 @@ POINT CorrectWindowPosition(POINT wanted, const RECT& workArea, SIZE layoutSize)
 }
 
 CDesktopCalendar::CDesktopCalendar(CMainFrame* frame)
-    : CDesktopWindow(frame), m_pClockManager(nullptr), m_pCalendarManager(nullptr), m_pCreater(nullptr) {}
+    : CDesktopWindow(frame),
+      m_pClockManager(nullptr),
+      m_pCalendarManager(nullptr),
+      m_pCreater(nullptr),
+      m_bClosedByProgram(false) {}
 
 CDesktopCalendar::~CDesktopCalendar() { DeleteFrameManagers(); }
 
 const wchar_t* CDesktopCalendar::GetWindowClass() const { return L"zAdidivaDediravaDaz"; }
+
+void CDesktopCalendar::Close(UINT code) {
+  m_bClosedByProgram = true;
+  CDesktopWindow::Close(code);
+}
 
 void CDesktopCalendar::SetLayoutFile(const wchar_t* name) { SetTextBuffer(&m_pstrLayoutFile, name); }
 
@@ -190,6 +199,13 @@ void CDesktopCalendar::OnFinalMessage(HWND) {
 }
 
 LRESULT CDesktopCalendar::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  // A WM_CLOSE that no Close of this window posted (taskkill without /f, the restart manager) ends
+  // the program, and only through the frame: it saves with this window still there and closes it
+  // with the rest. The library's closing mark is not asked, since showing a window clears it.
+  if (message == WM_CLOSE && !m_bClosedByProgram && m_pMainFrame && m_pMainFrame->IsWindow()) {
+    ::PostMessageW(m_pMainFrame->GetHWND(), WM_QUITREQUEST, 0, 0);
+    return 0;
+  }
   if (message == WM_TIMER) {
     BOOL handled = TRUE;
     const LRESULT result = OnTimer(message, wParam, lParam, &handled);

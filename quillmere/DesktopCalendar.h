@@ -31,6 +31,9 @@ class CDesktopCalendar : public CDesktopWindow {
 
   bool HandleNotify(KivLib::tagUINOTIFY& notify) override;
   const wchar_t* GetWindowClass() const override;
+  // Closes the window for the program (a remake, the frame's close, a layout that failed); a
+  // WM_CLOSE that no such close posted ends the program through the frame instead.
+  void Close(UINT code = KivLib::UICLOSE_OK) override;
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
   void OnFinalMessage(HWND hwnd) override;
   LRESULT OnCreate(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled) override;
@@ -77,4 +80,6 @@ class CDesktopCalendar : public CDesktopWindow {
   void DeleteFrameManagers();
 
   CLiveness m_liveness;
+  // Set once the program has closed the window: its WM_CLOSE is then the program's own.
+  bool m_bClosedByProgram;
 };

@@ -424,10 +424,17 @@ int CHttpHostWnd::MakeReply(const char* received, char* reply, int room) {
   // A web page must not reach the calendar through the user's browser: such a request is
   // refused before its host is looked at or anything is queued.
   if (IsBrowserRelayed(received)) return CopyFixedReply(reply, kHttpBrowserRefusedReply);
-  // The host is the Host field's, or that of an absolute target when there is no such field.
-  CKivString host;
-  HttpFieldFound found = ParseHostHeader(received, host);
-  if (found == HTTP_FIELD_NONE) found = ParseUrlHost(received, host);
+  // The host is an absolute-form target's, which HTTP/1.1 puts before the Host field, or else the
+  // Host field's. Two Host fields name no host, whatever the target says.
+  CKivString host, fieldHost;
+  const HttpFieldFound field = ParseHostHeader(received, fieldHost);
+  HttpFieldFound found = ParseUrlHost(received, host);
+  if (field == HTTP_FIELD_INVALID) {
+    found = field;
+  } else if (found == HTTP_FIELD_NONE) {
+    found = field;
+    host = fieldHost;
+  }
   if (found != HTTP_FIELD_FOUND || !IsOwnHost(host, m_wPort))
     return CopyFixedReply(reply, kHttpForeignHostReply);
   char hostText[kHttpHostTextChars + 1] = {};

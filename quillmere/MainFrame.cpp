@@ -110,7 +110,7 @@ int ModeRequestOf(UINT message, WPARAM wParam, LPARAM lParam, bool& needsCalenda
 
 void FreeHeldMessage(UINT message, LPARAM lParam) {
   if (message == WM_FRAMECOMMAND) delete reinterpret_cast<tagFRAMECOMMAND*>(lParam);
-  if (message == WM_SILENTUPDATEREPLY) CMainFrame::FreeSilentUpdateReply(lParam);
+  if (message == WM_UPDATEREPLY) CMainFrame::FreeUpdateReply(lParam);
 }
 
 // The frame whose window exists; the library's boxes open a dialog scope on it.
@@ -130,7 +130,8 @@ CMainFrame::CMainFrame()
       m_nOpenDialogs(0),
       m_bRunningHeld(false),
       m_bRunPosted(false),
-      m_bSilentCheckRunning(false) {
+      m_bClosedByProgram(false),
+      m_abFetching() {
   m_wPort = 2014;
   // The frame is never shown. As an ordinary window it renders nothing while hidden, where a
   // layered one renders its layout into surfaces of 1024 x 738 on every repaint.
@@ -164,9 +165,11 @@ LRESULT CMainFrame::OnCreate(UINT, WPARAM, LPARAM, BOOL& handled) {
 
 LRESULT CMainFrame::OnDestroy(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled) {
   ::RemovePropW(m_hWnd, kMainFrameProperty);
+  // The replies of fetches that end meanwhile reach the queue, and are dropped below with it.
+  EndUpdateFetches();
   // Commands handed over too late are dropped with their copies.
   MSG pending;
-  for (UINT message : {UINT(WM_FRAMECOMMAND), UINT(WM_SILENTUPDATEREPLY)})
+  for (UINT message : {UINT(WM_FRAMECOMMAND), UINT(WM_UPDATEREPLY)})
     while (::PeekMessageW(&pending, m_hWnd, message, message, PM_REMOVE))
       FreeHeldMessage(pending.message, pending.lParam);
   DropHeldMessages();
@@ -209,10 +212,15 @@ bool CMainFrame::SaveSettings() {
   return WriteProgramSettings(GetConfigFilePath(), m_settings, CurrentDisplayMode());
 }
 
-void CMainFrame::Close(UINT code) {
+void CMainFrame::SaveAndStop() {
   SaveSettings();
   StopServer();
   if (m_bTrayIconShown) RemoveTrayIcon();
+}
+
+void CMainFrame::Close(UINT code) {
+  m_bClosedByProgram = true;
+  SaveAndStop();
   CHttpHostWnd::Close(code);
 }
 
@@ -385,11 +393,19 @@ LRESULT CMainFrame::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       m_bRunPosted = false;
       RunHeldMessages();
       return 0;
-    case WM_SILENTUPDATEREPLY:
-      // The next silent check may start; this one's dialog waits for its turn like a command.
-      m_bSilentCheckRunning = false;
+    case WM_UPDATEREPLY:
+      // The next fetch of the kind may start; what this one shows waits for its turn like a
+      // command.
+      if (wParam < FETCHFOR_COUNT) m_abFetching[wParam] = false;
       if (HoldForItsTurn(message, wParam, lParam)) return 0;
       break;
+    case WM_CLOSE:
+      // Close posts this once it has done its part. One from outside (taskkill without /f, an
+      // installer, the restart manager) is an exit request, held under dialogs like one, so that
+      // Close runs.
+      if (m_bClosedByProgram) break;
+      if (!HoldForItsTurn(WM_QUITREQUEST, 0, 0)) OnQuitRequest();
+      return 0;
     case WM_QUITREQUEST:
     case WM_SECONDSTART:
     case WM_CHANGEDISPLAYMODE:
@@ -401,11 +417,13 @@ LRESULT CMainFrame::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_QUERYENDSESSION:
       return TRUE;
     case WM_ENDSESSION:
-      // The session ends without a Close, and the process with it once this returns: what Close
-      // saves is saved here, the calendar window's place among it.
+      // The process may end as soon as this returns: what every way out saves and removes is done
+      // here, the calendar window's place among it, and then the program ends as on an exit
+      // request.
       if (wParam) {
-        SaveSettings();
         if (m_pCalendar) m_pCalendar->SaveWindowSettings();
+        SaveAndStop();
+        if (!HoldForItsTurn(WM_QUITREQUEST, 0, 0)) OnQuitRequest();
       }
       return 0;
     case WM_HTTPSERVERFAILURE: {
@@ -452,8 +470,8 @@ LRESULT CMainFrame::RunFrameMessage(UINT message, WPARAM wParam, LPARAM lParam) 
     case WM_STARTFRAMETIMER:
       StartFrameTimer(wParam);
       return 0;
-    case WM_SILENTUPDATEREPLY:
-      OnSilentUpdateReply(lParam);
+    case WM_UPDATEREPLY:
+      OnUpdateReply(static_cast<UpdateFetchPurpose>(wParam), lParam);
       return 0;
     case WM_FRAMECOMMAND: {
       tagFRAMECOMMAND* command = reinterpret_cast<tagFRAMECOMMAND*>(lParam);

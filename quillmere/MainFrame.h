@@ -36,9 +36,10 @@ enum MainFrameMessage : UINT {
   WM_FRAMECOMMAND = WM_APP + 0x53,
   // Runs the messages held while a dialog was open, once its caller has returned.
   WM_RUNHELD = WM_APP + 0x54,
-  // A silent update check's replies, fetched on a thread of their own: lParam is the fetch,
+  // The update service's replies for an update check or the about box, fetched on a thread of
+  // their own: wParam is what they were fetched for (an UpdateFetchPurpose), lParam the fetch,
   // which the frame lets go of once it has shown what they say.
-  WM_SILENTUPDATEREPLY = WM_APP + 0x55,
+  WM_UPDATEREPLY = WM_APP + 0x55,
 };
 
 // Sent to the companion's taskbar clock window; wParam is the calendar window's handle.
@@ -99,6 +100,14 @@ struct tagMAINFRAMESEAMS {
   UINT_PTR (*setTimer)(HWND window, UINT_PTR id, UINT elapse);
   // Stops one of them; a test reads here when it stopped.
   BOOL (*killTimer)(HWND window, UINT_PTR id);
+};
+
+// What the frame asks the update service for; one fetch of each may run at a time.
+enum UpdateFetchPurpose : UINT {
+  FETCHFOR_SILENT_CHECK,  // the port's silent check
+  FETCHFOR_CHECK,         // the menus' check
+  FETCHFOR_ABOUT,         // the about box's companion link
+  FETCHFOR_COUNT,
 };
 
 enum MainFrameTimer : UINT_PTR {
@@ -178,20 +187,25 @@ class CMainFrame : public CHttpHostWnd {
   HWND CreateFrameWindow();
 
   // The update check, its dialog's download buttons and the about box (MainFrameUpdate.cpp).
-  // A silent check shows nothing unless there is a newer version; it asks the service on a
-  // thread of its own and returns at once, and while it runs another silent check does nothing.
-  // The check from the menus waits for the reply as the about box does.
+  // Both ask the service on a thread of their own and return at once, so the window keeps
+  // painting and taking input meanwhile: what the reply says (a box, the update dialog, the about
+  // box) shows when it comes, in its turn like a held command. While one fetch runs, asking for
+  // the same again does nothing. A silent check shows nothing unless there is a newer version.
+  // What a reply shows belongs to the frame, the only window sure to outlive the wait: owner is
+  // the frame for every caller.
   virtual void CheckUpdate(bool silent, KivLib::CKivWnd* owner);
-  bool IsSilentUpdateCheckRunning() const { return m_bSilentCheckRunning; }
+  bool IsSilentUpdateCheckRunning() const { return m_abFetching[FETCHFOR_SILENT_CHECK]; }
+  // Fetches whose objects still exist in this process, whichever thread holds them.
+  static long GetLiveUpdateFetches();
   // The texts the update check shows in a message box, for the layout check of that box.
   static const wchar_t* const* GetUpdateMessages(int& count);
   virtual void ShowAboutDialog();
   void FillDownloadButtons(KivLib::CKivWnd* dialog, cJSON* reply);
-  void SetupClockDownload(KivLib::CKivWnd* dialog);
-  // The same with the companion's reply fetched already (null: none came).
+  // The companion's download link from its reply, fetched off the window's thread (null: none
+  // came, and the button keeps the layout's link).
   void SetupClockDownload(KivLib::CKivWnd* dialog, cJSON* reply);
-  // Lets go of the fetch that a WM_SILENTUPDATEREPLY carries.
-  static void FreeSilentUpdateReply(LPARAM fetch);
+  // Lets go of the fetch that a WM_UPDATEREPLY carries.
+  static void FreeUpdateReply(LPARAM fetch);
   // Bound to the download buttons' event lists: their menu's COPY and OPEN.
   bool OnDownloadButton(void* notify);
 
@@ -242,11 +256,18 @@ class CMainFrame : public CHttpHostWnd {
   void RunHeldMessages();
   void RunHeldMessage(const tagHELDMESSAGE& held);
   void DropHeldMessages();
-  void StartSilentUpdateCheck();
-  void OnSilentUpdateReply(LPARAM fetch);
-  // What the check shows for the reply (null: none came); companion points to the companion's
-  // reply when it came with it, and null fetches that now.
-  void ShowUpdateReply(bool silent, KivLib::CKivWnd* owner, cJSON* reply, cJSON** companion);
+  // Starts the fetch for the purpose unless one runs already.
+  void StartUpdateFetch(UpdateFetchPurpose purpose);
+  void OnUpdateReply(UpdateFetchPurpose purpose, LPARAM fetch);
+  // What the check shows for the replies (null: none came).
+  void ShowUpdateReply(bool silent, cJSON* reply, cJSON* companion);
+  void ShowAboutBox(cJSON* companion);
+  // At exit, before the network library is shut down: waits a bounded time for the fetch threads,
+  // then frees the replies that reached the queue meanwhile.
+  void EndUpdateFetches();
+  // The frame's own part of every way out: what Close saves, stops and removes before the window
+  // goes.
+  void SaveAndStop();
   // A dialog scope's two ends, and the library's boxes told through its box hook.
   void EnterDialog();
   void LeaveDialog();
@@ -261,8 +282,12 @@ class CMainFrame : public CHttpHostWnd {
   bool m_bRunningHeld;
   // Set while a WM_RUNHELD is on its way, so that only one chain of turns ever runs.
   bool m_bRunPosted;
-  // Set from the start of a silent update check's fetch until its replies have come back.
-  bool m_bSilentCheckRunning;
+  // Set once Close has run: a WM_CLOSE is then the one it posted, not an exit request.
+  bool m_bClosedByProgram;
+  // Set from the start of each fetch until its replies have come back.
+  bool m_abFetching[FETCHFOR_COUNT];
+  // The fetch threads that may still run; waited for at exit.
+  std::vector<HANDLE> m_fetchThreads;
   std::deque<tagHELDMESSAGE> m_held;
   // Calendar windows that a remake closed and that have not gone yet.
   std::vector<CDesktopCalendar*> m_retiring;

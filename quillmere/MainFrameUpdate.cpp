@@ -1,9 +1,8 @@
 // The main frame's update check, the update dialog's download buttons and the about box. Both
 // dialogs live on the stack for their modal loop, and every reply document is freed before the
-// function that uses it returns. The service is asked on a thread of its own, the name lookup for
-// the client id included: a silent check hands its replies back in a posted message and leaves
-// the window's thread free meanwhile; the menus' check and the about box wait for their reply no
-// longer than the exchange itself may take.
+// function that shows it returns. The service is asked on a thread of its own, the name lookup for
+// the client id included, which hands the replies back in a posted message: the window's thread
+// stays free meanwhile, and what the replies say shows when they have come.
 #include <cjson/cJSON.h>
 
 #include "kivlib/basic/MessageDialog.h"
@@ -31,19 +30,6 @@ const wchar_t kBoxTitle[] = L"Dalvenor";
 const wchar_t kUnreachable[] = L"无法连接更新服务器!";
 const wchar_t kUpToDate[] = L"未发现新版本!";
 const wchar_t kBoxSubtitle[] = L"检查新版本";
-
-// Frees a reply document on every way out of the function that fetched it.
-class CJsonHolder {
- public:
-  explicit CJsonHolder(cJSON* document) : m_pDocument(document) {}
-  ~CJsonHolder() { cJSON_Delete(m_pDocument); }
-  CJsonHolder(const CJsonHolder&) = delete;
-  CJsonHolder& operator=(const CJsonHolder&) = delete;
-  cJSON* Get() const { return m_pDocument; }
-
- private:
-  cJSON* m_pDocument;
-};
 
 // A top-level member's text; present tells whether the member is there at all, since a missing
 // member and an empty one mean different things to the buttons.
@@ -83,7 +69,6 @@ bool IsNewerReply(cJSON* reply) {
 
 // Which replies a fetch asks the service for.
 enum UpdateFetchKind {
-  FETCH_UPDATE,                 // this program's
   FETCH_COMPANION,              // the companion product's
   FETCH_UPDATE_THEN_COMPANION,  // this program's, and the companion's when there is an update
 };
@@ -92,19 +77,23 @@ enum UpdateFetchKind {
 // window's thread; the last of them to let go frees it with the replies nobody took.
 struct tagUPDATEFETCH {
   LONG nHolders;
-  HANDLE hDone;  // set once the replies are in
-  HWND hNotify;  // when set, told with message uNotify and the fetch, which it then holds
-  UINT uNotify;
+  HWND hNotify;  // told with WM_UPDATEREPLY, the purpose and the fetch, which it then holds
+  UpdateFetchPurpose purpose;
   UpdateFetchKind kind;
   CKivString strBase;  // the service's address, read on the window's thread
   cJSON* pReply;
   cJSON* pCompanion;
 };
 
-tagUPDATEFETCH* NewUpdateFetch(UpdateFetchKind kind, HWND notify, UINT message) {
-  return new tagUPDATEFETCH{1,       ::CreateEventW(nullptr, TRUE, FALSE, nullptr),
-                            notify,  message,
-                            kind,    GetUpdateServiceBase(),
+LONG g_lLiveFetches = 0;
+
+UpdateFetchKind KindOfPurpose(UpdateFetchPurpose purpose) {
+  return purpose == FETCHFOR_ABOUT ? FETCH_COMPANION : FETCH_UPDATE_THEN_COMPANION;
+}
+
+tagUPDATEFETCH* NewUpdateFetch(UpdateFetchPurpose purpose, HWND notify) {
+  ::InterlockedIncrement(&g_lLiveFetches);
+  return new tagUPDATEFETCH{1,       notify, purpose, KindOfPurpose(purpose), GetUpdateServiceBase(),
                             nullptr, nullptr};
 }
 
@@ -112,8 +101,8 @@ void ReleaseUpdateFetch(tagUPDATEFETCH* fetch) {
   if (!fetch || ::InterlockedDecrement(&fetch->nHolders) != 0) return;
   cJSON_Delete(fetch->pReply);
   cJSON_Delete(fetch->pCompanion);
-  if (fetch->hDone) ::CloseHandle(fetch->hDone);
   delete fetch;
+  ::InterlockedDecrement(&g_lLiveFetches);
 }
 
 DWORD WINAPI RunUpdateFetch(void* context) {
@@ -128,58 +117,25 @@ DWORD WINAPI RunUpdateFetch(void* context) {
     fetch->pCompanion = FetchJson(MakeUpdateUrl(fetch->strBase, kCompanionApp, kCompanionVersion, uid),
                                   kUpdateConnectTimeout, kUpdateExchangeSeconds);
   }
-  if (fetch->hDone) ::SetEvent(fetch->hDone);
-  if (fetch->hNotify) {
-    // A window gone meanwhile is not told; the fetch is then let go here.
-    ::InterlockedIncrement(&fetch->nHolders);
-    if (!::PostMessageW(fetch->hNotify, fetch->uNotify, 0, reinterpret_cast<LPARAM>(fetch)))
-      ReleaseUpdateFetch(fetch);
-  }
+  // A window gone meanwhile is not told; the fetch is then let go here.
+  ::InterlockedIncrement(&fetch->nHolders);
+  if (!::PostMessageW(fetch->hNotify, WM_UPDATEREPLY, fetch->purpose, reinterpret_cast<LPARAM>(fetch)))
+    ReleaseUpdateFetch(fetch);
   ReleaseUpdateFetch(fetch);
   return 0;
 }
 
-// Starts the fetch's thread, which takes a hold of its own; false when it cannot start.
-bool StartUpdateFetch(tagUPDATEFETCH* fetch) {
+// Starts the fetch's thread, which takes a hold of its own; the thread's handle, or null when it
+// cannot start.
+HANDLE StartFetchThread(tagUPDATEFETCH* fetch) {
   ::InterlockedIncrement(&fetch->nHolders);
   const HANDLE thread = ::CreateThread(nullptr, 0, RunUpdateFetch, fetch, 0, nullptr);
-  if (!thread) {
-    ReleaseUpdateFetch(fetch);
-    return false;
-  }
-  ::CloseHandle(thread);
-  return true;
+  if (!thread) ReleaseUpdateFetch(fetch);
+  return thread;
 }
 
-// Waits for the fetch at most as long as the exchange may take, answering the messages other
-// threads send this one meanwhile, as a fetch on this thread would; true when it finished.
-bool WaitForUpdateFetch(tagUPDATEFETCH* fetch) {
-  if (!fetch->hDone) return false;
-  const DWORD start = ::GetTickCount();
-  const DWORD limit = static_cast<DWORD>(kUpdateExchangeSeconds) * 1000;
-  for (;;) {
-    const DWORD spent = ::GetTickCount() - start;
-    if (spent >= limit) return ::WaitForSingleObject(fetch->hDone, 0) == WAIT_OBJECT_0;
-    MSG message;
-    ::PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
-    const DWORD woke = ::MsgWaitForMultipleObjects(1, &fetch->hDone, FALSE, limit - spent, QS_SENDMESSAGE);
-    if (woke == WAIT_OBJECT_0) return true;
-    if (woke == WAIT_FAILED) return false;
-  }
-}
-
-// The reply of the kind (FETCH_UPDATE or FETCH_COMPANION), or null when there is none in time.
-cJSON* FetchUpdateReply(UpdateFetchKind kind) {
-  tagUPDATEFETCH* fetch = NewUpdateFetch(kind, nullptr, 0);
-  cJSON* reply = nullptr;
-  if (StartUpdateFetch(fetch) && WaitForUpdateFetch(fetch)) {
-    cJSON*& taken = kind == FETCH_COMPANION ? fetch->pCompanion : fetch->pReply;
-    reply = taken;
-    taken = nullptr;
-  }
-  ReleaseUpdateFetch(fetch);
-  return reply;
-}
+// At exit the fetch threads get the time of both their exchanges and the name lookup, and no more.
+constexpr DWORD kFetchExitWaitMs = (2 * kUpdateExchangeSeconds + 1) * 1000;
 
 // The program waits in a dialog's modal loop; a loop that ended on WM_QUIT leaves the window
 // alive, and it must not outlive the object on the stack.
@@ -195,65 +151,91 @@ const wchar_t* const* CMainFrame::GetUpdateMessages(int& count) {
   return messages;
 }
 
-void CMainFrame::CheckUpdate(bool silent, CKivWnd* owner) {
-  if (silent) {
-    StartSilentUpdateCheck();
-    return;
-  }
-  CDialogScope dialogs(this);
-  CJsonHolder reply(FetchUpdateReply(FETCH_UPDATE));
-  ShowUpdateReply(false, owner, reply.Get(), nullptr);
+void CMainFrame::CheckUpdate(bool silent, CKivWnd*) {
+  StartUpdateFetch(silent ? FETCHFOR_SILENT_CHECK : FETCHFOR_CHECK);
 }
 
-void CMainFrame::StartSilentUpdateCheck() {
-  // One at a time: a check asked for while one runs would only ask the service the same again.
-  if (m_bSilentCheckRunning || !IsWindow()) return;
-  tagUPDATEFETCH* fetch = NewUpdateFetch(FETCH_UPDATE_THEN_COMPANION, m_hWnd, WM_SILENTUPDATEREPLY);
-  m_bSilentCheckRunning = StartUpdateFetch(fetch);
+void CMainFrame::ShowAboutDialog() { StartUpdateFetch(FETCHFOR_ABOUT); }
+
+long CMainFrame::GetLiveUpdateFetches() { return ::InterlockedCompareExchange(&g_lLiveFetches, 0, 0); }
+
+void CMainFrame::StartUpdateFetch(UpdateFetchPurpose purpose) {
+  // One at a time: a fetch asked for while one runs would only ask the service the same again.
+  if (m_abFetching[purpose] || !IsWindow()) return;
+  // Threads that have ended are forgotten, so the list holds at most one a purpose.
+  for (size_t i = m_fetchThreads.size(); i-- > 0;) {
+    if (::WaitForSingleObject(m_fetchThreads[i], 0) != WAIT_OBJECT_0) continue;
+    ::CloseHandle(m_fetchThreads[i]);
+    m_fetchThreads.erase(m_fetchThreads.begin() + static_cast<std::ptrdiff_t>(i));
+  }
+  tagUPDATEFETCH* fetch = NewUpdateFetch(purpose, m_hWnd);
+  if (const HANDLE thread = StartFetchThread(fetch)) {
+    m_fetchThreads.push_back(thread);
+    m_abFetching[purpose] = true;
+  }
   ReleaseUpdateFetch(fetch);
 }
 
-void CMainFrame::OnSilentUpdateReply(LPARAM fetchParam) {
+void CMainFrame::EndUpdateFetches() {
+  if (!m_fetchThreads.empty()) {
+    ::WaitForMultipleObjects(static_cast<DWORD>(m_fetchThreads.size()), m_fetchThreads.data(), TRUE,
+                             kFetchExitWaitMs);
+  }
+  for (HANDLE thread : m_fetchThreads) ::CloseHandle(thread);
+  m_fetchThreads.clear();
+}
+
+void CMainFrame::OnUpdateReply(UpdateFetchPurpose purpose, LPARAM fetchParam) {
   tagUPDATEFETCH* fetch = reinterpret_cast<tagUPDATEFETCH*>(fetchParam);
   if (!fetch) return;
   CDialogScope dialogs(this);
-  ShowUpdateReply(true, this, fetch->pReply, &fetch->pCompanion);
+  if (purpose == FETCHFOR_ABOUT)
+    ShowAboutBox(fetch->pCompanion);
+  else
+    ShowUpdateReply(purpose == FETCHFOR_SILENT_CHECK, fetch->pReply, fetch->pCompanion);
   ReleaseUpdateFetch(fetch);
 }
 
-void CMainFrame::FreeSilentUpdateReply(LPARAM fetch) {
+void CMainFrame::FreeUpdateReply(LPARAM fetch) {
   ReleaseUpdateFetch(reinterpret_cast<tagUPDATEFETCH*>(fetch));
 }
 
-void CMainFrame::ShowUpdateReply(bool silent, CKivWnd* owner, cJSON* reply, cJSON** companion) {
+void CMainFrame::ShowUpdateReply(bool silent, cJSON* reply, cJSON* companion) {
   if (!reply) {
-    if (!silent) MessageBoxUI(kBoxTitle, kBoxSubtitle, kUnreachable, kPromptBox, owner);
+    if (!silent) MessageBoxUI(kBoxTitle, kBoxSubtitle, kUnreachable, kPromptBox, this);
     return;
   }
   bool present = false;
   CKivString latest = MemberText(reply, L"ver", &present);
   if (!present) latest = kBuildVersion;
   if (!IsNewerVersion(latest, kBuildVersion)) {
-    if (!silent) MessageBoxUI(kBoxTitle, kBoxSubtitle, kUpToDate, kPromptBox, owner);
+    if (!silent) MessageBoxUI(kBoxTitle, kBoxSubtitle, kUpToDate, kPromptBox, this);
     return;
   }
 
-  KivLib::CMessageDialog dialog(L"dialog_update.kiv", nullptr, owner);
+  KivLib::CMessageDialog dialog(L"dialog_update.kiv", nullptr, this);
   // Without its layout the dialog would fall back to an empty system box.
   if (!dialog.CreateKivDialog()) return;
   dialog.SetControlAttribute(L"TXT_VERSION_APP", L"text", GetVersionText());
   dialog.SetControlAttribute(L"TXT_VERSION_LAST", L"text", latest);
   FillDownloadButtons(&dialog, reply);
-  if (companion)
-    SetupClockDownload(&dialog, *companion);
-  else
-    SetupClockDownload(&dialog);
+  SetupClockDownload(&dialog, companion);
   const CKivString readme = MemberText(reply, L"readme", &present);
   if (present) dialog.SetControlAttribute(L"TXT_UPDATE_README", L"text", readme);
   if (silent) {
     dialog.EnableAutoTimeClose(kAutoCloseSeconds);
     dialog.SetElapseTimeBindControlName(L"dlgok");
   }
+  dialog.ShowModalDialog();
+  DestroyLeftWindow(dialog);
+}
+
+void CMainFrame::ShowAboutBox(cJSON* companion) {
+  KivLib::CKivDialog dialog(L"dialog_about.kiv", nullptr, static_cast<CKivWnd*>(this));
+  if (!dialog.IsWindow()) dialog.Create(dialog.GetParentWnd(), nullptr, WS_POPUP, 0);
+  ::SetWindowPos(dialog.GetHWND(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  dialog.SetControlAttribute(L"TXT_VERSION_APP", L"text", GetVersionText());
+  SetupClockDownload(&dialog, companion);
   dialog.ShowModalDialog();
   DestroyLeftWindow(dialog);
 }
@@ -280,13 +262,6 @@ void CMainFrame::FillDownloadButtons(CKivWnd* dialog, cJSON* reply) {
   dialog->GetClientUI()->UpdateControlPos(false);
 }
 
-void CMainFrame::SetupClockDownload(CKivWnd* dialog) {
-  if (!dialog || !dialog->GetControlByName(L"BTN_DOWNLOAD_CLOCK")) return;
-  cJSON* reply = FetchUpdateReply(FETCH_COMPANION);
-  SetupClockDownload(dialog, reply);
-  cJSON_Delete(reply);
-}
-
 void CMainFrame::SetupClockDownload(CKivWnd* dialog, cJSON* reply) {
   CControlUI* button = dialog ? dialog->GetControlByName(L"BTN_DOWNLOAD_CLOCK") : nullptr;
   if (!button) return;
@@ -309,15 +284,4 @@ bool CMainFrame::OnDownloadButton(void* param) {
   else
     OpenDownloadLink(link);
   return true;
-}
-
-void CMainFrame::ShowAboutDialog() {
-  CDialogScope about(this);
-  KivLib::CKivDialog dialog(L"dialog_about.kiv", nullptr, static_cast<CKivWnd*>(this));
-  if (!dialog.IsWindow()) dialog.Create(dialog.GetParentWnd(), nullptr, WS_POPUP, 0);
-  ::SetWindowPos(dialog.GetHWND(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-  dialog.SetControlAttribute(L"TXT_VERSION_APP", L"text", GetVersionText());
-  SetupClockDownload(&dialog);
-  dialog.ShowModalDialog();
-  DestroyLeftWindow(dialog);
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Quillmere's desktop calendar window end to end under 64-bit Wine: its class, caption, styles and
 place in each display mode, calendar.ini and config.ini after exit, the mouse modes, Windows 10
-translucency, the second start, and a window that goes without the frame asking."""
+translucency, the second start, a window that goes without the frame asking, and a WM_CLOSE from
+outside, which ends the program as its exit does."""
 import os
 import sys
 
@@ -214,14 +215,28 @@ def test_window_gone_without_the_frame():
     check_ends(process, "and so does the first")
     check(read(CALENDAR_INI) == b"[window]\r\npos=10,20\r\n", "calendar.ini is left as it was")
 
-    process, window = start_calendar(config(zorder=0), b"[window]\r\npos=10,20\r\n")
-    check(window is not None, "one visible calendar window", saw=desktop)
-    check(probe("post", CALENDAR, "16")[0] == 0, "WM_CLOSE is posted to it from outside")
-    check(vanished(CALENDAR), "the window is destroyed", saw=desktop)
-    check(b"mouse=0\r\n" in read(CALENDAR_INI), "calendar.ini is written")
-    second = start()
-    check_ends(second, "a second start then ends with code 0")
-    check_ends(process, "and so does the first")
+
+
+def test_closed_from_outside():
+    print("== a WM_CLOSE from outside (taskkill without /f) to the frame or to the calendar window")
+    for target in ("QuillmereWnd", CALENDAR):
+        new_case()
+        process, window = start_calendar(config(zorder=0), b"[window]\r\npos=10,20\r\n")
+        listening = window is not None and wait_listening(PORT)
+        if not check(listening, f"{target}: one visible calendar window, its port listening", saw=desktop):
+            stop(process, 1)
+            continue
+        # The mode chosen since the start is what the close must save.
+        check_reply(get(PORT, "/calendar?cmd=traymenu&mid=11112", "127.0.0.1"), HEAD, "topmost is asked for")
+        topmost = wait_until(lambda: any(w["visible"] == "1" and exstyle(w) & EXSTYLE_TOPMOST for w in windows())
+                             and len(windows()) == 1, every=0.2)
+        check(topmost, f"{target}: the calendar window comes back topmost", saw=desktop)
+        check(probe("post", target, "16")[0] == 0, f"WM_CLOSE is posted to {target} from outside")
+        check_ends(process, f"{target}: the program ends with code 0")
+        check(b"zorder=1\r\n" in read(CONFIG_INI), f"{target}: zorder=1 is saved",
+              saw=lambda: read(CONFIG_INI).decode("utf-8", "replace"))
+        check(b"mouse=0\r\n" in read(CALENDAR_INI), f"{target}: calendar.ini is written")
+        check(windows() == [] and windows("QuillmereWnd") == [], f"{target}: no window is left", saw=desktop)
 
 
 def version_told():
@@ -265,4 +280,4 @@ def test_embedded():
 
 
 run([test_modes_and_config, test_place_mouse_and_calendar_ini, test_translucency, test_second_start,
-     test_window_gone_without_the_frame, test_embedded])
+     test_window_gone_without_the_frame, test_closed_from_outside, test_embedded])

@@ -419,11 +419,12 @@ TEST_F(DesktopCalendarTest, ClockTimerNeverReachesThePaintManager) {
 
 TEST_F(DesktopCalendarTest, FrameForgetsAWindowThatWentAnyWay) {
   WriteIni("[window]\r\npos=10,20\r\n");
-  // Closed from outside: destroyed, calendar.ini written, the frame's pointer cleared.
+  // Destroyed from outside, as when the shell ends the desktop window it lives in: calendar.ini
+  // written, the frame's pointer cleared. (A WM_CLOSE from outside ends the whole program.)
   CDesktopCalendar* calendar = Open();
   ASSERT_NE(nullptr, calendar);
   ::SetWindowPos(calendar->GetHWND(), nullptr, 33, 44, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-  ::PostMessageW(calendar->GetHWND(), WM_CLOSE, 0, 0);
+  ::DestroyWindow(calendar->GetHWND());
   EXPECT_TRUE(ForgottenOncePumped());
   EXPECT_EQ("\xEF\xBB\xBF[window]\r\nmouse=0\r\npos=33,44\r\n", ReadBytes(ini_));
 

@@ -11,6 +11,9 @@
 #include <utility>
 #include <vector>
 
+#include "kivlib/collection/ListUI.h"
+#include "kivlib/collection/MenuWndUI.h"
+#include "kivlib/control/ControlUI.h"
 #include "kivlib/core/Platform.h"
 #include "kivlib/core/ResourceManager.h"
 #include "quillmere/DesktopCalendar.h"
@@ -160,6 +163,63 @@ inline HWND ShownThreadWindow(const wchar_t* className) {
   for (HWND window : ThreadWindows(className))
     if (::IsWindowVisible(window)) return window;
   return nullptr;
+}
+
+// This thread's shown menu window, or null.
+inline KivLib::CMenuWndUI* ShownMenu() {
+  const HWND window = ShownThreadWindow(L"MenuWnd");
+  auto* object =
+      window ? reinterpret_cast<KivLib::CKivWnd*>(::GetWindowLongPtrW(window, GWLP_USERDATA)) : nullptr;
+  return dynamic_cast<KivLib::CMenuWndUI*>(object);
+}
+
+inline LPARAM Centre(const RECT& rect) {
+  return MAKELPARAM((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+}
+
+// Moves the mouse over the menu's entry of that id and clicks it: the mouse messages go to the
+// menu window's procedure as a click's do, and the command runs inside its handling of the
+// release. They are sent, not posted: under Wine without a window manager the shown menu may lose
+// the activation to an X event queued behind posted ones, and a menu that loses it closes. False
+// when the menu has no such entry or it is not laid out yet.
+inline bool ClickMenuEntry(KivLib::CMenuWndUI* menu, const wchar_t* id) {
+  KivLib::CListUI* list = menu ? menu->GetMenuHookList() : nullptr;
+  for (int i = 0; list && i < list->GetItemCount(); ++i) {
+    KivLib::CControlUI* entry = list->GetItemAt(i);
+    const wchar_t* own = entry ? entry->GetID() : nullptr;
+    if (!own || std::wcscmp(own, id) != 0) continue;
+    const RECT rect = entry->GetRect();
+    if (rect.bottom <= rect.top) return false;
+    const HWND hwnd = menu->GetHWND();
+    ::SendMessageW(hwnd, WM_MOUSEMOVE, 0, Centre(rect));
+    ::SendMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, Centre(rect));
+    ::SendMessageW(hwnd, WM_LBUTTONUP, 0, Centre(rect));
+    return true;
+  }
+  return false;
+}
+
+// Right-clicks the frame's tray icon, as the shell reports it, and clicks the tray menu's entry
+// of that id once the menu has laid it out; false when no such entry came within the bound.
+inline bool ChooseFromTrayMenu(CMainFrame& frame, const wchar_t* id) {
+  ::SendMessageW(frame.GetHWND(), WM_TRAYNOTIFY, kTrayIconId, WM_RBUTTONDOWN);
+  return PumpMessagesUntil(kivtest::kEventWaitMs, [id] { return ClickMenuEntry(ShownMenu(), id); });
+}
+
+// The update check and the about box ask the service on a thread of their own: waits for the
+// reply the frame is told of and dispatches it, which shows what it says (a dialog's loop runs
+// inside). False when no reply came within the bound.
+inline bool DispatchUpdateReply(HWND frame) {
+  const DWORD start = ::GetTickCount();
+  while (::GetTickCount() - start < kivtest::kEventWaitMs) {
+    MSG reply;
+    if (::PeekMessageW(&reply, frame, WM_UPDATEREPLY, WM_UPDATEREPLY, PM_REMOVE)) {
+      ::DispatchMessageW(&reply);
+      return true;
+    }
+    ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_POSTMESSAGE);
+  }
+  return false;
 }
 
 // A frame of the test program's folder (resource\ and the stand-in calendar\ layouts beside it)

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "core/TestHttpServer.h"
@@ -110,6 +111,21 @@ class CDialogPlay {
   UINT_PTR m_timer = 0;
 };
 CDialogPlay* CDialogPlay::s_play = nullptr;
+
+// The frame's own update check and about box (past the recording frame's stand-ins), as the menus
+// start them: the reply comes from a thread of its own, and what it shows runs once it is
+// dispatched.
+std::function<void(CMainFrame&)> CheckUpdate(bool silent) {
+  return [silent](CMainFrame& frame) {
+    frame.CMainFrame::CheckUpdate(silent, &frame);
+    EXPECT_TRUE(quillmeretest::DispatchUpdateReply(frame.GetHWND()));
+  };
+}
+
+void AboutBox(CMainFrame& frame) {
+  frame.CMainFrame::ShowAboutDialog();
+  EXPECT_TRUE(quillmeretest::DispatchUpdateReply(frame.GetHWND()));
+}
 
 void Press(CKivWnd* dialog, const wchar_t* button) {
   dialog->GetPaintManager()->SendNotify(dialog->FindControlFromNameMap(button), KivLib::UINOTIFY_CLICK, 0, 0);
@@ -277,29 +293,11 @@ TEST_F(HeldCommands, TheFramesDialogsAndBoxesHoldACommandUntilTheyClose) {
     std::function<void(CMainFrame&)> open;
   };
   const Case cases[] = {
-      {"update dialog", R"({"ver":"2017061902","url1":"http://127.0.0.1/q.exe"})", false,
-       [](CMainFrame& frame) { frame.CMainFrame::CheckUpdate(false, &frame); }},
-      {"silent update dialog", R"({"ver":"2017061902"})", false,
-       [](CMainFrame& frame) {
-         // The silent check returns at once; its dialog comes with the reply, and nothing else
-         // runs before it.
-         frame.CMainFrame::CheckUpdate(true, &frame);
-         MSG reply;
-         const DWORD start = ::GetTickCount();
-         while (::GetTickCount() - start < kivtest::kEventWaitMs) {
-           if (::PeekMessageW(&reply, frame.GetHWND(), WM_SILENTUPDATEREPLY, WM_SILENTUPDATEREPLY,
-                              PM_REMOVE)) {
-             ::DispatchMessageW(&reply);
-             break;
-           }
-           ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_POSTMESSAGE);
-         }
-       }},
-      {"about box", "{}", false, [](CMainFrame& frame) { frame.CMainFrame::ShowAboutDialog(); }},
-      {"no newer version box", R"({"ver":"2017061901"})", true,
-       [](CMainFrame& frame) { frame.CMainFrame::CheckUpdate(false, &frame); }},
-      {"unreachable service box", "no document", true,
-       [](CMainFrame& frame) { frame.CMainFrame::CheckUpdate(false, &frame); }},
+      {"update dialog", R"({"ver":"2017061902","url1":"http://127.0.0.1/q.exe"})", false, CheckUpdate(false)},
+      {"silent update dialog", R"({"ver":"2017061902"})", false, CheckUpdate(true)},
+      {"about box", "{}", false, AboutBox},
+      {"no newer version box", R"({"ver":"2017061901"})", true, CheckUpdate(false)},
+      {"unreachable service box", "no document", true, CheckUpdate(false)},
   };
   // A message box's loop: what the box dispatches while the user reads it, then its answer.
   static decltype(this) test = nullptr;
@@ -341,7 +339,7 @@ TEST_F(HeldCommands, ExitEndsTheProgramWhileTheAboutBoxIsOpen) {
   CDialogPlay play(frame_.GetHWND(),
                    {[&](CKivWnd*) { EXPECT_TRUE(CommandFromPool(frame_, "/system?cmd=exit")); }});
   // The box never closes by itself and nobody answers it.
-  frame_.CMainFrame::ShowAboutDialog();
+  AboutBox(frame_);
   EXPECT_EQ(1u, play.Played());
   EXPECT_FALSE(play.Forced());
   EXPECT_TRUE(ThreadWindows(L"KivDialog").empty());
@@ -381,9 +379,9 @@ class CalendarEndsUnderADialog : public HeldCommands {
                                            : "{}");
     CDialogPlay play(frame_.GetHWND(), steps);
     if (dialog == UPDATE_DIALOG)
-      frame_.CMainFrame::CheckUpdate(false, &frame_);
+      CheckUpdate(false)(frame_);
     else
-      frame_.CMainFrame::ShowAboutDialog();
+      AboutBox(frame_);
     EXPECT_FALSE(play.Forced());
   }
   // The window went, and the frame knows it.
@@ -406,40 +404,31 @@ class CalendarEndsUnderADialog : public HeldCommands {
 };
 
 TEST_F(CalendarEndsUnderADialog, TheProgramGoesOnWhenTheCalendarWindowEnds) {
-  const struct {
-    const char* what;
-    OpenDialog dialog;
-    CalendarEnding ending;
-  } cases[] = {
-      {"time-zone dialog, destroyed", TIMEZONE_DIALOG, CALENDAR_DESTROYED},
-      {"time-zone dialog, WM_CLOSE to the calendar", TIMEZONE_DIALOG, CALENDAR_SENT_CLOSE},
-      {"update dialog, destroyed", UPDATE_DIALOG, CALENDAR_DESTROYED},
-      {"update dialog, WM_CLOSE to the calendar", UPDATE_DIALOG, CALENDAR_SENT_CLOSE},
-      {"about box, destroyed", ABOUT_BOX, CALENDAR_DESTROYED},
-      {"about box, WM_CLOSE to the calendar", ABOUT_BOX, CALENDAR_SENT_CLOSE},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    EndUnder(c.dialog, c.ending);
+  for (const OpenDialog dialog : {TIMEZONE_DIALOG, UPDATE_DIALOG, ABOUT_BOX}) {
+    SCOPED_TRACE(dialog);
+    EndUnder(dialog, CALENDAR_DESTROYED);
     ExpectCalendarGone();
     EXPECT_TRUE(frame_.IsWindow());
   }
   ExpectFrameWorksAndExits();
 }
 
-// A WM_CLOSE to the frame ends the program, and the calendar window that the frame owns with it.
-class FrameClosedUnderADialog : public CalendarEndsUnderADialog,
-                                public testing::WithParamInterface<OpenDialog> {};
+// A WM_CLOSE from outside, to the frame or to the calendar window, ends the program, and the
+// calendar window with it.
+class ClosedFromOutsideUnderADialog
+    : public CalendarEndsUnderADialog,
+      public testing::WithParamInterface<std::tuple<OpenDialog, CalendarEnding>> {};
 
-TEST_P(FrameClosedUnderADialog, TheProgramEndsWithZero) {
-  EndUnder(GetParam(), FRAME_SENT_CLOSE);
+TEST_P(ClosedFromOutsideUnderADialog, TheProgramEndsWithZero) {
+  EndUnder(std::get<0>(GetParam()), std::get<1>(GetParam()));
   EXPECT_TRUE(PumpUntilQuitCode(kivtest::kEventWaitMs));
   EXPECT_FALSE(frame_.IsWindow());
   ExpectCalendarGone();
 }
 
-INSTANTIATE_TEST_SUITE_P(Dialogs, FrameClosedUnderADialog,
-                         testing::Values(TIMEZONE_DIALOG, UPDATE_DIALOG, ABOUT_BOX));
+INSTANTIATE_TEST_SUITE_P(Dialogs, ClosedFromOutsideUnderADialog,
+                         testing::Combine(testing::Values(TIMEZONE_DIALOG, UPDATE_DIALOG, ABOUT_BOX),
+                                          testing::Values(FRAME_SENT_CLOSE, CALENDAR_SENT_CLOSE)));
 
 // The frame asks the companion's clock window with a wait that lets sent messages through; one of
 // them may end the calendar window before the answer comes.
@@ -532,7 +521,7 @@ TEST_F(HeldCommands, HeldCommandsCollapseAndEachRemakeEndsTheOldWindowFirst) {
                                         ExpectUntouched(clock);
                                         dialog->Close(KivLib::UICLOSE_OK);
                                       }});
-  frame_.CMainFrame::ShowAboutDialog();
+  AboutBox(frame_);
   EXPECT_EQ(2u, play.Played());
   EXPECT_TRUE(quillmeretest::PumpMessagesUntil(kivtest::kEventWaitMs, [&] {
     return frame_.m_pCalendar && frame_.m_pCalendar->m_strSkinName == L"heldB";
@@ -545,6 +534,37 @@ TEST_F(HeldCommands, HeldCommandsCollapseAndEachRemakeEndsTheOldWindowFirst) {
   EXPECT_EQ(DISPLAYMODE_TOPMOST, frame_.m_pCalendar->m_nDisplayMode);
   EXPECT_FALSE(::IsWindow(hwnd_));
   EXPECT_EQ(1u, ThreadWindows(kCalendarClass).size());
+}
+
+// Commands that reach the queue as a dialog closes, after its close and before the turn that runs
+// what it held: a flip of what was held cancels it, a restart then runs at once, and a display
+// mode comes behind it. The display mode waits for the window that the restart closed, even on the
+// turn that the closing dialog had set going.
+TEST_F(HeldCommands, CommandsAfterADialogWaitForTheWindowARemakeClosed) {
+  ServiceAnswers("{}");
+  frame_.realDialogs = true;
+  CCalendarCount count;
+  CDialogPlay play(frame_.GetHWND(),
+                   {[&](CKivWnd*) { EXPECT_TRUE(CommandFromPool(frame_, "/calendar?cmd=display")); },
+                    [&](CKivWnd* dialog) {
+                      dialog->Close(KivLib::UICLOSE_OK);
+                      for (const char* path : {"/calendar?cmd=display", "/system?cmd=restart&modal=calendar",
+                                               "/calendar?cmd=traymenu&mid=11112"})
+                        EXPECT_TRUE(CommandFromPool(frame_, path));
+                    }});
+  ASSERT_TRUE(quillmeretest::ChooseFromTrayMenu(frame_, L"11003"));
+  EXPECT_TRUE(quillmeretest::PumpMessagesUntil(kivtest::kEventWaitMs, [&] {
+    MSG pending;
+    return play.Played() == 2 && ThreadWindows(kCalendarClass).size() == 1 && frame_.m_pCalendar &&
+           frame_.m_pCalendar->m_nDisplayMode == DISPLAYMODE_TOPMOST &&
+           !::PeekMessageW(&pending, nullptr, 0, 0, PM_NOREMOVE);
+  }));
+  EXPECT_EQ(2u, play.Played());
+  EXPECT_FALSE(play.Forced());
+  EXPECT_EQ(2u, count.Made());
+  EXPECT_LE(count.Most(), 2u);
+  ASSERT_NE(nullptr, frame_.m_pCalendar);
+  EXPECT_TRUE(frame_.m_pCalendar->IsVisible()) << "two flips of the display are none";
 }
 
 }  // namespace

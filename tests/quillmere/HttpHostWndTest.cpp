@@ -179,7 +179,8 @@ TEST_F(HttpHostWndTest, BrowserRelayedRequestsAreRefusedBeforeAnythingIsDone) {
 }
 
 // The request is read by HTTP's grammar: the first line is the request line, the fields end at the
-// empty line, the Host field alone names the host, and a body is its announced length.
+// empty line, the host is an absolute-form target's or else the Host field's, and a body is its
+// announced length.
 TEST_F(HttpHostWndTest, RequestsAreReadByHttpsGrammar) {
   const std::string own = "Host: 127.0.0.1:2014\r\n";
   const struct {
@@ -215,6 +216,12 @@ TEST_F(HttpHostWndTest, RequestsAreReadByHttpsGrammar) {
       // An absolute-form target names the host and carries the path; a "://" elsewhere in the
       // target names nothing, and the protocol version stays out of the last parameter.
       {"GET http://127.0.0.1:2014/system?cmd=show HTTP/1.1\r\n\r\n", kHead, {L"system?cmd=show"}},
+      // HTTP/1.1 puts that host before the Host field's, either way round.
+      {"GET http://127.0.0.1:2014/system?cmd=show HTTP/1.1\r\nHost: rebound.example:2014\r\n\r\n",
+       kHead,
+       {L"system?cmd=show"}},
+      {"GET http://rebound.example:2014/system?cmd=show HTTP/1.1\r\n" + own + "\r\n", kForeign, {}},
+      {"GET http://127.0.0.1:2014/system?cmd=show HTTP/1.1\r\n" + own + own + "\r\n", kForeign, {}},
       {"GET /system?cmd=show&u=http://127.0.0.1:2014/ HTTP/1.1\r\n\r\n", kForeign, {}},
       {"GET /system?u=http://127.0.0.1:2014/&cmd=show HTTP/1.1\r\n\r\n", kForeign, {}},
       {"GET /system?cmd=show HTTP/1.0\r\n" + own + "\r\n", kHead, {L"system?cmd=show"}},

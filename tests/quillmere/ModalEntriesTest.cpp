@@ -2,7 +2,8 @@
 // while one is open the calendar window ends, the program is told to close, or another skin is
 // picked from the calendar's own menu. Whatever goes, the code that opened the dialog unwinds on
 // objects that still exist: the program stays up, still carries out a command, and exit ends it
-// with 0. The tests run under Wine's heap checks, which fail a run that touches freed memory.
+// with 0; a WM_CLOSE from outside ends it with 0 by itself. The tests run under Wine's heap checks, which
+// fail a run that touches freed memory.
 #include <gtest/gtest.h>
 
 #include <cwchar>
@@ -23,7 +24,10 @@ namespace modal_entries {
 using KivLib::CControlUI;
 using KivLib::CKivWnd;
 using KivLib::CMenuWndUI;
+using quillmeretest::Centre;
+using quillmeretest::ClickMenuEntry;
 using quillmeretest::CommandFromPool;
+using quillmeretest::ShownMenu;
 using quillmeretest::ShownThreadWindow;
 
 // How the dialog or box is opened.
@@ -60,38 +64,6 @@ const char kCalendarLayout[] =
     "<Control name=\"LAYOUT_DIGIT\"/></FramePanel>"
     "<FramePanel name=\"CALENDAR_FRAME_PANEL\"/>"
     "</VertiPanel></Window></VerOzo>";
-
-CMenuWndUI* ShownMenu() {
-  const HWND window = ShownThreadWindow(L"MenuWnd");
-  auto* object = window ? reinterpret_cast<CKivWnd*>(::GetWindowLongPtrW(window, GWLP_USERDATA)) : nullptr;
-  return dynamic_cast<CMenuWndUI*>(object);
-}
-
-LPARAM Centre(const RECT& rect) {
-  return MAKELPARAM((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
-}
-
-// Moves the mouse over the menu's entry of that id and clicks it: the mouse messages go to the
-// menu window's procedure as a click's do, and the command runs inside its handling of the
-// release. They are sent, not posted: under Wine without a window manager the shown menu may lose
-// the activation to an X event queued behind posted ones, and a menu that loses it closes. False
-// when the menu has no such entry or it is not laid out yet.
-bool ClickMenuEntry(CMenuWndUI* menu, const wchar_t* id) {
-  KivLib::CListUI* list = menu ? menu->GetMenuHookList() : nullptr;
-  for (int i = 0; list && i < list->GetItemCount(); ++i) {
-    CControlUI* entry = list->GetItemAt(i);
-    const wchar_t* own = entry ? entry->GetID() : nullptr;
-    if (!own || std::wcscmp(own, id) != 0) continue;
-    const RECT rect = entry->GetRect();
-    if (rect.bottom <= rect.top) return false;
-    const HWND hwnd = menu->GetHWND();
-    ::SendMessageW(hwnd, WM_MOUSEMOVE, 0, Centre(rect));
-    ::SendMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, Centre(rect));
-    ::SendMessageW(hwnd, WM_LBUTTONUP, 0, Centre(rect));
-    return true;
-  }
-  return false;
-}
 
 class ModalEntries : public quillmeretest::FrameTest,
                      public testing::WithParamInterface<std::tuple<Entry, Ending>> {
@@ -338,7 +310,8 @@ TEST_P(ModalEntries, TheProgramGoesOnAndExitsWithZero) {
     EXPECT_EQ(entry_ != BY_CLOCK_MENU_TIMEZONE && entry_ != BY_SKIN_WITH_WRONG_ROOT, calendarEnabledUnder_);
   }
 
-  if (ending_ == END_FRAME_SENT_CLOSE) {
+  // A WM_CLOSE from outside, to the frame or to the calendar window, ends the program.
+  if (ending_ == END_FRAME_SENT_CLOSE || ending_ == END_CALENDAR_SENT_CLOSE) {
     Pump([] { return false; });
     EXPECT_TRUE(quit_);
     EXPECT_EQ(0u, quitCode_);
@@ -351,7 +324,7 @@ TEST_P(ModalEntries, TheProgramGoesOnAndExitsWithZero) {
     // Picked under the dialog, the skin comes once it has closed.
     EXPECT_TRUE(Pump([this] { return frame_.m_pCalendar && frame_.m_pCalendar->m_strSkinName == L"green"; }));
   }
-  if (ending_ == END_CALENDAR_DESTROYED || ending_ == END_CALENDAR_SENT_CLOSE) {
+  if (ending_ == END_CALENDAR_DESTROYED) {
     EXPECT_TRUE(Pump([this] { return !::IsWindow(hwnd_) && frame_.m_pCalendar == nullptr; }));
   }
   // The program still carries out a command.

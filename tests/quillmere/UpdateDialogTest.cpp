@@ -22,6 +22,7 @@
 #include "quillmere/MessagePump.h"
 #include "quillmere/UpdateCheck.h"
 #include "support/ScopedRestore.h"
+#include "support/TestText.h"
 #include "window/KivWndTestSupport.h"
 
 namespace {
@@ -150,12 +151,9 @@ class UpdateDialogTest : public testing::Test {
     visit.look = std::move(look);
     visit.close = close;
     StartVisit(visit);
+    // The check returns at once and shows what the reply says when it has come.
     frame_.CheckUpdate(silent, &frame_);
-    // A silent check returns at once and shows what the reply says when it has come.
-    if (silent) {
-      EXPECT_TRUE(quillmeretest::PumpMessagesUntil(kivtest::kEventWaitMs,
-                                                   [this] { return !frame_.IsSilentUpdateCheckRunning(); }));
-    }
+    EXPECT_TRUE(quillmeretest::DispatchUpdateReply(frame_.GetHWND()));
     EndVisit(visit);
     return visit.visits;
   }
@@ -331,7 +329,29 @@ TEST_F(UpdateDialogTest, AMissingLayoutShowsNothing) {
   EXPECT_EQ(0, Check(false));
   EXPECT_TRUE(g_boxes.empty());
   EXPECT_TRUE(kivtest::RecordSystemBoxes::Boxes().empty());
-  EXPECT_EQ(1u, server_.Requests().size());
+  // The companion's link is fetched with the newer version, before the dialog is made.
+  const std::vector<kivtest::HttpRequest> requests = server_.Requests();
+  ASSERT_EQ(2u, requests.size());
+  EXPECT_EQ(update_, requests[0].target);
+  EXPECT_EQ(clock_, requests[1].target);
+}
+
+// Exit while a fetch runs: the frame waits for the fetch's thread before its window goes (the
+// program shuts the network library down after that), and the reply the thread hands back
+// meanwhile is freed with the queue.
+TEST_F(UpdateDialogTest, ExitWaitsForTheFetchAndFreesItsReply) {
+  kivtest::HttpReply late;
+  late.delayMs = 1000;
+  late.body = "{\"ver\":\"2017061902\"}";
+  server_.AnswerOthers(late);
+  frame_.CheckUpdate(false, &frame_);
+  // The thread is inside its exchange with the service.
+  EXPECT_TRUE(quillmeretest::PumpMessagesUntil(kivtest::kEventWaitMs,
+                                               [this] { return !server_.Requests().empty(); }));
+  frame_.Close();
+  EXPECT_TRUE(quillmeretest::PumpMessagesUntil(kivtest::kEventWaitMs, [this] { return !frame_.IsWindow(); }));
+  EXPECT_EQ(0, CMainFrame::GetLiveUpdateFetches());
+  EXPECT_TRUE(g_boxes.empty());
 }
 
 struct ShellCall {
@@ -404,6 +424,7 @@ TEST_F(UpdateDialogTest, AboutBoxIsTopmostAndShowsTheVersion) {
   };
   StartVisit(visit);
   frame_.ShowAboutDialog();
+  EXPECT_TRUE(quillmeretest::DispatchUpdateReply(frame_.GetHWND()));
   EndVisit(visit);
   EXPECT_EQ(1, visit.visits);
   EXPECT_TRUE(topmost);
@@ -489,6 +510,34 @@ class CPaintProbe {
   std::atomic<int> m_paints{0};
 };
 HANDLE CPaintProbe::s_painted = nullptr;
+
+// 检查更新 and 关于 chosen from the tray menu while the service says nothing for two seconds: the
+// window's thread keeps painting throughout, and each dialog comes with its reply. A paint that
+// waited for the service would wait two seconds or more; half of that tells the two apart on a busy
+// machine, as for the silent checks below.
+TEST_F(UpdateDialogTest, MenuChecksLeaveTheWindowPainting) {
+  kivtest::HttpReply silentFirst;
+  silentFirst.delayMs = 2000;
+  silentFirst.body = "{\"ver\":\"2017061902\",\"url1\":\"http://127.0.0.1/q.exe\"}";
+  server_.AnswerOthers(silentFirst);
+  for (const wchar_t* item : {L"11001", L"11003"}) {
+    SCOPED_TRACE(kivtest::Narrow(item));
+    CPaintProbe probe;
+    probe.Start();
+    DialogVisit visit;
+    visit.owner = frame_.GetHWND();
+    StartVisit(visit);
+    EXPECT_TRUE(quillmeretest::ChooseFromTrayMenu(frame_, item));
+    EXPECT_TRUE(
+        quillmeretest::PumpMessagesUntil(kivtest::kEventWaitMs, [&visit] { return visit.visits > 0; }));
+    EndVisit(visit);
+    probe.Stop();
+    EXPECT_EQ(1, visit.visits);
+    EXPECT_GT(probe.Paints(), 0);
+    EXPECT_LT(probe.Longest(), LONGLONG(silentFirst.delayMs / 2));
+  }
+  EXPECT_TRUE(g_boxes.empty());
+}
 
 // Four silent checks queued while the service says nothing for a second: one asks it, the others
 // find it asking, and the window's thread keeps painting throughout. A paint that waited for the
