@@ -187,11 +187,14 @@ bool CHttpHostWnd::StopServer() {
     ::shutdown(listening, SD_BOTH);
     ::closesocket(listening);
   }
+  // The waits below let sent messages through, and one of them may stop the server again (the end
+  // of the session, a second start): the handle leaves the member first, so that only this stop
+  // waits for it and closes it.
   HANDLE thread = m_hListenThread;
+  m_hListenThread = nullptr;
   WaitLettingSentMessagesThrough(kStopWaitMs,
                                  [thread] { return ::WaitForSingleObject(thread, 0) == WAIT_OBJECT_0; });
   ::CloseHandle(thread);
-  m_hListenThread = nullptr;
   // A work item still blocked in a slow client's receive keeps the lock alive until the process
   // ends; it only frees its record once it sees the stop.
   const bool idle = WaitLettingSentMessagesThrough(kStopWaitMs, [this] { return m_lWorkItems == 0; });

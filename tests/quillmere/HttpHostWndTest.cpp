@@ -2,6 +2,7 @@
 
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "kivlib/core/Platform.h"
@@ -508,6 +509,60 @@ TEST_F(HttpHostWndFailureTest, SocketThatCannotBeCreatedFailsTheStart) {
       quillmeretest::PumpMessagesUntil(kivtest::kEventWaitMs, [this] { return server_.failures > 0; }));
   EXPECT_EQ(std::vector<std::wstring>{L"Create socket failed..."}, g_boxes);
   EXPECT_EQ(nullptr, server_.m_hListenThread);
+}
+
+// Set by the listener once it listens; it then goes on only when the test lets it.
+HANDLE g_goOn = nullptr;
+void ListenAndWait() {
+  ::SetEvent(g_listening);
+  ::WaitForSingleObject(g_goOn, kivtest::kEventWaitMs);
+}
+
+constexpr UINT WM_STOPAGAIN = WM_APP + 0x70;
+
+// Answers WM_STOPAGAIN with a second stop, as the end of the session or a second start of the
+// program does when it is sent while the first stop waits for the listener.
+class CReenteredServer : public CWindowedServer {
+ public:
+  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message != WM_STOPAGAIN) return CWindowedServer::HandleMessage(message, wParam, lParam);
+    ::SetEvent(g_goOn);
+    StopServer();
+    // A handle made now may be given the number the listener's had: the first stop must not
+    // close that number again.
+    bystander = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    return 0;
+  }
+  HANDLE bystander = nullptr;
+};
+
+TEST(HttpHostWndStop, AStopStartedWhileTheFirstWaitsClosesTheListenerOnce) {
+  WSADATA wsa;
+  ::WSAStartup(MAKEWORD(2, 2), &wsa);
+  g_listening = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  g_goOn = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  const tagHTTPSERVERSEAMS seams = {nullptr, nullptr, nullptr, nullptr, ListenAndWait};
+  CHttpHostWnd::SetSeams(&seams);
+  CReenteredServer server;
+  ASSERT_NE(nullptr, server.Create(nullptr, L"server", WS_POPUP, 0, 0, 0, 10, 10));
+  server.m_wPort = ntohs(FreeLoopbackAddress().sin_port);
+  ASSERT_TRUE(server.StartServer());
+  server.ReleaseListener();
+  ASSERT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), ::WaitForSingleObject(g_listening, kivtest::kEventWaitMs));
+  // Delivered while the stop below waits for the listener, which waits for this message.
+  std::thread sender([&server] { ::SendMessageW(server.GetHWND(), WM_STOPAGAIN, 0, 0); });
+  EXPECT_TRUE(server.StopServer());
+  sender.join();
+  ASSERT_NE(nullptr, server.bystander);
+  EXPECT_EQ(static_cast<DWORD>(WAIT_TIMEOUT), ::WaitForSingleObject(server.bystander, 0))
+      << "a stop closed a handle that was no longer the listener's";
+  EXPECT_EQ(nullptr, server.m_hListenThread);
+  ::CloseHandle(server.bystander);
+  ::DestroyWindow(server.GetHWND());
+  CHttpHostWnd::SetSeams(nullptr);
+  ::CloseHandle(g_goOn);
+  ::CloseHandle(g_listening);
+  ::WSACleanup();
 }
 
 }  // namespace
