@@ -6,7 +6,7 @@
 #include "kivlib/core/KivArray.h"
 #include "kivlib/core/KivString.h"
 #include "kivlib/window/KivWnd.h"
-#include "setup/FolderHelpers.h"
+#include "setup/HeldFolders.h"
 #include "setup/MadeFolders.h"
 
 class CIniFile;

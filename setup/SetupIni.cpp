@@ -9,8 +9,10 @@
 #include "kivlib/basic/TextUI.h"
 #include "kivlib/core/IniFile.h"
 #include "kivlib/core/UserDataPath.h"
-#include "setup/FolderHelpers.h"
+#include "setup/FileInFolder.h"
+#include "setup/FolderTree.h"
 #include "setup/MainFrame.h"
+#include "setup/PathRules.h"
 #include "setup/SetupTexts.h"
 
 using KivLib::CKivString;

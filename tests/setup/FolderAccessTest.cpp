@@ -85,7 +85,7 @@ TEST(FolderAccess, UsersCanChangeAFolderThatTheyCanWriteOrReplace) {
     AccessLists() = {{root, c.root}, {above, c.above}, {folder, c.folder}};
     CHeldFolders held;
     ASSERT_EQ(CHeldFolders::kHeld, held.Hold(root.c_str(), L"Apps\\Cal", true, false)) << c.what;
-    EXPECT_EQ(c.canChange, held.UsersCanChange()) << c.what;
+    EXPECT_EQ(c.canChange, UsersCanChange(held)) << c.what;
   }
 }
 
