@@ -370,21 +370,6 @@ bool CMainFrame::GetConfigRoot(CHeldFolders& folder) {
   }
 }
 
-CKivString CMainFrame::GetConfigFolder() {
-  CHeldFolders folder;
-  switch (PlaceSettings(m_strInstallFolder, folder, m_madeFolders)) {
-    case kPerUser:
-      return folder.Path();
-    case kInInstallFolder: {
-      CKivString install = m_strInstallFolder;
-      NormalizeFolderPath(install);
-      return install;
-    }
-    default:
-      return CKivString();
-  }
-}
-
 bool CMainFrame::RunConfigFileSection(const CIniFile& ini) {
   CHeldFolders folder;
   const bool usable = GetConfigRoot(folder);
