@@ -17,14 +17,15 @@ struct tagKNOWNSID {
 };
 
 // The accounts that may change an installed program as setup itself can: the system, the
-// Administrators group and the installer service, and on XP the Power Users, whom Program Files
-// lets modify it and whom Windows does not hold apart from administrators.
+// Administrators group and the installer service.
 constexpr tagKNOWNSID kAdministrativeSids[] = {
     {5, 1, {18}},
     {5, 2, {32, 544}},
-    {5, 2, {32, 547}},
     {5, 6, {80, 956008885u, 3418522649u, 1831038044u, 1853292631u, 2271478464u}},
 };
+// The Power Users group. On XP Program Files lets them modify it and Windows does not hold them
+// apart from administrators; from Vista on they are standard users, whom UAC gives no more.
+constexpr tagKNOWNSID kPowerUsersSid = {5, 2, {32, 547}};
 // CREATOR OWNER and CREATOR GROUP stand for whoever makes an item below; on the folder itself
 // they grant nobody anything.
 constexpr tagKNOWNSID kCreatorSids[] = {{3, 1, {0}}, {3, 1, {1}}};
@@ -46,6 +47,11 @@ bool SidIsOneOf(const SID* sid, const tagKNOWNSID (&known)[N]) {
   return false;
 }
 
+bool IsAdministrative(const SID* sid, PowerUsers powerUsers) {
+  return SidIsOneOf(sid, kAdministrativeSids) ||
+         (powerUsers == kPowerUsersAdminister && SidIs(sid, kPowerUsersSid));
+}
+
 // The file rights a generic right stands for.
 ACCESS_MASK MapFileRights(ACCESS_MASK mask) {
   if (mask & GENERIC_ALL) mask |= FILE_ALL_ACCESS;
@@ -57,7 +63,7 @@ ACCESS_MASK MapFileRights(ACCESS_MASK mask) {
 // access list) and the allowing entries of its access list that apply to the folder itself.
 // Denying entries are passed over: they only ever take rights away, so the answer errs on the
 // side of asking. Everything, when the list cannot be read or there is none.
-ACCESS_MASK UserRights(HANDLE folder, const wchar_t* path) {
+ACCESS_MASK UserRights(HANDLE folder, const wchar_t* path, PowerUsers powerUsers) {
   PSID owner = nullptr;
   PACL dacl = nullptr;
   PSECURITY_DESCRIPTOR descriptor = nullptr;
@@ -66,7 +72,7 @@ ACCESS_MASK UserRights(HANDLE folder, const wchar_t* path) {
     return FILE_ALL_ACCESS;
   }
   ACCESS_MASK rights = 0;
-  if (!owner || !SidIsOneOf(static_cast<const SID*>(owner), kAdministrativeSids))
+  if (!owner || !IsAdministrative(static_cast<const SID*>(owner), powerUsers))
     rights |= WRITE_DAC | WRITE_OWNER;
   if (!dacl) {
     rights = FILE_ALL_ACCESS;
@@ -95,7 +101,7 @@ ACCESS_MASK UserRights(HANDLE folder, const wchar_t* path) {
         const size_t room = header->AceSize - offsetof(ACCESS_ALLOWED_ACE, SidStart);
         const SID* sid = reinterpret_cast<const SID*>(&allowed->SidStart);
         if (room >= 8 && room >= 8 + 4u * sid->SubAuthorityCount &&
-            (SidIsOneOf(sid, kAdministrativeSids) || SidIsOneOf(sid, kCreatorSids)))
+            (IsAdministrative(sid, powerUsers) || SidIsOneOf(sid, kCreatorSids)))
           continue;
       }
       // An entry whose account this cannot tell counts as a user's.
@@ -114,7 +120,7 @@ CKivString ParentFolder(const CKivString& path) {
 
 }  // namespace
 
-bool UsersCanChange(const CHeldFolders& held) {
+bool UsersCanChange(const CHeldFolders& held, PowerUsers powerUsers) {
   const int count = held.HeldCount();
   if (count == 0) return true;
   // Rights that change the folder's contents, and rights that replace a folder on the way: its own
@@ -124,7 +130,7 @@ bool UsersCanChange(const CHeldFolders& held) {
     ACCESS_MASK watched = WRITE_DAC | WRITE_OWNER | FILE_DELETE_CHILD;
     if (i == count - 1) watched |= FILE_ADD_FILE | FILE_ADD_SUBDIRECTORY;
     if (i > 0) watched |= DELETE;
-    if (UserRights(held.HeldAt(i), path) & watched) return true;
+    if (UserRights(held.HeldAt(i), path, powerUsers) & watched) return true;
     path = ParentFolder(path);
   }
   return false;

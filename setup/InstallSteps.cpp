@@ -65,7 +65,7 @@ CKivString CMainFrame::GetDefaultInstallFolder(CHeldFolders* held, bool* openToU
       folder.Empty();
     } else if (openToUsers) {
       // A program file there proves nothing when users can put one there themselves.
-      *openToUsers = UsersCanChange(hold);
+      *openToUsers = UsersCanChange(hold, IsVistaOrLater() ? kPowerUsersAreUsers : kPowerUsersAdminister);
     }
   }
   if (folder.IsEmpty()) {

@@ -664,27 +664,36 @@ TEST_F(InstallTest, AProposedFolderUsersCanChangeIsInstalledIntoOnlyWhenTheUserS
   SavedValue::Write(setuptest::kRunKey, L"Quillmere", (installed + L"Quillmere.exe").c_str());
   const std::wstring question =
       L"文件夹 " + installed + L" 无需管理员权限即可修改，安装的程序可能被替换。仍要安装到这里吗？";
+  // Users may modify it; only Power Users may, whom Windows counts as users from Vista on.
+  const wchar_t* const usersModify = L"O:BAD:(A;OICI;0x1301bf;;;BU)(A;OICI;FA;;;BA)";
+  const wchar_t* const powerUsersModify = L"O:BAD:(A;OICI;0x1301bf;;;PU)(A;OICI;FA;;;BA)";
   struct Case {
     const char* what;
-    bool usersCanWrite;
+    // The install folder's access list; null for administrators only.
+    const wchar_t* list;
+    int vista;
     bool typeAnother;
     int answer;
     bool asked;
     bool installed;
   };
   const Case cases[] = {
-      {"users can change it, the user cancels", true, false, IDCANCEL, true, false},
-      {"users can change it, the box is closed", true, false, 8, true, false},
-      {"users can change it, the user agrees", true, false, IDOK, true, true},
-      {"users can change it, another folder typed", true, true, IDCANCEL, false, true},
-      {"only administrators can change it", false, false, IDCANCEL, false, true},
+      {"users can change it, the user cancels", usersModify, 1, false, IDCANCEL, true, false},
+      {"users can change it, the box is closed", usersModify, 1, false, 8, true, false},
+      {"users can change it, the user agrees", usersModify, 1, false, IDOK, true, true},
+      {"users can change it, another folder typed", usersModify, 1, true, IDCANCEL, false, true},
+      {"users can change it on XP", usersModify, 0, false, IDCANCEL, true, false},
+      {"only administrators can change it", nullptr, 1, false, IDCANCEL, false, true},
+      {"power users can change it on Vista", powerUsersModify, 1, false, IDCANCEL, true, false},
+      {"power users can change it on XP", powerUsersModify, 0, false, IDCANCEL, false, true},
   };
   for (const Case& c : cases) {
     ASSERT_TRUE(kivtest::WriteBytes(installed + L"Quillmere.exe", "older program"));
     ::DeleteFileW((typed + L"Quillmere.exe").c_str());
+    Seams().vistaOrLater = c.vista;
+    seams_.Install();
     setuptest::ScopedAccessLists lists;
-    if (c.usersCanWrite)
-      setuptest::AccessLists() = {{installed, L"O:BAD:(A;OICI;0x1301bf;;;BU)(A;OICI;FA;;;BA)"}};
+    if (c.list) setuptest::AccessLists() = {{installed, c.list}};
     setuptest::WizardWindow wizard;
     ASSERT_TRUE(wizard.Ready()) << c.what;
     ASSERT_EQ(installed, std::wstring(wizard.frame.m_pPathControl->GetText())) << c.what;
