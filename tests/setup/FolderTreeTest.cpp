@@ -27,25 +27,30 @@ bool DeleteTreeIn(std::wstring parent, const wchar_t* name, bool removeFolder) {
   return DeleteFolderTree(held.handle, parent.c_str(), name, removeFolder);
 }
 
-// Both tree walks keep their levels on the heap and stop at their depth: a tree that reaches it is
-// emptied whole, and one a level deeper fails cleanly, with its deepest folder left. The depth is
-// made small here; the walks' own is kMaxFolderTreeDepth.
-TEST_F(FolderFilesTest, TreeWalksStopPastTheirDepthAndFail) {
+// Both tree walks stop at their depth and at their width: a tree that reaches them is emptied
+// whole, and one a level deeper, or with an entry more in a folder, fails cleanly, with what lay
+// past the limit left. The tree delete fails so even when asked only to empty the folder, which
+// stays. The limits are made small here; the walks' own are kMaxFolderTreeDepth and
+// kMaxFolderTreeWidth.
+TEST_F(FolderFilesTest, TreeWalksStopPastTheirLimitsAndFail) {
   constexpr size_t kDepth = 12;
-  SetFolderTreeDepth(kDepth);
+  constexpr size_t kWidth = 6;
+  SetFolderTreeLimits(kDepth, kWidth);
   struct Case {
     bool own;
+    // The chain of folders below the top, and the files in its deepest folder.
     size_t depth;
+    size_t files;
     bool emptied;
   };
   const Case cases[] = {
-      {false, kDepth, true},
-      {false, kDepth + 1, false},
-      {true, kDepth, true},
-      {true, kDepth + 1, false},
+      {false, kDepth, 1, true},      {false, kDepth + 1, 1, false}, {false, 0, kWidth, true},
+      {false, 0, kWidth + 1, false}, {true, kDepth, 1, true},       {true, kDepth + 1, 1, false},
+      {true, 0, kWidth, true},       {true, 0, kWidth + 1, false},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.depth) + (c.own ? " own" : " walked"));
+    SCOPED_TRACE(std::to_string(c.depth) + " deep, " + std::to_string(c.files) +
+                 (c.own ? " own" : " walked"));
     const std::wstring top = L"\\\\?\\" + (folder_ / L"top");
     ASSERT_TRUE(::CreateDirectoryW(top.c_str(), nullptr));
     std::wstring deepest = top;
@@ -53,18 +58,19 @@ TEST_F(FolderFilesTest, TreeWalksStopPastTheirDepthAndFail) {
       deepest += L"\\d";
       ASSERT_TRUE(::CreateDirectoryW(deepest.c_str(), nullptr)) << level;
     }
-    ASSERT_TRUE(kivtest::WriteBytes(deepest + L"\\file.txt", "f"));
+    for (size_t file = 0; file < c.files; ++file)
+      ASSERT_TRUE(kivtest::WriteBytes(deepest + L"\\file" + std::to_wstring(file) + L".txt", "f"));
     if (c.own) {
       CScopedFile held = {OpenFolderShared(top, FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES)};
       EXPECT_EQ(c.emptied, EmptyOwnFolder(held.handle, (folder_ / L"top\\").c_str()));
     } else {
-      EXPECT_EQ(c.emptied, DeleteTreeIn(folder_.Path(), L"top", true));
+      EXPECT_EQ(c.emptied, DeleteTreeIn(folder_.Path(), L"top", false));
     }
-    EXPECT_EQ(c.emptied, !kivtest::PathExists(deepest + L"\\file.txt"));
+    EXPECT_EQ(c.emptied, kivtest::ListTree(folder_ / L"top\\").empty());
     kivtest::RemoveTree(folder_ / L"top\\");
     ::RemoveDirectoryW(top.c_str());
   }
-  SetFolderTreeDepth(0);
+  SetFolderTreeLimits(0, 0);
 }
 
 TEST_F(FolderFilesTest, DeleteFolderTreeKeepsSystemFilesAndPassesReadOnlyOnes) {
