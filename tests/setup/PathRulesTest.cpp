@@ -12,7 +12,7 @@ using setuptest::MakeFolders;
 
 namespace {
 
-TEST(FolderHelpers, NormalizeFolderPathTurnsCollapsesAndCloses) {
+TEST(PathRules, NormalizeFolderPathTurnsCollapsesAndCloses) {
   struct Case {
     const wchar_t* input;
     const wchar_t* expected;
@@ -58,7 +58,7 @@ TEST_F(FolderFilesTest, CanBeCreatedRefusesWhatNoFolderCanBe) {
   EXPECT_TRUE(MakeFolders(longest));
 }
 
-TEST(FolderHelpers, IsAbsoluteFolderPathTakesADriveRootOrAShareOnly) {
+TEST(PathRules, IsAbsoluteFolderPathTakesADriveRootOrAShareOnly) {
   struct Case {
     const wchar_t* path;
     bool expected;
