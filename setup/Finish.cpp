@@ -5,7 +5,7 @@
 #include "kivlib/basic/CheckBoxUI.h"
 #include "kivlib/core/RegKey.h"
 #include "kivlib/core/SystemMessageBox.h"
-#include "setup/FolderHelpers.h"
+#include "setup/FileInFolder.h"
 #include "setup/MainFrame.h"
 #include "setup/SetupTexts.h"
 

@@ -8,8 +8,11 @@
 #include "kivlib/collection/TabPanelUI.h"
 #include "kivlib/core/RegKey.h"
 #include "kivlib/edit/FileUI.h"
-#include "setup/FolderHelpers.h"
+#include "setup/FolderAccess.h"
+#include "setup/FolderItems.h"
+#include "setup/FolderTree.h"
 #include "setup/MainFrame.h"
+#include "setup/PathRules.h"
 #include "setup/SetupTexts.h"
 
 using KivLib::CKivString;
@@ -62,7 +65,8 @@ CKivString CMainFrame::GetDefaultInstallFolder(CHeldFolders* held, bool* openToU
       folder.Empty();
     } else if (openToUsers) {
       // A program file there proves nothing when users can put one there themselves.
-      *openToUsers = hold.UsersCanChange();
+      *openToUsers = UsersCanChange(
+          hold, GetSetupElevation() == kNoElevationOnSystem ? kPowerUsersAdminister : kPowerUsersAreUsers);
     }
   }
   if (folder.IsEmpty()) {

@@ -1,6 +1,6 @@
 #include "setup/MadeFolders.h"
 
-#include "setup/FolderHelpers.h"
+#include "setup/FolderItems.h"
 
 namespace {
 

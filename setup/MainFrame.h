@@ -6,7 +6,7 @@
 #include "kivlib/core/KivArray.h"
 #include "kivlib/core/KivString.h"
 #include "kivlib/window/KivWnd.h"
-#include "setup/FolderHelpers.h"
+#include "setup/HeldFolders.h"
 #include "setup/MadeFolders.h"
 
 class CIniFile;
@@ -127,13 +127,11 @@ class CMainFrame : public KivLib::CKivWnd {
   bool RunUnzipFileSection(const CIniFile& ini);
   bool RunDeleteFileSection(const CIniFile& ini);
   bool RunConfigFileSection(const CIniFile& ini);
-  // The settings folder, with its missing parts made; empty where nothing may be written: a part
-  // of the per-user folder is a link, or the local application data folder lies outside the
-  // user's profile folder.
-  KivLib::CKivString GetConfigFolder();
-  // The same folder, held in folder: the per-user folder, walked part by part from the user's
+  // The settings folder, held in folder: the per-user folder, walked part by part from the user's
   // profile folder (the machine's profile list names it; the shell folders are the user's to
-  // move), or the held install folder. False where nothing may be written.
+  // move), with its missing parts made, or the held install folder. False where nothing may be
+  // written: a part of the per-user folder is a link, or the local application data folder lies
+  // outside the user's profile folder.
   bool GetConfigRoot(CHeldFolders& folder);
   // Walks and holds the install folder from its drive's root, with create making what is
   // missing; kept when it is held already. False, with nothing made, when a part is a link or

@@ -7,8 +7,10 @@
 
 #include "kivlib/core/FileBytes.h"
 #include "kivlib/core/Hash.h"
-#include "setup/FolderHelpers.h"
+#include "setup/FileInFolder.h"
+#include "setup/FolderItems.h"
 #include "setup/MainFrame.h"
+#include "setup/PathRules.h"
 #include "setup/SetupTexts.h"
 
 using KivLib::CKivString;

@@ -8,8 +8,10 @@
 #include "kivlib/basic/TextUI.h"
 #include "kivlib/core/IniFile.h"
 #include "kivlib/core/UserDataPath.h"
-#include "setup/FolderHelpers.h"
+#include "setup/FileInFolder.h"
+#include "setup/FolderTree.h"
 #include "setup/MainFrame.h"
+#include "setup/PathRules.h"
 #include "setup/SetupTexts.h"
 
 using KivLib::CKivString;
@@ -367,21 +369,6 @@ bool CMainFrame::GetConfigRoot(CHeldFolders& folder) {
              CHeldFolders::kHeld;
     default:
       return false;
-  }
-}
-
-CKivString CMainFrame::GetConfigFolder() {
-  CHeldFolders folder;
-  switch (PlaceSettings(m_strInstallFolder, folder, m_madeFolders)) {
-    case kPerUser:
-      return folder.Path();
-    case kInInstallFolder: {
-      CKivString install = m_strInstallFolder;
-      NormalizeFolderPath(install);
-      return install;
-    }
-    default:
-      return CKivString();
   }
 }
 

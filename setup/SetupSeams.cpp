@@ -6,6 +6,7 @@
 #include "kivlib/core/SystemLibrary.h"
 #include "kivlib/core/UserDataPath.h"
 #include "setup/MainFrame.h"
+#include "setup/PathRules.h"
 #include "setup/TaskScheduler.h"
 
 using KivLib::CKivString;

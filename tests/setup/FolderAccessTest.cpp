@@ -48,13 +48,20 @@ TEST(FolderAccess, UsersCanChangeAFolderThatTheyCanWriteOrReplace) {
     // text stands for a list that cannot be read.
     std::wstring root, above, folder;
     bool canChange;
+    // Whether Windows counts Power Users among the administrators, as XP does.
+    PowerUsers powerUsers = kPowerUsersAdminister;
   };
   const Case cases[] = {
       {"administrators only everywhere", admins, admins, admins, false},
       {"installed by the installer service", admins, admins,
        L"O:" + installer + L"D:(A;;FA;;;" + installer + L")", false},
-      // XP gives Power Users the right to modify Program Files.
-      {"power users may modify", admins, admins, L"O:BAD:(A;OICI;0x1301bf;;;PU)" + system, false},
+      // XP gives Power Users the right to modify Program Files; from Vista on they are users.
+      {"power users may modify, on XP", admins, admins, L"O:BAD:(A;OICI;0x1301bf;;;PU)" + system, false},
+      {"power users own it, on XP", admins, admins, L"O:PUD:" + system, false},
+      {"power users may modify, from Vista on", admins, admins, L"O:BAD:(A;OICI;0x1301bf;;;PU)" + system,
+       true, kPowerUsersAreUsers},
+      {"power users own it, from Vista on", admins, admins, L"O:PUD:" + system, true, kPowerUsersAreUsers},
+      {"administrators only, from Vista on", admins, admins, admins, false, kPowerUsersAreUsers},
       {"users may add a file", admins, admins, L"O:BAD:(A;;0x2;;;BU)" + system, true},
       {"users may add a folder", admins, admins, L"O:BAD:(A;;0x4;;;BU)" + system, true},
       {"authenticated users may modify", admins, admins, L"O:BAD:(A;OICI;0x1301bf;;;AU)" + system, true},
@@ -85,7 +92,7 @@ TEST(FolderAccess, UsersCanChangeAFolderThatTheyCanWriteOrReplace) {
     AccessLists() = {{root, c.root}, {above, c.above}, {folder, c.folder}};
     CHeldFolders held;
     ASSERT_EQ(CHeldFolders::kHeld, held.Hold(root.c_str(), L"Apps\\Cal", true, false)) << c.what;
-    EXPECT_EQ(c.canChange, held.UsersCanChange()) << c.what;
+    EXPECT_EQ(c.canChange, UsersCanChange(held, c.powerUsers)) << c.what;
   }
 }
 

@@ -603,6 +603,148 @@ TEST_F(PlantedTest, APayloadOneByteOffItsDigestInstallsNothing) {
   EXPECT_TRUE(kivtest::ListTree(Temp()).empty());
 }
 
+// The bytes every heap of the process has handed out and not yet taken back. A heap that checks
+// its frees, as the tests' do, keeps the last blocks freed aside and still counts them busy for a
+// while: many small blocks freed first push those out, whatever they were.
+size_t HeapBytesInUse() {
+  std::vector<HANDLE> heaps(::GetProcessHeaps(0, nullptr) + 16);
+  const DWORD count = ::GetProcessHeaps(DWORD(heaps.size()), heaps.data());
+  for (DWORD i = 0; i < count && i < heaps.size(); ++i) {
+    for (int pushed = 0; pushed < 4096; ++pushed) ::HeapFree(heaps[i], 0, ::HeapAlloc(heaps[i], 0, 8));
+  }
+  size_t used = 0;
+  for (DWORD i = 0; i < count && i < heaps.size(); ++i) {
+    ::HeapLock(heaps[i]);
+    PROCESS_HEAP_ENTRY entry = {};
+    while (::HeapWalk(heaps[i], &entry))
+      if (entry.wFlags & PROCESS_HEAP_ENTRY_BUSY) used += entry.cbData;
+    ::HeapUnlock(heaps[i]);
+  }
+  return used;
+}
+
+// What the tree delete holds on the heap at its deepest: the bytes in use when it looks at the
+// deepest folder of a tree, "last", less those when it looked at the folder it empties, "old".
+struct WalkMemory {
+  static size_t& AtTop() {
+    static size_t bytes = 0;
+    return bytes;
+  }
+  static size_t& AtBottom() {
+    static size_t bytes = 0;
+    return bytes;
+  }
+  static DWORD Measure(HANDLE item, LPCWSTR path) {
+    const std::wstring name(path);
+    const auto endsWith = [&](const wchar_t* tail) {
+      const size_t length = wcslen(tail);
+      return name.size() >= length && name.compare(name.size() - length, length, tail) == 0;
+    };
+    if (endsWith(L"\\old")) AtTop() = HeapBytesInUse();
+    if (endsWith(L"\\last")) AtBottom() = HeapBytesInUse();
+    BY_HANDLE_FILE_INFORMATION information;
+    return ::GetFileInformationByHandle(item, &information) ? information.dwFileAttributes
+                                                            : INVALID_FILE_ATTRIBUTES;
+  }
+};
+
+// A chain of depth folders below top, the deepest named "last" and the others "d", with files
+// of long names in top and in every folder of the chain but the deepest. Each item is made
+// relative to the folder above it: made by its path, each would look up every folder above it.
+bool MakeDeepTree(const std::wstring& top, size_t depth, size_t files) {
+  constexpr ACCESS_MASK kMaking = FILE_LIST_DIRECTORY | FILE_ADD_FILE | FILE_ADD_SUBDIRECTORY | FILE_TRAVERSE;
+  if (!::CreateDirectoryW(top.c_str(), nullptr)) return false;
+  HANDLE folder = ::CreateFileW(top.c_str(), kMaking, kAllSharing, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  for (size_t level = 1; level <= depth && folder != INVALID_HANDLE_VALUE; ++level) {
+    for (size_t file = 0; file < files; ++file) {
+      const std::wstring name = std::wstring(120, L'f') + std::to_wstring(file);
+      CScopedFile made = {OpenInFolder(folder, name.c_str(), int(name.size()), GENERIC_WRITE, kAllSharing,
+                                       FILE_CREATE, FILE_NON_DIRECTORY_FILE)};
+      if (made.handle == INVALID_HANDLE_VALUE) {
+        ::CloseHandle(folder);
+        return false;
+      }
+    }
+    const HANDLE inner = OpenInFolder(folder, level == depth ? L"last" : L"d", level == depth ? 4 : 1,
+                                      kMaking, kAllSharing, FILE_CREATE, FILE_DIRECTORY_FILE);
+    ::CloseHandle(folder);
+    folder = inner;
+  }
+  if (folder == INVALID_HANDLE_VALUE) return false;
+  ::CloseHandle(folder);
+  return true;
+}
+
+// Removes what is left of such a chain, with the walk's depth raised past it.
+void RemoveDeepTree(const std::wstring& folder, const wchar_t* name) {
+  CScopedFile held = {::CreateFileW(folder.c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES, kAllSharing,
+                                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr)};
+  SetFolderTreeLimits(2 * kMaxFolderTreeDepth, 0);
+  DeleteFolderTree(held.handle, folder.c_str(), name, true);
+  SetFolderTreeLimits(0, 0);
+}
+
+// A [DeleteFile] folder is walked through a handle and a count per level and one path, never a
+// whole listing or a path per level: at the walk's depth, with many long names on every level, it
+// holds little more than the buffer one entry is read into. Past its depth, or past its width, the
+// walk stops and the step fails with its box. Wine looks up every folder above an item at each
+// open, so the limits are made small here; the walks' own are kMaxFolderTreeDepth and
+// kMaxFolderTreeWidth.
+TEST_F(InstallTest, AFolderTreeIsDeletedWithinBoundedMemoryOrFailsWithItsBox) {
+  constexpr size_t kDepth = 48;
+  // One entry's buffer, the longest name's, and a few hundred bytes a level for its handle, its
+  // count and its part of the one path; a walk that kept each level's listing and path needs
+  // several times this here, and more with every level and every name.
+  constexpr size_t kWalkBudget = 65536 + 512 * kDepth;
+  SetPayload("[CopyFile]\r\nQuillmere.exe=Quillmere.exe\r\n[DeleteFile]\r\ndir=old\r\n");
+  struct Case {
+    const char* what;
+    size_t depth;
+    size_t files;
+    // The most entries the walk reads in one folder; zero keeps its own.
+    size_t width;
+    bool installs;
+  };
+  const Case cases[] = {
+      {"as deep as the walk goes", kDepth, 32, 0, true},
+      {"a level deeper than the walk goes", kDepth + 1, 32, 0, false},
+      {"as wide as the walk goes", 1, 15, 16, true},
+      {"an entry wider than the walk goes", 1, 16, 16, false},
+  };
+  int serial = 0;
+  for (const Case& c : cases) {
+    setuptest::WizardWindow wizard;
+    ASSERT_TRUE(wizard.Ready()) << c.what;
+    const std::wstring folder = scratch_ / (L"deep" + std::to_wstring(serial++)) + L"\\";
+    ASSERT_TRUE(::CreateDirectoryW(folder.c_str(), nullptr)) << c.what;
+    ASSERT_TRUE(MakeDeepTree(folder + L"old", c.depth, c.files)) << c.what;
+    wizard.frame.m_pPathControl->SetText(folder.c_str());
+    WalkMemory::AtTop() = WalkMemory::AtBottom() = 0;
+    const tagFOLDERTREEFUNCS measuring = {WalkMemory::Measure, nullptr, nullptr};
+    SetFolderTreeFunctions(&measuring);
+    SetFolderTreeLimits(kDepth, c.width);
+    kivtest::ExpectMessageBoxes boxes;
+    Press(wizard.frame);
+    SetFolderTreeLimits(0, 0);
+    SetFolderTreeFunctions(nullptr);
+    EXPECT_EQ(
+        c.installs ? std::vector<std::wstring>{} : std::vector<std::wstring>{L"删除文件夹 old 时出现错误！"},
+        setuptest::Messages(boxes))
+        << c.what;
+    EXPECT_EQ(c.installs, wizard.frame.m_bInstalled) << c.what;
+    EXPECT_EQ(!c.installs, kivtest::PathExists(folder + L"old")) << c.what;
+    if (c.depth > 1) {
+      ASSERT_NE(0u, WalkMemory::AtTop()) << c.what;
+      ASSERT_NE(0u, WalkMemory::AtBottom()) << c.what << ": the walk never reached its deepest folder";
+      const size_t held =
+          WalkMemory::AtBottom() > WalkMemory::AtTop() ? WalkMemory::AtBottom() - WalkMemory::AtTop() : 0;
+      EXPECT_LT(held, kWalkBudget) << c.what;
+    }
+    RemoveDeepTree(folder, L"old");
+  }
+}
+
 // Any process of the user can write the Run value and put a program file where it points: a
 // folder it leads to that users could change is installed into only when the user, shown the
 // folder, says so; a folder only administrators can change, or one the user typed, is not asked
@@ -615,27 +757,40 @@ TEST_F(InstallTest, AProposedFolderUsersCanChangeIsInstalledIntoOnlyWhenTheUserS
   SavedValue::Write(setuptest::kRunKey, L"Quillmere", (installed + L"Quillmere.exe").c_str());
   const std::wstring question =
       L"文件夹 " + installed + L" 无需管理员权限即可修改，安装的程序可能被替换。仍要安装到这里吗？";
+  // Users may modify it; only Power Users may, whom Windows counts as users from Vista on (told by
+  // setup's token: a system without elevation is XP).
+  const wchar_t* const usersModify = L"O:BAD:(A;OICI;0x1301bf;;;BU)(A;OICI;FA;;;BA)";
+  const wchar_t* const powerUsersModify = L"O:BAD:(A;OICI;0x1301bf;;;PU)(A;OICI;FA;;;BA)";
   struct Case {
     const char* what;
-    bool usersCanWrite;
+    // The install folder's access list; null for administrators only.
+    const wchar_t* list;
+    SetupElevation elevation;
     bool typeAnother;
     int answer;
     bool asked;
     bool installed;
   };
   const Case cases[] = {
-      {"users can change it, the user cancels", true, false, IDCANCEL, true, false},
-      {"users can change it, the box is closed", true, false, 8, true, false},
-      {"users can change it, the user agrees", true, false, IDOK, true, true},
-      {"users can change it, another folder typed", true, true, IDCANCEL, false, true},
-      {"only administrators can change it", false, false, IDCANCEL, false, true},
+      {"users can change it, the user cancels", usersModify, kRunsElevated, false, IDCANCEL, true, false},
+      {"users can change it, the box is closed", usersModify, kRunsElevated, false, 8, true, false},
+      {"users can change it, the user agrees", usersModify, kRunsElevated, false, IDOK, true, true},
+      {"users can change it, another folder typed", usersModify, kRunsElevated, true, IDCANCEL, false, true},
+      {"users can change it on XP", usersModify, kNoElevationOnSystem, false, IDCANCEL, true, false},
+      {"only administrators can change it", nullptr, kRunsElevated, false, IDCANCEL, false, true},
+      {"power users can change it on Vista", powerUsersModify, kRunsElevated, false, IDCANCEL, true, false},
+      {"power users can change it on XP", powerUsersModify, kNoElevationOnSystem, false, IDCANCEL, false, true},
   };
   for (const Case& c : cases) {
     ASSERT_TRUE(kivtest::WriteBytes(installed + L"Quillmere.exe", "older program"));
     ::DeleteFileW((typed + L"Quillmere.exe").c_str());
+    // The version answers the other way, as a compatibility layer can make it: only the token
+    // counts.
+    Seams().elevation = c.elevation;
+    Seams().vistaOrLater = c.elevation == kNoElevationOnSystem ? 1 : 0;
+    seams_.Install();
     setuptest::ScopedAccessLists lists;
-    if (c.usersCanWrite)
-      setuptest::AccessLists() = {{installed, L"O:BAD:(A;OICI;0x1301bf;;;BU)(A;OICI;FA;;;BA)"}};
+    if (c.list) setuptest::AccessLists() = {{installed, c.list}};
     setuptest::WizardWindow wizard;
     ASSERT_TRUE(wizard.Ready()) << c.what;
     ASSERT_EQ(installed, std::wstring(wizard.frame.m_pPathControl->GetText())) << c.what;

@@ -742,49 +742,58 @@ TEST_F(SetupIniTest, TheTokenNotTheVersionDecidesWhereTheSettingsGo) {
   }
 }
 
-TEST(SetupSettingsFolder, PerUserOnVistaOnTheSystemDriveElseTheInstallFolder) {
-  wchar_t system[MAX_PATH] = {};
-  ::GetSystemDirectoryW(system, MAX_PATH);
-  const std::wstring onSystem = std::wstring(1, system[0]) + L":/Apps//Q";
-  kivtest::ScratchFolder scratch;
-  const std::wstring appData = scratch / L"AppData\\Local";
+// [ConfigFile] writes into the per-user folder on Vista and later when the install folder lies on
+// the system drive, else into the install folder; where the program looks first and no per-user
+// folder can be had, it fails with its box, and the per-user folder is made only when it is used.
+TEST_F(SetupIniTest, SettingsGoPerUserOnVistaOnTheSystemDriveElseIntoTheInstallFolder) {
+  const std::wstring appData = scratch_ / L"AppData\\Local";
   ASSERT_TRUE(MakeFolders(appData + L"\\"));
   const std::wstring user = appData + L"\\VEROZO\\Quillmere\\";
-  ASSERT_TRUE(MakeFolders(scratch / L"AppData\\File\\"));
-  ASSERT_TRUE(kivtest::WriteBytes(scratch / L"AppData\\File\\VEROZO", "a file for a part"));
-  struct Case {
+  ASSERT_TRUE(MakeFolders(scratch_ / L"AppData\\File\\"));
+  ASSERT_TRUE(kivtest::WriteBytes(scratch_ / L"AppData\\File\\VEROZO", "a file for a part"));
+  struct Row {
     const char* what;
     int vista;
-    std::wstring install;
     std::wstring localAppData;
-    std::wstring expected;
+    // Where the settings file lands: the per-user folder, the install folder, or nowhere.
+    bool perUser;
+    bool inInstallFolder;
   };
-  const std::wstring normalised = std::wstring(1, system[0]) + L":\\Apps\\Q\\";
-  const Case cases[] = {
-      {"Vista, system drive", 1, onSystem, appData, user},
-      {"Vista, system drive in the other case", 1, std::wstring(1, towlower(system[0])) + L":\\Apps\\Q\\",
-       appData + L"\\", user},
-      {"XP", 0, onSystem, appData, normalised},
-      {"Vista, another drive", 1, L"Z:\\Apps\\Q\\", appData, L"Z:\\Apps\\Q\\"},
-      // Where the program looks for its settings first, and no folder can be had: nowhere.
-      {"Vista, no local application data folder", 1, onSystem, scratch / L"missing", L""},
-      {"Vista, a file for a part of the per-user folder", 1, onSystem, scratch / L"AppData\\File", L""},
-      {"Vista, the shell gives no local application data folder", 1, onSystem, L"", L""},
+  const Row rows[] = {
+      {"Vista, system drive", 1, appData, true, false},
+      {"Vista, system drive, the folder given with its backslash", 1, appData + L"\\", true, false},
+      {"XP", 0, appData, false, true},
+      {"Vista, no local application data folder", 1, scratch_ / L"missing", false, false},
+      {"Vista, a file for a part of the per-user folder", 1, scratch_ / L"AppData\\File", false, false},
+      {"Vista, the shell gives no local application data folder", 1, L"", false, false},
   };
-  for (const Case& c : cases) {
-    kivtest::RemoveTree(appData + L"\\VEROZO\\");
-    setuptest::ScopedSeams seams;
-    Seams().elevation = c.vista ? kRunsElevated : kNoElevationOnSystem;
+  const std::vector<std::wstring> written = {L"准备复制文件...", L"正在复制配置文件:data\\k.txt",
+                                             L"文件复制完成！"};
+  const std::vector<std::wstring> failed = {L"准备复制文件...", L"正在复制配置文件:data\\k.txt",
+                                            L"复制文件 data\\k.txt 时出现错误！"};
+  for (const Row& r : rows) {
+    kivtest::RemoveTree(user);
+    Seams().elevation = r.vista ? kRunsElevated : kNoElevationOnSystem;
     Seams().localAppDataSet = true;
-    Seams().localAppData = c.localAppData;
-    seams.Install();
-    setuptest::OpenFrame frame;
-    frame.m_strInstallFolder = c.install.c_str();
-    EXPECT_EQ(c.expected, std::wstring(frame.GetConfigFolder().GetData())) << c.what;
-    // The per-user folder is made when it is used, and only then.
-    EXPECT_EQ(c.expected == user, FolderExists(user)) << c.what;
+    Seams().localAppData = r.localAppData;
+    seams_.Install();
+    const bool ok = r.perUser || r.inInstallFolder;
+    Run({r.what,
+         "[ConfigFile]\r\nk.txt=data\\k.txt\r\n",
+         {{"k.txt", "k"}},
+         {},
+         {},
+         2,
+         ok,
+         ok ? written : failed,
+         ok ? std::vector<int>{2, 90} : std::vector<int>{2},
+         {{"data\\k.txt", r.inInstallFolder ? "k" : ""}}});
+    if (r.perUser) {
+      EXPECT_EQ("k", kivtest::ReadBytes(user + L"data\\k.txt")) << r.what;
+    }
+    EXPECT_EQ(r.perUser, FolderExists(user)) << r.what;
   }
-  EXPECT_FALSE(kivtest::PathExists(scratch / L"missing"));
+  EXPECT_FALSE(kivtest::PathExists(scratch_ / L"missing"));
 }
 
 // A ZIP archive whose end record claims far more items than its directory holds.

@@ -13,8 +13,13 @@
 #include "kivlib/core/FileBytes.h"
 #include "kivlib/core/Hash.h"
 #include "kivlib/core/RegKey.h"
-#include "setup/FolderHelpers.h"
+#include "setup/FileInFolder.h"
+#include "setup/FolderAccess.h"
+#include "setup/FolderItems.h"
+#include "setup/FolderTree.h"
+#include "setup/HeldFolders.h"
 #include "setup/MainFrame.h"
+#include "setup/PathRules.h"
 
 // Needs the Windows types first.
 #include <sddl.h>
