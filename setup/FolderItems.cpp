@@ -65,26 +65,12 @@ HANDLE NativeCreate(HANDLE root, const wchar_t* name, int length, ACCESS_MASK ac
   return result >= 0 ? opened : INVALID_HANDLE_VALUE;
 }
 
-// The native form of a drive path or a share, without its closing backslash.
-CKivString NativePath(const wchar_t* path) {
-  const CKivString folder(path);
-  CKivString native = folder.IsStartWith(L"\\\\") ? L"\\??\\UNC\\" + folder.Mid(2) : L"\\??\\" + folder;
-  if (native.GetLast() == L'\\') native = native.Left(native.GetLength() - 1);
-  return native;
-}
-
 }  // namespace
 
 bool SetInformation(HANDLE item, void* information, ULONG size, FILE_INFORMATION_CLASS kind) {
   static const NTSETINFORMATIONFILE set = NtdllFunction<NTSETINFORMATIONFILE>("NtSetInformationFile");
   IO_STATUS_BLOCK io = {};
   return set && set(item, &io, information, size, kind) >= 0;
-}
-
-bool SetAttributesThroughHandle(HANDLE item, DWORD attributes) {
-  FILE_BASIC_INFORMATION basic = {};
-  basic.FileAttributes = attributes;
-  return SetInformation(item, &basic, sizeof(basic), FileBasicInformation);
 }
 
 bool MarkForRemoval(HANDLE item) {
@@ -111,15 +97,6 @@ HANDLE OpenInFolder(HANDLE folder, const wchar_t* name, int length, ACCESS_MASK 
     return INVALID_HANDLE_VALUE;
   }
   return NativeCreate(folder, name, length, access, share, disposition, options, nullptr, status);
-}
-
-HANDLE CreateHeldFolder(const wchar_t* path, PSECURITY_DESCRIPTOR descriptor, bool& taken) {
-  const CKivString native = NativePath(path);
-  NTSTATUS status = 0;
-  HANDLE held = NativeCreate(nullptr, native, native.GetLength(), kHoldAccess | DELETE, kMadeSharing,
-                             FILE_CREATE, FILE_DIRECTORY_FILE, descriptor, &status);
-  taken = status == kNameCollision;
-  return held;
 }
 
 bool RemoveThroughHandle(HANDLE item) {

@@ -45,18 +45,12 @@ Function NtdllFunction(const char* name) {
 // on failure, with its status in *status.
 HANDLE OpenInFolder(HANDLE folder, const wchar_t* name, int length, ACCESS_MASK access, ULONG share,
                     ULONG disposition, ULONG options, NTSTATUS* status = nullptr);
-// Makes a new folder by its full path and opens it in the same step, with the access to remove it
-// later; taken tells a name that was already there. For the temporary folder, whose path setup
-// chose itself.
-HANDLE CreateHeldFolder(const wchar_t* path, PSECURITY_DESCRIPTOR descriptor, bool& taken);
 // Marks an item opened with DELETE access for removal and closes the handle: the item goes with
 // its last handle. False, and the item stays, when it cannot go (a folder that is not empty).
 bool RemoveThroughHandle(HANDLE item);
 
 // NtSetInformationFile on an item's handle.
 bool SetInformation(HANDLE item, void* information, ULONG size, FILE_INFORMATION_CLASS kind);
-// Only the attributes change; zero times are left as they are.
-bool SetAttributesThroughHandle(HANDLE item, DWORD attributes);
 // Marks an item opened with DELETE access for removal when its last handle closes.
 bool MarkForRemoval(HANDLE item);
 

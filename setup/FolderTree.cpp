@@ -15,17 +15,10 @@ namespace {
 
 // Entries the tree delete leaves in place: FILE_ATTRIBUTE_SYSTEM, _TEMPORARY and _ENCRYPTED.
 constexpr DWORD kKeptAttributes = 0x4104;
-// Read-only, hidden, system and temporary entries refuse a delete or are passed over by it.
-constexpr DWORD kClearedAttributes =
-    FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_TEMPORARY;
 
 // What the tree delete opens each item with: enough to list a folder, look at the item and
 // remove it. No delete is shared, so nobody renames a folder away while the walk is inside it.
 constexpr ACCESS_MASK kWalkAccess = DELETE | FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES;
-// What emptying setup's own folder opens each item with: the attributes that refuse a delete are
-// cleared first.
-constexpr ACCESS_MASK kOwnAccess =
-    DELETE | FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES;
 
 // The longest name a file system gives one entry, in characters.
 constexpr size_t kLongestEntryName = 32767;
@@ -89,13 +82,12 @@ struct tagWALKEND {
 // Removes what a folder holds through its handle, deepest first, without recursion: a folder the
 // walk enters is held while it is inside, its entries are read through its handle, each entry is
 // opened as itself relative to it and looked at through its own handle, and a link goes as a
-// link, never entered. own is setup's own folder, where everything goes whatever its attributes;
-// elsewhere system, temporary and encrypted entries stay. path names top, without a closing
+// link, never entered; system, temporary and encrypted entries stay. path names top, without a closing
 // backslash, for the attribute reader: the walk's one path, grown by a name as it enters a
 // folder or looks at an entry and cut back as it leaves. True when everything inside went. No
 // folder deeper than the depth limit below top is entered, and no entry of a folder past the
 // width limit is read: the walk leaves the rest, fails and says which limit it met in end.
-bool EmptyThroughHandle(HANDLE top, std::wstring path, bool own, tagWALKEND& end) {
+bool EmptyThroughHandle(HANDLE top, std::wstring path, tagWALKEND& end) {
   end = tagWALKEND();
   bool empty = true;
   CEntryReader reader;
@@ -116,9 +108,7 @@ bool EmptyThroughHandle(HANDLE top, std::wstring path, bool own, tagWALKEND& end
     if (!more) {
       // A folder the walk entered goes, once emptied, through the handle it was entered with.
       if (levels.size() > 1) {
-        if (!(own ? MarkForRemoval(level.folder)
-                  : FolderTreeFunctions().removeItem(level.folder, path.c_str())))
-          empty = false;
+        if (!FolderTreeFunctions().removeItem(level.folder, path.c_str())) empty = false;
         ::CloseHandle(level.folder);
       }
       levels.pop_back();
@@ -128,20 +118,16 @@ bool EmptyThroughHandle(HANDLE top, std::wstring path, bool own, tagWALKEND& end
     path += L'\\';
     path.append(reader.Name(), size_t(reader.NameLength()));
     // What the listing said may have changed since.
-    const HANDLE entry =
-        OpenInFolder(level.folder, reader.Name(), reader.NameLength(), own ? kOwnAccess : kWalkAccess,
-                     own ? kAllSharing : kHoldSharing, FILE_OPEN, 0);
+    const HANDLE entry = OpenInFolder(level.folder, reader.Name(), reader.NameLength(), kWalkAccess,
+                                      kHoldSharing, FILE_OPEN, 0);
     const DWORD attributes = entry == INVALID_HANDLE_VALUE
                                  ? INVALID_FILE_ATTRIBUTES
                                  : FolderTreeFunctions().getAttributes(entry, path.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES || (!own && (attributes & kKeptAttributes))) {
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & kKeptAttributes)) {
       if (entry != INVALID_HANDLE_VALUE) ::CloseHandle(entry);
       empty = false;
       continue;
     }
-    if (own && (attributes & kClearedAttributes))
-      SetAttributesThroughHandle(
-          entry, IsFolderAttributes(attributes) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL);
     if (IsFolderAttributes(attributes) && !IsLinkAttributes(attributes)) {
       if (levels.size() > g_treeDepth) {
         ::CloseHandle(entry);
@@ -152,7 +138,7 @@ bool EmptyThroughHandle(HANDLE top, std::wstring path, bool own, tagWALKEND& end
       levels.push_back({entry, path.size(), false, 0});
       continue;
     }
-    if (!(own ? MarkForRemoval(entry) : FolderTreeFunctions().removeItem(entry, path.c_str()))) empty = false;
+    if (!FolderTreeFunctions().removeItem(entry, path.c_str())) empty = false;
     ::CloseHandle(entry);
   }
   return empty;
@@ -170,11 +156,6 @@ std::wstring WalkPath(const wchar_t* path) {
 void SetFolderTreeLimits(size_t depth, size_t width) {
   g_treeDepth = depth ? depth : kMaxFolderTreeDepth;
   g_treeWidth = width ? width : kMaxFolderTreeWidth;
-}
-
-bool EmptyOwnFolder(HANDLE folder, const wchar_t* path) {
-  tagWALKEND end;
-  return EmptyThroughHandle(folder, WalkPath(path), true, end);
 }
 
 bool DeleteFolderTree(HANDLE parent, const wchar_t* parentPath, const wchar_t* name, bool removeFolder) {
@@ -199,7 +180,7 @@ bool DeleteFolderTree(HANDLE parent, const wchar_t* parentPath, const wchar_t* n
   // What could not go stays; only a walk cut at one of its limits, or the top folder's removal,
   // fails.
   tagWALKEND end;
-  EmptyThroughHandle(folder.handle, path, false, end);
+  EmptyThroughHandle(folder.handle, path, end);
   if (end.tooDeep || end.tooWide) return false;
   // The folder goes when its handle closes, at the end of this function.
   return !removeFolder || FolderTreeFunctions().removeItem(folder.handle, path.c_str());

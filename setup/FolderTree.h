@@ -25,9 +25,3 @@ void SetFolderTreeLimits(size_t depth, size_t width);
 // levels below name is not entered, a folder's entries past kMaxFolderTreeWidth are not read,
 // and the result is then false.
 bool DeleteFolderTree(HANDLE parent, const wchar_t* parentPath, const wchar_t* name, bool removeFolder);
-// Removes everything inside a folder setup made itself (its temporary folder), through the
-// folder's handle: every entry is listed through it and opened relative to it, whatever the
-// folder's name leads to now. Entries go whatever their attributes, which are cleared first; a
-// link goes as a link. path names the folder, for the attribute reader. True when the folder is
-// empty afterwards; the walk stops at the same limits.
-bool EmptyOwnFolder(HANDLE folder, const wchar_t* path);

@@ -27,30 +27,28 @@ bool DeleteTreeIn(std::wstring parent, const wchar_t* name, bool removeFolder) {
   return DeleteFolderTree(held.handle, parent.c_str(), name, removeFolder);
 }
 
-// Both tree walks stop at their depth and at their width: a tree that reaches them is emptied
-// whole, and one a level deeper, or with an entry more in a folder, fails cleanly, with what lay
-// past the limit left. The tree delete fails so even when asked only to empty the folder, which
-// stays. The limits are made small here; the walks' own are kMaxFolderTreeDepth and
-// kMaxFolderTreeWidth.
+// The tree walk stops at its depth and at its width: a tree that reaches them is emptied whole,
+// and one a level deeper, or with an entry more in a folder, fails cleanly, with what lay past the
+// limit left. The tree delete fails so even when asked only to empty the folder, which stays. The
+// limits are made small here; the walk's own are kMaxFolderTreeDepth and kMaxFolderTreeWidth.
 TEST_F(FolderFilesTest, TreeWalksStopPastTheirLimitsAndFail) {
   constexpr size_t kDepth = 12;
   constexpr size_t kWidth = 6;
   SetFolderTreeLimits(kDepth, kWidth);
   struct Case {
-    bool own;
     // The chain of folders below the top, and the files in its deepest folder.
     size_t depth;
     size_t files;
     bool emptied;
   };
   const Case cases[] = {
-      {false, kDepth, 1, true},      {false, kDepth + 1, 1, false}, {false, 0, kWidth, true},
-      {false, 0, kWidth + 1, false}, {true, kDepth, 1, true},       {true, kDepth + 1, 1, false},
-      {true, 0, kWidth, true},       {true, 0, kWidth + 1, false},
+      {kDepth, 1, true},
+      {kDepth + 1, 1, false},
+      {0, kWidth, true},
+      {0, kWidth + 1, false},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.depth) + " deep, " + std::to_string(c.files) +
-                 (c.own ? " own" : " walked"));
+    SCOPED_TRACE(std::to_string(c.depth) + " deep, " + std::to_string(c.files));
     const std::wstring top = L"\\\\?\\" + (folder_ / L"top");
     ASSERT_TRUE(::CreateDirectoryW(top.c_str(), nullptr));
     std::wstring deepest = top;
@@ -60,12 +58,7 @@ TEST_F(FolderFilesTest, TreeWalksStopPastTheirLimitsAndFail) {
     }
     for (size_t file = 0; file < c.files; ++file)
       ASSERT_TRUE(kivtest::WriteBytes(deepest + L"\\file" + std::to_wstring(file) + L".txt", "f"));
-    if (c.own) {
-      CScopedFile held = {OpenFolderShared(top, FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES)};
-      EXPECT_EQ(c.emptied, EmptyOwnFolder(held.handle, (folder_ / L"top\\").c_str()));
-    } else {
-      EXPECT_EQ(c.emptied, DeleteTreeIn(folder_.Path(), L"top", false));
-    }
+    EXPECT_EQ(c.emptied, DeleteTreeIn(folder_.Path(), L"top", false));
     EXPECT_EQ(c.emptied, kivtest::ListTree(folder_ / L"top\\").empty());
     kivtest::RemoveTree(folder_ / L"top\\");
     ::RemoveDirectoryW(top.c_str());
@@ -131,70 +124,6 @@ TEST_F(FolderFilesTest, DeleteFolderTreeRemovesLinksWithoutEnteringThem) {
   EXPECT_EQ(expected, calls);
   // What the junction pointed to keeps its files.
   EXPECT_EQ("t", kivtest::ReadBytes(folder_ / L"target\\junction\\target.txt"));
-}
-
-// Files unpacked into an encrypted temporary folder inherit encryption, which Wine does not keep:
-// the item's handle reports it here for the file named so.
-DWORD EncryptedAttributes(HANDLE item, LPCWSTR path) {
-  BY_HANDLE_FILE_INFORMATION information;
-  if (!::GetFileInformationByHandle(item, &information)) return INVALID_FILE_ATTRIBUTES;
-  const std::wstring name(path);
-  return name.size() >= 13 && _wcsicmp(name.c_str() + name.size() - 13, L"encrypted.exe") == 0
-             ? information.dwFileAttributes | FILE_ATTRIBUTE_ENCRYPTED
-             : information.dwFileAttributes;
-}
-
-TEST_F(FolderFilesTest, TheTemporaryFolderGoesWhateverItsEntriesAttributes) {
-  const std::wstring temp = folder_ / L"quillmere~tmp~1\\";
-  ASSERT_TRUE(MakeFolders(temp + L"sub\\"));
-  for (const wchar_t* name : {L"encrypted.exe", L"system.ini", L"readonly.dll", L"sub\\hidden.zip"})
-    ASSERT_TRUE(kivtest::WriteBytes(temp + name, "x"));
-  ASSERT_TRUE(
-      ::SetFileAttributesW((temp + L"system.ini").c_str(), FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_HIDDEN));
-  ASSERT_TRUE(::SetFileAttributesW((temp + L"readonly.dll").c_str(), FILE_ATTRIBUTE_READONLY));
-  ASSERT_TRUE(::SetFileAttributesW((temp + L"sub\\hidden.zip").c_str(),
-                                   FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM));
-  ASSERT_TRUE(
-      ::SetFileAttributesW((temp + L"sub").c_str(), FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_SYSTEM));
-  const tagFOLDERTREEFUNCS functions = {EncryptedAttributes, nullptr, nullptr};
-  SetFolderTreeFunctions(&functions);
-  setuptest::OpenFrame frame;
-  ASSERT_TRUE(frame.UseFolders(temp, L""));
-  frame.RemoveTempFolder();
-  SetFolderTreeFunctions(nullptr);
-  EXPECT_FALSE(kivtest::PathExists(temp));
-  EXPECT_TRUE(frame.GetTempFolder().IsEmpty());
-}
-
-// A temporary folder that could not go is forgotten: whatever the user later puts under its name
-// (here, after renaming setup's away once nothing held it) is never emptied by a later try.
-TEST_F(FolderFilesTest, ATemporaryFolderThatCouldNotGoIsForgotten) {
-  const std::wstring temp = folder_ / L"quillmere~tmp~2\\";
-  ASSERT_TRUE(MakeFolders(temp));
-  ASSERT_TRUE(kivtest::WriteBytes(temp + L"busy.dll", "b"));
-  setuptest::OpenFrame frame;
-  ASSERT_TRUE(frame.UseFolders(temp, L""));
-  {
-    // Another program keeps a file open, without delete sharing, while setup removes the folder.
-    CScopedFile busy = {::CreateFileW((temp + L"busy.dll").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)};
-    ASSERT_NE(INVALID_HANDLE_VALUE, busy.handle);
-    frame.RemoveTempFolder();
-  }
-  EXPECT_TRUE(kivtest::PathExists(temp + L"busy.dll"));
-  EXPECT_TRUE(frame.GetTempFolder().IsEmpty());
-  // The user's folder under the same name, with a file no plain delete would take.
-  const std::wstring bare = temp.substr(0, temp.size() - 1);
-  if (::MoveFileW(bare.c_str(), (bare + L".away").c_str())) {
-    ASSERT_TRUE(::CreateDirectoryW(bare.c_str(), nullptr));
-    ASSERT_TRUE(kivtest::WriteBytes(temp + L"theirs.txt", "t"));
-    ASSERT_TRUE(::SetFileAttributesW((temp + L"theirs.txt").c_str(), FILE_ATTRIBUTE_READONLY |
-                                                                         FILE_ATTRIBUTE_HIDDEN |
-                                                                         FILE_ATTRIBUTE_SYSTEM));
-  }
-  frame.RemoveTempFolder();
-  EXPECT_TRUE(kivtest::PathExists(temp + L"theirs.txt"));
-  ::SetFileAttributesW((temp + L"theirs.txt").c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
 TEST_F(FolderFilesTest, DeleteFolderTreeRemovesALinkHandedInAsALink) {

@@ -779,7 +779,8 @@ TEST_F(InstallTest, AProposedFolderUsersCanChangeIsInstalledIntoOnlyWhenTheUserS
       {"users can change it on XP", usersModify, kNoElevationOnSystem, false, IDCANCEL, true, false},
       {"only administrators can change it", nullptr, kRunsElevated, false, IDCANCEL, false, true},
       {"power users can change it on Vista", powerUsersModify, kRunsElevated, false, IDCANCEL, true, false},
-      {"power users can change it on XP", powerUsersModify, kNoElevationOnSystem, false, IDCANCEL, false, true},
+      {"power users can change it on XP", powerUsersModify, kNoElevationOnSystem, false, IDCANCEL, false,
+       true},
   };
   for (const Case& c : cases) {
     ASSERT_TRUE(kivtest::WriteBytes(installed + L"Quillmere.exe", "older program"));

@@ -79,10 +79,7 @@ TEST_F(MadeFoldersTest, MadeFoldersAreRemovedThroughTheirOwnHandles) {
 TEST_F(MadeFoldersTest, FoldersSetupMadeShareNoWriteWhileHeld) {
   CHeldFolders held;
   ASSERT_TRUE(Make(L"held\\below", held));
-  bool taken = true;
-  CScopedFile temp = {CreateHeldFolder((existing_ + L"temp").c_str(), nullptr, taken)};
-  ASSERT_NE(INVALID_HANDLE_VALUE, temp.handle);
-  for (const wchar_t* name : {L"held", L"held\\below", L"temp"}) {
+  for (const wchar_t* name : {L"held", L"held\\below"}) {
     CScopedFile writer = {OpenFolderShared(existing_ + name, FILE_WRITE_DATA | FILE_WRITE_ATTRIBUTES)};
     EXPECT_EQ(INVALID_HANDLE_VALUE, writer.handle) << kivtest::Text(name);
     EXPECT_EQ(DWORD(ERROR_SHARING_VIOLATION), ::GetLastError()) << kivtest::Text(name);

@@ -221,8 +221,8 @@ class OpenFrame : public CMainFrame {
   ~OpenFrame() override { RemoveTempFolder(); }
   void Close(UINT code) override { closes.push_back(code); }
   // The folders a test works in, given to the frame: the install folder held from its drive's
-  // root, as an install holds it, and a folder of the test's own, held with the handle that
-  // removes it.
+  // root, as an install holds it, and a folder of the test's own where it may plant files that no
+  // step must take, held until the frame goes and then removed.
   bool UseFolders(const std::wstring& temp, const std::wstring& install) {
     RemoveTempFolder();
     tempFolder_ = ::CreateFileW(temp.c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | DELETE,
@@ -232,11 +232,11 @@ class OpenFrame : public CMainFrame {
     m_strInstallFolder = install.c_str();
     return tempFolder_ != INVALID_HANDLE_VALUE && (install.empty() || HoldInstallFolder(false));
   }
-  // Empties and removes the test's folder through its handle, and forgets it.
+  // Removes the test's folder, and forgets it.
   void RemoveTempFolder() {
     if (tempFolder_ != INVALID_HANDLE_VALUE) {
-      EmptyOwnFolder(tempFolder_, tempPath_);
-      RemoveThroughHandle(tempFolder_);
+      ::CloseHandle(tempFolder_);
+      kivtest::RemoveTree(tempPath_.GetData());
     }
     tempFolder_ = INVALID_HANDLE_VALUE;
     tempPath_.Empty();
