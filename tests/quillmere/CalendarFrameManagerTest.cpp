@@ -321,6 +321,16 @@ bool IsOwnProcessWindow(HWND window) {
   return process == ::GetCurrentProcessId();
 }
 
+// A plain box shown for a window of this program: owned only by a window whose top-level window is
+// this program's, or else task-modal.
+void ExpectNoOwnerOfAnotherProgram(HWND owner, UINT type) {
+  if (owner) {
+    EXPECT_TRUE(IsOwnProcessWindow(::GetAncestor(owner, GA_ROOT)));
+  } else {
+    EXPECT_EQ(UINT(MB_TASKMODAL), type & MB_TASKMODAL);
+  }
+}
+
 // Embedded in the desktop's list view, the calendar window has another program's windows above
 // it. A box the library shows for it must not be owned by them: a box disables its owner, and the
 // desktop would take no input until it is answered. Without a window of this program to own it,
@@ -365,12 +375,7 @@ TEST_F(MonthView, ABoxOfTheEmbeddedWindowLeavesTheDesktopsWindowsAlone) {
     KivLib::SetSystemMessageBox(previous);
     quillmeretest::DrainMessages();
     ASSERT_EQ(1u, shown.size());
-    const HWND owner = shown[0].first;
-    if (owner) {
-      EXPECT_TRUE(IsOwnProcessWindow(::GetAncestor(owner, GA_ROOT)));
-    } else {
-      EXPECT_EQ(UINT(MB_TASKMODAL), shown[0].second & MB_TASKMODAL);
-    }
+    ExpectNoOwnerOfAnotherProgram(shown[0].first, shown[0].second);
   }
   ::SetWindowLongPtrW(hwnd, GWL_STYLE, (::GetWindowLongPtrW(hwnd, GWL_STYLE) & ~WS_CHILD) | WS_POPUP);
   ::SetParent(hwnd, nullptr);
@@ -383,21 +388,20 @@ HWND ForeignOwner(HWND window) {
   return nullptr;
 }
 
-// The first top-level window of this thread of the given class, or null.
-HWND FindThreadWindow(const wchar_t* className) {
+// The top-level windows of this thread of the given class.
+std::vector<HWND> ThreadWindows(const wchar_t* className) {
   struct Search {
     const wchar_t* name;
-    HWND found;
-  } search = {className, nullptr};
+    std::vector<HWND> found;
+  } search = {className, {}};
   ::EnumThreadWindows(
       ::GetCurrentThreadId(),
       [](HWND hwnd, LPARAM data) -> BOOL {
         auto* wanted = reinterpret_cast<Search*>(data);
         wchar_t name[64] = {};
         ::GetClassNameW(hwnd, name, 64);
-        if (std::wcscmp(name, wanted->name) != 0) return TRUE;
-        wanted->found = hwnd;
-        return FALSE;
+        if (std::wcscmp(name, wanted->name) == 0) wanted->found.push_back(hwnd);
+        return TRUE;
       },
       reinterpret_cast<LPARAM>(&search));
   return search.found;
@@ -462,7 +466,8 @@ TEST_F(MonthView, WhatTheEmbeddedWindowShowsIsOwnedOnlyByThisProgram) {
     const KivLib::MESSAGEBOXHOOK hook = KivLib::CKivWnd::SetMessageBoxHook(nullptr);
     KivLib::CKivWnd::SetMessageBoxXmlFile(file.c_str());
     const UINT_PTR timer = ::SetTimer(nullptr, 0, 0, [](HWND, UINT, UINT_PTR id, DWORD) {
-      const HWND box = FindThreadWindow(L"KivDialog");
+      const std::vector<HWND> boxes = ThreadWindows(L"KivDialog");
+      const HWND box = boxes.empty() ? nullptr : boxes.front();
       if (!box || !::IsWindowVisible(box)) return;
       ::KillTimer(nullptr, id);
       seen.box = box;
@@ -497,12 +502,7 @@ TEST_F(MonthView, WhatTheEmbeddedWindowShowsIsOwnedOnlyByThisProgram) {
     EXPECT_EQ(nullptr, seen.box);
     std::vector<kivtest::SystemBox>& shown = kivtest::RecordSystemBoxes::Boxes();
     ASSERT_EQ(1u, shown.size());
-    const HWND owner = shown[0].owner;
-    if (owner) {
-      EXPECT_TRUE(IsOwnProcessWindow(::GetAncestor(owner, GA_ROOT)));
-    } else {
-      EXPECT_EQ(UINT(MB_TASKMODAL), shown[0].type & MB_TASKMODAL);
-    }
+    ExpectNoOwnerOfAnotherProgram(shown[0].owner, shown[0].type);
     shown.clear();
   }
   ::SetParent(hwnd, nullptr);
@@ -514,25 +514,6 @@ enum CalendarEnd {
   CALENDAR_DESTROYED,  // the shell takes the desktop window it lives in away
   CALENDAR_CLOSED,     // another program asks it to close
 };
-
-// The top-level windows of this thread of the given class.
-int CountThreadWindows(const wchar_t* className) {
-  struct Search {
-    const wchar_t* name;
-    int count;
-  } search = {className, 0};
-  ::EnumThreadWindows(
-      ::GetCurrentThreadId(),
-      [](HWND hwnd, LPARAM data) -> BOOL {
-        auto* found = reinterpret_cast<Search*>(data);
-        wchar_t name[64] = {};
-        ::GetClassNameW(hwnd, name, 64);
-        if (std::wcscmp(name, found->name) == 0) ++found->count;
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.count;
-}
 
 // A pop-up panel's layout whose root the parser refuses: the library shows its box while the
 // pop-up is made, and the calendar window goes under that box. The pop-up, made and then ended
@@ -585,7 +566,7 @@ TEST_P(PopupUnderABox, TheCalendarWindowMayGoWhileThePopupIsMade) {
   Current() = nullptr;
   quillmeretest::DrainMessages();
   EXPECT_EQ(1, boxesShown);
-  EXPECT_EQ(0, CountThreadWindows(L"PopupWnd"));
+  EXPECT_TRUE(ThreadWindows(L"PopupWnd").empty());
   if (::IsWindow(hwnd)) {
     // The window stayed: the panel keeps no pop-up that is gone.
     ASSERT_EQ(CALENDAR_CLOSED, std::get<1>(GetParam()));
