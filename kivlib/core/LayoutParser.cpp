@@ -156,16 +156,6 @@ void CUIParser::ShowWrongRoot(const wchar_t* text) {
   ShowSystemMessageBox(owner, text, nullptr, owner ? MB_OK : MB_OK | MB_TASKMODAL);
 }
 
-namespace {
-
-bool IsOwnProcessWindow(HWND window) {
-  DWORD process = 0;
-  ::GetWindowThreadProcessId(window, &process);
-  return process == ::GetCurrentProcessId();
-}
-
-}  // namespace
-
 HWND CUIParser::BoxOwner() const {
   CKivWnd* window = m_pManager ? m_pManager->GetOwner() : nullptr;
   const HWND own = window ? window->GetHWND() : nullptr;
@@ -176,12 +166,10 @@ HWND CUIParser::BoxOwner() const {
     if (!parent) break;
     top = parent;
   }
-  // A box disables its owner: a window embedded in another program's (the desktop's list view)
-  // must not lend it that program's window, which would take no input until the box is answered.
-  if (!IsOwnProcessWindow(top)) return nullptr;
   // A window still being made (a pop-up's layout loads while it is created) is not what the
-  // user sees: the box goes to the nearest shown window of this program that owns it.
-  for (HWND shown = top; shown && IsOwnProcessWindow(shown); shown = ::GetWindow(shown, GW_OWNER))
+  // user sees: the box goes to the nearest shown window that owns it. One of another program
+  // (the desktop's, for an embedded window) is refused by the box itself.
+  for (HWND shown = top; shown; shown = ::GetWindow(shown, GW_OWNER))
     if (::IsWindowVisible(shown)) return shown;
   return top;
 }

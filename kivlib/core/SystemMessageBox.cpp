@@ -19,8 +19,21 @@ SYSTEMMESSAGEBOXFUNC SetSystemMessageBox(SYSTEMMESSAGEBOXFUNC show) {
   return previous;
 }
 
+bool IsWindowOfThisProcess(HWND window) {
+  DWORD process = 0;
+  return window && ::GetWindowThreadProcessId(window, &process) && process == ::GetCurrentProcessId();
+}
+
 int ShowSystemMessageBox(HWND owner, const wchar_t* text, const wchar_t* caption, UINT type) {
   CMessageBoxScope scope;
+  // Windows makes a child's top-level window the box's owner and disables it. A window embedded
+  // in another program's (the desktop's list view) would lend it that program's window, which
+  // would take no input until the box is answered: such a box has no owner and stops only this
+  // program's windows.
+  if (owner && !IsWindowOfThisProcess(::GetAncestor(owner, GA_ROOT))) {
+    owner = nullptr;
+    type |= MB_TASKMODAL;
+  }
   return g_showMessageBox(owner, text, caption, type);
 }
 

@@ -11,7 +11,13 @@ using SYSTEMMESSAGEBOXFUNC = int (*)(HWND owner, const wchar_t* text, const wcha
 
 // Returns the function shown before; null puts MessageBoxW back.
 SYSTEMMESSAGEBOXFUNC SetSystemMessageBox(SYSTEMMESSAGEBOXFUNC show);
+// An owner whose top-level window belongs to another process is dropped, and the box is then
+// task-modal; the function set above sees the owner and style the box is shown with.
 int ShowSystemMessageBox(HWND owner, const wchar_t* text, const wchar_t* caption, UINT type);
+
+// Whether the window exists and was made by this process; a box or window of this program takes
+// only such a window as its owner.
+bool IsWindowOfThisProcess(HWND window);
 
 // Told when one of the library's message boxes (this one or the window's MessageBoxUI) opens,
 // with true, and when it has closed, with false. A box's loop dispatches the program's messages

@@ -1,6 +1,7 @@
 #include "kivlib/window/KivWnd.h"
 
 #include "kivlib/control/PopupWindows.h"
+#include "kivlib/core/SystemMessageBox.h"
 
 namespace KivLib {
 
@@ -181,11 +182,21 @@ HWND CKivWnd::Create(CKivWnd* parent, const wchar_t* name, DWORD style, DWORD ex
   } else if (m_hOwnerWnd && ::IsWindow(m_hOwnerWnd)) {
     parentHandle = m_hOwnerWnd;
   }
+  // Windows makes a pop-up's owner the top-level window of the window it is given. For a window
+  // embedded in another program's (the desktop's list view) that is the other program's window,
+  // whose input would then be tied to ours: such a pop-up has no owner, and is a tool window so
+  // that, as an owned one, it has no taskbar button. An owner handle set on purpose is kept.
+  bool ownerRefused = false;
+  if (parent && parentHandle && !(style & WS_CHILD) &&
+      !IsWindowOfThisProcess(::GetAncestor(parentHandle, GA_ROOT))) {
+    parentHandle = nullptr;
+    ownerRefused = true;
+  }
   m_aPreMessages.Add(this);
 
   style = (style & ~DWORD(WS_BORDER)) | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
   exStyle = m_bLayered ? (exStyle | WS_EX_LAYERED) : (exStyle & ~DWORD(WS_EX_LAYERED));
-  if (m_bToolWindow) exStyle |= WS_EX_TOOLWINDOW;
+  if (m_bToolWindow || ownerRefused) exStyle |= WS_EX_TOOLWINDOW;
   if (m_bTopmost) exStyle |= WS_EX_TOPMOST;
 
   CCreationScope creation(this);

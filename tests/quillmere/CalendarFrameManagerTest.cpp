@@ -321,12 +321,24 @@ bool IsOwnProcessWindow(HWND window) {
   return process == ::GetCurrentProcessId();
 }
 
+// A plain box shown for a window of this program: owned only by a window whose top-level window is
+// this program's, or else task-modal.
+void ExpectNoOwnerOfAnotherProgram(HWND owner, UINT type) {
+  if (owner) {
+    EXPECT_TRUE(IsOwnProcessWindow(::GetAncestor(owner, GA_ROOT)));
+  } else {
+    EXPECT_EQ(UINT(MB_TASKMODAL), type & MB_TASKMODAL);
+  }
+}
+
 // Embedded in the desktop's list view, the calendar window has another program's windows above
 // it. A box the library shows for it must not be owned by them: a box disables its owner, and the
 // desktop would take no input until it is answered. Without a window of this program to own it,
 // the box is task-modal. The boxes come from a skin whose frame layout has a root the parser
 // refuses, loaded while the window, owned by the list view and put into it as the display mode
 // does, is hidden (the tray toggles it), and again once the window is a child of the list view.
+// Put into the list view, even the hidden window has the desktop's window as its top-level one,
+// which Windows would make the box's owner.
 TEST_F(MonthView, ABoxOfTheEmbeddedWindowLeavesTheDesktopsWindowsAlone) {
   ForeignDesktop desktop;
   const HWND list = desktop.Window("listview");
@@ -341,15 +353,13 @@ TEST_F(MonthView, ABoxOfTheEmbeddedWindowLeavesTheDesktopsWindowsAlone) {
   const struct {
     const char* what;
     std::function<void()> before;
-    bool owned;  // a window of this program can own the box
   } cases[] = {
-      {"the embedded window, hidden", [&] { ::ShowWindow(hwnd, SW_HIDE); }, true},
+      {"the embedded window, hidden", [&] { ::ShowWindow(hwnd, SW_HIDE); }},
       {"a child window of the list view",
        [&] {
          ::SetWindowLongPtrW(hwnd, GWL_STYLE, (::GetWindowLongPtrW(hwnd, GWL_STYLE) & ~WS_POPUP) | WS_CHILD);
          ::ShowWindow(hwnd, SW_SHOWNOACTIVATE);
-       },
-       false},
+       }},
   };
   static std::vector<std::pair<HWND, UINT>> shown;
   for (const auto& c : cases) {
@@ -365,16 +375,138 @@ TEST_F(MonthView, ABoxOfTheEmbeddedWindowLeavesTheDesktopsWindowsAlone) {
     KivLib::SetSystemMessageBox(previous);
     quillmeretest::DrainMessages();
     ASSERT_EQ(1u, shown.size());
-    const HWND owner = shown[0].first;
-    EXPECT_EQ(c.owned, owner != nullptr);
-    if (owner) {
-      EXPECT_TRUE(IsOwnProcessWindow(owner));
-    } else {
-      EXPECT_EQ(UINT(MB_TASKMODAL), shown[0].second & MB_TASKMODAL);
-    }
+    ExpectNoOwnerOfAnotherProgram(shown[0].first, shown[0].second);
   }
   ::SetWindowLongPtrW(hwnd, GWL_STYLE, (::GetWindowLongPtrW(hwnd, GWL_STYLE) & ~WS_CHILD) | WS_POPUP);
   ::SetParent(hwnd, nullptr);
+}
+
+// The first window up the owner chain of a window that another process made, or null.
+HWND ForeignOwner(HWND window) {
+  for (HWND owner = ::GetWindow(window, GW_OWNER); owner; owner = ::GetWindow(owner, GW_OWNER))
+    if (!IsOwnProcessWindow(owner)) return owner;
+  return nullptr;
+}
+
+// The top-level windows of this thread of the given class.
+std::vector<HWND> ThreadWindows(const wchar_t* className) {
+  struct Search {
+    const wchar_t* name;
+    std::vector<HWND> found;
+  } search = {className, {}};
+  ::EnumThreadWindows(
+      ::GetCurrentThreadId(),
+      [](HWND hwnd, LPARAM data) -> BOOL {
+        auto* wanted = reinterpret_cast<Search*>(data);
+        wchar_t name[64] = {};
+        ::GetClassNameW(hwnd, name, 64);
+        if (std::wcscmp(name, wanted->name) == 0) wanted->found.push_back(hwnd);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// What the library shows for the calendar window once the embedded display mode has put it into
+// the desktop's list view: the year pop-up a click opens, the library's message box, and the
+// plain box shown when the library's cannot be made. None is owned, directly or through its
+// owners, by a window of the desktop's program: an owned box disables its owner, and an owner in
+// another program ties that program's input to ours. The library's box still disables the
+// calendar window while it is open. A pop-up or library box without an owner is a tool window,
+// with no taskbar button, as an owned one; a plain box without one is task-modal.
+TEST_F(MonthView, WhatTheEmbeddedWindowShowsIsOwnedOnlyByThisProgram) {
+  ForeignDesktop desktop;
+  const HWND list = desktop.Window("listview");
+  const HWND progman = desktop.Window("progman");
+  ASSERT_NE(nullptr, list);
+  ASSERT_NE(nullptr, progman);
+  ASSERT_FALSE(IsOwnProcessWindow(list));
+  const HWND hwnd = window->GetHWND();
+  ::SetWindowLongPtrW(hwnd, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(list));
+  ::SetParent(hwnd, list);
+  ::ShowWindow(hwnd, SW_SHOWNOACTIVATE);
+  window->GetPaintManager()->InitLayout();
+  program.Write(L"msgbox.kiv",
+                "<Resources><Templates><Templ name=\"msgdlg_1\" type=\"window\"><Window size=\"200,100\">"
+                "<VertiPanel><Button name=\"dlgok\"/></VertiPanel></Window></Templ></Templates></Resources>");
+
+  {
+    SCOPED_TRACE("the year pop-up, opened by a click");
+    CControlUI* panel = Find(L"CALENDAR_PANEL_YEAR");
+    ASSERT_NE(nullptr, panel);
+    const RECT rect = panel->GetRect();
+    const LPARAM at = MAKELPARAM((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+    ::SendMessageW(hwnd, WM_MOUSEMOVE, 0, at);
+    ::SendMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    ::SendMessageW(hwnd, WM_LBUTTONUP, 0, at);
+    KivLib::CKivWnd* popup = panel->GetPopupWindow();
+    ASSERT_NE(nullptr, popup);
+    const HWND shown = popup->GetHWND();
+    EXPECT_EQ(nullptr, ForeignOwner(shown));
+    EXPECT_TRUE(::GetWindow(shown, GW_OWNER) || (::GetWindowLongPtrW(shown, GWL_EXSTYLE) & WS_EX_TOOLWINDOW));
+    popup->Close(KivLib::UICLOSE_SELF);
+    quillmeretest::DrainMessages();
+  }
+
+  // The library's box, read from inside its own loop and then closed.
+  struct Seen {
+    HWND box = nullptr;
+    HWND foreignOwner = nullptr;
+    bool ownedOrTool = false;
+    bool calendarEnabled = true;
+    bool desktopEnabled = false;
+  };
+  static Seen seen;
+  static HWND calendar, desktopWindows[2];
+  seen = Seen();
+  calendar = hwnd;
+  desktopWindows[0] = list;
+  desktopWindows[1] = progman;
+  const auto ask = [&](const std::wstring& file) {
+    const KivLib::MESSAGEBOXHOOK hook = KivLib::CKivWnd::SetMessageBoxHook(nullptr);
+    KivLib::CKivWnd::SetMessageBoxXmlFile(file.c_str());
+    const UINT_PTR timer = ::SetTimer(nullptr, 0, 0, [](HWND, UINT, UINT_PTR id, DWORD) {
+      const std::vector<HWND> boxes = ThreadWindows(L"KivDialog");
+      const HWND box = boxes.empty() ? nullptr : boxes.front();
+      if (!box || !::IsWindowVisible(box)) return;
+      ::KillTimer(nullptr, id);
+      seen.box = box;
+      seen.foreignOwner = ForeignOwner(box);
+      seen.ownedOrTool =
+          ::GetWindow(box, GW_OWNER) || (::GetWindowLongPtrW(box, GWL_EXSTYLE) & WS_EX_TOOLWINDOW);
+      seen.calendarEnabled = ::IsWindowEnabled(calendar) != FALSE;
+      seen.desktopEnabled = ::IsWindowEnabled(desktopWindows[0]) && ::IsWindowEnabled(desktopWindows[1]);
+      ::PostMessageW(box, WM_CLOSE, KivLib::UICLOSE_OK, 0);
+    });
+    const int answer = KivLib::CKivWnd::MessageBoxUI(L"错误", L"窗口加载", L"出错了", 1, window);
+    ::KillTimer(nullptr, timer);
+    KivLib::CKivWnd::SetMessageBoxXmlFile(nullptr);
+    KivLib::CKivWnd::SetMessageBoxHook(hook);
+    return answer;
+  };
+  {
+    SCOPED_TRACE("the library's box");
+    EXPECT_EQ(int(KivLib::UICLOSE_OK), ask(program.folder.Path() + L"msgbox.kiv"));
+    ASSERT_NE(nullptr, seen.box);
+    EXPECT_EQ(nullptr, seen.foreignOwner);
+    EXPECT_TRUE(seen.ownedOrTool);
+    EXPECT_FALSE(seen.calendarEnabled);
+    EXPECT_TRUE(seen.desktopEnabled);
+    EXPECT_TRUE(::IsWindowEnabled(hwnd));
+    EXPECT_TRUE(kivtest::RecordSystemBoxes::Boxes().empty());
+  }
+  {
+    SCOPED_TRACE("the plain box, when the library's cannot be made");
+    seen = Seen();
+    ask(program.folder.Path() + L"nobox.kiv");
+    EXPECT_EQ(nullptr, seen.box);
+    std::vector<kivtest::SystemBox>& shown = kivtest::RecordSystemBoxes::Boxes();
+    ASSERT_EQ(1u, shown.size());
+    ExpectNoOwnerOfAnotherProgram(shown[0].owner, shown[0].type);
+    shown.clear();
+  }
+  ::SetParent(hwnd, nullptr);
+  ::SetWindowLongPtrW(hwnd, GWLP_HWNDPARENT, 0);
 }
 
 // How the calendar window goes while a box is open above it.
@@ -382,25 +514,6 @@ enum CalendarEnd {
   CALENDAR_DESTROYED,  // the shell takes the desktop window it lives in away
   CALENDAR_CLOSED,     // another program asks it to close
 };
-
-// The top-level windows of this thread of the given class.
-int CountThreadWindows(const wchar_t* className) {
-  struct Search {
-    const wchar_t* name;
-    int count;
-  } search = {className, 0};
-  ::EnumThreadWindows(
-      ::GetCurrentThreadId(),
-      [](HWND hwnd, LPARAM data) -> BOOL {
-        auto* found = reinterpret_cast<Search*>(data);
-        wchar_t name[64] = {};
-        ::GetClassNameW(hwnd, name, 64);
-        if (std::wcscmp(name, found->name) == 0) ++found->count;
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.count;
-}
 
 // A pop-up panel's layout whose root the parser refuses: the library shows its box while the
 // pop-up is made, and the calendar window goes under that box. The pop-up, made and then ended
@@ -453,7 +566,7 @@ TEST_P(PopupUnderABox, TheCalendarWindowMayGoWhileThePopupIsMade) {
   Current() = nullptr;
   quillmeretest::DrainMessages();
   EXPECT_EQ(1, boxesShown);
-  EXPECT_EQ(0, CountThreadWindows(L"PopupWnd"));
+  EXPECT_TRUE(ThreadWindows(L"PopupWnd").empty());
   if (::IsWindow(hwnd)) {
     // The window stayed: the panel keeps no pop-up that is gone.
     ASSERT_EQ(CALENDAR_CLOSED, std::get<1>(GetParam()));
