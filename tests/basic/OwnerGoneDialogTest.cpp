@@ -11,6 +11,7 @@
 
 #include "control/ControlTestSupport.h"
 #include "kivlib/basic/ButtonUI.h"
+#include "kivlib/control/LinearPanelUI.h"
 #include "kivlib/control/KivDialog.h"
 #include "window/KivWndTestSupport.h"
 
@@ -21,42 +22,46 @@ using kivtest::TestContainer;
 namespace {
 
 // A window that deletes itself once its native window is gone, as the calendar window does. Its
-// root holds the control a dialog can be given as its owner control.
-class SelfDeletingHost : public kivtest::TestWindow {
+// root holds the control a dialog can be given as its owner control. Deleted by the program, it
+// leaves its native window to the library.
+class SelfDeletingHost : public CKivWnd {
  public:
-  explicit SelfDeletingHost(CControlUI* root) : TestWindow(root) {}
-  void OnFinalMessage(HWND hwnd) override {
-    TestWindow::OnFinalMessage(hwnd);
-    delete this;
+  explicit SelfDeletingHost(CControlUI* root) : m_pRoot(root) { EnableLayeredWindow(false); }
+  const wchar_t* GetWindowClass() const override { return L"KivTestWindow"; }
+  HWND Open(CKivWnd* parent = nullptr, DWORD style = WS_POPUP) {
+    return Create(parent, L"host", style, 0, 0, 0, 200, 100);
   }
+  LRESULT OnCreate(UINT, WPARAM, LPARAM, BOOL&) override {
+    AttachClientUI(m_pRoot);
+    m_pRoot = nullptr;
+    return 0;
+  }
+  void OnFinalMessage(HWND) override { delete this; }
+
+ private:
+  CControlUI* m_pRoot;
 };
 
-// A dialog with the buttons the shipped dialogs name: OK and the cross.
+// A dialog with the buttons the shipped dialogs name, OK and the cross, one above the other.
 class ButtonDialog : public CKivDialog {
  public:
   template <class Owner>
   explicit ButtonDialog(Owner owner) : CKivDialog(nullptr, nullptr, owner) {
-    root = new TestContainer;
-    ok = root->Add(new CButtonUI);
+    auto* root = new CVertiPanelUI;
+    ok = new CButtonUI;
     ok->SetName(L"dlgok");
-    cross = root->Add(new CButtonUI);
+    cross = new CButtonUI;
     cross->SetName(L"closewindow");
+    for (CButtonUI* button : {ok, cross}) {
+      button->SetFixedHeight(40);
+      root->Add(button);
+    }
     AttachClientUI(root);
     m_szInit = {200, 120};
   }
   ~ButtonDialog() override {
     if (IsWindow()) ::DestroyWindow(GetHWND());
   }
-  // Gives the buttons their places once the window exists.
-  void PlaceButtons() {
-    SIZE zoom = {};
-    UINT style = 0;
-    ok->SetRect(kOK, zoom, style);
-    cross->SetRect(kCross, zoom, style);
-  }
-  static constexpr RECT kOK = {10, 10, 90, 40};
-  static constexpr RECT kCross = {100, 10, 190, 40};
-  TestContainer* root = nullptr;
   CButtonUI* ok = nullptr;
   CButtonUI* cross = nullptr;
 };
@@ -65,10 +70,10 @@ LPARAM Centre(const RECT& rect) {
   return MAKELPARAM((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
 }
 
-void ClickAt(HWND hwnd, const RECT& rect) {
-  ::SendMessageW(hwnd, WM_MOUSEMOVE, 0, Centre(rect));
-  ::SendMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, Centre(rect));
-  ::SendMessageW(hwnd, WM_LBUTTONUP, 0, Centre(rect));
+void ClickAt(HWND hwnd, LPARAM at) {
+  ::SendMessageW(hwnd, WM_MOUSEMOVE, 0, at);
+  ::SendMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  ::SendMessageW(hwnd, WM_LBUTTONUP, 0, at);
 }
 
 // The steps the modal loop runs in turn, each from a thread timer it dispatches; a timer message
@@ -87,13 +92,15 @@ void CALLBACK RunStep(HWND, UINT, UINT_PTR id, DWORD) {
   step();
 }
 
-enum class Ending { DestroyedFromOutside, ClosedFromOutside, ClosedByProgram, Remade };
+enum class Ending { DestroyedFromOutside, DestroyedInItsCall, ClosedFromOutside, ClosedByProgram, Remade };
 enum class Use { Pointer, Repaint, Keys, OK, Cross, Escape };
 
 const char* Name(Ending ending) {
   switch (ending) {
     case Ending::DestroyedFromOutside:
       return "destroyed from outside";
+    case Ending::DestroyedInItsCall:
+      return "destroyed from outside while a call of its own runs";
     case Ending::ClosedFromOutside:
       return "WM_CLOSE from outside";
     case Ending::ClosedByProgram:
@@ -130,15 +137,27 @@ TEST_P(DialogOwnerGoes, TheDialogClosesWithItAsCancelled) {
   std::unique_ptr<ButtonDialog> dialog(byControl ? new ButtonDialog(static_cast<CControlUI*>(ownerControl))
                                                  : new ButtonDialog(static_cast<CKivWnd*>(host)));
   ASSERT_NE(dialog->CreateKivDialog(), nullptr);
-  dialog->PlaceButtons();
   const HWND dialogHwnd = dialog->GetHWND();
   // Still open once the owner's ending has run its course; false when the dialog went first.
   bool openAfterEnding = false;
+  // Where the buttons are once the loop has shown and laid out the dialog.
+  LPARAM okAt = 0, crossAt = 0;
+  bool openInTheCall = false;
   Steps() = {[&] {
+               okAt = Centre(dialog->ok->GetRect());
+               crossAt = Centre(dialog->cross->GetRect());
                switch (ending) {
                  case Ending::DestroyedFromOutside:
                    ::DestroyWindow(hostHwnd);
                    break;
+                 case Ending::DestroyedInItsCall: {
+                   // As when the dialog runs inside a command of the owner's window: the object
+                   // stays until the call returns, its native window does not.
+                   CKivWnd::CCallScope call(host);
+                   ::DestroyWindow(hostHwnd);
+                   openInTheCall = ::IsWindow(dialogHwnd) != FALSE;
+                   break;
+                 }
                  case Ending::ClosedFromOutside:
                    ::PostMessageW(hostHwnd, WM_CLOSE, 0, 0);
                    break;
@@ -160,8 +179,8 @@ TEST_P(DialogOwnerGoes, TheDialogClosesWithItAsCancelled) {
                // What the user does with a dialog left on the screen.
                switch (use) {
                  case Use::Pointer:
-                   ::SendMessageW(dialogHwnd, WM_MOUSEMOVE, 0, Centre(ButtonDialog::kOK));
-                   ::SendMessageW(dialogHwnd, WM_MOUSEMOVE, 0, Centre(ButtonDialog::kCross));
+                   ::SendMessageW(dialogHwnd, WM_MOUSEMOVE, 0, okAt);
+                   ::SendMessageW(dialogHwnd, WM_MOUSEMOVE, 0, crossAt);
                    break;
                  case Use::Repaint:
                    ::RedrawWindow(dialogHwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
@@ -171,10 +190,10 @@ TEST_P(DialogOwnerGoes, TheDialogClosesWithItAsCancelled) {
                    ::SendMessageW(dialogHwnd, WM_KEYDOWN, VK_DOWN, 0);
                    break;
                  case Use::OK:
-                   ClickAt(dialogHwnd, ButtonDialog::kOK);
+                   ClickAt(dialogHwnd, okAt);
                    break;
                  case Use::Cross:
-                   ClickAt(dialogHwnd, ButtonDialog::kCross);
+                   ClickAt(dialogHwnd, crossAt);
                    break;
                  case Use::Escape:
                    ::SendMessageW(dialogHwnd, WM_KEYDOWN, VK_ESCAPE, 0);
@@ -191,7 +210,10 @@ TEST_P(DialogOwnerGoes, TheDialogClosesWithItAsCancelled) {
              }};
   ASSERT_NE(::SetTimer(nullptr, 0, 0, RunStep), 0u);
   const int result = dialog->ShowModalDialog();
+  // The clicks landed on the buttons.
+  EXPECT_NE(okAt, crossAt);
   EXPECT_FALSE(openAfterEnding);
+  EXPECT_FALSE(openInTheCall);
   // Closed together with its parent by the program's own Close, otherwise cancelled.
   EXPECT_EQ(result, int(ending == Ending::ClosedByProgram ? UICLOSE_WITHPARENT : UICLOSE_CANCEL));
   EXPECT_FALSE(dialog->IsWindow());
@@ -201,12 +223,49 @@ TEST_P(DialogOwnerGoes, TheDialogClosesWithItAsCancelled) {
   if (::IsWindow(hostHwnd)) ::DestroyWindow(hostHwnd);
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryEnding, DialogOwnerGoes,
-                         testing::Combine(testing::Bool(), testing::Bool(),
-                                          testing::Values(Ending::DestroyedFromOutside,
-                                                          Ending::ClosedFromOutside, Ending::ClosedByProgram,
-                                                          Ending::Remade),
-                                          testing::Values(Use::Pointer, Use::Repaint, Use::Keys, Use::OK,
-                                                          Use::Cross, Use::Escape)));
+INSTANTIATE_TEST_SUITE_P(
+    EveryEnding, DialogOwnerGoes,
+    testing::Combine(testing::Bool(), testing::Bool(),
+                     testing::Values(Ending::DestroyedFromOutside, Ending::DestroyedInItsCall,
+                                     Ending::ClosedFromOutside, Ending::ClosedByProgram, Ending::Remade),
+                     testing::Values(Use::Pointer, Use::Repaint, Use::Keys, Use::OK, Use::Cross,
+                                     Use::Escape)));
+
+}  // namespace
+
+namespace {
+
+// While the owner is there, the same clicks and keys close the dialog with their own codes: the
+// rows above reach the buttons.
+TEST(DialogOwnerStays, TheButtonsAndEscapeCloseWithTheirCodes) {
+  ::LoadLibraryW(L"msimg32.dll");
+  auto* hostRoot = new TestContainer;
+  RecordingControl* ownerControl = hostRoot->Add(new RecordingControl(L"owner"));
+  kivtest::TestWindow host(hostRoot);
+  ASSERT_TRUE(host.Open());
+  struct Case {
+    Use use;
+    int code;
+  };
+  for (const Case& c : {Case{Use::OK, int(UICLOSE_OK)}, Case{Use::Cross, int(UICLOSE_SELF)},
+                        Case{Use::Escape, int(UICLOSE_CANCEL)}}) {
+    ButtonDialog dialog(static_cast<CControlUI*>(ownerControl));
+    ASSERT_NE(dialog.CreateKivDialog(), nullptr);
+    const HWND hwnd = dialog.GetHWND();
+    Steps() = {[&] {
+                 if (c.use == Use::Escape)
+                   ::SendMessageW(hwnd, WM_KEYDOWN, VK_ESCAPE, 0);
+                 else
+                   ClickAt(hwnd, Centre((c.use == Use::OK ? dialog.ok : dialog.cross)->GetRect()));
+               },
+               [&] {
+                 if (::IsWindow(hwnd)) ::DestroyWindow(hwnd);
+               }};
+    ASSERT_NE(::SetTimer(nullptr, 0, 0, RunStep), 0u);
+    EXPECT_EQ(dialog.ShowModalDialog(), c.code);
+    kivtest::PumpUntil([] { return Steps().empty(); });
+  }
+  EXPECT_EQ(ownerControl->Count('N', UINOTIFY_WINDOWCLOSED), 3);
+}
 
 }  // namespace

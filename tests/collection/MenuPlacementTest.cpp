@@ -306,11 +306,17 @@ INSTANTIATE_TEST_SUITE_P(CloseOrDestroy, MenuOwnerWindowDies,
 // The owner of an open menu chain goes: a control, whose menu a right click opened, or a window
 // that opened its own menu as the tray's does; from outside (destroyed, or sent WM_CLOSE), closed
 // by the program, or remade (a control goes when its window's layout is made again, a window
-// object may be deleted). The owner sits on the desktop, where Windows destroys the menus it owns
-// with it, or inside another window, where Windows gives them that window's top-level ancestor,
-// as the embedded calendar's are given the desktop's. Either way the whole chain closes with its
-// owner, its paint manager forgets it, and nothing a user then does with it reaches anything.
-enum class MenuEnding { DestroyedFromOutside, ClosedFromOutside, ClosedByProgram, Remade };
+// object may be deleted), or destroyed while a call of its own runs. The owner sits on the desktop, where
+// Windows destroys the menus it owns with it, or inside another window, where Windows gives them that
+// window's top-level ancestor, as the embedded calendar's are given the desktop's. Either way the whole chain
+// closes with its owner, its paint manager forgets it, and nothing a user then does with it reaches anything.
+enum class MenuEnding {
+  DestroyedFromOutside,
+  DestroyedInItsCall,
+  ClosedFromOutside,
+  ClosedByProgram,
+  Remade
+};
 enum class MenuUse { Pointer, Repaint, Keys, Click, Escape };
 
 class MenuOwnerGoes : public MenuFixture,
@@ -368,6 +374,16 @@ TEST_P(MenuOwnerGoes, TheWholeChainClosesWithIt) {
     case MenuEnding::DestroyedFromOutside:
       ::DestroyWindow(hostHwnd);
       break;
+    case MenuEnding::DestroyedInItsCall: {
+      // As when the menu's command runs a dialog in which the owner's window goes: the object
+      // stays until the call returns, its native window does not, and neither do the menus.
+      CKivWnd::CCallScope call(host);
+      ::DestroyWindow(hostHwnd);
+      int open = 0;
+      for (const Open& record : chain) open += ::IsWindow(record.hwnd) != FALSE;
+      EXPECT_EQ(open, 0);
+      break;
+    }
     case MenuEnding::ClosedFromOutside:
       ::PostMessageW(hostHwnd, WM_CLOSE, 0, 0);
       kivtest::PumpUntilGone(hostHwnd);
@@ -423,6 +439,7 @@ TEST_P(MenuOwnerGoes, TheWholeChainClosesWithIt) {
 INSTANTIATE_TEST_SUITE_P(EveryEnding, MenuOwnerGoes,
                          testing::Combine(testing::Bool(), testing::Bool(),
                                           testing::Values(MenuEnding::DestroyedFromOutside,
+                                                          MenuEnding::DestroyedInItsCall,
                                                           MenuEnding::ClosedFromOutside,
                                                           MenuEnding::ClosedByProgram, MenuEnding::Remade),
                                           testing::Values(MenuUse::Pointer, MenuUse::Repaint, MenuUse::Keys,
