@@ -123,9 +123,6 @@ CKivWnd::CKivWnd(const wchar_t* layoutFile)
 
 CKivWnd::~CKivWnd() {
   NoteDeleted(this);
-  // A window whose native window was destroyed has ended its owned windows then; one deleted
-  // before its window (or without one) ends them here, while its controls still exist.
-  EndOwnedWindows(nullptr, this);
   const int live = LiveWindows().Find(this);
   if (live >= 0) LiveWindows().Remove(live);
   // An object deleted directly owes no final message any more, even to a call that a member's
@@ -134,6 +131,10 @@ CKivWnd::~CKivWnd() {
   const int index = m_aPreMessages.Find(this);
   if (index >= 0) m_aPreMessages.Remove(index);
   ReleaseNativeWindow();
+  // A window whose native window was destroyed has ended its owned windows then; one deleted
+  // before its window (or without one) ends them here, while its controls still exist. Its own
+  // window is gone by now, so that nothing the ending sends reaches this half-destroyed object.
+  EndOwnedWindows(nullptr, this);
   // A window deleted without Close must not stay in a list that CloseAllChild walks later. Its
   // own children were ended above; what is left are windows the main window adopted.
   if (CKivWnd* holder = ListHolder()) holder->RemoveRegistedChildWindow(this);
