@@ -76,15 +76,7 @@ TEST_F(ShellRestart, TheIconAndTheEmbeddedCalendarComeBackWithTheShell) {
 
   ForeignDesktop back(kComesBack);
   ASSERT_NE(nullptr, back.Window("listview"));
-  ASSERT_TRUE(PumpMessagesUntil(kivtest::kEventWaitMs, [&] { return EmbeddedIn(back); }));
-  EXPECT_EQ(DISPLAYMODE_EMBEDDED, frame_.m_pCalendar->m_nDisplayMode);
-  // Nothing is lost: the place and the mouse mode it had, the skin calendar.ini names.
-  EXPECT_EQ(MOUSEMODE_FIXED, frame_.m_pCalendar->m_nMouseMode);
-  const RECT now = frame_.m_pCalendar->GetWindowRect();
-  EXPECT_EQ(place.left, now.left);
-  EXPECT_EQ(place.top, now.top);
-  EXPECT_EQ(std::string::npos, kivtest::ReadBytes(GetCalendarIniPath().GetData()).find("skin="));
-
+  EXPECT_TRUE(PumpMessagesUntil(kivtest::kEventWaitMs, [&] { return EmbeddedIn(back); }));
   // The icon is added to the new shell once, as the first was: the same tip, and the callback
   // message that brings the tray's clicks and menu to the frame.
   ASSERT_EQ(1u, FakePlatform().shellCalls.size());
@@ -99,6 +91,15 @@ TEST_F(ShellRestart, TheIconAndTheEmbeddedCalendarComeBackWithTheShell) {
   EXPECT_EQ(first.record.dwInfoFlags, again.record.dwInfoFlags);
   EXPECT_TRUE(again.iconValid);
   EXPECT_TRUE(frame_.m_bTrayIconShown);
+  ASSERT_NE(nullptr, frame_.m_pCalendar);
+  EXPECT_EQ(DISPLAYMODE_EMBEDDED, frame_.m_pCalendar->m_nDisplayMode);
+  // Nothing is lost: the place and the mouse mode it had, the skin calendar.ini names.
+  EXPECT_EQ(MOUSEMODE_FIXED, frame_.m_pCalendar->m_nMouseMode);
+  const RECT now = frame_.m_pCalendar->GetWindowRect();
+  EXPECT_EQ(place.left, now.left);
+  EXPECT_EQ(place.top, now.top);
+  EXPECT_EQ(std::string::npos, kivtest::ReadBytes(GetCalendarIniPath().GetData()).find("skin="));
+
   EXPECT_TRUE(FakePlatform().wrongThreads.empty());
 }
 
@@ -113,6 +114,9 @@ TEST_F(ShellRestart, TheSixSecondCheckEmbedsTheCalendarInADesktopThatCameLater) 
   ::KillTimer(frame_.GetHWND(), TIMER_CHECKCOMPANION);
   ASSERT_TRUE(EndShell(*shell));
   shell.reset();
+  // With no desktop yet a tick makes nothing.
+  ::SendMessageW(frame_.GetHWND(), WM_TIMER, TIMER_CHECKCOMPANION, 0);
+  EXPECT_EQ(nullptr, frame_.m_pCalendar);
   // A shell that says nothing when it comes.
   ForeignDesktop back;
   ASSERT_NE(nullptr, back.Window("listview"));
