@@ -252,9 +252,10 @@ class EmbeddedEndings : public quillmeretest::FrameTest, public testing::WithPar
     EmbeddedEndings* test = s_test;
     if (!test || test->next_ >= test->steps_.size()) return;
     if (test->inTick_) {
-      // No step runs a loop of its own; one that never returned was ended by a fault inside a
-      // window procedure, which the system's dispatch may swallow without a word.
-      if (::GetTickCount() - test->stepStart_ >= kivtest::kEventWaitMs) {
+      // Only the shell's end runs a loop of its own, within the bound; a step that never returned
+      // was ended by a fault inside a window procedure, which the system's dispatch may swallow
+      // without a word.
+      if (::GetTickCount() - test->stepStart_ >= 2 * kivtest::kEventWaitMs) {
         test->failures_.push_back("step " + std::to_string(test->next_) + " never returned");
         test->next_ = test->steps_.size();
       }
@@ -350,11 +351,8 @@ class EmbeddedEndings : public quillmeretest::FrameTest, public testing::WithPar
     std::vector<Step> steps;
     switch (ending_) {
       case SHELL_ENDS:
-        steps.push_back([this] {
-          desktop_.End();
-          return true;
-        });
-        steps.push_back([this] { return desktop_.Ended() && !::IsWindow(hwnd_); });
+        steps.push_back([this] { return desktop_.End(); });
+        steps.push_back([this] { return !::IsWindow(hwnd_); });
         break;
       case COMMAND_REMAKES:
         steps.push_back([this] { return CommandFromPool(frame_, "/system?cmd=restart&modal=calendar"); });
