@@ -321,8 +321,8 @@ class StartedSetup {
 
 // Wine's choice for one program, by its file name, for as long as it lives: msimg32 from a file of
 // that name before its own, the order Windows gives a DLL that is no known DLL of the system. Wine
-// reads a program's overrides from the registry when the program starts; a value set in this
-// process's environment would not reach the program this process starts.
+// looks a program's overrides up in the registry as the program loads a DLL; WINEDLLOVERRIDES set
+// in this process's environment does not reach a program this process starts.
 class ScopedNativeMsimg32 {
  public:
   explicit ScopedNativeMsimg32(const std::wstring& program)
