@@ -12,6 +12,8 @@ from e2e_support import *  # noqa: E402,F403
 BROWSER_REFUSED = b"HTTP/1.1 403 Forbidden\r\n\r\n {\"error\":\"1:cmd invalidate\"}"
 # A msimg32.dll that leaves the file planted-ran beside itself when it runs (tests/support/planted).
 PLANTED_MSIMG32 = os.path.join(BUILD, "tests", "planted", "msimg32.dll")
+# Loads msimg32 by its bare name and ends: beside the plant, the plant's control.
+PLANTED_LOADER = os.path.join(BUILD, "tests", "planted", "loads-msimg32.exe")
 
 
 def test_start_up_and_replies():
@@ -150,17 +152,26 @@ def test_planted_msimg32_never_runs():
     print("== a msimg32.dll planted beside the program")
     # Windows looks for a DLL that is no known DLL of the system beside the program first; Wine is
     # told to do the same for msimg32 (native before its own), so a planted one would be the one
-    # that runs. The program loads msimg32 before its frame makes the calendar window, so once
-    # that window is shown the load is behind it.
+    # that runs. A program that loads msimg32 by its bare name, started the same way from the same
+    # folder, shows that it does: without its mark the check on Quillmere would show nothing. The
+    # program loads msimg32 before its frame makes the calendar window, so once that window is
+    # shown the load is behind it.
     port = free_port()
     folder = tempfile.mkdtemp(prefix="quillmere-e2e-")
     try:
         lay_out_program(normal_calendar_config(port), folder)
         shutil.copy(PLANTED_MSIMG32, folder)
+        shutil.copy(PLANTED_LOADER, folder)
+        mark = os.path.join(folder, "planted-ran")
         env = dict(ENV, WINEDLLOVERRIDES=ENV.get("WINEDLLOVERRIDES", "") + ";msimg32=n,b")
+        control = start_program(os.path.join(folder, os.path.basename(PLANTED_LOADER)), env=env)
+        check_ends(control, "control: a program loading msimg32 by its bare name ends with code 0")
+        if not check(os.path.exists(mark), "control: that program ran the planted msimg32.dll"):
+            return
+        os.remove(mark)
         process = start_program(os.path.join(folder, "Quillmere.exe"), env=env)
         check(shown("zAdidivaDediravaDaz"), "the calendar window is shown", saw=desktop)
-        check(not os.path.exists(os.path.join(folder, "planted-ran")), "the planted msimg32.dll never ran")
+        check(not os.path.exists(mark), "the planted msimg32.dll never ran in Quillmere")
         check(wait_listening(port), "listening", saw=lambda: exit_of(process))
         check_reply(get(port, "/system?cmd=exit", "127.0.0.1"), HEAD, "exit is answered")
         check_ends(process, "the program ends with code 0")

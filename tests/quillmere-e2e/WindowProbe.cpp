@@ -5,9 +5,10 @@
 // does nothing); brings a window of a class to the foreground as a real click would; prints the
 // work area, the cursor position or the machine's IPv4 address; holds a named semaphore for a
 // given time; reads the footprint of a window's process and the texts of a test build's message
-// box; and prints the desktop folder and the target of a shortcut in it. One line per window, fields
-// separated by tabs; exit code 0 on success, 1 on a time-out or when no window matched, 2 on bad arguments.
-// "serve" runs these commands one per line of standard input.
+// box; prints the desktop folder and the target of a shortcut in it; and prints the Windows version
+// that Wine reports to it, which a copy under another program's file name reports for that name.
+// One line per window, fields separated by tabs; exit code 0 on success, 1 on a time-out or when no
+// window matched, 2 on bad arguments. "serve" runs these commands one per line of standard input.
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -221,6 +222,13 @@ int RunCommand(int argc, wchar_t** argv) {
       printf("\n");
     }
     ::WSACleanup();
+    return 0;
+  }
+  if (argc >= 2 && wcscmp(argv[1], L"version") == 0) {
+    OSVERSIONINFOW version = {};
+    version.dwOSVersionInfoSize = sizeof(version);
+    if (!::GetVersionExW(&version)) return 1;
+    printf("%lu.%lu\n", version.dwMajorVersion, version.dwMinorVersion);
     return 0;
   }
   if (argc >= 2 && wcscmp(argv[1], L"cursor") == 0) {
