@@ -649,6 +649,37 @@ TEST(ResourceWebBounds, CallerAnswersSentMessagesWhileItWaits) {
   Inspector::ReleaseWebBody(data);
 }
 
+// Another thread cancels a transfer whose peer took the request and answers nothing: the call
+// returns while the peer still holds the connection, long before its own limit; a transfer
+// cancelled before it starts never connects.
+TEST(ResourceWebBounds, CancelledTransferEndsWhileThePeerIsSilent) {
+  TestHttpServer server;
+  ASSERT_TRUE(server.IsListening());
+  HttpReply silent;
+  silent.stallMs = 50000;
+  server.Answer("/silent", silent);
+  volatile LONG cancel = 0;
+  std::thread canceller([&] {
+    for (const DWORD start = GetTickCount();
+         server.Requests().empty() && GetTickCount() - start < kivtest::kEventWaitMs;)
+      Sleep(10);
+    InterlockedExchange(&cancel, 1);
+  });
+  char* data = nullptr;
+  unsigned long size = 0;
+  const KivLib::tagWEBLIMITS limits = {120, 64 * 1024};
+  EXPECT_EQ(
+      4, CResourceManager::GetHttpDataWithin(server.Url("/silent").c_str(), data, size, 3, limits, &cancel));
+  EXPECT_EQ(0, server.Answered()) << "the transfer ended only when the peer gave up";
+  canceller.join();
+  EXPECT_EQ(1u, server.Requests().size());
+  EXPECT_EQ(nullptr, data);
+
+  EXPECT_EQ(
+      4, CResourceManager::GetHttpDataWithin(server.Url("/silent").c_str(), data, size, 3, limits, &cancel));
+  EXPECT_EQ(1, server.Connections());
+}
+
 TEST(ResourceWebBounds, BodyPastTheSizeLimitFailsWhetherAnnouncedOrNot) {
   constexpr unsigned long kLimit = 64 * 1024;
   TestHttpServer server(30000);
