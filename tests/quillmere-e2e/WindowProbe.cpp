@@ -4,10 +4,11 @@
 // class, or sends one and waits until the window's thread has handled it ("sync" sends one that
 // does nothing); brings a window of a class to the foreground as a real click would; prints the
 // work area, the cursor position or the machine's IPv4 address; holds a named semaphore for a
-// given time; reads the footprint of a window's process and the texts of a test build's message
-// box; and prints the desktop folder and the target of a shortcut in it. One line per window, fields
-// separated by tabs; exit code 0 on success, 1 on a time-out or when no window matched, 2 on bad arguments.
-// "serve" runs these commands one per line of standard input.
+// given time, or stands in for a running instance whose exit begins when a second start signals
+// it; reads the footprint of a window's process and the texts
+// of a test build's message box; and prints the desktop folder and the target of a shortcut in it. One line
+// per window, fields separated by tabs; exit code 0 on success, 1 on a time-out or when no window matched, 2
+// on bad arguments. "serve" runs these commands one per line of standard input.
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -157,6 +158,60 @@ int PrintMessageTexts(HWND box) {
   return 0;
 }
 
+// A stand-in for a running instance: holds the semaphore and shows a hidden window with the
+// frame's property. The second start's message 1126 begins its exit, as it may for a real one that
+// was told to exit a moment before: it marks itself ending, prints "1126" and returns 0, the answer
+// of a frame that did not take the start. It ends at the line "end" or at the end of its input, in
+// a real instance's order: its window first, then the semaphore, the ending mark last.
+const wchar_t* g_endingMark = nullptr;
+HANDLE g_ending = nullptr;
+
+LRESULT CALLBACK StandInProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_USER + 102) {
+    if (!g_ending) g_ending = ::CreateMutexW(nullptr, TRUE, g_endingMark);
+    printf("1126\n");
+    fflush(stdout);
+    return 0;
+  }
+  if (message == WM_DESTROY) ::PostQuitMessage(0);
+  return ::DefWindowProcW(window, message, wParam, lParam);
+}
+
+DWORD WINAPI CloseAtTheEnd(void* window) {
+  char line[64];
+  while (fgets(line, sizeof(line), stdin) && strncmp(line, "end", 3) != 0) {
+  }
+  ::PostMessageW(static_cast<HWND>(window), WM_CLOSE, 0, 0);
+  return 0;
+}
+
+int StandInInstance(const wchar_t* semaphoreName, const wchar_t* endingMark) {
+  HANDLE semaphore = ::CreateSemaphoreW(nullptr, 1, 1, semaphoreName);
+  if (!semaphore || ::GetLastError() == ERROR_ALREADY_EXISTS) return 1;
+  g_endingMark = endingMark;
+  WNDCLASSW windowClass = {};
+  windowClass.lpfnWndProc = StandInProc;
+  windowClass.hInstance = ::GetModuleHandleW(nullptr);
+  windowClass.lpszClassName = L"QuillmereStandIn";
+  ::RegisterClassW(&windowClass);
+  HWND window = ::CreateWindowExW(WS_EX_TOOLWINDOW, windowClass.lpszClassName, L"", WS_POPUP, 0, 0, 1, 1,
+                                  nullptr, nullptr, windowClass.hInstance, nullptr);
+  if (!window) return 1;
+  ::SetPropW(window, L"Quillmere", reinterpret_cast<HANDLE>(1));
+  HANDLE reader = ::CreateThread(nullptr, 0, CloseAtTheEnd, window, 0, nullptr);
+  printf("ready\n");
+  fflush(stdout);
+  MSG message;
+  while (::GetMessageW(&message, nullptr, 0, 0) > 0) ::DispatchMessageW(&message);
+  ::CloseHandle(semaphore);
+  if (g_ending) {
+    ::ReleaseMutex(g_ending);
+    ::CloseHandle(g_ending);
+  }
+  if (reader) ::CloseHandle(reader);
+  return 0;
+}
+
 // "desktop=<folder>" and, for a shortcut file named in that folder, "target=<path>"; 1 when the
 // desktop folder or the shortcut cannot be read.
 int PrintShortcut(const wchar_t* linkName) {
@@ -245,6 +300,7 @@ int RunCommand(int argc, wchar_t** argv) {
     ::CloseHandle(semaphore);
     return 0;
   }
+  if (argc >= 4 && wcscmp(argv[1], L"instance") == 0) return StandInInstance(argv[2], argv[3]);
   if (argc < 3) return 2;
   const std::wstring command = argv[1];
   const wchar_t* className = argv[2];
@@ -351,7 +407,7 @@ int Serve(wchar_t* self) {
     std::vector<wchar_t*> args = {self};
     for (std::wstring& word : words) args.push_back(&word[0]);
     // A blocking hold has no place in a shared server: it runs as a program of its own.
-    const int code = words[0] == L"hold" || words[0] == L"serve"
+    const int code = words[0] == L"hold" || words[0] == L"serve" || words[0] == L"instance"
                          ? 2
                          : RunCommand(static_cast<int>(args.size()), args.data());
     printf("\x1e%d\n", code);
