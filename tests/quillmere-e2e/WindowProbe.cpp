@@ -1,11 +1,11 @@
 // The end-to-end tests' eyes on the desktop: lists the windows of one class, top-level or not, or
 // every top-level window ("all", for a failure to say what it found instead); waits for a class
-// to appear, for a window of it to be shown or for it to vanish; posts a message to a window of a
+// to appear, for a window of it to be shown or for it to vanish; moves one; posts a message to a window of a
 // class, or sends one and waits until the window's thread has handled it ("sync" sends one that
 // does nothing); brings a window of a class to the foreground as a real click would; prints the
 // work area, the cursor position or the machine's IPv4 address; holds a named semaphore for a
 // given time, or stands in for a running instance whose exit begins when a second start signals
-// it; reads the footprint of a window's process and the texts
+// it; ends a window's session the way Windows does; reads the footprint of a window's process and the texts
 // of a test build's message box; and prints the desktop folder and the target of a shortcut in it. One line
 // per window, fields separated by tabs; exit code 0 on success, 1 on a time-out or when no window matched, 2
 // on bad arguments. "serve" runs these commands one per line of standard input.
@@ -155,6 +155,33 @@ int PrintMessageTexts(HWND box) {
   ::CloseHandle(mapping);
   if (texts.size() < 3) return 1;
   printf("title=%s\tsubtitle=%s\tmessage=%s\n", texts[0].c_str(), texts[1].c_str(), texts[2].c_str());
+  return 0;
+}
+
+// Ends the session of a window's process as Windows does: WM_QUERYENDSESSION and WM_ENDSESSION
+// sent, and the process ended the moment the second returns, before it runs anything else. Then
+// asks the shell whether the window's tray icon is still there (a modification of it, which changes
+// nothing, succeeds only for an icon the shell holds). Prints "query=<result>\ticon=<0|1>".
+int EndSession(HWND window, UINT iconId) {
+  DWORD processId = 0;
+  ::GetWindowThreadProcessId(window, &processId);
+  HANDLE process = ::OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, processId);
+  if (!process) return 1;
+  DWORD_PTR query = 0;
+  ::SendMessageTimeoutW(window, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_NORMAL, kSendWaitMs, &query);
+  DWORD_PTR ignored = 0;
+  const bool sent = ::SendMessageTimeoutW(window, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF, SMTO_NORMAL,
+                                          kSendWaitMs, &ignored) != 0;
+  ::TerminateProcess(process, 1);
+  ::WaitForSingleObject(process, kSendWaitMs);
+  ::CloseHandle(process);
+  if (!sent) return 1;
+  NOTIFYICONDATAW icon = {};
+  icon.cbSize = sizeof(icon);
+  icon.hWnd = window;
+  icon.uID = iconId;
+  const bool shown = ::Shell_NotifyIconW(NIM_MODIFY, &icon) != FALSE;
+  printf("query=%lld\ticon=%d\n", static_cast<long long>(query), shown ? 1 : 0);
   return 0;
 }
 
@@ -374,6 +401,21 @@ int RunCommand(int argc, wchar_t** argv) {
     // is slow to look at its queue is not hung.
     DWORD_PTR result = 0;
     return ::SendMessageTimeoutW(target, message, wParam, lParam, SMTO_NORMAL, kSendWaitMs, &result) ? 0 : 1;
+  }
+  if (command == L"move" && argc >= 5) {
+    // As a drag would leave it: the window's top-left corner at x,y, its size and place in the
+    // z-order kept.
+    const std::vector<HWND> windows = WindowsOfClass(className);
+    const int x = static_cast<int>(wcstol(argv[3], nullptr, 10));
+    const int y = static_cast<int>(wcstol(argv[4], nullptr, 10));
+    return !windows.empty() &&
+                   ::SetWindowPos(windows[0], nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE)
+               ? 0
+               : 1;
+  }
+  if (command == L"endsession" && argc >= 4) {
+    const std::vector<HWND> windows = WindowsOfClass(className);
+    return windows.empty() ? 1 : EndSession(windows[0], static_cast<UINT>(wcstoul(argv[3], nullptr, 0)));
   }
   if (command == L"sync") {
     // The work a test started on the thread of the class's first window has run its course.
