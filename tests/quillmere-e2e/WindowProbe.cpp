@@ -159,28 +159,34 @@ int PrintMessageTexts(HWND box) {
 }
 
 // Ends the session of a window's process as Windows does: WM_QUERYENDSESSION and WM_ENDSESSION
-// sent, and the process ended the moment the second returns, before it runs anything else. Then
-// asks the shell whether the window's tray icon is still there (a modification of it, which changes
-// nothing, succeeds only for an icon the shell holds). Prints "query=<result>\ticon=<0|1>".
+// sent, and the process stopped the moment the second returns, before it runs anything more of its
+// own. While it is stopped the shell is asked whether the window's tray icon is still there (a
+// modification of it that changes nothing succeeds only for an icon the shell holds; Wine's shell
+// drops the icons of a window whose process has ended, so it is asked before the end), then the
+// process is ended. Prints "query=<result>\ticon=<0|1>".
 int EndSession(HWND window, UINT iconId) {
+  using SuspendProcessFn = LONG(WINAPI*)(HANDLE);
+  const auto suspend = reinterpret_cast<SuspendProcessFn>(
+      reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "NtSuspendProcess")));
   DWORD processId = 0;
   ::GetWindowThreadProcessId(window, &processId);
-  HANDLE process = ::OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, processId);
-  if (!process) return 1;
+  HANDLE process = ::OpenProcess(PROCESS_TERMINATE | PROCESS_SUSPEND_RESUME | SYNCHRONIZE, FALSE, processId);
+  if (!process || !suspend) return 1;
   DWORD_PTR query = 0;
   ::SendMessageTimeoutW(window, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_NORMAL, kSendWaitMs, &query);
   DWORD_PTR ignored = 0;
   const bool sent = ::SendMessageTimeoutW(window, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF, SMTO_NORMAL,
                                           kSendWaitMs, &ignored) != 0;
-  ::TerminateProcess(process, 1);
-  ::WaitForSingleObject(process, kSendWaitMs);
-  ::CloseHandle(process);
-  if (!sent) return 1;
+  const bool stopped = suspend(process) >= 0;
   NOTIFYICONDATAW icon = {};
   icon.cbSize = sizeof(icon);
   icon.hWnd = window;
   icon.uID = iconId;
   const bool shown = ::Shell_NotifyIconW(NIM_MODIFY, &icon) != FALSE;
+  ::TerminateProcess(process, 1);
+  ::WaitForSingleObject(process, kSendWaitMs);
+  ::CloseHandle(process);
+  if (!sent || !stopped) return 1;
   printf("query=%lld\ticon=%d\n", static_cast<long long>(query), shown ? 1 : 0);
   return 0;
 }
