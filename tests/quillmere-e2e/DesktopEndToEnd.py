@@ -218,20 +218,29 @@ def test_window_gone_without_the_frame():
 
 
 
+def calendar_made_topmost(what):
+    """Starts the program with a calendar in normal mode at 10,20 and makes it topmost over the port: a
+    mode chosen since the start, which every way out must save. The process, or None when that
+    failed (the process is then ended)."""
+    process, window = start_calendar(config(zorder=0), b"[window]\r\npos=10,20\r\n")
+    listening = window is not None and wait_listening(PORT)
+    if not check(listening, f"{what}: one visible calendar window, its port listening", saw=desktop):
+        stop(process, 1)
+        return None
+    check_reply(get(PORT, "/calendar?cmd=traymenu&mid=11112", "127.0.0.1"), HEAD, "topmost is asked for")
+    topmost = wait_until(lambda: any(w["visible"] == "1" and exstyle(w) & EXSTYLE_TOPMOST for w in windows())
+                         and len(windows()) == 1, every=0.2)
+    check(topmost, f"{what}: the calendar window comes back topmost", saw=desktop)
+    return process
+
+
 def test_closed_from_outside():
     print("== a WM_CLOSE from outside (taskkill without /f) to the frame or to the calendar window")
     for target in ("QuillmereWnd", CALENDAR):
         new_case()
-        process, window = start_calendar(config(zorder=0), b"[window]\r\npos=10,20\r\n")
-        listening = window is not None and wait_listening(PORT)
-        if not check(listening, f"{target}: one visible calendar window, its port listening", saw=desktop):
-            stop(process, 1)
+        process = calendar_made_topmost(target)
+        if process is None:
             continue
-        # The mode chosen since the start is what the close must save.
-        check_reply(get(PORT, "/calendar?cmd=traymenu&mid=11112", "127.0.0.1"), HEAD, "topmost is asked for")
-        topmost = wait_until(lambda: any(w["visible"] == "1" and exstyle(w) & EXSTYLE_TOPMOST for w in windows())
-                             and len(windows()) == 1, every=0.2)
-        check(topmost, f"{target}: the calendar window comes back topmost", saw=desktop)
         check(probe("post", target, "16")[0] == 0, f"WM_CLOSE is posted to {target} from outside")
         check_ends(process, f"{target}: the program ends with code 0")
         check(b"zorder=1\r\n" in read(CONFIG_INI), f"{target}: zorder=1 is saved",
@@ -251,17 +260,10 @@ def test_session_end():
     for under_dialog in (False, True):
         new_case()
         what = "under the about box" if under_dialog else "with no dialog"
-        process, window = start_calendar(config(zorder=0), b"[window]\r\npos=10,20\r\n")
-        listening = window is not None and wait_listening(PORT)
-        if not check(listening, f"{what}: one visible calendar window, its port listening", saw=desktop):
-            stop(process, 1)
+        process = calendar_made_topmost(what)
+        if process is None:
             continue
-        # What the session's end must save: a mode chosen since the start, and the window's mouse mode,
-        # which calendar.ini does not hold yet.
-        check_reply(get(PORT, "/calendar?cmd=traymenu&mid=11112", "127.0.0.1"), HEAD, "topmost is asked for")
-        topmost = wait_until(lambda: any(w["visible"] == "1" and exstyle(w) & EXSTYLE_TOPMOST for w in windows())
-                             and len(windows()) == 1, every=0.2)
-        check(topmost, f"{what}: the calendar window comes back topmost", saw=desktop)
+        # And a place that no earlier write of calendar.ini holds.
         moved = probe("move", CALENDAR, "123", "45")[0] == 0
         check(moved and wait_until(lambda: [rect(w)[:2] for w in windows()] == [[123, 45]]),
               f"{what}: the calendar window is moved to 123,45", saw=desktop)
