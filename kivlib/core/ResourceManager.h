@@ -198,9 +198,11 @@ class CResourceManager : public CKivBaseClass, public IUICreater {
   static int GetHttpData(const wchar_t* url, char*& data, unsigned long& size, int connectTimeout);
   // GetHttpData held to limits: a transfer that outlasts them or brings a larger body fails as a
   // transport error (4). While it runs, the calling thread still answers messages sent to its
-  // windows, so that a slow peer cannot hang a window's senders.
+  // windows, so that a slow peer cannot hang a window's senders. Another thread may end it early:
+  // once *cancel is not 0 it fails as a transport error too, before it starts or at libcurl's next
+  // progress call (about once a second while the peer sends nothing).
   static int GetHttpDataWithin(const wchar_t* url, char*& data, unsigned long& size, int connectTimeout,
-                               const tagWEBLIMITS& limits);
+                               const tagWEBLIMITS& limits, const volatile LONG* cancel = nullptr);
   // A form POST of the tagUINAMEVALUE pairs that have both a name and a value; a GET without any.
   static int PostHttpData(const wchar_t* url, const CKivPtrArray& pairs, char*& data, unsigned long& size,
                           int connectTimeout);
