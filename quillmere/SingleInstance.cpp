@@ -21,6 +21,11 @@ HWND FindRunningFrame() {
 
 enum EndingInstance { NONE_ENDING, ENDING_ENDED, ENDING_GIVEN_UP };
 
+// Set once this process holds the semaphore: only the instance itself may say it is ending. A
+// process that runs a frame without being the instance (the test programs do) must not make a
+// running instance's next start wait for it.
+bool g_isTheInstance = false;
+
 // Whether an instance is ending and, if so, waits for its end. The mark's owner thread ends with
 // its process, which hands the mutex to this wait abandoned.
 EndingInstance WaitForEndingInstance() {
@@ -35,20 +40,24 @@ EndingInstance WaitForEndingInstance() {
 
 }  // namespace
 
-void MarkInstanceEnding() {
+bool MarkInstanceEnding() {
   static HANDLE s_mark = nullptr;
-  if (s_mark) return;
+  if (s_mark || !g_isTheInstance) return s_mark != nullptr;
   // Kept open and owned until the thread ends. A start still waiting on an earlier instance's mark
   // may hold the name open, and the mutex then already exists: it is taken as soon as it is free.
   s_mark = ::CreateMutexW(nullptr, TRUE, kEndingInstanceMutex);
   if (s_mark && ::GetLastError() == ERROR_ALREADY_EXISTS) ::WaitForSingleObject(s_mark, 0);
+  return s_mark != nullptr;
 }
 
 HANDLE ClaimSingleInstance() {
   for (;;) {
     HANDLE semaphore = ::CreateSemaphoreW(nullptr, 1, 1, kSingleInstanceSemaphore);
     if (!semaphore) return nullptr;
-    if (::GetLastError() != ERROR_ALREADY_EXISTS) return semaphore;
+    if (::GetLastError() != ERROR_ALREADY_EXISTS) {
+      g_isTheInstance = true;
+      return semaphore;
+    }
     ::CloseHandle(semaphore);
     // Ending, with or without its window still there: this start takes over once it has gone.
     EndingInstance ending = WaitForEndingInstance();

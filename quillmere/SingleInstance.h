@@ -15,8 +15,10 @@ extern const wchar_t kEndingInstanceMutex[];
 constexpr LRESULT kSecondStartTaken = 1;
 
 // Marks this process as ending for the rest of its life, on the calling thread, which must be the
-// one that lives longest (the program's main thread, which runs the frame). Later calls do nothing.
-void MarkInstanceEnding();
+// one that lives longest (the program's main thread, which runs the frame). Later calls do nothing,
+// and so does a call in a process that never claimed the instance. Returns whether this process
+// carries the mark.
+bool MarkInstanceEnding();
 
 // The start's part of the single instance: the new semaphore when this process is to run as the
 // instance, or null when it is to end without effect (the running instance took message 1126, or

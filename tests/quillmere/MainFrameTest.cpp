@@ -215,6 +215,9 @@ TEST_F(MainFrameTest, SecondStartIsLeftToTheStartOnceTheExitHasBegun) {
   const size_t steps = frame_.steps.size();
   EXPECT_EQ(0, ::SendMessageW(frame_.GetHWND(), WM_SECONDSTART, 0, 0));
   EXPECT_EQ(steps, frame_.steps.size());
+  // Only the process that holds the single instance says it is ending: this one never claimed it,
+  // and a mark from here would make the next start of a real instance wait for this process.
+  EXPECT_FALSE(MarkInstanceEnding());
   EXPECT_TRUE(PumpUntilQuit());
 }
 
