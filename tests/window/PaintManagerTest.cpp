@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "KivWndTestSupport.h"
 #include "kivlib/basic/ToolTipWndUI.h"
 #include "kivlib/core/ResourceManager.h"
@@ -82,6 +84,26 @@ TEST(PaintManagerLinks, SetParentManagerRefusesACycle) {
   EXPECT_EQ(first.GetParentManager(), nullptr);
   first.SetParentManager(&first);
   EXPECT_EQ(first.GetParentManager(), nullptr);
+}
+
+// A window that goes leaves no window's paint manager naming its manager as parent; a manager
+// that went, or that took another parent, is no longer its parent's to clear.
+TEST(PaintManagerLinks, AParentThatGoesLeavesNoManagerNamingIt) {
+  auto parent = std::make_unique<TestWindow>();
+  ASSERT_TRUE(parent->Open());
+  TestWindow child, moved, other;
+  ASSERT_TRUE(child.Open());
+  child.SetParentPaintManager(parent->GetPaintManager());
+  moved.SetParentPaintManager(parent->GetPaintManager());
+  moved.SetParentPaintManager(other.GetPaintManager());
+  auto gone = std::make_unique<CPaintManager>();
+  gone->SetParentManager(parent->GetPaintManager());
+  gone.reset();
+  ASSERT_EQ(parent->GetPaintManager(), child.GetPaintManager()->GetParentManager());
+
+  parent.reset();
+  EXPECT_EQ(nullptr, child.GetPaintManager()->GetParentManager());
+  EXPECT_EQ(other.GetPaintManager(), moved.GetPaintManager()->GetParentManager());
 }
 
 TEST_F(PaintManagerTree, SetFocusSendsKillThenSetInOrder) {
