@@ -84,6 +84,9 @@ void CPaintManager::ClearObjects(CControlUI* control) {
   if (animated >= 0) KillAniTimer(control);
   // The next paint with the caret shown would read the dead owner's rectangle.
   if (m_pCaret) m_pCaret->ForgetOwner(control);
+  // A tip left up would show the text of a control that is no more, and would take a control made
+  // later at the same address for the one it was shown for.
+  if (IsToolTipOwner(control)) CloseToolTip();
 }
 
 // ---- searches ----
