@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
+#include <new>
 
 #include "KivWndTestSupport.h"
 #include "kivlib/basic/ToolTipWndUI.h"
@@ -96,14 +98,17 @@ TEST(PaintManagerLinks, AParentThatGoesLeavesNoManagerNamingIt) {
   child.SetParentPaintManager(parent->GetPaintManager());
   moved.SetParentPaintManager(parent->GetPaintManager());
   moved.SetParentPaintManager(other.GetPaintManager());
-  auto gone = std::make_unique<CPaintManager>();
+  alignas(CPaintManager) unsigned char place[sizeof(CPaintManager)];
+  auto* gone = new (place) CPaintManager;
   gone->SetParentManager(parent->GetPaintManager());
-  gone.reset();
+  gone->~CPaintManager();
+  std::memset(place, 0xA5, sizeof place);
   ASSERT_EQ(parent->GetPaintManager(), child.GetPaintManager()->GetParentManager());
 
   parent.reset();
   EXPECT_EQ(nullptr, child.GetPaintManager()->GetParentManager());
   EXPECT_EQ(other.GetPaintManager(), moved.GetPaintManager()->GetParentManager());
+  for (unsigned char byte : place) ASSERT_EQ(0xA5, byte) << "the parent wrote into a manager that went";
 }
 
 TEST_F(PaintManagerTree, SetFocusSendsKillThenSetInOrder) {
