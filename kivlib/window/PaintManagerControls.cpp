@@ -80,6 +80,8 @@ void CPaintManager::ClearObjects(CControlUI* control) {
     tagUINOTIFY* notify = static_cast<tagUINOTIFY*>(m_aPostedNotifications.GetAt(i));
     if (notify && notify->sender == control) notify->sender = nullptr;
   }
+  // A panel being resized draws its frame in the post-paint pass until the release.
+  RemovePostPaint(control);
   const int animated = m_aAniControls.Find(control);
   if (animated >= 0) KillAniTimer(control);
   // The next paint with the caret shown would read the dead owner's rectangle.
