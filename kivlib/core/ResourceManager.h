@@ -108,6 +108,8 @@ class CResourceManager : public CKivBaseClass, public IUICreater {
   // Null without an owner window.
   HWND GetOwnerHWND() const;
   // Refused, keeping the old parent, when the new one would close a cycle; null always clears.
+  // The parent keeps the managers that name it and clears their link when it goes, so that no
+  // lookup reads through a parent that is gone (a menu's manager outliving its owner window's).
   void SetParentManager(CResourceManager* parent);
   CResourceManager* GetParentManager() const;
   void EnableParentResource(bool enable);
@@ -487,6 +489,8 @@ class CResourceManager : public CKivBaseClass, public IUICreater {
   CKivWnd* m_pOwner;
   CPanelUI* m_pLocalOwner;
   CResourceManager* m_pParentManager;
+  // The managers whose parent this one is.
+  CKivPtrArray m_aChildManagers;
 };
 
 }  // namespace KivLib
