@@ -238,17 +238,32 @@ CMenuWndUI::~CMenuWndUI() {
 int CMenuWndUI::GetLiveCount() { return g_liveMenus.GetSize(); }
 
 void CMenuWndUI::ForgetOwner(const CControlUI* control, const CKivWnd* window) {
+  // Every menu of a chain names the root's owner, so the whole chain is found.
+  CKivPtrArray ended;
   for (int i = 0; i < g_liveMenus.GetSize(); ++i) {
     CMenuWndUI* menu = static_cast<CMenuWndUI*>(g_liveMenus.GetAt(i));
-    if (control && menu->m_pMenuOwnerControl == control) {
+    const bool byControl = control && menu->m_pMenuOwnerControl == control;
+    if (!byControl && !(window && menu->GetMenuOwnerWindow() == window)) continue;
+    if (CControlUI* owner = menu->m_pMenuOwnerControl) {
       // The control's paint manager forgets a root menu it still calls its current one, which
       // the menu could no longer reach to do so itself.
-      CPaintManager* paint = menu->m_pMenuOwnerControl->GetPaintManager();
+      CPaintManager* paint = owner->GetPaintManager();
       if (!menu->m_pParentMenu && paint && paint->GetMenu() == static_cast<CMenuUI*>(menu))
         paint->CloseMenu();
-      menu->SetMenuOwnerControl(nullptr);
     }
-    if (window && menu->m_pMenuOwnerWindow == window) menu->SetMenuOwnerWindow(nullptr);
+    menu->SetMenuOwnerControl(nullptr);
+    menu->SetMenuOwnerWindow(nullptr);
+    ended.Add(menu);
+  }
+  // A menu with no owner has nobody to send its command to: it closes now, with no word to
+  // anyone, its window destroyed at once so that nothing more reaches it. A sub-menu's going
+  // clears its opener; the object goes when its own calls have returned (a command that ended
+  // the owner runs in one).
+  for (int i = 0; i < ended.GetSize(); ++i) {
+    CMenuWndUI* menu = static_cast<CMenuWndUI*>(ended.GetAt(i));
+    if (!IsLiveMenu(menu) || !menu->IsWindow()) continue;
+    menu->m_bClosed = true;
+    ::DestroyWindow(menu->GetHWND());
   }
 }
 

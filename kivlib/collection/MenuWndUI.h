@@ -195,7 +195,8 @@ class CMenuWndUI : public CMenuUI, public CKivWnd, public IMenuWindowUI {
   }
   // The paint manager's maker: a menu owned by the control, from its menu file when one is given.
   static IMenuWindowUI* MakePopupMenu(CControlUI* control, const wchar_t* menuFile);
-  // A control or window object that goes stops being the owner of every menu that names it.
+  // A control or window that goes stops being the owner of every menu that names it (a window
+  // also of the menus of its controls), and those menus close at once.
   static void ForgetOwner(const CControlUI* control, const CKivWnd* window);
 
  protected:

@@ -158,9 +158,10 @@ CControlUI::CControlUI()
       m_pCreater(nullptr) {}
 
 CControlUI::~CControlUI() {
-  // Every menu the control owns, open or waiting for its final message, loses the link to it.
-  ForgetMenuOwner(this, nullptr);
   DestroyPopupWindow();
+  // Every other window the control owns (its menus, dialogs and pop-ups made by others) closes
+  // now, and none keeps a link to it, open or waiting for its final message.
+  CKivWnd::EndOwnedWindows(this, nullptr);
   if (m_uTabIndex != 0) RemoveFromTabGroupPanel();
   if (OnDestroy) OnDestroy(this);
   if (m_pManager) m_pManager->ClearObjects(this);

@@ -174,6 +174,7 @@ int CKivDialog::RunModalLoop(HWND disabled) {
   MSG msg = {};
   const std::shared_ptr<bool> alive = std::make_shared<bool>(true);
   m_pModalAlive = alive;
+  m_bEndedWithOwner = false;
   while (hwnd && ::IsWindow(hwnd)) {
     const BOOL got = ::GetMessageW(&msg, nullptr, 0, 0);
     if (got == 0) {
@@ -205,6 +206,10 @@ int CKivDialog::RunModalLoop(HWND disabled) {
   if (*alive) {
     m_pModalAlive.reset();
     m_PaintManager.RemoveNotifier(this);
+    // A dialog whose owner went was destroyed with it, by the library or by Windows, with no
+    // close of its own to read: it was cancelled.
+    const bool ownerGone = m_bEndedWithOwner || (disabled && !::IsWindow(disabled));
+    if (result == 0 && !quit && ownerGone) result = UICLOSE_CANCEL;
   }
   return result;
 }

@@ -48,8 +48,9 @@ using TOOLTIPWINDOWMAKER = IToolTipWindowUI* (*)(CControlUI* control, const wcha
 // A menu window owned by the control, read from the menu file (empty: the control's window's).
 using MENUWINDOWMAKER = IMenuWindowUI* (*)(CControlUI* control, const wchar_t* menuFile);
 
-// Told when a control or a window object goes (one of the two is null), so that no menu keeps a
-// pointer to it: a menu's own final message can come after its owner is gone.
+// Told when a control or a window goes (one of the two is null): every menu it owns, or a window's
+// controls own, closes at once and keeps no pointer to it, since a menu's own final message can
+// come after its owner is gone.
 using MENUOWNERGONEFUNC = void (*)(const CControlUI* control, const CKivWnd* window);
 
 void SetToolTipWindowMaker(TOOLTIPWINDOWMAKER maker);
@@ -57,7 +58,7 @@ TOOLTIPWINDOWMAKER GetToolTipWindowMaker();
 void SetMenuWindowMaker(MENUWINDOWMAKER maker);
 MENUWINDOWMAKER GetMenuWindowMaker();
 void SetMenuOwnerGoneFunction(MENUOWNERGONEFUNC function);
-// The control's and the window's destructors call this.
+// CKivWnd::EndOwnedWindows calls this, for every owner that goes.
 void ForgetMenuOwner(const CControlUI* control, const CKivWnd* window);
 
 }  // namespace KivLib

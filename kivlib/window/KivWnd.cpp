@@ -1,5 +1,6 @@
 #include "kivlib/window/KivWnd.h"
 
+#include "kivlib/control/ControlUI.h"
 #include "kivlib/control/PopupWindows.h"
 #include "kivlib/core/SystemMessageBox.h"
 
@@ -89,6 +90,7 @@ CKivWnd::CKivWnd(const wchar_t* layoutFile)
       m_bLayered(true),
       m_bToolWindow(false),
       m_bTopmost(false),
+      m_bEndedWithOwner(false),
       m_bDefaultReturnKey(false),
       m_byDefaultReturnCombKey(0),
       m_pstrDefaultReturnName(nullptr),
@@ -121,7 +123,6 @@ CKivWnd::CKivWnd(const wchar_t* layoutFile)
 
 CKivWnd::~CKivWnd() {
   NoteDeleted(this);
-  ForgetMenuOwner(nullptr, this);
   const int live = LiveWindows().Find(this);
   if (live >= 0) LiveWindows().Remove(live);
   // An object deleted directly owes no final message any more, even to a call that a member's
@@ -130,13 +131,13 @@ CKivWnd::~CKivWnd() {
   const int index = m_aPreMessages.Find(this);
   if (index >= 0) m_aPreMessages.Remove(index);
   ReleaseNativeWindow();
-  // A window deleted without Close must not stay in a list that CloseAllChild walks later, and
-  // its children must not keep a link to it.
+  // A window whose native window was destroyed has ended its owned windows then; one deleted
+  // before its window (or without one) ends them here, while its controls still exist. Its own
+  // window is gone by now, so that nothing the ending sends reaches this half-destroyed object.
+  EndOwnedWindows(nullptr, this);
+  // A window deleted without Close must not stay in a list that CloseAllChild walks later. Its
+  // own children were ended above; what is left are windows the main window adopted.
   if (CKivWnd* holder = ListHolder()) holder->RemoveRegistedChildWindow(this);
-  for (int i = 0; i < m_aChildWnds.GetSize(); ++i) {
-    CKivWnd* child = static_cast<CKivWnd*>(m_aChildWnds.GetAt(i));
-    if (child->m_pParentWnd == this) child->m_pParentWnd = nullptr;
-  }
   m_aChildWnds.Empty();
   if (CResourceManager::GetMainWindow() == this) CResourceManager::SetMainWindow(nullptr);
   RemoveClientUI();
@@ -281,10 +282,48 @@ void CKivWnd::EndWindow(CKivWnd* window, HWND hwnd) {
   if (window->m_bSubclassed) window->Unsubclass();
   window->m_hWnd = nullptr;
   NoteDestroyed(window);
+  // However the window ended (closed, destroyed from outside, with an ancestor of another
+  // program), what it owns must not outlive it on screen.
+  EndOwnedWindows(nullptr, window);
   if (window->IsInOwnCall())
     window->m_hFinalPending = hwnd;
   else
     window->OnFinalMessage(hwnd);
+}
+
+void CKivWnd::EndOwnedWindows(const CControlUI* control, const CKivWnd* window) {
+  if (!control && !window) return;
+  // The menus first: a chain closes from its root, and its paint manager forgets it.
+  ForgetMenuOwner(control, window);
+  const CPaintManager* paint = window ? &window->m_PaintManager : nullptr;
+  // Each window ended may end others, and self-deleting ones leave the list: the walk starts over
+  // after each. It ends, since every window ended has lost the link that matched it.
+  for (;;) {
+    CKivWnd* owned = nullptr;
+    CKivPtrArray& live = LiveWindows();
+    for (int i = 0; i < live.GetSize() && !owned; ++i) {
+      CKivWnd* candidate = static_cast<CKivWnd*>(live.GetAt(i));
+      if (candidate == window) continue;
+      CControlUI* ownerControl = candidate->m_pOwnerControl;
+      const bool byControl =
+          ownerControl && (ownerControl == control || (paint && ownerControl->GetPaintManager() == paint));
+      if (byControl || (window && candidate->m_pParentWnd == window)) owned = candidate;
+    }
+    if (!owned) return;
+    owned->EndWithOwner(window != nullptr);
+  }
+}
+
+void CKivWnd::EndWithOwner(bool parentGoes) {
+  m_pOwnerControl = nullptr;
+  if (parentGoes && m_pParentWnd) {
+    m_pParentWnd->RemoveRegistedChildWindow(this);
+    m_pParentWnd = nullptr;
+  }
+  if (!m_hWnd || !::IsWindow(m_hWnd)) return;
+  m_bEndedWithOwner = true;
+  m_bClosing = true;
+  if (::GetWindowThreadProcessId(m_hWnd, nullptr) == ::GetCurrentThreadId()) ::DestroyWindow(m_hWnd);
 }
 
 LRESULT CALLBACK CKivWnd::__ControlProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {

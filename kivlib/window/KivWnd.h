@@ -154,6 +154,16 @@ class CKivWnd : public IUINOTIFY, public CKivBaseClass, public IResourceOwner {
   void RemoveRegistedChildWindow(CKivWnd* child);
   void ClearRegisterWindow();
   int GetChildWindowCount() const { return m_aChildWnds.GetSize(); }
+  // A control object or a window that goes (one of the two is null; a window goes when its
+  // native window is destroyed and again when its object is deleted): every window that names it
+  // as its owner control or parent window, or names a control of that window as owner control,
+  // is destroyed at once, after its links to the owner are cut, and so are the windows these own
+  // in turn. Windows does this for the windows it knows as owned, but not for the links the
+  // library keeps itself, nor for a pop-up made without a native owner (one of a window embedded
+  // in another program's). A self-deleting window goes when its own calls have returned; a modal
+  // dialog's loop ends as if cancelled. The control's and the window's destructors call it, and
+  // the window procedure at the last message.
+  static void EndOwnedWindows(const CControlUI* control, const CKivWnd* window);
 
   // ---- root control and lookups ----
   void AttachClientUI(CControlUI* root);
@@ -295,6 +305,8 @@ class CKivWnd : public IUINOTIFY, public CKivBaseClass, public IResourceOwner {
   bool m_bLayered;
   bool m_bToolWindow;
   bool m_bTopmost;
+  // The window was destroyed because its owner went; a modal loop then answers cancel.
+  bool m_bEndedWithOwner;
   bool m_bDefaultReturnKey;
   BYTE m_byDefaultReturnCombKey;
   wchar_t* m_pstrDefaultReturnName;
@@ -347,6 +359,10 @@ class CKivWnd : public IUINOTIFY, public CKivBaseClass, public IResourceOwner {
   // The last message of the window: the object lets go of the handle, and OnFinalMessage runs
   // now, or when the outermost call of the object's own code returns.
   static void EndWindow(CKivWnd* window, HWND hwnd);
+
+  // Cuts this window's links to an owner that goes (the parent window too when it is a window
+  // that goes) and destroys its native window.
+  void EndWithOwner(bool parentGoes);
 
   // True when the object with that serial number still exists at that address.
   static bool IsLiveObject(const CKivWnd* window, unsigned serial);

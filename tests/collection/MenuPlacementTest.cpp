@@ -97,24 +97,6 @@ TEST_F(MenuPlacement, AButtonMenuOpensBelowTheButtonWithTheLeftEdgesLevel) {
   kivtest::PumpUntilNoMenus();
 }
 
-// A control that goes while its context menu is open leaves its window's paint manager with no
-// current menu, and the menu with no owner: it closes later without reaching either.
-TEST_F(MenuPlacement, AnOwnerControlThatGoesLeavesNoCurrentMenu) {
-  window->GetResourceManager()->AddMenuTemplateFromBuffer(SizedMenu(L"contextmenu", L"150,100").c_str());
-  button->SetMenuName(L"contextmenu");
-  CMenuUI* menu = window->GetPaintManager()->CreateMenu(button);
-  ASSERT_NE(menu, nullptr);
-  POINT at = {50, 50};
-  menu->ShowMenu(at);
-  ASSERT_EQ(window->GetPaintManager()->GetMenu(), menu);
-  root->Destroy(button);
-  button = nullptr;
-  EXPECT_EQ(window->GetPaintManager()->GetMenu(), nullptr);
-  EXPECT_EQ(menu->GetMenuOwnerControl(), nullptr);
-  Key(static_cast<CMenuWndUI*>(menu), VK_ESCAPE);
-  kivtest::PumpUntilNoMenus();
-}
-
 TEST_F(MenuPlacement, ASubMenuThatDoesNotFitOpensLeftOfItsItemAndEndsLevelWithIt) {
   const RECT work = WorkArea();
   CMenuWndUI* menu = LoadBufferMenu(
@@ -321,32 +303,147 @@ TEST_P(MenuOwnerWindowDies, TheOwnerAndTheMenusStayUntilTheCommandReturns) {
 INSTANTIATE_TEST_SUITE_P(CloseOrDestroy, MenuOwnerWindowDies,
                          testing::Combine(testing::Bool(), testing::Bool()));
 
-// A child window does not own the windows of its menus (Windows gives them its top-level
-// ancestor, as the embedded calendar's are given the desktop's), so they outlive it: closed later,
-// the menus must not reach their owner window, or the owner control in it, once it has gone.
-TEST_F(MenuFocus, MenusOfAChildWindowCloseSafelyAfterItWent) {
-  for (const bool byControl : {false, true}) {
-    SCOPED_TRACE(byControl ? "owned by a control" : "owned by the window");
-    auto* childRoot = new kivtest::TestContainer;
-    CControlUI* control = childRoot->Add(new CControlUI);
-    SelfDeletingWindow::Deleted() = 0;
-    auto* child = new SelfDeletingWindow(childRoot);
-    ASSERT_TRUE(child->AddUICreater(&standIns));
-    ASSERT_TRUE(child->Open(window.get(), WS_CHILD | WS_VISIBLE));
-    child->GetResourceManager()->SetResourcePath(FixtureFolder().c_str());
-    auto* menu = byControl ? new CMenuWndUI(control, L"menus.kiv") : new CMenuWndUI(child, L"menus.kiv");
+// The owner of an open menu chain goes: a control, whose menu a right click opened, or a window
+// that opened its own menu as the tray's does; from outside (destroyed, or sent WM_CLOSE), closed
+// by the program, or remade (a control goes when its window's layout is made again, a window
+// object may be deleted), or destroyed while a call of its own runs. The owner sits on the desktop, where
+// Windows destroys the menus it owns with it, or inside another window, where Windows gives them that
+// window's top-level ancestor, as the embedded calendar's are given the desktop's. Either way the whole chain
+// closes with its owner, its paint manager forgets it, and nothing a user then does with it reaches anything.
+enum class MenuEnding {
+  DestroyedFromOutside,
+  DestroyedInItsCall,
+  ClosedFromOutside,
+  ClosedByProgram,
+  Remade
+};
+enum class MenuUse { Pointer, Repaint, Keys, Click, Escape };
+
+class MenuOwnerGoes : public MenuFixture,
+                      public testing::WithParamInterface<std::tuple<bool, bool, MenuEnding, MenuUse>> {};
+
+TEST_P(MenuOwnerGoes, TheWholeChainClosesWithIt) {
+  const bool embedded = std::get<0>(GetParam());
+  const bool byControl = std::get<1>(GetParam());
+  const MenuEnding ending = std::get<2>(GetParam());
+  const MenuUse use = std::get<3>(GetParam());
+  auto* hostRoot = new kivtest::TestContainer;
+  auto* control = hostRoot->Add(new kivtest::RecordingControl(L"owner"));
+  SelfDeletingWindow::Deleted() = 0;
+  auto* host = new SelfDeletingWindow(hostRoot);
+  ASSERT_TRUE(host->AddUICreater(&standIns));
+  ASSERT_TRUE(embedded ? host->Open(window.get(), WS_CHILD | WS_VISIBLE) : host->Open());
+  const HWND hostHwnd = host->GetHWND();
+  host->GetResourceManager()->SetResourcePath(FixtureFolder().c_str());
+  control->SetRect({10, 20, 60, 40});
+  CMenuWndUI* menu = nullptr;
+  if (byControl) {
+    control->EnableContextMenu(true);
+    control->SetMenuFile(L"menus.kiv");
+    control->SetMenuName(L"m");
+    POINT at = {30, 30};
+    ::SendMessageW(hostHwnd, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(at.x, at.y));
+    ::ClientToScreen(hostHwnd, &at);
+    ::SendMessageW(hostHwnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hostHwnd), MAKELPARAM(at.x, at.y));
+    menu = static_cast<CMenuWndUI*>(host->GetPaintManager()->GetMenu());
+  } else {
+    menu = new CMenuWndUI(host, L"menus.kiv");
     ASSERT_TRUE(menu->LoadMenuFromResource(L"m"));
     POINT at = {50, 50};
     menu->ShowMenu(at);
-    ::DestroyWindow(child->GetHWND());
-    ASSERT_EQ(SelfDeletingWindow::Deleted(), 1);
-    ASSERT_TRUE(menu->IsWindow());
-    EXPECT_EQ(menu->GetMenuOwnerWindow(), nullptr);
-    Key(menu, VK_ESCAPE);
-    kivtest::PumpUntilNoMenus();
-    EXPECT_EQ(CMenuWndUI::GetLiveCount(), 0);
   }
+  ASSERT_NE(menu, nullptr);
+  CMenuWndUI* sub = HoverOpener(menu, 3);
+  ASSERT_NE(sub, nullptr);
+  // Where a user would point and click in each menu, taken while the menus surely exist.
+  struct Open {
+    HWND hwnd;
+    std::vector<LPARAM> items;
+  };
+  std::vector<Open> chain;
+  for (CMenuWndUI* open : {menu, sub}) {
+    open->GetPaintManager()->InitLayout();
+    Open record = {open->GetHWND(), {}};
+    for (int i = 0; i < open->GetMenuHookList()->GetItemCount(); ++i) {
+      const RECT rect = open->GetMenuHookList()->GetItemAt(i)->GetRect();
+      record.items.push_back(MAKELPARAM((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2));
+    }
+    chain.push_back(record);
+  }
+  switch (ending) {
+    case MenuEnding::DestroyedFromOutside:
+      ::DestroyWindow(hostHwnd);
+      break;
+    case MenuEnding::DestroyedInItsCall: {
+      // As when the menu's command runs a dialog in which the owner's window goes: the object
+      // stays until the call returns, its native window does not, and neither do the menus.
+      CKivWnd::CCallScope call(host);
+      ::DestroyWindow(hostHwnd);
+      int open = 0;
+      for (const Open& record : chain) open += ::IsWindow(record.hwnd) != FALSE;
+      EXPECT_EQ(open, 0);
+      break;
+    }
+    case MenuEnding::ClosedFromOutside:
+      ::PostMessageW(hostHwnd, WM_CLOSE, 0, 0);
+      kivtest::PumpUntilGone(hostHwnd);
+      break;
+    case MenuEnding::ClosedByProgram:
+      host->Close(UICLOSE_SELF);
+      kivtest::PumpUntilGone(hostHwnd);
+      break;
+    case MenuEnding::Remade:
+      if (byControl)
+        host->AttachClientUI(new kivtest::TestContainer);
+      else
+        delete host;
+      break;
+  }
+  int left = 0;
+  for (const Open& open : chain) left += ::IsWindow(open.hwnd) != FALSE;
+  EXPECT_EQ(left, 0);
+  if (byControl && ending == MenuEnding::Remade) {
+    EXPECT_EQ(host->GetPaintManager()->GetMenu(), nullptr);
+  }
+  // What a user does with a menu left on the screen.
+  for (const Open& open : chain) {
+    switch (use) {
+      case MenuUse::Pointer:
+        for (const LPARAM at : open.items) ::SendMessageW(open.hwnd, WM_MOUSEMOVE, 0, at);
+        break;
+      case MenuUse::Repaint:
+        ::RedrawWindow(open.hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+        break;
+      case MenuUse::Keys:
+        for (const WPARAM key : {VK_DOWN, VK_UP, VK_RIGHT, VK_LEFT})
+          ::SendMessageW(open.hwnd, WM_KEYDOWN, key, 0);
+        break;
+      case MenuUse::Click:
+        ::SendMessageW(open.hwnd, WM_MOUSEMOVE, 0, open.items[0]);
+        ::SendMessageW(open.hwnd, WM_LBUTTONDOWN, MK_LBUTTON, open.items[0]);
+        ::SendMessageW(open.hwnd, WM_LBUTTONUP, 0, open.items[0]);
+        break;
+      case MenuUse::Escape:
+        ::SendMessageW(open.hwnd, WM_KEYDOWN, VK_ESCAPE, 0);
+        break;
+    }
+  }
+  for (const Open& open : chain) ::SendMessageW(open.hwnd, WM_KEYDOWN, VK_ESCAPE, 0);
+  kivtest::PumpUntilNoMenus();
+  EXPECT_EQ(CMenuWndUI::GetLiveCount(), 0);
+  // No command reached the window the test's menus have nothing to do with.
+  EXPECT_TRUE(owner.Of({UINOTIFY_MENUCOMMAND}).empty());
+  if (::IsWindow(hostHwnd)) ::DestroyWindow(hostHwnd);
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryEnding, MenuOwnerGoes,
+                         testing::Combine(testing::Bool(), testing::Bool(),
+                                          testing::Values(MenuEnding::DestroyedFromOutside,
+                                                          MenuEnding::DestroyedInItsCall,
+                                                          MenuEnding::ClosedFromOutside,
+                                                          MenuEnding::ClosedByProgram, MenuEnding::Remade),
+                                          testing::Values(MenuUse::Pointer, MenuUse::Repaint, MenuUse::Keys,
+                                                          MenuUse::Click, MenuUse::Escape)));
 
 // A context menu whose window loads a frame with a root the parser refuses while it is made: the
 // library's box opens then, and the owner window is destroyed under it, which ends the menu window
