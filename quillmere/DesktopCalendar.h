@@ -67,6 +67,8 @@ class CDesktopCalendar : public CDesktopWindow {
 
   // Tells code below a modal loop whether this window object still exists.
   CLiveness::Token GetLivenessToken() const { return m_liveness.GetToken(); }
+  // Whether the program closed the window; one that goes without this went with its parent.
+  bool IsClosedByProgram() const { return m_bClosedByProgram; }
 
   CClockFrameManager* m_pClockManager;
   CCalendarFrameManager* m_pCalendarManager;

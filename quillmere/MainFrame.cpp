@@ -117,6 +117,13 @@ void FreeHeldMessage(UINT message, LPARAM lParam) {
 // The frame whose window exists; the library's boxes open a dialog scope on it.
 CMainFrame* g_pBoxFrame = nullptr;
 
+// What the shell broadcasts to the top-level windows once it has made its taskbar, at its start
+// and again after a restart.
+UINT TaskbarCreatedMessage() {
+  static const UINT message = ::RegisterWindowMessageW(L"TaskbarCreated");
+  return message;
+}
+
 }  // namespace
 
 CMainFrame::CMainFrame()
@@ -133,7 +140,8 @@ CMainFrame::CMainFrame()
       m_bRunPosted(false),
       m_bClosedByProgram(false),
       m_abFetching(),
-      m_bFetchesCancelled(false) {
+      m_bFetchesCancelled(false),
+      m_bAwaitingDesktop(false) {
   m_wPort = 2014;
   // The frame is never shown. As an ordinary window it renders nothing while hidden, where a
   // layered one renders its layout into surfaces of 1024 x 738 on every repaint.
@@ -258,6 +266,8 @@ bool CMainFrame::OnTimer(UINT_PTR id) {
       return true;
     case TIMER_CHECKCOMPANION:
       CheckCompanion();
+      // A shell may make its desktop window after it has told of its taskbar.
+      EmbedCalendarAgain();
       return true;
   }
   return false;
@@ -378,7 +388,9 @@ void CMainFrame::RunHeldMessage(const tagHELDMESSAGE& held) {
     RunFrameMessage(held.message, held.wParam, held.lParam);
     return;
   }
-  if (held.bNeedsCalendar && !m_pCalendar) return;
+  // A display mode makes the calendar that the shell took away, in the mode it leads to.
+  const bool makesCalendar = held.kind == HELD_DISPLAY_MODE && m_bAwaitingDesktop;
+  if (held.bNeedsCalendar && !m_pCalendar && !makesCalendar) return;
   if (held.kind == HELD_MOUSE_MODE) {
     const int mode = ModeAfterRequests(held.modes, m_pCalendar->m_nMouseMode);
     if (mode != m_pCalendar->m_nMouseMode) m_pCalendar->SetMouseMode(mode);
@@ -395,6 +407,10 @@ void CMainFrame::DropHeldMessages() {
 }
 
 LRESULT CMainFrame::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == TaskbarCreatedMessage() && message != 0) {
+    OnShellRestarted();
+    return 0;
+  }
   switch (message) {
     case WM_RUNHELD:
       m_bRunPosted = false;
@@ -478,6 +494,9 @@ LRESULT CMainFrame::RunFrameMessage(UINT message, WPARAM wParam, LPARAM lParam) 
       return OnMenuItemInit(reinterpret_cast<CControlUI*>(lParam));
     case WM_CALENDARCLOSE:
       OnCalendarClose();
+      return 0;
+    case WM_EMBEDAGAIN:
+      EmbedCalendarAgain();
       return 0;
     case WM_STARTFRAMETIMER:
       StartFrameTimer(wParam);

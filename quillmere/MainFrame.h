@@ -41,6 +41,8 @@ enum MainFrameMessage : UINT {
   // their own: wParam is what they were fetched for (an UpdateFetchPurpose), lParam the fetch,
   // which the frame lets go of once it has shown what they say.
   WM_UPDATEREPLY = WM_APP + 0x55,
+  // Puts the calendar that the shell took away back into the desktop, in its turn.
+  WM_EMBEDAGAIN = WM_APP + 0x58,
 };
 
 // Sent to the companion's taskbar clock window; wParam is the calendar window's handle.
@@ -171,6 +173,12 @@ class CMainFrame : public CHttpHostWnd {
   // itself (a window whose creation failed is never destroyed as one): clears the pointer when it
   // points to that window, and lets held remakes go on once the last retiring window has gone.
   void ForgetCalendar(CDesktopCalendar* calendar);
+  // The shell's "TaskbarCreated" broadcast: a shell that has restarted has forgotten the icon and
+  // may have made the desktop that an embedded calendar went with.
+  void OnShellRestarted();
+  // Makes the embedded calendar that the shell took away again, in the desktop, once the shell's
+  // desktop window exists; nothing while it does not, or when no calendar waits for it.
+  void EmbedCalendarAgain();
   bool CheckCompanion();
   bool AddTrayIcon();
   bool RemoveTrayIcon();
@@ -302,4 +310,9 @@ class CMainFrame : public CHttpHostWnd {
   std::deque<tagHELDMESSAGE> m_held;
   // Calendar windows that a remake closed and that have not gone yet.
   std::vector<CDesktopCalendar*> m_retiring;
+  // Set when an embedded calendar went with its desktop window (the shell ended), and kept while
+  // the calendar made meanwhile is embedded without a desktop to go into: the calendar goes back
+  // into the desktop when the shell makes it again. Until then the tray's click and display
+  // modes, and the port's show and display modes, make a calendar where nothing else would.
+  bool m_bAwaitingDesktop;
 };

@@ -138,6 +138,20 @@ void CMainFrame::RunFrameCommand(const tagFRAMECOMMAND& command) {
     case FRAMECMD_SILENT_UPDATE:
       CheckUpdate(true, this);
       return;
+    case FRAMECMD_SHOW:
+      // The calendar that the shell took away comes back in its mode, as at the tray's click.
+      if (!m_pCalendar && m_bAwaitingDesktop) {
+        RemakeCalendar(DISPLAYMODE_EMBEDDED, m_settings.bAero);
+        return;
+      }
+      break;
+    case FRAMECMD_DISPLAY_MODE:
+      // And in the mode asked for, as from the tray menu.
+      if (!m_pCalendar && m_bAwaitingDesktop) {
+        ChangeDisplayMode(command.nValue, m_settings.bAero);
+        return;
+      }
+      break;
     case FRAMECMD_TOGGLE_DISPLAY:
       if (!m_pCalendar) {
         ChangeDisplayMode(DISPLAYMODE_NORMAL, m_settings.bAero);

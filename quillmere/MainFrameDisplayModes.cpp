@@ -31,7 +31,14 @@ HWND FindEmbedHost(EmbedHost host) {
   return nullptr;
 }
 
-HWND CreateCalendarWindow(CMainFrame* frame, CDesktopCalendar* calendar) {
+// Whether the window an embedded calendar goes into exists now.
+bool EmbedHostExists(const tagEMBEDPLAN& plan) {
+  return plan.host == EMBEDHOST_FRAME || FindEmbedHost(plan.host) != nullptr;
+}
+
+// hosted tells whether an embedded window went into a desktop window (or the frame).
+HWND CreateCalendarWindow(CMainFrame* frame, CDesktopCalendar* calendar, bool& hosted) {
+  hosted = false;
   if (calendar->m_nDisplayMode != DISPLAYMODE_EMBEDDED) {
     const HWND window =
         calendar->Create(nullptr, L"Dalvenor", kCalendarStyle, WS_EX_TOOLWINDOW, kCreationRect);
@@ -40,8 +47,10 @@ HWND CreateCalendarWindow(CMainFrame* frame, CDesktopCalendar* calendar) {
     return window;
   }
   const tagEMBEDPLAN plan = PlanEmbedding(ReadEmbedFacts());
-  if (plan.host == EMBEDHOST_FRAME)
+  if (plan.host == EMBEDHOST_FRAME) {
+    hosted = true;
     return calendar->Create(frame, plan.pstrCaption, kCalendarStyle, WS_EX_TOOLWINDOW, kCreationRect);
+  }
   // Without a host the window stays a top-level window.
   const HWND host = FindEmbedHost(plan.host);
   calendar->SetOwnerWnd(host);
@@ -49,7 +58,8 @@ HWND CreateCalendarWindow(CMainFrame* frame, CDesktopCalendar* calendar) {
       calendar->Create(nullptr, plan.pstrCaption, kCalendarStyle, WS_EX_TOOLWINDOW, kCreationRect);
   if (!window) return nullptr;
   if (!plan.bLayered) calendar->EnableLayeredWindow(false);
-  ::SetParent(window, host);
+  // A host that went meanwhile (the shell ending) leaves the window where it was.
+  hosted = ::SetParent(window, host) != nullptr && host != nullptr;
   return window;
 }
 
@@ -83,7 +93,11 @@ bool CMainFrame::RemakeCalendar(int mode, bool aero) {
     calendar->SetLayoutFile(m_settings.strLayout);
   }
   calendar->SetResourcePath(KivLib::CResourceManager::GetInstancePath() + L"calendar\\");
-  if (!CreateCalendarWindow(this, calendar)) {
+  bool hosted = false;
+  const HWND window = CreateCalendarWindow(this, calendar, hosted);
+  // Only an embedded calendar with no desktop to go into still waits for the shell's.
+  m_bAwaitingDesktop = m_bAwaitingDesktop && window && mode == DISPLAYMODE_EMBEDDED && !hosted;
+  if (!window) {
     // A creation that failed after the window's first message has deleted the object already and
     // cleared the pointer on the way.
     if (m_pCalendar == calendar) {
@@ -97,10 +111,24 @@ bool CMainFrame::RemakeCalendar(int mode, bool aero) {
 }
 
 void CMainFrame::ForgetCalendar(CDesktopCalendar* calendar) {
-  if (m_pCalendar == calendar) m_pCalendar = nullptr;
+  if (m_pCalendar == calendar) {
+    m_pCalendar = nullptr;
+    // The program closes its calendar windows itself; an embedded one that goes otherwise went
+    // with the desktop window it was in, and waits for the shell to make that again.
+    if (!calendar->IsClosedByProgram() && calendar->m_nDisplayMode == DISPLAYMODE_EMBEDDED)
+      m_bAwaitingDesktop = true;
+  }
   const auto retired = std::find(m_retiring.begin(), m_retiring.end(), calendar);
   if (retired == m_retiring.end()) return;
   m_retiring.erase(retired);
   // The held remakes may go on now that the window of the last one has gone.
   ScheduleHeld();
+}
+
+void CMainFrame::EmbedCalendarAgain() {
+  AssertMainThread("EmbedCalendarAgain");
+  if (!m_bAwaitingDesktop || !EmbedHostExists(PlanEmbedding(ReadEmbedFacts()))) return;
+  if (HoldForItsTurn(WM_EMBEDAGAIN, 0, 0)) return;
+  // As at start: in the embedded mode that config.ini still names, in the look the frame keeps.
+  RemakeCalendar(DISPLAYMODE_EMBEDDED, m_settings.bAero);
 }

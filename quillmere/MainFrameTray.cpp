@@ -56,6 +56,13 @@ bool CMainFrame::AddTrayIcon() {
   return true;
 }
 
+void CMainFrame::OnShellRestarted() {
+  AssertMainThread("OnShellRestarted");
+  // A new shell knows nothing of the icons the old one showed: the frame's comes back as it was.
+  if (m_bTrayIconShown) AddTrayIcon();
+  EmbedCalendarAgain();
+}
+
 bool CMainFrame::RemoveTrayIcon() {
   AssertMainThread("RemoveTrayIcon");
   FrameSeams().notifyIcon(NIM_DELETE, &m_nid);
@@ -67,7 +74,13 @@ void CMainFrame::OnTrayNotify(UINT iconId, UINT mouseMessage) {
   if (iconId != kTrayIconId) return;
   AssertMainThread("OnTrayNotify");
   if (mouseMessage == WM_LBUTTONDOWN) {
-    if (!m_pCalendar) return;
+    if (!m_pCalendar) {
+      // The calendar that the shell took away comes back in its mode, outside a desktop that is
+      // not there yet, or waits its turn as a display mode does.
+      if (m_bAwaitingDesktop && !HoldForItsTurn(WM_TRAYNOTIFY, iconId, mouseMessage))
+        RemakeCalendar(DISPLAYMODE_EMBEDDED, m_settings.bAero);
+      return;
+    }
     if (m_pCalendar->IsVisible()) {
       m_pCalendar->ShowWindow(false, true, true);
     } else {
@@ -107,11 +120,12 @@ bool CMainFrame::OnMenuCommand(UINT id) {
   // The tray menu opens while a dialog is open too; its display modes and skins wait for it, and
   // for the turn of what else waits.
   if (HoldForItsTurn(WM_CALENDARMENUCOMMAND, id, 0)) return true;
-  if (!m_pCalendar) return false;
-  if (id >= IDM_MODE_NORMAL && id <= IDM_MODE_DESKTOP) {
+  // A display mode makes the calendar that the shell took away, in the mode chosen.
+  if (id >= IDM_MODE_NORMAL && id <= IDM_MODE_DESKTOP && (m_pCalendar || m_bAwaitingDesktop)) {
     ChangeDisplayMode(static_cast<int>(id - IDM_MODE_NORMAL), m_settings.bAero);
     return true;
   }
+  if (!m_pCalendar) return false;
   // The calendar's own skin items come here too: the skin deletes the frame managers, so it is
   // applied in a turn of its own, never below a manager's call.
   if (const wchar_t* skin = CDesktopCalendar::SkinOfMenuCommand(id)) return m_pCalendar->ApplySkin(skin);

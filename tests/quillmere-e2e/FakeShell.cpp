@@ -6,9 +6,12 @@
 //                  SysListView32
 //   clock=VALUE    a top-level TrayClockWClass that answers message 1539 with VALUE
 //   life=MS        end after MS milliseconds; without it, it lives until it is told to end
-// Prints one line "<role> <handle>" per window made, in decimal, then "ready"; then one line
-// "1539 <wParam>" for each message 1539 the clock receives. Ends when one of its top-level windows
-// is closed, or after its life when one is given. Exit code 0, or 2 on bad options or a failed window.
+//   restarted      once its windows are made, tell every top-level window "TaskbarCreated", as a
+//                  shell that comes back after it ended does
+// Prints one line "<role> <handle>" per window made, in decimal, then "ready" (after the broadcast,
+// when there is one); then one line "1539 <wParam>" for each message 1539 the clock receives. Ends
+// when one of its top-level windows is closed, or after its life when one is given. Exit code 0, or
+// 2 on bad options, a failed window or a failed broadcast.
 #include <stdio.h>
 #include <stdlib.h>
 #include <wchar.h>
@@ -103,6 +106,7 @@ int wmain(int argc, wchar_t** argv) {
     if (!RegisterShellClass(name)) return 2;
   }
   DWORD life = 0;
+  bool restarted = false;
   for (int i = 1; i < argc; ++i) {
     const std::wstring option = argv[i];
     const size_t equals = option.find(L'=');
@@ -123,6 +127,8 @@ int wmain(int argc, wchar_t** argv) {
       made = clock != nullptr;
     } else if (key == L"life") {
       life = wcstoul(value, nullptr, 10);
+    } else if (key == L"restarted") {
+      restarted = true;
     } else {
       return 2;
     }
@@ -131,6 +137,10 @@ int wmain(int argc, wchar_t** argv) {
   // A thread timer: its WM_TIMER comes without a window. A test however slow ends the shell
   // itself, so there is none unless asked for.
   if (life) ::SetTimer(nullptr, 0, life, nullptr);
+  // Sent without waiting for any window's answer, as the shell does; a program that has hung
+  // cannot hold it up.
+  if (restarted && !::SendNotifyMessageW(HWND_BROADCAST, ::RegisterWindowMessageW(L"TaskbarCreated"), 0, 0))
+    return 2;
   printf("ready\n");
   fflush(stdout);
   MSG msg;

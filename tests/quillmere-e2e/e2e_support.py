@@ -541,7 +541,7 @@ SHELL_CLASSES = {"progman": "Progman", "workerw": "WorkerW", "clock": "TrayClock
 
 class FakeShell:
     """The shell windows Wine lacks, made by tests/quillmere-e2e/FakeShell.cpp with its options
-    ("desktop", "progman", "workerw=N[,K]", "clock=VALUE", "life=MS"). windows lists (role, handle)
+    ("desktop", "progman", "workerw=N[,K]", "clock=VALUE", "life=MS", "restarted"). windows lists (role, handle)
     in the order made; lines() reads its output so far, which then names each wParam of message 1539
     ("1539 <wParam>"). ready is false when its windows did not appear within the wait."""
 

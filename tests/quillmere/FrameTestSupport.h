@@ -177,6 +177,21 @@ inline LPARAM Centre(const RECT& rect) {
   return MAKELPARAM((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
 }
 
+// The menu's entry whose id, or else whose name, is the text; null when the menu has none or it
+// is not laid out yet.
+inline KivLib::CControlUI* LaidOutMenuEntry(KivLib::CMenuWndUI* menu, const wchar_t* idOrName) {
+  KivLib::CListUI* list = menu ? menu->GetMenuHookList() : nullptr;
+  for (int i = 0; list && i < list->GetItemCount(); ++i) {
+    KivLib::CControlUI* entry = list->GetItemAt(i);
+    const wchar_t* id = entry ? entry->GetID() : nullptr;
+    const wchar_t* name = entry ? entry->GetName() : nullptr;
+    if (!(id && std::wcscmp(id, idOrName) == 0) && !(name && std::wcscmp(name, idOrName) == 0)) continue;
+    const RECT rect = entry->GetRect();
+    return rect.bottom > rect.top ? entry : nullptr;
+  }
+  return nullptr;
+}
+
 // Moves the mouse over the menu's entry of that id and clicks it: the mouse messages go to the
 // menu window's procedure as a click's do, and the command runs inside its handling of the
 // release. They are sent, not posted: under Wine without a window manager the shown menu may lose
@@ -204,6 +219,29 @@ inline bool ClickMenuEntry(KivLib::CMenuWndUI* menu, const wchar_t* id) {
 inline bool ChooseFromTrayMenu(CMainFrame& frame, const wchar_t* id) {
   ::SendMessageW(frame.GetHWND(), WM_TRAYNOTIFY, kTrayIconId, WM_RBUTTONDOWN);
   return PumpMessagesUntil(kivtest::kEventWaitMs, [id] { return ClickMenuEntry(ShownMenu(), id); });
+}
+
+// The same for an entry of the sub-menu that the tray menu's entry of that name opens when the
+// mouse moves over it.
+inline bool ChooseFromTraySubMenu(CMainFrame& frame, const wchar_t* opener, const wchar_t* id) {
+  ::SendMessageW(frame.GetHWND(), WM_TRAYNOTIFY, kTrayIconId, WM_RBUTTONDOWN);
+  HWND root = nullptr;
+  const bool hovered = PumpMessagesUntil(kivtest::kEventWaitMs, [&] {
+    KivLib::CMenuWndUI* menu = ShownMenu();
+    KivLib::CControlUI* entry = LaidOutMenuEntry(menu, opener);
+    if (!entry) return false;
+    root = menu->GetHWND();
+    ::SendMessageW(root, WM_MOUSEMOVE, 0, Centre(entry->GetRect()));
+    return true;
+  });
+  return hovered && PumpMessagesUntil(kivtest::kEventWaitMs, [&] {
+           for (HWND window : ThreadWindows(L"MenuWnd")) {
+             if (window == root || !::IsWindowVisible(window)) continue;
+             auto* object = reinterpret_cast<KivLib::CKivWnd*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+             if (ClickMenuEntry(dynamic_cast<KivLib::CMenuWndUI*>(object), id)) return true;
+           }
+           return false;
+         });
 }
 
 // The update check and the about box ask the service on a thread of their own: waits for the

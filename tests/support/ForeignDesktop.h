@@ -1,4 +1,7 @@
-// The shell windows of another process, for the tests of windows embedded in the desktop.
+// The shell windows of another process (tests/quillmere-e2e/FakeShell.cpp, built beside the test
+// programs that use it), made with the fake shell's options: by default a Progman holding
+// SHELLDLL_DefView > SysListView32, as the desktop has. The shell ends when the object goes, or
+// earlier on End, as a shell that ends or restarts.
 #pragma once
 
 #include <sstream>
@@ -11,17 +14,14 @@
 
 namespace kivtest {
 
-// The shell windows of another process (tests/quillmere-e2e/FakeShell.cpp, built beside the test
-// programs that use it): a Progman holding SHELLDLL_DefView > SysListView32, as the desktop has.
-// Ends the process when it goes.
 class ForeignDesktop {
  public:
-  ForeignDesktop() {
+  explicit ForeignDesktop(const wchar_t* options = L"desktop life=120000") {
     wchar_t path[MAX_PATH] = {};
     ::GetModuleFileNameW(nullptr, path, MAX_PATH);
     std::wstring command = path;
-    command = L"\"" + command.substr(0, command.find_last_of(L"\\/") + 1) +
-              L"quillmere_fakeshell.exe\" desktop life=120000";
+    command =
+        L"\"" + command.substr(0, command.find_last_of(L"\\/") + 1) + L"quillmere_fakeshell.exe\" " + options;
     SECURITY_ATTRIBUTES inherit = {sizeof(inherit), nullptr, TRUE};
     HANDLE read = nullptr, write = nullptr;
     if (!::CreatePipe(&read, &write, &inherit, 0)) return;
@@ -53,15 +53,33 @@ class ForeignDesktop {
     }
     ::CloseHandle(read);
   }
-  ~ForeignDesktop() {
-    if (!m_process) return;
-    ::PostMessageW(Window("progman"), WM_CLOSE, 0, 0);
-    if (::WaitForSingleObject(m_process, kivtest::kEventWaitMs) != WAIT_OBJECT_0)
-      ::TerminateProcess(m_process, 1);
-    ::CloseHandle(m_process);
-  }
+  ~ForeignDesktop() { End(); }
   ForeignDesktop(const ForeignDesktop&) = delete;
   ForeignDesktop& operator=(const ForeignDesktop&) = delete;
+
+  // Closes its Progman, which ends the shell, and waits for the process to end. This thread's
+  // messages run meanwhile: the shell's windows take this program's windows inside them along
+  // when they go. False when the shell had to be killed.
+  bool End() {
+    if (!m_process) return true;
+    ::PostMessageW(Window("progman"), WM_CLOSE, 0, 0);
+    const DWORD start = ::GetTickCount();
+    bool ended = false;
+    while (!ended && ::GetTickCount() - start < kivtest::kEventWaitMs) {
+      const DWORD woke = ::MsgWaitForMultipleObjects(1, &m_process, FALSE, 100, QS_ALLINPUT);
+      ended = woke == WAIT_OBJECT_0;
+      MSG msg;
+      while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        ::TranslateMessage(&msg);
+        ::DispatchMessageW(&msg);
+      }
+    }
+    if (!ended) ::TerminateProcess(m_process, 1);
+    ::CloseHandle(m_process);
+    m_process = nullptr;
+    m_windows.clear();
+    return ended;
+  }
 
   HWND Window(const char* role) const {
     for (const auto& window : m_windows)
