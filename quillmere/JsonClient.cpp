@@ -35,13 +35,13 @@ struct MallocBlock {
 
 }  // namespace
 
-cJSON* FetchJson(const wchar_t* url, int connectTimeout, long wholeSeconds) {
+cJSON* FetchJson(const wchar_t* url, int connectTimeout, long wholeSeconds, const volatile LONG* cancel) {
   MallocBlock body;
   unsigned long size = 0;
   const long seconds =
       wholeSeconds > 0 ? wholeSeconds : (connectTimeout > 0 ? connectTimeout : 0) + kReplySecondsAfterConnect;
   const KivLib::tagWEBLIMITS limits = {seconds, kMaxReplyBytes};
-  if (KivLib::CResourceManager::GetHttpDataWithin(url, body.data, size, connectTimeout, limits) != 0)
+  if (KivLib::CResourceManager::GetHttpDataWithin(url, body.data, size, connectTimeout, limits, cancel) != 0)
     return nullptr;
   if (!body.data || size == 0 || body.data[0] == 0) return nullptr;
   static const char kByteOrderMark[] = "\xEF\xBB\xBF";

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "kivlib/core/KivString.h"
+#include "kivlib/core/Platform.h"
 
 struct cJSON;
 
@@ -13,7 +14,9 @@ struct cJSON;
 // the start are skipped, however many there are. Texts stay UTF-8 inside the document: read
 // them with GetJsonText. The caller frees the document with cJSON_Delete.
 // With wholeSeconds above 0 the whole exchange, connection included, is cut at that many seconds.
-cJSON* FetchJson(const wchar_t* url, int connectTimeout, long wholeSeconds = 0);
+// Another thread ends it early by setting *cancel to a value other than 0 (null: never).
+cJSON* FetchJson(const wchar_t* url, int connectTimeout, long wholeSeconds = 0,
+                 const volatile LONG* cancel = nullptr);
 
 // The first child of node whose member name equals name ignoring case, or, for an empty or null
 // name, the first child without a member name. Unless topLevelOnly, a child that is an object

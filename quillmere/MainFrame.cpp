@@ -7,6 +7,7 @@
 #include "quillmere/DesktopCalendar.h"
 #include "quillmere/MainFrameSeams.h"
 #include "quillmere/PlatformProbes.h"
+#include "quillmere/SingleInstance.h"
 
 using KivLib::CControlUI;
 using KivLib::CKivString;
@@ -139,6 +140,7 @@ CMainFrame::CMainFrame()
       m_bRunPosted(false),
       m_bClosedByProgram(false),
       m_abFetching(),
+      m_bFetchesCancelled(false),
       m_bAwaitingDesktop(false) {
   m_wPort = 2014;
   // The frame is never shown. As an ordinary window it renders nothing while hidden, where a
@@ -228,6 +230,11 @@ void CMainFrame::SaveAndStop() {
 
 void CMainFrame::Close(UINT code) {
   m_bClosedByProgram = true;
+  // A second start from now on waits for this process to end rather than signal it.
+  MarkInstanceEnding();
+  // The network never holds the exit: a fetch waiting on a silent service ends now, while the
+  // rest of the exit runs, and the frame's last wait for its thread is short.
+  CancelUpdateFetches();
   SaveAndStop();
   CHttpHostWnd::Close(code);
 }
@@ -422,8 +429,13 @@ LRESULT CMainFrame::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       if (m_bClosedByProgram) break;
       if (!HoldForItsTurn(WM_QUITREQUEST, 0, 0)) OnQuitRequest();
       return 0;
-    case WM_QUITREQUEST:
     case WM_SECONDSTART:
+      // Once the exit has begun, a second start waits for this process to end and runs itself; 0
+      // tells it so. Otherwise the start is taken, now or in its turn.
+      if (m_bClosedByProgram) return 0;
+      if (!HoldForItsTurn(message, wParam, lParam)) RunFrameMessage(message, wParam, lParam);
+      return kSecondStartTaken;
+    case WM_QUITREQUEST:
     case WM_CHANGEDISPLAYMODE:
     case WM_TOGGLEAERO:
     case WM_CALENDARCLOSE:

@@ -18,6 +18,7 @@ class CControlUI;
 class CDesktopCalendar;
 class CMainFrame;
 struct cJSON;
+struct tagUPDATEFETCH;
 
 // Messages of the frame, posted or sent by the program's own windows and threads.
 enum MainFrameMessage : UINT {
@@ -270,8 +271,11 @@ class CMainFrame : public CHttpHostWnd {
   // What the check shows for the replies (null: none came).
   void ShowUpdateReply(bool silent, cJSON* reply, cJSON* companion);
   void ShowAboutBox(cJSON* companion);
-  // At exit, before the network library is shut down: waits a bounded time for the fetch threads,
-  // then frees the replies that reached the queue meanwhile.
+  // At the start of every exit: the running fetches end at libcurl's next progress call, and no
+  // new one starts.
+  void CancelUpdateFetches();
+  // At exit, before the network library is shut down: cancels the fetches and waits a bounded
+  // time for their threads, then lets go of them.
   void EndUpdateFetches();
   // The frame's own part of every way out: what Close saves, stops and removes before the window
   // goes.
@@ -294,8 +298,15 @@ class CMainFrame : public CHttpHostWnd {
   bool m_bClosedByProgram;
   // Set from the start of each fetch until its replies have come back.
   bool m_abFetching[FETCHFOR_COUNT];
-  // The fetch threads that may still run; waited for at exit.
-  std::vector<HANDLE> m_fetchThreads;
+  // The fetch threads that may still run, each with the frame's hold on its fetch; cancelled and
+  // waited for at exit.
+  struct tagRUNNINGFETCH {
+    HANDLE hThread;
+    tagUPDATEFETCH* pFetch;
+  };
+  std::vector<tagRUNNINGFETCH> m_fetchThreads;
+  // Set once an exit has begun: no fetch starts after that.
+  bool m_bFetchesCancelled;
   std::deque<tagHELDMESSAGE> m_held;
   // Calendar windows that a remake closed and that have not gone yet.
   std::vector<CDesktopCalendar*> m_retiring;

@@ -67,6 +67,8 @@ bool IsNewerReply(cJSON* reply) {
   return IsNewerVersion(latest, kBuildVersion);
 }
 
+}  // namespace
+
 // Which replies a fetch asks the service for.
 enum UpdateFetchKind {
   FETCH_COMPANION,              // the companion product's
@@ -83,7 +85,11 @@ struct tagUPDATEFETCH {
   CKivString strBase;  // the service's address, read on the window's thread
   cJSON* pReply;
   cJSON* pCompanion;
+  // Set by the window's thread at exit: the exchange running ends, and none starts after it.
+  volatile LONG lCancel;
 };
+
+namespace {
 
 LONG g_lLiveFetches = 0;
 
@@ -93,8 +99,8 @@ UpdateFetchKind KindOfPurpose(UpdateFetchPurpose purpose) {
 
 tagUPDATEFETCH* NewUpdateFetch(UpdateFetchPurpose purpose, HWND notify) {
   ::InterlockedIncrement(&g_lLiveFetches);
-  return new tagUPDATEFETCH{1,       notify, purpose, KindOfPurpose(purpose), GetUpdateServiceBase(),
-                            nullptr, nullptr};
+  return new tagUPDATEFETCH{1,       notify,  purpose, KindOfPurpose(purpose), GetUpdateServiceBase(),
+                            nullptr, nullptr, 0};
 }
 
 void ReleaseUpdateFetch(tagUPDATEFETCH* fetch) {
@@ -110,12 +116,12 @@ DWORD WINAPI RunUpdateFetch(void* context) {
   const CKivString uid = MakeClientUid(GetLocalIPv4());
   if (fetch->kind != FETCH_COMPANION) {
     fetch->pReply = FetchJson(MakeUpdateUrl(fetch->strBase, kUpdateApp, kBuildVersion, uid),
-                              kUpdateConnectTimeout, kUpdateExchangeSeconds);
+                              kUpdateConnectTimeout, kUpdateExchangeSeconds, &fetch->lCancel);
   }
   if (fetch->kind == FETCH_COMPANION ||
       (fetch->kind == FETCH_UPDATE_THEN_COMPANION && fetch->pReply && IsNewerReply(fetch->pReply))) {
     fetch->pCompanion = FetchJson(MakeUpdateUrl(fetch->strBase, kCompanionApp, kCompanionVersion, uid),
-                                  kUpdateConnectTimeout, kUpdateExchangeSeconds);
+                                  kUpdateConnectTimeout, kUpdateExchangeSeconds, &fetch->lCancel);
   }
   // A window gone meanwhile is not told; the fetch is then let go here.
   ::InterlockedIncrement(&fetch->nHolders);
@@ -134,7 +140,9 @@ HANDLE StartFetchThread(tagUPDATEFETCH* fetch) {
   return thread;
 }
 
-// At exit the fetch threads get the time of both their exchanges and the name lookup, and no more.
+// At exit the fetches are cancelled, which ends an exchange at libcurl's next progress call (about a
+// second at the slowest); the name lookup for the client id cannot be cancelled. The wait is
+// bounded all the same, by the time both exchanges and the lookup would take uncancelled.
 constexpr DWORD kFetchExitWaitMs = (2 * kUpdateExchangeSeconds + 1) * 1000;
 
 // The program waits in a dialog's modal loop; a loop that ended on WM_QUIT leaves the window
@@ -162,26 +170,40 @@ long CMainFrame::GetLiveUpdateFetches() { return ::InterlockedCompareExchange(&g
 void CMainFrame::StartUpdateFetch(UpdateFetchPurpose purpose) {
   // One at a time: a fetch asked for while one runs would only ask the service the same again.
   if (m_abFetching[purpose] || !IsWindow()) return;
+  // An exit has begun: nothing more is asked.
+  if (m_bFetchesCancelled) return;
   // Threads that have ended are forgotten, so the list holds at most one a purpose.
   for (size_t i = m_fetchThreads.size(); i-- > 0;) {
-    if (::WaitForSingleObject(m_fetchThreads[i], 0) != WAIT_OBJECT_0) continue;
-    ::CloseHandle(m_fetchThreads[i]);
+    if (::WaitForSingleObject(m_fetchThreads[i].hThread, 0) != WAIT_OBJECT_0) continue;
+    ::CloseHandle(m_fetchThreads[i].hThread);
+    ReleaseUpdateFetch(m_fetchThreads[i].pFetch);
     m_fetchThreads.erase(m_fetchThreads.begin() + static_cast<std::ptrdiff_t>(i));
   }
   tagUPDATEFETCH* fetch = NewUpdateFetch(purpose, m_hWnd);
   if (const HANDLE thread = StartFetchThread(fetch)) {
-    m_fetchThreads.push_back(thread);
+    // The frame keeps its hold until the thread has ended, so that it can cancel the fetch.
+    m_fetchThreads.push_back({thread, fetch});
     m_abFetching[purpose] = true;
+  } else {
+    ReleaseUpdateFetch(fetch);
   }
-  ReleaseUpdateFetch(fetch);
+}
+
+void CMainFrame::CancelUpdateFetches() {
+  m_bFetchesCancelled = true;
+  for (const tagRUNNINGFETCH& running : m_fetchThreads) ::InterlockedExchange(&running.pFetch->lCancel, 1);
 }
 
 void CMainFrame::EndUpdateFetches() {
-  if (!m_fetchThreads.empty()) {
-    ::WaitForMultipleObjects(static_cast<DWORD>(m_fetchThreads.size()), m_fetchThreads.data(), TRUE,
-                             kFetchExitWaitMs);
+  CancelUpdateFetches();
+  std::vector<HANDLE> threads;
+  for (const tagRUNNINGFETCH& running : m_fetchThreads) threads.push_back(running.hThread);
+  if (!threads.empty())
+    ::WaitForMultipleObjects(static_cast<DWORD>(threads.size()), threads.data(), TRUE, kFetchExitWaitMs);
+  for (const tagRUNNINGFETCH& running : m_fetchThreads) {
+    ::CloseHandle(running.hThread);
+    ReleaseUpdateFetch(running.pFetch);
   }
-  for (HANDLE thread : m_fetchThreads) ::CloseHandle(thread);
   m_fetchThreads.clear();
 }
 

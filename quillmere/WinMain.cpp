@@ -5,6 +5,7 @@
 #include "kivlib/core/SystemLibrary.h"
 #include "kivlib/start/KivLibStart.h"
 #include "quillmere/MainFrame.h"
+#include "quillmere/SingleInstance.h"
 
 namespace {
 
@@ -18,29 +19,13 @@ struct tagGDIPLUSSTARTUPINPUT {
 typedef int(WINAPI* GdiplusStartupFn)(ULONG_PTR*, const tagGDIPLUSSTARTUPINPUT*, void*);
 typedef void(WINAPI* GdiplusShutdownFn)(ULONG_PTR);
 
-// Sends 1126 to the first top-level window that carries the frame's property.
-void SignalRunningInstance() {
-  for (HWND window = ::GetWindow(::GetDesktopWindow(), GW_CHILD); window && ::IsWindow(window);
-       window = ::GetWindow(window, GW_HWNDNEXT)) {
-    if (::GetPropW(window, kMainFrameProperty)) {
-      ::SendMessageW(window, WM_SECONDSTART, 0, 0);
-      return;
-    }
-  }
-}
-
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, wchar_t*, int) {
   // Before anything could load a DLL by its name: none may come from the program's folder.
   KivLib::SecureDllSearch();
-  HANDLE semaphore = ::CreateSemaphoreW(nullptr, 1, 1, kSingleInstanceSemaphore);
+  HANDLE semaphore = ClaimSingleInstance();
   if (!semaphore) return 0;
-  if (::GetLastError() == ERROR_ALREADY_EXISTS) {
-    ::CloseHandle(semaphore);
-    SignalRunningInstance();
-    return 0;
-  }
   KivLib::StartKivLib();
   KivLib::CResourceManager::m_hInstance = instance;
   // The library finds AlphaBlend and its kin only in a loaded msimg32 and never loads it itself:

@@ -293,10 +293,12 @@ void CControlUI::SetNotifyOwner(const wchar_t* name) {
 
 namespace {
 
-CControlUI* ResolveOwner(CControlUI*& cached, const wchar_t* name, CPaintManager* manager) {
-  if (!cached && !CKivBaseClass::IsBufferEmpty(name) && manager && manager->GetRootControl())
-    cached = manager->FindControlFromNameHash(name);
-  return cached;
+// An owner named in the layout is looked up in the window's name map at each use, not kept: the
+// map forgets a control that goes, while a kept pointer would outlive it.
+CControlUI* ResolveOwner(CControlUI* given, const wchar_t* name, CPaintManager* manager) {
+  if (given) return given;
+  if (CKivBaseClass::IsBufferEmpty(name) || !manager || !manager->GetRootControl()) return nullptr;
+  return manager->FindControlFromNameHash(name);
 }
 
 }  // namespace

@@ -76,6 +76,10 @@ CResourceManager::CResourceManager()
 
 CResourceManager::~CResourceManager() {
   ForgetOwnedManager(this);
+  SetParentManager(nullptr);
+  for (int i = 0; i < m_aChildManagers.GetSize(); ++i)
+    static_cast<CResourceManager*>(m_aChildManagers.GetAt(i))->m_pParentManager = nullptr;
+  m_aChildManagers.Empty();
   ReleaseBuffer(&m_pstrResourcePath);
   ReleaseResources();
   RemoveAllTextTable();
@@ -180,7 +184,15 @@ void CResourceManager::SetParentManager(CResourceManager* parent) {
       if (link == this) return;
     }
   }
-  m_pParentManager = parent;
+  if (parent == m_pParentManager) return;
+  if (m_pParentManager) {
+    CKivPtrArray& siblings = m_pParentManager->m_aChildManagers;
+    const int index = siblings.Find(this);
+    if (index >= 0) siblings.Remove(index);
+  }
+  m_pParentManager = nullptr;
+  // A parent that cannot list this manager could not clear the link: no link then.
+  if (parent && parent->m_aChildManagers.Add(this)) m_pParentManager = parent;
 }
 
 CResourceManager* CResourceManager::GetParentManager() const { return m_pParentManager; }

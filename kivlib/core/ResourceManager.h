@@ -108,6 +108,8 @@ class CResourceManager : public CKivBaseClass, public IUICreater {
   // Null without an owner window.
   HWND GetOwnerHWND() const;
   // Refused, keeping the old parent, when the new one would close a cycle; null always clears.
+  // The parent keeps the managers that name it and clears their link when it goes, so that no
+  // lookup reads through a parent that is gone (a menu's manager outliving its owner window's).
   void SetParentManager(CResourceManager* parent);
   CResourceManager* GetParentManager() const;
   void EnableParentResource(bool enable);
@@ -198,9 +200,11 @@ class CResourceManager : public CKivBaseClass, public IUICreater {
   static int GetHttpData(const wchar_t* url, char*& data, unsigned long& size, int connectTimeout);
   // GetHttpData held to limits: a transfer that outlasts them or brings a larger body fails as a
   // transport error (4). While it runs, the calling thread still answers messages sent to its
-  // windows, so that a slow peer cannot hang a window's senders.
+  // windows, so that a slow peer cannot hang a window's senders. Another thread may end it early:
+  // once *cancel is not 0 it fails as a transport error too, before it starts or at libcurl's next
+  // progress call (about once a second while the peer sends nothing).
   static int GetHttpDataWithin(const wchar_t* url, char*& data, unsigned long& size, int connectTimeout,
-                               const tagWEBLIMITS& limits);
+                               const tagWEBLIMITS& limits, const volatile LONG* cancel = nullptr);
   // A form POST of the tagUINAMEVALUE pairs that have both a name and a value; a GET without any.
   static int PostHttpData(const wchar_t* url, const CKivPtrArray& pairs, char*& data, unsigned long& size,
                           int connectTimeout);
@@ -485,6 +489,8 @@ class CResourceManager : public CKivBaseClass, public IUICreater {
   CKivWnd* m_pOwner;
   CPanelUI* m_pLocalOwner;
   CResourceManager* m_pParentManager;
+  // The managers whose parent this one is.
+  CKivPtrArray m_aChildManagers;
 };
 
 }  // namespace KivLib

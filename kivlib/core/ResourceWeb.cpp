@@ -174,6 +174,14 @@ CKivString FormBody(const CKivPtrArray& pairs) {
 
 // ---- one easy handle ----
 
+// libcurl's progress call on a transfer that another thread may cancel: non-zero ends the transfer
+// with CURLE_ABORTED_BY_CALLBACK, which callers take for a transport error.
+int StopWhenCancelled(void* cancel, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  return *static_cast<const volatile LONG*>(cancel) != 0 ? 1 : 0;
+}
+
+bool IsCancelled(const volatile LONG* cancel) { return cancel && *cancel != 0; }
+
 struct WebRequest {
   const char* url = nullptr;
   bool setConnectTimeout = false;
@@ -188,6 +196,9 @@ struct WebRequest {
   bool formHeader = false;
   // Null leaves the transfer unbounded but for the stall rule.
   const tagWEBLIMITS* limits = nullptr;
+  // Set by another thread to end the transfer; it takes libcurl's progress call, so a request
+  // never has both this and a progress function.
+  const volatile LONG* cancel = nullptr;
 };
 
 class EasyTransfer {
@@ -219,6 +230,13 @@ class EasyTransfer {
       curl_easy_setopt(curl_, CURLOPT_PROGRESSFUNCTION, request.progressFunc);
 #pragma GCC diagnostic pop
       curl_easy_setopt(curl_, CURLOPT_PROGRESSDATA, request.progressData);
+    } else if (request.cancel) {
+      // libcurl makes this call while it waits as well as while data flows, about once a second
+      // at the slowest, so a cancel ends even a transfer whose peer never answers.
+      curl_easy_setopt(curl_, CURLOPT_NOPROGRESS, 0L);
+      curl_easy_setopt(curl_, CURLOPT_XFERINFOFUNCTION, StopWhenCancelled);
+      curl_easy_setopt(curl_, CURLOPT_XFERINFODATA,
+                       const_cast<void*>(static_cast<const volatile void*>(request.cancel)));
     }
     if (request.formHeader) {
       headers_ = curl_slist_append(nullptr, kFormHeader);
@@ -296,11 +314,13 @@ bool FetchInto(const WebRequest& request, CollectedBody& body, BYTE*& data, DWOR
 }
 
 // GetHttpData, GetHttpDataWithin and PostHttpData; a null form sends a GET, null limits leave the
-// transfer unbounded.
+// transfer unbounded, and a null cancel flag lets it run its course.
 int ExchangeHttpData(const wchar_t* url, const wchar_t* form, char*& data, unsigned long& size,
-                     int connectTimeout, const tagWEBLIMITS* limits = nullptr) {
+                     int connectTimeout, const tagWEBLIMITS* limits = nullptr,
+                     const volatile LONG* cancel = nullptr) {
   const AnsiText address(url);
   if (!address.Get()) return 1;
+  if (IsCancelled(cancel)) return 4;
   const AnsiText fields(form);
   CollectedBody body;
   WebRequest request;
@@ -310,6 +330,7 @@ int ExchangeHttpData(const wchar_t* url, const wchar_t* form, char*& data, unsig
   request.postFields = fields.Get();
   request.writeData = static_cast<BodyCollector*>(&body);
   request.formHeader = true;
+  request.cancel = cancel;
   CappedCollector capped = {&body, limits ? limits->dwMaxBytes : 0};
   if (limits) {
     request.limits = limits;
@@ -506,8 +527,9 @@ int CResourceManager::GetHttpData(const wchar_t* url, char*& data, unsigned long
 }
 
 int CResourceManager::GetHttpDataWithin(const wchar_t* url, char*& data, unsigned long& size,
-                                        int connectTimeout, const tagWEBLIMITS& limits) {
-  return ExchangeHttpData(url, nullptr, data, size, connectTimeout, &limits);
+                                        int connectTimeout, const tagWEBLIMITS& limits,
+                                        const volatile LONG* cancel) {
+  return ExchangeHttpData(url, nullptr, data, size, connectTimeout, &limits, cancel);
 }
 
 int CResourceManager::PostHttpData(const wchar_t* url, const CKivPtrArray& pairs, char*& data,

@@ -5,6 +5,7 @@
 #include <cwchar>
 
 #include "kivlib/core/SystemLibrary.h"
+#include "kivlib/core/SystemMessageBox.h"
 #include "kivlib/edit/EditBoxUI.h"
 #include "kivlib/edit/FileUI.h"
 #include "kivlib/window/KivWnd.h"
@@ -38,9 +39,13 @@ int CALLBACK PreselectFolder(HWND dialog, UINT message, LPARAM, LPARAM data) {
 
 }  // namespace
 
+// A dialog disables the top-level window of its owner while it is open. For a window embedded in
+// another program's (the desktop's list view) that is the other program's window, which would take
+// no input until the dialog is answered: such a dialog has no owner.
 HWND CFileUI::DialogOwner() const {
   CKivWnd* owner = m_pManager ? m_pManager->GetOwner() : nullptr;
-  return owner ? owner->GetHWND() : nullptr;
+  const HWND window = owner ? owner->GetHWND() : nullptr;
+  return window && IsWindowOfThisProcess(::GetAncestor(window, GA_ROOT)) ? window : nullptr;
 }
 
 void CFileUI::OfferedName(CKivString& name, CKivString& extension) const {

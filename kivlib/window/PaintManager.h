@@ -106,6 +106,8 @@ class CPaintManager : public CKivBaseClass {
   CKivWnd* GetOwner() const { return m_pOwner; }
   HWND GetPaintWindow() const;
   CControlUI* GetRootControl() const;
+  // Refused when it would close a cycle. The parent keeps the managers that name it and clears
+  // their link when it goes, as resource managers do.
   void SetParentManager(CPaintManager* manager);
   CPaintManager* GetParentManager() const { return m_pParentManager; }
   bool InitClientControlUI();
@@ -481,6 +483,8 @@ class CPaintManager : public CKivBaseClass {
   CPaintManager* m_pParentManager;
   CKivWnd* m_pOwner;
   CCaretUI* m_pCaret;
+  // The managers whose parent this one is.
+  CKivPtrArray m_aChildManagers;
 };
 
 }  // namespace KivLib

@@ -80,10 +80,15 @@ void CPaintManager::ClearObjects(CControlUI* control) {
     tagUINOTIFY* notify = static_cast<tagUINOTIFY*>(m_aPostedNotifications.GetAt(i));
     if (notify && notify->sender == control) notify->sender = nullptr;
   }
+  // A panel being resized draws its frame in the post-paint pass until the release.
+  RemovePostPaint(control);
   const int animated = m_aAniControls.Find(control);
   if (animated >= 0) KillAniTimer(control);
   // The next paint with the caret shown would read the dead owner's rectangle.
   if (m_pCaret) m_pCaret->ForgetOwner(control);
+  // A tip left up would show the text of a control that is no more, and would take a control made
+  // later at the same address for the one it was shown for.
+  if (IsToolTipOwner(control)) CloseToolTip();
 }
 
 // ---- searches ----

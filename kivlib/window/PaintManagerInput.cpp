@@ -343,11 +343,14 @@ void CPaintManager::OnContextMenuMessage(WPARAM wParam, LPARAM lParam) {
   CControlUI* pressed = m_pEventClick;
   if (!pressed) return;
   ::ReleaseCapture();
+  // As with the button-up, the press ends first: the control's answer (a menu, a dialog, a box)
+  // runs a loop in which a close may give the still pressed control a button-up, and a press
+  // made in that loop must not be cleared when the answer returns.
+  m_bMouseCapture = false;
+  m_pEventClick = nullptr;
   tagUIEVENT event = MakeEvent(UIEVENT_CONTEXTMENU, pressed, point, LOWORD(wParam));
   event.lParam = reinterpret_cast<LPARAM>(pressed);
   pressed->Event(event);
-  m_bMouseCapture = false;
-  m_pEventClick = nullptr;
 }
 
 void CPaintManager::OnMouseWheelMessage(WPARAM wParam, LPARAM lParam) {

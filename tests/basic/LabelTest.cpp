@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cwchar>
+#include <memory>
 #include <string>
 
 #include "basic/ButtonTestSupport.h"
@@ -182,4 +183,24 @@ TEST(BasicFactory, MakesTheBasicControlsByNameAndId) {
     EXPECT_TRUE(manager.DeleteControlUI(byName));
     EXPECT_TRUE(manager.DeleteControlUI(byId));
   }
+}
+
+// A window whose resource manager falls back on another window's (a menu on its owner's) outlives
+// that window: its labels go on drawing, with a font of their own window's, and nothing reads the
+// manager that went.
+TEST_F(ControlWindowTest, ALabelDrawsAfterTheWindowItsResourcesFellBackOnHasGone) {
+  auto owner = std::make_unique<kivtest::TestWindow>();
+  ASSERT_TRUE(owner->Open());
+  ASSERT_TRUE(owner->GetResourceManager()->SetDefaultFont(L"font='Arial' size='15'"));
+  window.SetParentResourceManager(owner->GetResourceManager());
+  auto* label = Place(new CLabelUI, RECT{0, 0, 120, 40});
+  label->SetText(L"Kiv");
+  ASSERT_EQ(owner->GetResourceManager()->GetDefaultFont(), window.GetResourceManager()->GetDefaultFont());
+
+  owner.reset();
+  EXPECT_EQ(nullptr, window.GetResourceManager()->GetParentManager());
+  kivtest::TextSurface surface(120, 40);
+  label->Paint(&surface, RECT{0, 0, 120, 40}, true, nullptr);
+  const RECT ink = surface.Ink();
+  EXPECT_LT(ink.left, ink.right);
 }

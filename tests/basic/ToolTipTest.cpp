@@ -198,6 +198,22 @@ TEST_F(ToolTipTest, APressHidesTheTipUntilTheRelease) {
   EXPECT_EQ(ToolTipCodes().size(), 4u);
 }
 
+// A tip shown for a control that goes (a layout remade under the pointer) does not stay up with
+// the text of a control that is no more, nor take the control made next at the same address for
+// the one it was shown for: it goes with its control.
+TEST_F(ToolTipTest, ATipGoesWithTheControlItWasShownFor) {
+  CLabelUI* label = Tipped(L"提示");
+  Hover();
+  ASSERT_TRUE(Shown());
+  CLabelUI* other = Tipped(L"别的", RECT{100, 10, 150, 40});
+  ASSERT_TRUE(root->Remove(other, true));
+  EXPECT_TRUE(Shown()) << "a control the tip was not shown for";
+  ASSERT_TRUE(root->Remove(label, true));
+  EXPECT_FALSE(Shown());
+  kivtest::PumpMessages();
+  EXPECT_EQ(nullptr, Manager()->GetToolTip());
+}
+
 TEST_F(ToolTipTest, TheWindowIsKeptWhileTheTemplateMatches) {
   CLabelUI* lower = Tipped(L"a", RECT{10, 10, 40, 40});
   CLabelUI* upper = Tipped(L"b", RECT{50, 10, 80, 40});

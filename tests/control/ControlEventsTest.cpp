@@ -185,6 +185,31 @@ using ControlPopup = WindowedFixture;
 
 }  // namespace
 
+// Owners named in the layout are found in the window's name map. When the named control goes and
+// the control that named it stays, its notifications and the mouse events it passes on go where
+// they would without an owner, never to the control that went.
+TEST_F(ControlNotify, AnOwnerNamedInTheLayoutIsNotAskedOnceItHasGone) {
+  control->SetNotifyOwner(L"owner");
+  control->SetEventOwner(L"owner");
+  ASSERT_EQ(owner, control->GetNotifyOwner());
+  ASSERT_EQ(owner, control->GetEventOwner());
+  owner->OnUINotify += AnswerTrue;
+  window->notifications.clear();
+  control->Notify(70, 1, 2);
+  EXPECT_EQ(0u, window->notifications.size()) << "the owner took it";
+
+  root->Destroy(owner);
+  owner = nullptr;
+  EXPECT_EQ(nullptr, control->GetNotifyOwner());
+  EXPECT_EQ(nullptr, control->GetEventOwner());
+  window->notifications.clear();
+  control->Notify(70, 1, 2);
+  EXPECT_EQ(1u, window->notifications.size());
+  control->EnableMouse(false);
+  tagUIEVENT move = MakeEvent(UIEVENT_MOUSEMOVE, control, POINT{15, 25});
+  control->Event(move);
+}
+
 TEST_F(ControlNotify, ANotificationTheOwnerTakesNeverReachesTheWindow) {
   struct Case {
     bool (*ownerDelegate)(void*);

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "kivlib/core/KivFont.h"
 #include "kivlib/core/ResourceManager.h"
 #include "ResourceTestSupport.h"
 
 #include <cstring>
+#include <new>
 #include <string>
 
 namespace {
@@ -13,6 +15,12 @@ using KivLib::CResourceManager;
 using kivtest::ScratchFolder;
 
 std::wstring Str(const CKivString& text) { return text.GetData(); }
+
+// Ends a manager made with new and gives its memory back to the heap, as delete would.
+void Free(CResourceManager* manager) {
+  manager->~CResourceManager();
+  ::operator delete(manager);
+}
 
 // The application-wide statics are shared by every test; each test leaves them as it found them.
 class ResourceManagerTest : public testing::Test {
@@ -177,6 +185,55 @@ TEST_F(ResourceManagerTest, ChildFallsBackOnParentOnlyWithTheFlag) {
   EXPECT_EQ(nullptr, child.GetResourceDll());
   EXPECT_EQ(nullptr, child.GetResourceZipFile());
   EXPECT_EQ(CResourceManager::RESOURCE_TYPE_FOLDER, child.GetResourceType());
+}
+
+// A manager that goes leaves no manager naming it as parent: the lookups that would have gone
+// up the chain into it (the default font a label draws with, an image, the resource path) end at
+// the manager that is left, which then answers alone.
+TEST_F(ResourceManagerTest, AParentThatGoesLeavesItsChildrenWithoutIt) {
+  CResourceManager::SetApplicationResourcePath(L"C:\\app\\");
+  auto* grandparent = new CResourceManager;
+  auto* parent = new CResourceManager;
+  parent->SetParentManager(grandparent);
+  parent->SetResourcePath(L"D:\\res\\");
+  ASSERT_TRUE(parent->SetDefaultFont(L"font='Arial' size='15'"));
+  ASSERT_NE(nullptr, parent->AddImage(L"bk"));
+  CResourceManager child, sibling;
+  child.SetParentManager(parent);
+  sibling.SetParentManager(parent);
+  ASSERT_EQ(parent->GetDefaultFont(), child.GetDefaultFont());
+
+  Free(parent);
+  for (CResourceManager* left : {&child, &sibling}) {
+    EXPECT_EQ(nullptr, left->GetParentManager());
+    EXPECT_EQ(nullptr, left->GetImage(L"bk", true));
+    EXPECT_EQ(L"C:\\app\\", Str(left->GetResourcePath()));
+    // A font of its own, made from the system's, not the one the parent had.
+    KivLib::CKivFont* font = left->GetDefaultFont();
+    ASSERT_NE(nullptr, font);
+    EXPECT_NE(15, font->GetFontSize());
+  }
+  // The grandparent forgot the parent that went: going in its turn it writes into no freed block.
+  EXPECT_EQ(0, KivLib::ResourceManagerInspector::ChildManagers(*grandparent));
+  Free(grandparent);
+}
+
+// A child that goes, or that takes another parent, is no longer the parent's to clear: the
+// parent's end writes nothing into the child's old memory and leaves the new link alone.
+TEST_F(ResourceManagerTest, AParentForgetsChildrenThatWentOrMoved) {
+  auto* first = new CResourceManager;
+  CResourceManager second, moved;
+  moved.SetParentManager(first);
+  moved.SetParentManager(&second);
+  alignas(CResourceManager) unsigned char place[sizeof(CResourceManager)];
+  auto* gone = new (place) CResourceManager;
+  gone->SetParentManager(first);
+  gone->~CResourceManager();
+  std::memset(place, 0xA5, sizeof place);
+
+  Free(first);
+  EXPECT_EQ(&second, moved.GetParentManager());
+  for (unsigned char byte : place) ASSERT_EQ(0xA5, byte) << "the parent wrote into a child that went";
 }
 
 TEST_F(ResourceManagerTest, ResourceTypeIsDllThenZipThenFolder) {

@@ -24,6 +24,7 @@ struct ResourceManagerInspector {
     return CResourceManager::ResolveParentSteps(path);
   }
   static int OpenZipHandles() { return CResourceManager::CountOpenZipHandles(); }
+  static int ChildManagers(const CResourceManager& parent) { return parent.m_aChildManagers.GetSize(); }
   static bool NamesDosDevice(const wchar_t* path) { return CResourceManager::NamesDosDevice(path); }
 
   using BodyReallocFunc = CResourceManager::BodyReallocFunc;

@@ -649,6 +649,44 @@ TEST(ResourceWebBounds, CallerAnswersSentMessagesWhileItWaits) {
   Inspector::ReleaseWebBody(data);
 }
 
+// Another thread cancels a transfer whose peer took the request and answers nothing: the call
+// returns while the peer still holds the connection, long before the transfer's own limit or the
+// peer's end; a transfer cancelled before it starts never connects.
+TEST(ResourceWebBounds, CancelledTransferEndsWhileThePeerIsSilent) {
+  TestHttpServer server(200000);
+  ASSERT_TRUE(server.IsListening());
+  HttpReply silent;
+  // Longer than any wait of the tests; the server's end cuts it short.
+  silent.stallMs = 90000;
+  server.Answer("/silent", silent);
+  volatile LONG cancel = 0;
+  std::thread canceller([&] {
+    for (const DWORD start = GetTickCount();
+         server.Requests().empty() && GetTickCount() - start < kivtest::kEventWaitMs;)
+      Sleep(10);
+    InterlockedExchange(&cancel, 1);
+  });
+  char* data = nullptr;
+  unsigned long size = 0;
+  const KivLib::tagWEBLIMITS limits = {120, 64 * 1024};
+  // Nor does the rule for a peer that stops sending end it first.
+  const long defaultStall = Inspector::SetWebStallSeconds(300);
+  const DWORD start = GetTickCount();
+  EXPECT_EQ(
+      4, CResourceManager::GetHttpDataWithin(server.Url("/silent").c_str(), data, size, 3, limits, &cancel));
+  // Only a transfer that went on after the cancel takes this long: it ends with the peer's stall.
+  EXPECT_LT(GetTickCount() - start, kivtest::kEventWaitMs);
+  Inspector::SetWebStallSeconds(defaultStall);
+  EXPECT_EQ(0, server.Answered());
+  canceller.join();
+  EXPECT_EQ(1u, server.Requests().size());
+  EXPECT_EQ(nullptr, data);
+
+  EXPECT_EQ(
+      4, CResourceManager::GetHttpDataWithin(server.Url("/silent").c_str(), data, size, 3, limits, &cancel));
+  EXPECT_EQ(1, server.Connections());
+}
+
 TEST(ResourceWebBounds, BodyPastTheSizeLimitFailsWhetherAnnouncedOrNot) {
   constexpr unsigned long kLimit = 64 * 1024;
   TestHttpServer server(30000);

@@ -29,6 +29,12 @@ TEST(SystemLibrary, ADelayedDllMissingFromTheSystemFolderIsNeverSearchedFor) {
   kivtest::ScratchFolder folder;
   ASSERT_TRUE(::CopyFileW(PlantedDll().c_str(), (folder / L"kivplanted.dll").c_str(), FALSE));
   ASSERT_TRUE(::SetDllDirectoryW(folder.Path().c_str()));
+  // The control: a load by the bare name finds the plant through the DLL directory, so a hook that
+  // left the record naming it bare would load it below.
+  HMODULE control = ::LoadLibraryW(L"kivplanted.dll");
+  ASSERT_TRUE(control);
+  ::FreeLibrary(control);
+  ASSERT_TRUE(::DeleteFileW((folder / L"planted-ran").c_str()));
   struct Case {
     const char* dll;
     bool loads;

@@ -17,7 +17,9 @@
 #include "kivlib/edit/FileUI.h"
 #include "support/DialogWatch.h"
 #include "support/EventWait.h"
+#include "support/ForeignDesktop.h"
 #include "support/TestText.h"
+#include "window/KivWndTestSupport.h"
 
 using namespace KivLib;
 using kivtest::Text;
@@ -61,6 +63,12 @@ class DialogAnswer {
     EXPECT_EQ(preselected_, shownFirst_) << "the folder the dialog showed selected before the pick";
   }
 
+  // A window whose input the open dialog must leave alone; looked at while the dialog is open.
+  void Watch(HWND window) { watched_ = window; }
+  bool WatchedEnabled() const { return watchedEnabled_; }
+  // The dialog's owner window while it was open.
+  HWND Owner() const { return owner_; }
+
  private:
   void Run() {
     if (::WaitForSingleObject(shown_, kivtest::kEventWaitMs) != WAIT_OBJECT_0) return;
@@ -70,6 +78,8 @@ class DialogAnswer {
     // message to the dialog-box filter.
     ::PostMessageW(dialog, WM_NULL, kLoopMark, kLoopMark);
     if (::WaitForSingleObject(inLoop_, kivtest::kEventWaitMs) != WAIT_OBJECT_0) return;
+    owner_ = ::GetWindow(dialog, GW_OWNER);
+    if (const HWND watched = watched_) watchedEnabled_ = ::IsWindowEnabled(watched) != FALSE;
     HWND field = ::GetDlgItem(dialog, 0x47C);
     if (!field) field = ::GetDlgItem(dialog, 0x480);
     if (!field) {
@@ -136,6 +146,9 @@ class DialogAnswer {
   std::wstring preselected_;
   std::wstring shownFirst_;
   std::wstring shownAfter_;
+  std::atomic<HWND> watched_{nullptr};
+  std::atomic<bool> watchedEnabled_{false};
+  std::atomic<HWND> owner_{nullptr};
   std::atomic<bool> answered_{false};
   std::atomic<bool> held_{false};
   // Only the folder dialog has a folder to select.
@@ -262,6 +275,52 @@ TEST_F(FileDialogs, FolderModelReturnsTheFolderChosenInTheDialog) {
   ::OleUninitialize();
   EXPECT_EQ(g_codes, (std::vector<UINT>{800, 802}));
   EXPECT_EQ(Text(file.GetText()), chosen);
+}
+
+// Embedded in the desktop's list view, the picker's window has another program's windows above
+// it. A file dialog disables the top-level window of its owner while it is open, so the desktop
+// would take no input until the dialog is answered: opened by a click on the picker's button,
+// each of the three dialogs has no owner of another program and leaves the desktop enabled.
+TEST(FileDialogOwner, ThePickerOfAnEmbeddedWindowLeavesTheDesktopAlone) {
+  kivtest::ForeignDesktop desktop;
+  const HWND list = desktop.Window("listview"), progman = desktop.Window("progman");
+  ASSERT_NE(nullptr, list);
+  ASSERT_NE(nullptr, progman);
+  ASSERT_TRUE(SUCCEEDED(::OleInitialize(nullptr)));
+  for (const BYTE model : {UIFILE_OPENFILE, UIFILE_SAVEFILE, UIFILE_FOLDER}) {
+    SCOPED_TRACE(int(model));
+    auto* root = new CPanelUI;
+    auto* file = new CFileUI;
+    file->SetModel(model);
+    root->Add(file);
+    kivtest::TestWindow window(root);
+    ASSERT_TRUE(window.Open());
+    const HWND hwnd = window.GetHWND();
+    ::SetWindowLongPtrW(hwnd, GWL_STYLE, (::GetWindowLongPtrW(hwnd, GWL_STYLE) & ~WS_POPUP) | WS_CHILD);
+    ::SetParent(hwnd, list);
+    ::SetWindowPos(hwnd, nullptr, 0, 0, 200, 100, SWP_NOMOVE | SWP_NOZORDER | SWP_SHOWWINDOW);
+    root->SetRect({0, 0, 200, 30});
+    const RECT button = file->GetFileSelButton()->GetRect();
+    ASSERT_LT(button.left, button.right);
+    const LPARAM at = MAKELPARAM((button.left + button.right) / 2, (button.top + button.bottom) / 2);
+    {
+      DialogAnswer answer(L"", IDCANCEL);
+      answer.Watch(progman);
+      ::SendMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, at);
+      ::SendMessageW(hwnd, WM_LBUTTONUP, 0, at);
+      // The dialog has been answered once the click returns; the helper looked before that.
+      EXPECT_TRUE(answer.WatchedEnabled()) << "the desktop was disabled while the dialog was open";
+      if (const HWND owner = answer.Owner()) {
+        DWORD process = 0;
+        ::GetWindowThreadProcessId(owner, &process);
+        EXPECT_EQ(::GetCurrentProcessId(), process) << "the dialog's owner is another program's";
+      }
+    }
+    EXPECT_TRUE(::IsWindowEnabled(progman));
+    ::SetWindowLongPtrW(hwnd, GWL_STYLE, (::GetWindowLongPtrW(hwnd, GWL_STYLE) & ~WS_CHILD) | WS_POPUP);
+    ::SetParent(hwnd, nullptr);
+  }
+  ::OleUninitialize();
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 """Quillmere's desktop calendar window end to end under 64-bit Wine: its class, caption, styles and
 place in each display mode, calendar.ini and config.ini after exit, the mouse modes, Windows 10
 translucency, the second start, a window that goes without the frame asking, and a WM_CLOSE from
-outside, which ends the program as its exit does."""
+outside, which ends the program as its exit does, and the end of the session, after which Windows
+may end the process at once."""
 import os
 import sys
 
@@ -217,26 +218,69 @@ def test_window_gone_without_the_frame():
 
 
 
+def calendar_made_topmost(what):
+    """Starts the program with a calendar in normal mode at 10,20 and makes it topmost over the port: a
+    mode chosen since the start, which every way out must save. The process, or None when that
+    failed (the process is then ended)."""
+    process, window = start_calendar(config(zorder=0), b"[window]\r\npos=10,20\r\n")
+    listening = window is not None and wait_listening(PORT)
+    if not check(listening, f"{what}: one visible calendar window, its port listening", saw=desktop):
+        stop(process, 1)
+        return None
+    check_reply(get(PORT, "/calendar?cmd=traymenu&mid=11112", "127.0.0.1"), HEAD, "topmost is asked for")
+    topmost = wait_until(lambda: any(w["visible"] == "1" and exstyle(w) & EXSTYLE_TOPMOST for w in windows())
+                         and len(windows()) == 1, every=0.2)
+    check(topmost, f"{what}: the calendar window comes back topmost", saw=desktop)
+    return process
+
+
 def test_closed_from_outside():
     print("== a WM_CLOSE from outside (taskkill without /f) to the frame or to the calendar window")
     for target in ("QuillmereWnd", CALENDAR):
         new_case()
-        process, window = start_calendar(config(zorder=0), b"[window]\r\npos=10,20\r\n")
-        listening = window is not None and wait_listening(PORT)
-        if not check(listening, f"{target}: one visible calendar window, its port listening", saw=desktop):
-            stop(process, 1)
+        process = calendar_made_topmost(target)
+        if process is None:
             continue
-        # The mode chosen since the start is what the close must save.
-        check_reply(get(PORT, "/calendar?cmd=traymenu&mid=11112", "127.0.0.1"), HEAD, "topmost is asked for")
-        topmost = wait_until(lambda: any(w["visible"] == "1" and exstyle(w) & EXSTYLE_TOPMOST for w in windows())
-                             and len(windows()) == 1, every=0.2)
-        check(topmost, f"{target}: the calendar window comes back topmost", saw=desktop)
         check(probe("post", target, "16")[0] == 0, f"WM_CLOSE is posted to {target} from outside")
         check_ends(process, f"{target}: the program ends with code 0")
         check(b"zorder=1\r\n" in read(CONFIG_INI), f"{target}: zorder=1 is saved",
               saw=lambda: read(CONFIG_INI).decode("utf-8", "replace"))
         check(b"mouse=0\r\n" in read(CALENDAR_INI), f"{target}: calendar.ini is written")
         check(windows() == [] and windows("QuillmereWnd") == [], f"{target}: no window is left", saw=desktop)
+
+
+WM_CALENDARMENUCOMMAND, IDM_ABOUT = "1137", "11003"
+TRAY_ICON_ID = "107"
+
+
+def test_session_end():
+    print("== the end of the session, the process ended as soon as WM_ENDSESSION returns")
+    # Under a dialog the exit itself waits for the dialog, so only what WM_ENDSESSION does at once
+    # is done when the process ends.
+    for under_dialog in (False, True):
+        new_case()
+        what = "under the about box" if under_dialog else "with no dialog"
+        process = calendar_made_topmost(what)
+        if process is None:
+            continue
+        # And a place that no earlier write of calendar.ini holds.
+        moved = probe("move", CALENDAR, "123", "45")[0] == 0
+        check(moved and wait_until(lambda: [rect(w)[:2] for w in windows()] == [[123, 45]]),
+              f"{what}: the calendar window is moved to 123,45", saw=desktop)
+        if under_dialog:
+            check(probe("post", "QuillmereWnd", WM_CALENDARMENUCOMMAND, IDM_ABOUT)[0] == 0, "关于 is chosen")
+            check(shown("KivDialog"), f"{what}: the about box is open", saw=desktop)
+        code, said = probe("endsession", "QuillmereWnd", TRAY_ICON_ID)
+        fields = dict(f.split("=", 1) for f in said.strip().split("\t") if "=" in f)
+        check(code == 0, f"{what}: the session ends and the process is ended right after", saw=said)
+        check(stop(process) is not None, f"{what}: the process has ended")
+        check(fields.get("query") == "1", f"{what}: WM_QUERYENDSESSION lets the session end", saw=said)
+        check(fields.get("icon") == "0", f"{what}: the tray icon was removed by then", saw=said)
+        check(b"zorder=1\r\n" in read(CONFIG_INI), f"{what}: config.ini holds zorder=1 by then",
+              saw=lambda: read(CONFIG_INI).decode("utf-8", "replace"))
+        saved = read(CALENDAR_INI)
+        check(b"pos=123,45\r\n" in saved and b"mouse=0\r\n" in saved,
+              f"{what}: calendar.ini holds the place by then", saw=repr(saved))
 
 
 def version_told():
@@ -280,4 +324,4 @@ def test_embedded():
 
 
 run([test_modes_and_config, test_place_mouse_and_calendar_ini, test_translucency, test_second_start,
-     test_window_gone_without_the_frame, test_closed_from_outside, test_embedded])
+     test_window_gone_without_the_frame, test_closed_from_outside, test_session_end, test_embedded])

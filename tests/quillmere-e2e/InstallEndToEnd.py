@@ -167,6 +167,19 @@ def report_as(version, keys=(SETUP_DEFAULTS, QUILLMERE_DEFAULTS)):
         reg_add(key, "/v", "Version", "/d", version)
 
 
+def version_reported_to(name):
+    """The Windows version ("major.minor") Wine reports to a program of the file name given, as the
+    probe says it under that name, started as setup is from a folder of its own."""
+    folder = tempfile.mkdtemp(prefix="setup-e2e-version-")
+    try:
+        copy = os.path.join(folder, name)
+        shutil.copy(PROBE, copy)
+        result = wine(copy, "version")
+        return printed(result.stdout).strip() if result.returncode == 0 else how_it_ended(result)
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+
+
 def xdotool(*args):
     return subprocess.run(["xdotool", *args], env=dict(os.environ), timeout=30).returncode == 0
 
@@ -357,6 +370,10 @@ def test_reinstall_with_setup_told_xp():
     what = "reinstall"
     # What a compatibility layer for setup's path, which any process of the user can set, does.
     report_as("winxp64", keys=(SETUP_DEFAULTS,))
+    # setup asks no version, so nothing it does shows that it was told XP; a program under its name
+    # shows that the setting took, or the install below would prove nothing.
+    told = version_reported_to("setup.exe")
+    check(told == "5.2", f"{what}: control: Wine reports Windows XP (5.2) to a program named setup.exe ({told})")
     if not check(os.path.isfile(os.path.join(INSTALL, "Quillmere.exe")), f"{what}: the first install is there"):
         return
     with open(os.path.join(INSTALL, "Quillmere.exe"), "ab") as program:

@@ -12,6 +12,8 @@ from e2e_support import *  # noqa: E402,F403
 BROWSER_REFUSED = b"HTTP/1.1 403 Forbidden\r\n\r\n {\"error\":\"1:cmd invalidate\"}"
 # A msimg32.dll that leaves the file planted-ran beside itself when it runs (tests/support/planted).
 PLANTED_MSIMG32 = os.path.join(BUILD, "tests", "planted", "msimg32.dll")
+# Loads msimg32 by its bare name and ends: beside the plant, the plant's control.
+PLANTED_LOADER = os.path.join(BUILD, "tests", "planted", "loads-msimg32.exe")
 
 
 def test_start_up_and_replies():
@@ -127,6 +129,38 @@ def test_single_instance_without_window():
     holder.wait(timeout=10)
 
 
+def read_line(process, bound=BOUND):
+    """The next line the process prints, stripped, or b"" when none comes within the bound."""
+    if not select.select([process.stdout], [], [], wait_bound(bound))[0]:
+        return b""
+    return process.stdout.readline().strip()
+
+
+def test_start_while_the_instance_ends():
+    print("== a start that meets an instance whose exit has begun waits for its end, then runs")
+    port = free_port()
+    lay_out_program(b"[port]\r\nmain=%d\r\n[app]\r\nautorun=false\r\n[quillmere]\r\nenable=false\r\n" % port)
+    # A stand-in instance whose exit begins as the start's 1126 reaches it, as a real one's may when
+    # it was told to exit a moment before: it marks itself ending, says it did not take the start,
+    # and ends only when the test lets it, after it has printed that it got the message.
+    first = subprocess.Popen([WINE64, PROBE, "instance", "d_Izazivi_Revadura_Vovizi",
+                              "d_Izazivi_Revadura_Vovizi_Ending"], env=ENV, stdin=subprocess.PIPE,
+                             stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    started.append(first)
+    if not check(read_line(first) == b"ready", "the stand-in holds the semaphore and shows its window"):
+        return
+    second = start()
+    check(read_line(first) == b"1126", "the start signals the instance", saw=lambda: exit_of(second))
+    first.stdin.write(b"end\n")
+    first.stdin.flush()
+    check(stop(first) == 0, "the stand-in ends")
+    check(wait_until(lambda: second.poll() is not None or listens(port)), "the start has ended or listens")
+    if check(second.poll() is None and listens(port), "the start runs once the instance has ended",
+             saw=lambda: exit_of(second)):
+        check_reply(get(port, "/system?cmd=exit", "127.0.0.1"), HEAD, "exit answered")
+        check_ends(second, "and ends with code 0 on exit")
+
+
 def test_copy_outside_drive_c():
     print("== a copy outside drive C: ignores the per-user config.ini")
     own_port, user_port = free_port(), free_port()
@@ -150,17 +184,26 @@ def test_planted_msimg32_never_runs():
     print("== a msimg32.dll planted beside the program")
     # Windows looks for a DLL that is no known DLL of the system beside the program first; Wine is
     # told to do the same for msimg32 (native before its own), so a planted one would be the one
-    # that runs. The program loads msimg32 before its frame makes the calendar window, so once
-    # that window is shown the load is behind it.
+    # that runs. A program that loads msimg32 by its bare name, started the same way from the same
+    # folder, shows that it does: without its mark the check on Quillmere would show nothing. The
+    # program loads msimg32 before its frame makes the calendar window, so once that window is
+    # shown the load is behind it.
     port = free_port()
     folder = tempfile.mkdtemp(prefix="quillmere-e2e-")
     try:
         lay_out_program(normal_calendar_config(port), folder)
         shutil.copy(PLANTED_MSIMG32, folder)
+        shutil.copy(PLANTED_LOADER, folder)
+        mark = os.path.join(folder, "planted-ran")
         env = dict(ENV, WINEDLLOVERRIDES=ENV.get("WINEDLLOVERRIDES", "") + ";msimg32=n,b")
+        control = start_program(os.path.join(folder, os.path.basename(PLANTED_LOADER)), env=env)
+        check_ends(control, "control: a program loading msimg32 by its bare name ends with code 0")
+        if not check(os.path.exists(mark), "control: that program ran the planted msimg32.dll"):
+            return
+        os.remove(mark)
         process = start_program(os.path.join(folder, "Quillmere.exe"), env=env)
         check(shown("zAdidivaDediravaDaz"), "the calendar window is shown", saw=desktop)
-        check(not os.path.exists(os.path.join(folder, "planted-ran")), "the planted msimg32.dll never ran")
+        check(not os.path.exists(mark), "the planted msimg32.dll never ran in Quillmere")
         check(wait_listening(port), "listening", saw=lambda: exit_of(process))
         check_reply(get(port, "/system?cmd=exit", "127.0.0.1"), HEAD, "exit is answered")
         check_ends(process, "the program ends with code 0")
@@ -251,4 +294,5 @@ def test_robustness():
 
 
 run([test_start_up_and_replies, test_settings_and_second_start, test_single_instance_without_window,
+     test_start_while_the_instance_ends,
      test_copy_outside_drive_c, test_planted_msimg32_never_runs, test_listener_failure, test_robustness])

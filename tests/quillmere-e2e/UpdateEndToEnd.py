@@ -228,6 +228,64 @@ def test_silent_check_against_a_trickling_service():
         service.stop()
 
 
+class SilentService(LoopbackService):
+    """An update service that takes each request and never answers it, holding the connection until
+    the program lets go: only the program's own bounds or its exit end the exchange."""
+
+    def __init__(self):
+        self.requests = 0
+        self.clients = []
+        super().__init__()
+
+    def handle(self, client):
+        if b"\r\n\r\n" in read_request_head(client):
+            self.requests += 1
+        self.clients.append(client)
+
+    def stop(self):
+        super().stop()
+        for client in self.clients:
+            client.close()
+
+
+# What the program could wait at exit for a fetch from a service that never answers, were its fetches
+# not cancelled: the exchange's own bound, six seconds. The check allows most of it, for a loaded
+# machine; a cancelled fetch ends within about a second.
+EXIT_ALLOWANCE = 5.0
+IDM_EXIT = "11000"
+
+
+def test_exit_while_the_service_never_answers():
+    print("== exit while the update service holds the check without an answer, and a start meanwhile")
+    for second_start in (False, True):
+        new_case()
+        what = "a start during the exit" if second_start else "the tray menu's 退出"
+        service = SilentService()
+        process = start_pointed_at(service.port)
+        if process is None:
+            service.stop()
+            return
+        check_reply(get(PORT, CHECK, "127.0.0.1"), HEAD, f"{what}: the silent check is answered")
+        check(wait_until(lambda: service.requests), f"{what}: the service holds the check's request")
+        begin = time.time()
+        if second_start:
+            # A close from outside, sent: once it returns the frame's exit has begun.
+            check(probe("send", "QuillmereWnd", WM_CLOSE)[0] == 0, f"{what}: WM_CLOSE is sent to the frame")
+            second = start()
+        else:
+            check(probe("post", "QuillmereWnd", WM_CALENDARMENUCOMMAND, IDM_EXIT)[0] == 0, f"{what}: 退出 is chosen")
+        ended = check_ends(process, f"{what}: the program ends with code 0")
+        took = time.time() - begin
+        check(ended and took < EXIT_ALLOWANCE, f"{what}: it ends well within the fetch's own bound ({took:.1f} s)")
+        if second_start:
+            # The start waited for the first to end; it runs now, on the same port.
+            check(wait_until(lambda: second.poll() is not None or listens(PORT)), f"{what}: the start has ended or listens")
+            if check(second.poll() is None and listens(PORT), f"{what}: the start then runs",
+                     saw=lambda: exit_of(second)):
+                end_program(second)
+        service.stop()
+
+
 def test_about_box_and_exit_during_the_dialog():
     print("== the about box, and exit while the update dialog is open")
     fake, process = start_with_fake("2017061902")
@@ -359,5 +417,6 @@ def test_skin_request_while_the_time_zone_dialog_is_open():
 
 
 run([test_silent_check_with_an_update, test_silent_check_without_an_update,
-     test_silent_check_against_a_trickling_service, test_about_box_and_exit_during_the_dialog,
+     test_silent_check_against_a_trickling_service, test_exit_while_the_service_never_answers,
+     test_about_box_and_exit_during_the_dialog,
      test_time_zone_dialog_from_the_clock_menu, test_skin_request_while_the_time_zone_dialog_is_open])

@@ -1,13 +1,16 @@
 // The end-to-end tests' eyes on the desktop: lists the windows of one class, top-level or not, or
 // every top-level window ("all", for a failure to say what it found instead); waits for a class
-// to appear, for a window of it to be shown or for it to vanish; posts a message to a window of a
+// to appear, for a window of it to be shown or for it to vanish; moves one; posts a message to a window of a
 // class, or sends one and waits until the window's thread has handled it ("sync" sends one that
 // does nothing); brings a window of a class to the foreground as a real click would; prints the
 // work area, the cursor position or the machine's IPv4 address; holds a named semaphore for a
-// given time; reads the footprint of a window's process and the texts of a test build's message
-// box; and prints the desktop folder and the target of a shortcut in it. One line per window, fields
-// separated by tabs; exit code 0 on success, 1 on a time-out or when no window matched, 2 on bad arguments.
-// "serve" runs these commands one per line of standard input.
+// given time, or stands in for a running instance whose exit begins when a second start signals
+// it; ends a window's session the way Windows does; reads the footprint of a window's process and
+// the texts of a test build's message box; prints the desktop folder and the target of a shortcut
+// in it; and prints the Windows version that Wine reports to it, which a copy under another
+// program's file name reports for that name. One line per window, fields separated by tabs; exit
+// code 0 on success, 1 on a time-out or when no window matched, 2 on bad arguments. "serve" runs
+// these commands one per line of standard input.
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -157,6 +160,93 @@ int PrintMessageTexts(HWND box) {
   return 0;
 }
 
+// Ends the session of a window's process as Windows does: WM_QUERYENDSESSION and WM_ENDSESSION
+// sent, and the process stopped the moment the second returns, before it runs anything more of its
+// own. While it is stopped the shell is asked whether the window's tray icon is still there (a
+// modification of it that changes nothing succeeds only for an icon the shell holds; Wine's shell
+// drops the icons of a window whose process has ended, so it is asked before the end), then the
+// process is ended. Prints "query=<result>\ticon=<0|1>".
+int EndSession(HWND window, UINT iconId) {
+  using SuspendProcessFn = LONG(WINAPI*)(HANDLE);
+  const auto suspend = reinterpret_cast<SuspendProcessFn>(
+      reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "NtSuspendProcess")));
+  DWORD processId = 0;
+  ::GetWindowThreadProcessId(window, &processId);
+  HANDLE process = ::OpenProcess(PROCESS_TERMINATE | PROCESS_SUSPEND_RESUME | SYNCHRONIZE, FALSE, processId);
+  if (!process || !suspend) return 1;
+  DWORD_PTR query = 0;
+  ::SendMessageTimeoutW(window, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_NORMAL, kSendWaitMs, &query);
+  DWORD_PTR ignored = 0;
+  const bool sent = ::SendMessageTimeoutW(window, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF, SMTO_NORMAL,
+                                          kSendWaitMs, &ignored) != 0;
+  const bool stopped = suspend(process) >= 0;
+  NOTIFYICONDATAW icon = {};
+  icon.cbSize = sizeof(icon);
+  icon.hWnd = window;
+  icon.uID = iconId;
+  const bool shown = ::Shell_NotifyIconW(NIM_MODIFY, &icon) != FALSE;
+  ::TerminateProcess(process, 1);
+  ::WaitForSingleObject(process, kSendWaitMs);
+  ::CloseHandle(process);
+  if (!sent || !stopped) return 1;
+  printf("query=%lld\ticon=%d\n", static_cast<long long>(query), shown ? 1 : 0);
+  return 0;
+}
+
+// A stand-in for a running instance: holds the semaphore and shows a hidden window with the
+// frame's property. The second start's message 1126 begins its exit, as it may for a real one that
+// was told to exit a moment before: it marks itself ending, prints "1126" and returns 0, the answer
+// of a frame that did not take the start. It ends at the line "end" or at the end of its input, in
+// a real instance's order: its window first, then the semaphore, the ending mark last.
+const wchar_t* g_endingMark = nullptr;
+HANDLE g_ending = nullptr;
+
+LRESULT CALLBACK StandInProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_USER + 102) {
+    if (!g_ending) g_ending = ::CreateMutexW(nullptr, TRUE, g_endingMark);
+    printf("1126\n");
+    fflush(stdout);
+    return 0;
+  }
+  if (message == WM_DESTROY) ::PostQuitMessage(0);
+  return ::DefWindowProcW(window, message, wParam, lParam);
+}
+
+DWORD WINAPI CloseAtTheEnd(void* window) {
+  char line[64];
+  while (fgets(line, sizeof(line), stdin) && strncmp(line, "end", 3) != 0) {
+  }
+  ::PostMessageW(static_cast<HWND>(window), WM_CLOSE, 0, 0);
+  return 0;
+}
+
+int StandInInstance(const wchar_t* semaphoreName, const wchar_t* endingMark) {
+  HANDLE semaphore = ::CreateSemaphoreW(nullptr, 1, 1, semaphoreName);
+  if (!semaphore || ::GetLastError() == ERROR_ALREADY_EXISTS) return 1;
+  g_endingMark = endingMark;
+  WNDCLASSW windowClass = {};
+  windowClass.lpfnWndProc = StandInProc;
+  windowClass.hInstance = ::GetModuleHandleW(nullptr);
+  windowClass.lpszClassName = L"QuillmereStandIn";
+  ::RegisterClassW(&windowClass);
+  HWND window = ::CreateWindowExW(WS_EX_TOOLWINDOW, windowClass.lpszClassName, L"", WS_POPUP, 0, 0, 1, 1,
+                                  nullptr, nullptr, windowClass.hInstance, nullptr);
+  if (!window) return 1;
+  ::SetPropW(window, L"Quillmere", reinterpret_cast<HANDLE>(1));
+  HANDLE reader = ::CreateThread(nullptr, 0, CloseAtTheEnd, window, 0, nullptr);
+  printf("ready\n");
+  fflush(stdout);
+  MSG message;
+  while (::GetMessageW(&message, nullptr, 0, 0) > 0) ::DispatchMessageW(&message);
+  ::CloseHandle(semaphore);
+  if (g_ending) {
+    ::ReleaseMutex(g_ending);
+    ::CloseHandle(g_ending);
+  }
+  if (reader) ::CloseHandle(reader);
+  return 0;
+}
+
 // "desktop=<folder>" and, for a shortcut file named in that folder, "target=<path>"; 1 when the
 // desktop folder or the shortcut cannot be read.
 int PrintShortcut(const wchar_t* linkName) {
@@ -223,6 +313,13 @@ int RunCommand(int argc, wchar_t** argv) {
     ::WSACleanup();
     return 0;
   }
+  if (argc >= 2 && wcscmp(argv[1], L"version") == 0) {
+    OSVERSIONINFOW version = {};
+    version.dwOSVersionInfoSize = sizeof(version);
+    if (!::GetVersionExW(&version)) return 1;
+    printf("%lu.%lu\n", version.dwMajorVersion, version.dwMinorVersion);
+    return 0;
+  }
   if (argc >= 2 && wcscmp(argv[1], L"cursor") == 0) {
     POINT cursor = {};
     ::GetCursorPos(&cursor);
@@ -245,6 +342,7 @@ int RunCommand(int argc, wchar_t** argv) {
     ::CloseHandle(semaphore);
     return 0;
   }
+  if (argc >= 4 && wcscmp(argv[1], L"instance") == 0) return StandInInstance(argv[2], argv[3]);
   if (argc < 3) return 2;
   const std::wstring command = argv[1];
   const wchar_t* className = argv[2];
@@ -319,6 +417,21 @@ int RunCommand(int argc, wchar_t** argv) {
     DWORD_PTR result = 0;
     return ::SendMessageTimeoutW(target, message, wParam, lParam, SMTO_NORMAL, kSendWaitMs, &result) ? 0 : 1;
   }
+  if (command == L"move" && argc >= 5) {
+    // As a drag would leave it: the window's top-left corner at x,y, its size and place in the
+    // z-order kept.
+    const std::vector<HWND> windows = WindowsOfClass(className);
+    const int x = static_cast<int>(wcstol(argv[3], nullptr, 10));
+    const int y = static_cast<int>(wcstol(argv[4], nullptr, 10));
+    return !windows.empty() &&
+                   ::SetWindowPos(windows[0], nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE)
+               ? 0
+               : 1;
+  }
+  if (command == L"endsession" && argc >= 4) {
+    const std::vector<HWND> windows = WindowsOfClass(className);
+    return windows.empty() ? 1 : EndSession(windows[0], static_cast<UINT>(wcstoul(argv[3], nullptr, 0)));
+  }
   if (command == L"sync") {
     // The work a test started on the thread of the class's first window has run its course.
     const std::vector<HWND> windows = WindowsOfClass(className);
@@ -351,7 +464,7 @@ int Serve(wchar_t* self) {
     std::vector<wchar_t*> args = {self};
     for (std::wstring& word : words) args.push_back(&word[0]);
     // A blocking hold has no place in a shared server: it runs as a program of its own.
-    const int code = words[0] == L"hold" || words[0] == L"serve"
+    const int code = words[0] == L"hold" || words[0] == L"serve" || words[0] == L"instance"
                          ? 2
                          : RunCommand(static_cast<int>(args.size()), args.data());
     printf("\x1e%d\n", code);

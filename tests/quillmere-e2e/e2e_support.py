@@ -458,14 +458,17 @@ def check_reply(reply, expected, what):
     return check(reply == expected, what, saw=f"reply {reply[:120]!r}")
 
 
+def listens(port):
+    """True when something accepts a connection on 127.0.0.1:port now."""
+    try:
+        with socket.create_connection(("127.0.0.1", port), timeout=1):
+            return True
+    except OSError:
+        return False
+
+
 def wait_listening(port, timeout=BOUND):
-    def accepts():
-        try:
-            with socket.create_connection(("127.0.0.1", port), timeout=1):
-                return True
-        except OSError:
-            return False
-    return wait_until(accepts, timeout)
+    return wait_until(lambda: listens(port), timeout)
 
 
 class LoopbackService:

@@ -11,9 +11,9 @@
 
 #include "kivlib/core/SystemMessageBox.h"
 #include "kivlib/window/KivAniWnd.h"
-#include "quillmere/ForeignDesktop.h"
 #include "quillmere/MessagePump.h"
 #include "quillmere/SkinTestSupport.h"
+#include "support/ForeignDesktop.h"
 
 namespace {
 
@@ -254,7 +254,7 @@ TEST_F(MonthPopups, TheSelectedDayComesBackInALongerMonth) {
   EXPECT_STREQ(L"select", FindIn(L"week_days_5", L"day_6")->GetStyleName());
 }
 
-using quillmeretest::ForeignDesktop;
+using kivtest::ForeignDesktop;
 
 bool IsOwnProcessWindow(HWND window) {
   DWORD process = 0;

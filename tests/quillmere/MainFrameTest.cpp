@@ -13,6 +13,7 @@
 #include "kivlib/window/MemDC.h"
 #include "kivlib/window/PaintManager.h"
 #include "quillmere/MainFrame.h"
+#include "quillmere/SingleInstance.h"
 #include "quillmere/FrameTestSupport.h"
 #include "quillmere/MessagePump.h"
 
@@ -196,13 +197,28 @@ TEST_F(MainFrameTest, StoppingACompanionThatKeepsAnsweringEnds) {
 }
 
 TEST_F(MainFrameTest, SecondStartWithoutCalendarEndsTheProgram) {
-  ::SendMessageW(frame_.GetHWND(), WM_SECONDSTART, 0, 0);
+  // The start is taken: the second start ends, and does not wait to run in this one's place.
+  EXPECT_EQ(kSecondStartTaken, ::SendMessageW(frame_.GetHWND(), WM_SECONDSTART, 0, 0));
   EXPECT_TRUE(PumpUntilQuit());
   char reply[16] = {};
   tagHTTPREQUEST* query = ParseRequest("/query?cmd=version&modal=app");
   EXPECT_FALSE(frame_.OnQuery(query, reply, sizeof(reply)));
   EXPECT_STREQ("", reply);
   FreeRequest(query);
+}
+
+// Once the exit has begun a second start is left to the start itself, which waits for this
+// process to end and then runs: the frame answers 0 and does nothing more, where acting on it would
+// close again (saving once more) or remake a calendar window on the way out.
+TEST_F(MainFrameTest, SecondStartIsLeftToTheStartOnceTheExitHasBegun) {
+  frame_.Close();
+  const size_t steps = frame_.steps.size();
+  EXPECT_EQ(0, ::SendMessageW(frame_.GetHWND(), WM_SECONDSTART, 0, 0));
+  EXPECT_EQ(steps, frame_.steps.size());
+  // Only the process that holds the single instance says it is ending: this one never claimed it,
+  // and a mark from here would make the next start of a real instance wait for this process.
+  EXPECT_FALSE(MarkInstanceEnding());
+  EXPECT_TRUE(PumpUntilQuit());
 }
 
 }  // namespace

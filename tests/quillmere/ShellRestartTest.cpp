@@ -8,14 +8,14 @@
 #include <string>
 
 #include "core/ResourceTestSupport.h"
-#include "quillmere/ForeignDesktop.h"
+#include "support/ForeignDesktop.h"
 #include "quillmere/FrameTestSupport.h"
 #include "quillmere/MessagePump.h"
 
 namespace {
 
+using kivtest::ForeignDesktop;
 using quillmeretest::FakePlatform;
-using quillmeretest::ForeignDesktop;
 using quillmeretest::PumpMessagesUntil;
 
 const wchar_t kComesBack[] = L"desktop restarted life=120000";
@@ -23,8 +23,10 @@ const wchar_t kComesBack[] = L"desktop restarted life=120000";
 class ShellRestart : public quillmeretest::FrameTest {
  protected:
   void TearDown() override {
+    // Named while the program folder is still the test program's: the frame's close writes it.
+    const KivLib::CKivString config = GetConfigFilePath();
     FrameTest::TearDown();
-    ::DeleteFileW(GetConfigFilePath());
+    ::DeleteFileW(config);
   }
   // The frame as the program starts it, with config.ini naming the embedded mode, and calendar.ini
   // the fixed mouse mode.

@@ -354,6 +354,24 @@ TEST_F(UpdateDialogTest, ExitWaitsForTheFetchAndFreesItsReply) {
   EXPECT_TRUE(g_boxes.empty());
 }
 
+// Exit while the service holds the request and never answers: the fetch is cancelled, so the
+// frame's window goes before the service ends the exchange by itself, which it does sooner than the
+// fetch's own bound. An exit that waited for the fetch to end would find the exchange ended.
+TEST_F(UpdateDialogTest, ExitCancelsAFetchTheServiceNeverAnswers) {
+  kivtest::HttpReply silent;
+  // Shorter than the six seconds the fetch would take to give up.
+  silent.stallMs = 5000;
+  server_.AnswerOthers(silent);
+  frame_.CheckUpdate(false, &frame_);
+  EXPECT_TRUE(quillmeretest::PumpMessagesUntil(kivtest::kEventWaitMs,
+                                               [this] { return !server_.Requests().empty(); }));
+  frame_.Close();
+  EXPECT_TRUE(quillmeretest::PumpMessagesUntil(kivtest::kEventWaitMs, [this] { return !frame_.IsWindow(); }));
+  EXPECT_EQ(0, server_.Answered()) << "the exit waited for the service";
+  EXPECT_EQ(0, CMainFrame::GetLiveUpdateFetches());
+  EXPECT_TRUE(g_boxes.empty());
+}
+
 struct ShellCall {
   std::wstring verb, file;
 };

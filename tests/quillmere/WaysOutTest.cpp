@@ -3,10 +3,14 @@
 // stopped, the tray icon removed before the window goes, and exit code 0. Each way is taken as a
 // user or the system takes it: the port's exit command, the tray menu's 退出 clicked, a WM_CLOSE
 // from outside to the frame or to the calendar window (taskkill without /f, an installer, the
-// restart manager), and the end of the session.
+// restart manager), and the end of the session. After WM_ENDSESSION returns Windows may end the
+// process at once, so what the session's end must leave is checked the moment it returns, before
+// the test runs anything else of the program; the same holds under an open dialog, where the exit
+// itself waits for the dialog.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,8 +22,16 @@ namespace ways_out {
 using quillmeretest::FakePlatform;
 using quillmeretest::PumpMessagesUntil;
 
-enum WayOut { BY_EXIT_COMMAND, BY_TRAY_EXIT, BY_FRAME_WM_CLOSE, BY_CALENDAR_WM_CLOSE, BY_SESSION_END };
-const char* const kWayNames[] = {"ExitCommand", "TrayExit", "FrameWmClose", "CalendarWmClose", "SessionEnd"};
+enum WayOut {
+  BY_EXIT_COMMAND,
+  BY_TRAY_EXIT,
+  BY_FRAME_WM_CLOSE,
+  BY_CALENDAR_WM_CLOSE,
+  BY_SESSION_END,
+  BY_SESSION_END_UNDER_DIALOG,
+};
+const char* const kWayNames[] = {"ExitCommand",     "TrayExit",   "FrameWmClose",
+                                 "CalendarWmClose", "SessionEnd", "SessionEndUnderDialog"};
 
 const wchar_t kCalendarClass[] = L"zAdidivaDediravaDaz";
 
@@ -82,10 +94,32 @@ class WaysOut : public quillmeretest::FrameTest, public testing::WithParamInterf
         ::PostMessageW(frame_.m_pCalendar->GetHWND(), WM_CLOSE, 0, 0);
         break;
       case BY_SESSION_END:
+      case BY_SESSION_END_UNDER_DIALOG: {
+        // One of the program's dialogs is open: its exit is held until the dialog has gone.
+        std::unique_ptr<CMainFrame::CDialogScope> dialog;
+        if (way == BY_SESSION_END_UNDER_DIALOG) dialog.reset(new CMainFrame::CDialogScope(&frame_));
         EXPECT_NE(0, ::SendMessageW(frame, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF));
         ::SendMessageW(frame, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
+        // Here Windows may end the process: nothing of the program has run since.
+        ExpectSavedAndIconRemoved("when WM_ENDSESSION returns");
         break;
+      }
     }
+  }
+
+  // What every way out leaves in config.ini, calendar.ini and the shell.
+  void ExpectSavedAndIconRemoved(const char* when) {
+    SCOPED_TRACE(when);
+    const std::string saved = kivtest::ReadBytes(config_);
+    EXPECT_NE(std::string::npos, saved.find("zorder=1\r\n")) << saved;
+    EXPECT_NE(std::string::npos, saved.find("win10_aero=true\r\n")) << saved;
+    EXPECT_NE(std::string::npos, kivtest::ReadBytes(calendarIni_).find("pos=123,45\r\n"));
+    // The listener was stopped while the icon was still shown, and the icon removed once.
+    const std::vector<std::string>& steps = frame_.steps;
+    EXPECT_NE(steps.end(), std::find(steps.begin(), steps.end(), "stop with icon"));
+    EXPECT_EQ(1, FakePlatform().Count(NIM_DELETE));
+    ASSERT_FALSE(FakePlatform().shellCalls.empty());
+    EXPECT_EQ(DWORD(NIM_DELETE), FakePlatform().shellCalls.back().message);
   }
 
   std::wstring config_, calendarIni_;
@@ -105,23 +139,15 @@ TEST_P(WaysOut, SaveStopRemoveTheIconAndEndWithZero) {
   EXPECT_FALSE(frame_.IsWindow());
   EXPECT_TRUE(quillmeretest::ThreadWindows(kCalendarClass).empty());
 
-  const std::string saved = kivtest::ReadBytes(config_);
-  EXPECT_NE(std::string::npos, saved.find("zorder=1\r\n")) << saved;
-  EXPECT_NE(std::string::npos, saved.find("win10_aero=true\r\n")) << saved;
-  EXPECT_NE(std::string::npos, kivtest::ReadBytes(calendarIni_).find("pos=123,45\r\n"));
-  // The listener was stopped while the icon was still shown, the icon removed once, and the window
-  // went without it.
-  const std::vector<std::string>& steps = frame_.steps;
-  EXPECT_NE(steps.end(), std::find(steps.begin(), steps.end(), "stop with icon"));
-  ASSERT_FALSE(steps.empty());
-  EXPECT_EQ("destroy", steps.back());
-  EXPECT_EQ(1, FakePlatform().Count(NIM_DELETE));
-  EXPECT_EQ(DWORD(NIM_DELETE), FakePlatform().shellCalls.back().message);
+  ExpectSavedAndIconRemoved("once the program has ended");
+  // The window went without the icon.
+  ASSERT_FALSE(frame_.steps.empty());
+  EXPECT_EQ("destroy", frame_.steps.back());
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryWay, WaysOut,
                          testing::Values(BY_EXIT_COMMAND, BY_TRAY_EXIT, BY_FRAME_WM_CLOSE,
-                                         BY_CALENDAR_WM_CLOSE, BY_SESSION_END),
+                                         BY_CALENDAR_WM_CLOSE, BY_SESSION_END, BY_SESSION_END_UNDER_DIALOG),
                          [](const testing::TestParamInfo<WayOut>& info) { return kWayNames[info.param]; });
 
 }  // namespace ways_out

@@ -8,6 +8,7 @@
 
 #include "SetupTestSupport.h"
 #include "support/EventWait.h"
+#include "support/TestRegistry.h"
 #include "kivlib/core/Markup.h"
 #include "quillmere/BuiltProgram.h"
 
@@ -272,8 +273,8 @@ HWND WizardOf(DWORD process) {
   return search.found;
 }
 
-// A copy of the built setup run as a process of its own, in its folder. Closed through its wizard
-// when the holder goes, or ended when it has none.
+// A copy of the built setup, or another program of the tests, run as a process of its own, in its
+// folder. Closed through its wizard when the holder goes, or ended when it has none.
 class StartedSetup {
  public:
   StartedSetup() {}
@@ -318,28 +319,68 @@ class StartedSetup {
   HWND wizard_ = nullptr;
 };
 
-// A msimg32.dll that leaves a mark when it runs, put beside the built setup. Windows looks for a
-// DLL that is no known DLL of the system beside the program first; Wine is told to do the same for
-// msimg32 (native before its own), so the planted DLL would be the one that runs.
+// Wine's choice for one program, by its file name, for as long as it lives: msimg32 from a file of
+// that name before its own, the order Windows gives a DLL that is no known DLL of the system. Wine
+// looks a program's overrides up in the registry as the program loads a DLL; WINEDLLOVERRIDES set
+// in this process's environment does not reach a program this process starts.
+class ScopedNativeMsimg32 {
+ public:
+  explicit ScopedNativeMsimg32(const std::wstring& program)
+      : key_(L"Software\\Wine\\AppDefaults\\" + program) {
+    HKEY key = nullptr;
+    if (::RegCreateKeyExW(HKEY_CURRENT_USER, (key_ + L"\\DllOverrides").c_str(), 0, nullptr, 0, KEY_WRITE,
+                          nullptr, &key, nullptr) != ERROR_SUCCESS)
+      return;
+    const wchar_t order[] = L"native,builtin";
+    written_ = ::RegSetValueExW(key, L"msimg32", 0, REG_SZ, reinterpret_cast<const BYTE*>(order),
+                                sizeof(order)) == ERROR_SUCCESS;
+    ::RegCloseKey(key);
+  }
+  ~ScopedNativeMsimg32() { kivtest::DeleteKeyTree(HKEY_CURRENT_USER, key_.c_str()); }
+  ScopedNativeMsimg32(const ScopedNativeMsimg32&) = delete;
+  ScopedNativeMsimg32& operator=(const ScopedNativeMsimg32&) = delete;
+
+  bool Written() const { return written_; }
+
+ private:
+  const std::wstring key_;
+  bool written_ = false;
+};
+
+// A msimg32.dll that leaves a mark when it runs, put beside a copy of the built setup, with Wine
+// told to prefer it for that program. First a program that loads msimg32 by its bare name runs
+// under the same file name, started the same way from the same folder: its mark shows that a
+// setup searching beside itself would run the plant. Then setup itself runs there and leaves none.
+// The file name is the test's own, so that the override reaches no other program.
 TEST(BuiltSetup, AMsimg32PlantedBesideSetupNeverRuns) {
+  const std::wstring name = L"setup-beside-plant.exe";
+  const std::wstring planted = setuptest::BuiltSetupFolder() + L"..\\tests\\planted\\";
   kivtest::ScratchFolder folder;
-  const std::wstring copy = folder / L"setup.exe";
-  ASSERT_TRUE(::CopyFileW(BuiltSetup().c_str(), copy.c_str(), FALSE));
-  ASSERT_TRUE(::CopyFileW((setuptest::BuiltSetupFolder() + L"..\\tests\\planted\\msimg32.dll").c_str(),
-                          (folder / L"msimg32.dll").c_str(), FALSE));
-  wchar_t overrides[1024] = {};
-  const DWORD had = ::GetEnvironmentVariableW(L"WINEDLLOVERRIDES", overrides, 1024);
-  ASSERT_LT(had, 1024u);
-  const std::wstring previous(overrides, had);
-  ::SetEnvironmentVariableW(L"WINEDLLOVERRIDES", (previous + L";msimg32=n,b").c_str());
+  const std::wstring program = folder / name;
+  const std::wstring mark = folder / L"planted-ran";
+  ASSERT_TRUE(::CopyFileW((planted + L"msimg32.dll").c_str(), (folder / L"msimg32.dll").c_str(), FALSE));
+  const ScopedNativeMsimg32 native(name);
+  ASSERT_TRUE(native.Written());
+
+  ASSERT_TRUE(::CopyFileW((planted + L"loads-msimg32.exe").c_str(), program.c_str(), FALSE));
+  {
+    StartedSetup control;
+    ASSERT_TRUE(control.Start(program, folder.Path()));
+    ASSERT_EQ(WAIT_OBJECT_0, ::WaitForSingleObject(control.Process(), kivtest::kEventWaitMs));
+    DWORD code = 1;
+    EXPECT_TRUE(::GetExitCodeProcess(control.Process(), &code) && code == 0) << code;
+  }
+  ASSERT_TRUE(kivtest::PathExists(mark)) << "the control's load by bare name never ran the plant: the test "
+                                            "cannot show what setup does";
+  ASSERT_TRUE(::DeleteFileW(mark.c_str()));
+
+  ASSERT_TRUE(::CopyFileW(BuiltSetup().c_str(), program.c_str(), FALSE));
   StartedSetup setup;
-  const bool created = setup.Start(copy, folder.Path());
-  ::SetEnvironmentVariableW(L"WINEDLLOVERRIDES", had ? previous.c_str() : nullptr);
-  ASSERT_TRUE(created);
+  ASSERT_TRUE(setup.Start(program, folder.Path()));
   // setup loads its DLLs before its window shows, and shows it before its message loop waits.
   ::WaitForInputIdle(setup.Process(), kivtest::kEventWaitMs);
   EXPECT_TRUE(setup.Wizard());
-  EXPECT_FALSE(kivtest::PathExists(folder / L"planted-ran"));
+  EXPECT_FALSE(kivtest::PathExists(mark));
 }
 
 // The running setup holds the file it started from, found through its image's mapping: Windows'

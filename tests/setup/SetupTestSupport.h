@@ -301,6 +301,11 @@ class ScopedTemp {
       saved_[i] = had_[i] ? value : L"";
       ::SetEnvironmentVariableW(kNames[i], path.c_str());
     }
+    // What every check of TEMP rests on: the system's own call now answers the path, so whatever
+    // a step put in the user's TEMP would land there.
+    wchar_t now[MAX_PATH + 1] = {};
+    const DWORD length = ::GetTempPathW(MAX_PATH + 1, now);
+    EXPECT_EQ(path, std::wstring(now, length <= MAX_PATH ? length : 0));
   }
   ~ScopedTemp() {
     for (int i = 0; i < 2; ++i) ::SetEnvironmentVariableW(kNames[i], had_[i] ? saved_[i].c_str() : nullptr);

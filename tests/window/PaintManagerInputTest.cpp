@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 
 #include "GestureTestSupport.h"
 #include "KivWndTestSupport.h"
@@ -204,6 +205,67 @@ TEST_F(PaintManagerInput, ARightClickThenTheContextMenuReachTheSameControl) {
   EXPECT_EQ(manager->GetLastMousePos().y, 30);
   EXPECT_EQ(manager->GetPressed(), nullptr);
   EXPECT_FALSE(manager->IsCaptured());
+}
+
+// A control whose answer to the context menu runs what a menu or a dialog would: a loop that
+// dispatches the messages queued meanwhile.
+class LoopingControl : public RecordingControl {
+ public:
+  using RecordingControl::RecordingControl;
+  bool Event(tagUIEVENT& event) override {
+    const bool menu = event.type == UIEVENT_CONTEXTMENU;
+    const bool answer = RecordingControl::Event(event);
+    if (menu && inLoop) inLoop();
+    return answer;
+  }
+  std::function<void()> inLoop;
+};
+
+// The press ends before its control hears of the context menu, as it does for the button-up. A
+// close that comes while the menu's loop runs gives the control no button-up it never made, and
+// a press made in that loop is still the window's when the loop returns: its release reaches it.
+TEST(PaintManagerContextMenu, ThePressEndsBeforeTheControlHearsOfTheMenu) {
+  const struct {
+    const char* what;
+    bool close;  // else a press on b comes in the loop
+  } cases[] = {{"a close comes in the menu's loop", true}, {"a press comes in the menu's loop", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<Seen> log;
+    auto* root = new TestContainer;
+    auto* a = root->Add(new LoopingControl(L"a", &log));
+    auto* b = root->Add(new RecordingControl(L"b", &log));
+    TestWindow window(root);
+    ASSERT_TRUE(window.Open());
+    ::ShowWindow(window.GetHWND(), SW_SHOWNOACTIVATE);
+    a->SetRect({0, 0, 50, 50});
+    b->SetRect({60, 0, 110, 50});
+    const HWND hwnd = window.GetHWND();
+    a->inLoop = [&] {
+      if (c.close) {
+        ::PostMessageW(hwnd, WM_CLOSE, 0, 0);
+      } else {
+        ::PostMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, At(70, 10));
+      }
+      kivtest::PumpMessages();
+    };
+    ::SendMessageW(hwnd, WM_RBUTTONDOWN, MK_RBUTTON, At(10, 10));
+    POINT screen = {10, 10};
+    ::ClientToScreen(hwnd, &screen);
+    ::SendMessageW(hwnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hwnd), At(screen.x, screen.y));
+    EXPECT_EQ(0, a->Count('E', UIEVENT_BUTTONUP)) << "a button-up the control never made";
+    if (c.close) {
+      EXPECT_FALSE(::IsWindow(hwnd));
+      continue;
+    }
+    CPaintManager* manager = window.GetPaintManager();
+    EXPECT_EQ(b, manager->GetPressed());
+    EXPECT_TRUE(manager->IsCaptured());
+    EXPECT_EQ(hwnd, ::GetCapture());
+    ::SendMessageW(hwnd, WM_LBUTTONUP, 0, At(70, 10));
+    EXPECT_EQ(1, b->Count('E', UIEVENT_BUTTONUP));
+    EXPECT_EQ(nullptr, manager->GetPressed());
+  }
 }
 
 // Over a caption the layout declared, the press comes as WM_NCRBUTTONDOWN. Left to the default

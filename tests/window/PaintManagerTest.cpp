@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
+#include <new>
+
 #include "KivWndTestSupport.h"
 #include "kivlib/basic/ToolTipWndUI.h"
 #include "kivlib/core/ResourceManager.h"
@@ -82,6 +86,29 @@ TEST(PaintManagerLinks, SetParentManagerRefusesACycle) {
   EXPECT_EQ(first.GetParentManager(), nullptr);
   first.SetParentManager(&first);
   EXPECT_EQ(first.GetParentManager(), nullptr);
+}
+
+// A window that goes leaves no window's paint manager naming its manager as parent; a manager
+// that went, or that took another parent, is no longer its parent's to clear.
+TEST(PaintManagerLinks, AParentThatGoesLeavesNoManagerNamingIt) {
+  auto parent = std::make_unique<TestWindow>();
+  ASSERT_TRUE(parent->Open());
+  TestWindow child, moved, other;
+  ASSERT_TRUE(child.Open());
+  child.SetParentPaintManager(parent->GetPaintManager());
+  moved.SetParentPaintManager(parent->GetPaintManager());
+  moved.SetParentPaintManager(other.GetPaintManager());
+  alignas(CPaintManager) unsigned char place[sizeof(CPaintManager)];
+  auto* gone = new (place) CPaintManager;
+  gone->SetParentManager(parent->GetPaintManager());
+  gone->~CPaintManager();
+  std::memset(place, 0xA5, sizeof place);
+  ASSERT_EQ(parent->GetPaintManager(), child.GetPaintManager()->GetParentManager());
+
+  parent.reset();
+  EXPECT_EQ(nullptr, child.GetPaintManager()->GetParentManager());
+  EXPECT_EQ(other.GetPaintManager(), moved.GetPaintManager()->GetParentManager());
+  for (unsigned char byte : place) ASSERT_EQ(0xA5, byte) << "the parent wrote into a manager that went";
 }
 
 TEST_F(PaintManagerTree, SetFocusSendsKillThenSetInOrder) {

@@ -195,6 +195,20 @@ TEST_F(PaintPasses, ThePostPaintListHoldsEachControlOnce) {
   EXPECT_FALSE(manager->RemovePostPaint(b));
 }
 
+// A control in the post-paint list (a panel resized with its frame drawn over the window) that
+// goes before the release leaves the list: the next paint does not draw through it.
+TEST_F(PaintPasses, AControlThatGoesLeavesThePostPaintList) {
+  CControlUI* kept = root->Add(new CControlUI);
+  CControlUI* gone = root->Add(new CControlUI);
+  root->SetManager(manager, window->GetResourceManager());
+  ASSERT_TRUE(manager->AddPostPaint(gone));
+  ASSERT_TRUE(manager->AddPostPaint(kept));
+  root->Destroy(gone);
+  EXPECT_EQ(manager->GetPostPaintCount(), 1);
+  EXPECT_TRUE(manager->Invalidate());
+  EXPECT_TRUE(manager->RemovePostPaint(kept));
+}
+
 // A repaint copies the back layer as the first one blended it, as long as the layer and its alpha
 // stay; a new alpha or a repainted back layer must show at once, in whole and partial repaints.
 TEST_F(PaintPasses, RepaintsLayTheBackLayerAnewOnceItOrItsAlphaChanges) {

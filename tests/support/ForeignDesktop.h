@@ -1,6 +1,7 @@
-// The shell windows of another process (tests/quillmere-e2e/FakeShell.cpp), made with the fake
-// shell's options: by default a Progman holding SHELLDLL_DefView > SysListView32, as the desktop
-// has. The shell ends when the object goes, or earlier on End, as a shell that ends or restarts.
+// The shell windows of another process (tests/quillmere-e2e/FakeShell.cpp, built beside the test
+// programs that use it), made with the fake shell's options: by default a Progman holding
+// SHELLDLL_DefView > SysListView32, as the desktop has. The shell ends when the object goes, or
+// earlier on End, as a shell that ends or restarts.
 #pragma once
 
 #include <sstream>
@@ -11,7 +12,7 @@
 #include "kivlib/core/Platform.h"
 #include "support/EventWait.h"
 
-namespace quillmeretest {
+namespace kivtest {
 
 class ForeignDesktop {
  public:
@@ -91,4 +92,4 @@ class ForeignDesktop {
   std::vector<std::pair<std::string, HWND>> m_windows;
 };
 
-}  // namespace quillmeretest
+}  // namespace kivtest
