@@ -26,7 +26,7 @@
 #include "kivlib/core/ResourceManager.h"
 #include "kivlib/core/SystemMessageBox.h"
 #include "quillmere/BuiltProgram.h"
-#include "quillmere/ForeignDesktop.h"
+#include "support/ForeignDesktop.h"
 #include "quillmere/FrameTestSupport.h"
 #include "quillmere/PlatformProbes.h"
 #include "quillmere/Settings.h"
@@ -122,35 +122,56 @@ void Key(HWND window, WPARAM key) {
   ::SendMessageW(window, WM_KEYUP, key, 0xC0000001);
 }
 
+std::filesystem::path TestProgramFolder() {
+  wchar_t path[MAX_PATH] = {};
+  ::GetModuleFileNameW(nullptr, path, MAX_PATH);
+  return std::filesystem::path(path).parent_path();
+}
+
+// Puts the stand-ins back into calendar\ when a row of an earlier run was killed while the
+// shipped files were there.
+void RestoreStandIns() {
+  const std::filesystem::path folder = TestProgramFolder() / L"calendar";
+  const std::filesystem::path kept = TestProgramFolder() / L"calendar.stand-in";
+  std::error_code error;
+  if (!std::filesystem::exists(kept, error)) return;
+  std::filesystem::remove_all(folder, error);
+  std::filesystem::rename(kept, folder, error);
+}
+
+// What a killed run of these rows leaves beside the test program is gone before any test of this
+// run starts: the shipped files in calendar\, and config.ini in data\, which would give every frame
+// test after it an embedded calendar.
+class KilledRunLeftovers : public testing::Environment {
+ public:
+  void SetUp() override {
+    RestoreStandIns();
+    std::error_code error;
+    std::filesystem::remove(TestProgramFolder() / L"data" / L"config.ini", error);
+  }
+};
+testing::Environment* const g_killedRunLeftovers = testing::AddGlobalTestEnvironment(new KilledRunLeftovers);
+
 // While it lives, calendar\ beside the test program, where the frame makes its calendar windows,
 // holds what the build lays out beside Quillmere.exe: the shipped layouts with their menus, the
 // skins and the drawn images. The small stand-ins it held come back afterwards.
 class ShippedCalendarFolder {
  public:
   ShippedCalendarFolder() {
+    RestoreStandIns();
     std::error_code error;
-    std::filesystem::remove_all(kept_, error);
     std::filesystem::rename(folder_, kept_, error);
-    error.clear();
+    if (error) return;
     std::filesystem::copy(quillmeretest::BuiltProgramFolder() + L"calendar", folder_,
                           std::filesystem::copy_options::recursive, error);
     laid_ = !error;
   }
-  ~ShippedCalendarFolder() {
-    std::error_code error;
-    std::filesystem::remove_all(folder_, error);
-    std::filesystem::rename(kept_, folder_, error);
-  }
+  ~ShippedCalendarFolder() { RestoreStandIns(); }
   ShippedCalendarFolder(const ShippedCalendarFolder&) = delete;
   ShippedCalendarFolder& operator=(const ShippedCalendarFolder&) = delete;
   bool Laid() const { return laid_; }
 
  private:
-  static std::filesystem::path TestProgramFolder() {
-    wchar_t path[MAX_PATH] = {};
-    ::GetModuleFileNameW(nullptr, path, MAX_PATH);
-    return std::filesystem::path(path).parent_path();
-  }
   const std::filesystem::path folder_ = TestProgramFolder() / L"calendar";
   const std::filesystem::path kept_ = TestProgramFolder() / L"calendar.stand-in";
   bool laid_ = false;
@@ -210,10 +231,13 @@ class EmbeddedEndings : public quillmeretest::FrameTest, public testing::WithPar
   void TearDown() override {
     ::SetEnvironmentVariableW(kUpdateServiceVariable, nullptr);
     KivLib::SetSystemMessageBox(previousPlainBox_);
+    // Named while the program folder is still the test program's: the frame's close writes it,
+    // and FrameTest::TearDown hands the folder back.
+    const KivLib::CKivString config = GetConfigFilePath();
     FrameTest::TearDown();
     SetSystemVersionSource(nullptr);
     KivLib::CResourceManager::SetMainWindow(previousMain_);
-    ::DeleteFileW(GetConfigFilePath());
+    ::DeleteFileW(config);
     s_test = nullptr;
   }
 
@@ -271,6 +295,18 @@ class EmbeddedEndings : public quillmeretest::FrameTest, public testing::WithPar
     }
     test->inTick_ = false;
   }
+  // A step whose action runs a loop of its own until a later step ends it (a modal dialog's): the
+  // play moves on before the action, and the ticks inside that loop play the steps after it.
+  Step HandingOn(std::function<bool()> action) {
+    return [this, action] {
+      ++next_;
+      stepStart_ = ::GetTickCount();
+      inTick_ = false;
+      if (!action()) failures_.push_back("step " + std::to_string(next_ - 1) + " could not act");
+      inTick_ = true;
+      return false;
+    };
+  }
   void Play(std::vector<Step> steps) {
     steps_ = std::move(steps);
     next_ = 0;
@@ -317,7 +353,8 @@ class EmbeddedEndings : public quillmeretest::FrameTest, public testing::WithPar
       const wchar_t* const entry = shown_ == TIMEZONE_DIALOG ? L"11401"
                                    : shown_ == ABOUT_BOX     ? L"11003"
                                                              : L"11001";
-      steps.push_back([entry] { return ClickMenuEntry(LaidOutMenu(), entry); });
+      // 切换时区... runs the dialog's loop inside the click.
+      steps.push_back(HandingOn([entry] { return ClickMenuEntry(LaidOutMenu(), entry); }));
     }
     if (shown_ == YEAR_POPUP || shown_ == MONTH_POPUP) {
       const wchar_t* const opener = shown_ == YEAR_POPUP ? L"CALENDAR_PANEL_YEAR" : L"CALENDAR_PANEL_MONTH";
@@ -488,7 +525,7 @@ class EmbeddedEndings : public quillmeretest::FrameTest, public testing::WithPar
   static EmbeddedEndings* s_test;
   quillmeretest::FixedFrameTime clock_;
   ShippedCalendarFolder calendarFiles_;
-  quillmeretest::ForeignDesktop desktop_;
+  kivtest::ForeignDesktop desktop_;
   kivtest::TestHttpServer service_;
   Shown shown_ = CLOCK_MENU;
   Ending ending_ = SHELL_ENDS;
