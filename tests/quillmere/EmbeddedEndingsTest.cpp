@@ -201,6 +201,8 @@ class EmbeddedEndings : public quillmeretest::FrameTest, public testing::WithPar
         kivtest::WriteBytes(GetCalendarIniPath().GetData(), kivtest::ReadBytes(data + L"calendar.ini")));
 
     previousPlainBox_ = KivLib::SetSystemMessageBox(RecordPlainBox);
+    // The library's box is a window here, as a user sees it, not the tests' record of it.
+    previousBoxHook_ = CKivWnd::SetMessageBoxHook(nullptr);
     ASSERT_TRUE(service_.IsListening());
     ::SetEnvironmentVariableW(kUpdateServiceVariable,
                               kivtest::TestHttpServer::UrlOn(service_.Port(), "").c_str());
@@ -231,6 +233,7 @@ class EmbeddedEndings : public quillmeretest::FrameTest, public testing::WithPar
   void TearDown() override {
     ::SetEnvironmentVariableW(kUpdateServiceVariable, nullptr);
     KivLib::SetSystemMessageBox(previousPlainBox_);
+    CKivWnd::SetMessageBoxHook(previousBoxHook_);
     // Named while the program folder is still the test program's: the frame's close writes it,
     // and FrameTest::TearDown hands the folder back.
     const KivLib::CKivString config = GetConfigFilePath();
@@ -542,6 +545,7 @@ class EmbeddedEndings : public quillmeretest::FrameTest, public testing::WithPar
   std::vector<std::string> failures_;
   std::vector<std::wstring> plainBoxes_;
   KivLib::SYSTEMMESSAGEBOXFUNC previousPlainBox_ = nullptr;
+  KivLib::MESSAGEBOXHOOK previousBoxHook_ = nullptr;
   KivLib::CKivWnd* previousMain_ = nullptr;
 };
 EmbeddedEndings* EmbeddedEndings::s_test = nullptr;
