@@ -151,9 +151,6 @@ class HeldCommands : public quillmeretest::FrameTest {
   HeldCommands() : clock_(quillmeretest::Utc(2017, 6, 19, 6, 5, 0, 300)) {}
   void SetUp() override {
     FrameTest::SetUp();
-    program_.Write(L"calendar\\dialog_timezone.kiv",
-                   kivtest::ReadBytes(KivLib::CResourceManager::GetInstancePath().GetData() +
-                                      std::wstring(L"calendar\\dialog_timezone.kiv")));
     // As in the program, the frame is the main window, which closes the calendar window with it.
     previousMain_ = KivLib::CResourceManager::GetMainWindow();
     KivLib::CResourceManager::SetMainWindow(&frame_);

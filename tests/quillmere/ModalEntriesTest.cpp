@@ -51,20 +51,6 @@ const char* const kEntryNames[] = {"ClockMenuTimeZone", "TrayAbout", "TrayUpdate
 const char* const kEndingNames[] = {"CalendarDestroyed", "CalendarSentClose", "FrameSentClose",
                                     "SkinFromClockMenu"};
 
-// The fixture's calendar layout: the clock panel carries the clock's context menu, as the shipped
-// layout's does, with the entries these tests click.
-const char kCalendarLayout[] =
-    "<VerOzo><Resources><Menus><Menu name=\"clock_menu\">"
-    "<MenuItem name=\"skin_green\" text=\"绿色\" id=\"11122\"/>"
-    "<MenuItem name=\"timezone\" text=\"切换时区...\" id=\"11401\"/>"
-    "<MenuItem name=\"about\" text=\"关于\" id=\"11003\"/>"
-    "</Menu></Menus></Resources>"
-    "<Window size=\"480,420\"><VertiPanel>"
-    "<FramePanel name=\"CLOCK_FRAME_PANEL\" height=\"150\" menu=\"true\" menuname=\"clock_menu\">"
-    "<Control name=\"LAYOUT_DIGIT\"/></FramePanel>"
-    "<FramePanel name=\"CALENDAR_FRAME_PANEL\"/>"
-    "</VertiPanel></Window></VerOzo>";
-
 class ModalEntries : public quillmeretest::FrameTest,
                      public testing::WithParamInterface<std::tuple<Entry, Ending>> {
  protected:
@@ -74,10 +60,6 @@ class ModalEntries : public quillmeretest::FrameTest,
     s_test = this;
     entry_ = std::get<0>(GetParam());
     ending_ = std::get<1>(GetParam());
-    program_.Write(L"calendar\\calendar.kiv", kCalendarLayout);
-    program_.Write(L"calendar\\dialog_timezone.kiv",
-                   kivtest::ReadBytes(KivLib::CResourceManager::GetInstancePath().GetData() +
-                                      std::wstring(L"calendar\\dialog_timezone.kiv")));
     program_.WriteSkin(L"wrongroot", "200", "clock\\wrongroot\\");
     program_.Write(L"calendar\\clock\\wrongroot\\config.ini", "[skin]\r\nlayout=skin.xml\r\n");
     program_.Write(L"calendar\\clock\\wrongroot\\skin.xml", "<VerOzo><Window/></VerOzo>");

@@ -12,6 +12,7 @@
 #include "core/ResourceTestSupport.h"
 #include "kivlib/control/FramePanelUI.h"
 #include "kivlib/core/Platform.h"
+#include "quillmere/BuiltProgram.h"
 #include "quillmere/CalendarFrameManager.h"
 #include "quillmere/ClockFrameManager.h"
 #include "quillmere/DesktopCalendar.h"
@@ -196,17 +197,14 @@ inline std::string ClockFrameXml(bool seconds) {
          "</HorizPanel></VertiPanel></FramePanel></KivFrame>";
 }
 
-// A program folder with the calendar window's layout, skins default (clock without seconds) and
-// green (seconds, weekday digits), and the month view's frame files.
+// A program folder with the calendar window's shipped files (its layouts, what they include with
+// the context menus, and the time-zone dialog), and small skins of its own in place of the shipped
+// ones: default (clock without seconds) and green (seconds, weekday digits), with the month view's
+// frame files, whose one-pixel images keep the tests' names and numbers fixed.
 class FixtureProgram {
  public:
   FixtureProgram() {
-    Write(
-        L"calendar\\calendar.kiv",
-        "<VerOzo><Window size=\"480,420\"><VertiPanel>"
-        "<FramePanel name=\"CLOCK_FRAME_PANEL\" height=\"150\"><Control name=\"LAYOUT_DIGIT\"/></FramePanel>"
-        "<FramePanel name=\"CALENDAR_FRAME_PANEL\"/>"
-        "</VertiPanel></Window></VerOzo>");
+    CopyShippedWindowFiles();
     WriteSkin(L"default", "228", "clock\\default\\");
     WriteSkin(L"green", "192", "clock\\green\\");
     Write(L"calendar\\clock\\default\\config.ini",
@@ -235,6 +233,18 @@ class FixtureProgram {
               "</TilePanel></Window></VerOzo>");
   }
 
+  // The files of calendar\\ that the build lays out beside Quillmere.exe, without its skin folders.
+  void CopyShippedWindowFiles() {
+    const std::wstring shipped = BuiltProgramFolder() + L"calendar\\";
+    WIN32_FIND_DATAW found = {};
+    const HANDLE search = ::FindFirstFileW((shipped + L"*").c_str(), &found);
+    ASSERT_NE(INVALID_HANDLE_VALUE, search) << kivtest::Narrow(shipped);
+    do {
+      if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+      Write(std::wstring(L"calendar\\") + found.cFileName, kivtest::ReadBytes(shipped + found.cFileName));
+    } while (::FindNextFileW(search, &found));
+    ::FindClose(search);
+  }
   void Write(const std::wstring& relative, const std::string& text) {
     ASSERT_TRUE(WriteTree(folder.Path(), relative, text)) << kivtest::Narrow(relative);
   }

@@ -160,13 +160,6 @@ TEST(TimeZoneDialog, ConfirmedChoiceBecomesTheOffset) {
 // The clock menu's time-zone command on the real calendar window, on 2017-06-19 06:05 UTC.
 class ClockTimeZone : public quillmeretest::CalendarWindowTest {
  protected:
-  void SetUp() override {
-    // The shipped dialog, in the calendar window's own folder.
-    program.Write(L"calendar\\dialog_timezone.kiv",
-                  kivtest::ReadBytes(KivLib::CResourceManager::GetInstancePath().GetData() +
-                                     std::wstring(L"calendar\\dialog_timezone.kiv")));
-    CalendarWindowTest::SetUp();
-  }
   // Runs the clock panel's menu command while the play acts in the dialog.
   void ChooseZone(const DialogPlay& play) {
     g_play = play;
