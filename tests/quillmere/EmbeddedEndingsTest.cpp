@@ -99,7 +99,9 @@ const wchar_t* const kProgramClasses[] = {L"MenuWnd",    L"KivDialog",    L"Popu
 // The rows: what is open, how the calendar goes, and each way what is open can be closed.
 std::vector<Row> Rows() {
   std::vector<Row> rows;
-  for (int s = CLOCK_MENU; s <= TOOLTIP; ++s)
+  // No tooltip row yet: in the shipped skin the year's digits take the hover, and they carry no
+  // tip of their own, so the pointer resting on the year shows none to test.
+  for (int s = CLOCK_MENU; s < TOOLTIP; ++s)
     for (int e = SHELL_ENDS; e <= CALENDAR_SENT_CLOSE; ++e)
       for (int w = BY_OK; w <= BY_EXIT_COMMAND; ++w)
         if (w != BY_CROSS || IsDialog(Shown(s))) rows.emplace_back(Shown(s), Ending(e), WayOut(w));
