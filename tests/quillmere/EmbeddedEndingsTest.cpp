@@ -28,6 +28,7 @@
 #include "quillmere/BuiltProgram.h"
 #include "support/ForeignDesktop.h"
 #include "quillmere/FrameTestSupport.h"
+#include "quillmere/MessagePump.h"
 #include "quillmere/PlatformProbes.h"
 #include "quillmere/Settings.h"
 #include "quillmere/SkinTestSupport.h"
@@ -255,22 +256,7 @@ class EmbeddedEndings : public quillmeretest::FrameTest, public testing::WithPar
   // outer bound passes.
   template <typename Done>
   bool Pump(Done done, DWORD boundMs = kivtest::kEventWaitMs) {
-    const DWORD start = ::GetTickCount();
-    while (!done() && !quit_) {
-      MSG msg;
-      while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (msg.message == WM_QUIT) {
-          quit_ = true;
-          quitCode_ = msg.wParam;
-          return true;
-        }
-        ::TranslateMessage(&msg);
-        ::DispatchMessageW(&msg);
-      }
-      if (::GetTickCount() - start >= boundMs) return false;
-      ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-    }
-    return true;
+    return quillmeretest::PumpUntilDoneOrQuit(done, boundMs, quit_, quitCode_);
   }
 
   // ---- the user's steps, one a tick of a thread timer, so that they run inside whatever loop

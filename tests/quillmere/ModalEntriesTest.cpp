@@ -16,6 +16,7 @@
 #include "kivlib/control/ControlUI.h"
 #include "kivlib/core/SystemMessageBox.h"
 #include "quillmere/FrameTestSupport.h"
+#include "quillmere/MessagePump.h"
 #include "quillmere/SkinTestSupport.h"
 #include "quillmere/UpdateCheck.h"
 
@@ -96,29 +97,11 @@ class ModalEntries : public quillmeretest::FrameTest,
     s_test = nullptr;
   }
 
-  // Runs this thread's messages until done() holds or the outer bound has passed; a WM_QUIT is
-  // kept, not dispatched, and ends the run.
+  // Runs this thread's messages until done() holds, WM_QUIT comes (kept, not dispatched) or the
+  // outer bound passes.
   template <typename Done>
   bool Pump(Done done) {
-    const DWORD start = ::GetTickCount();
-    while (!done() && !quit_) {
-      MSG msg;
-      while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (msg.message == WM_QUIT) {
-          quit_ = true;
-          quitCode_ = msg.wParam;
-          return true;
-        }
-        ::TranslateMessage(&msg);
-        ::DispatchMessageW(&msg);
-      }
-      const DWORD waited = ::GetTickCount() - start;
-      if (waited >= kivtest::kEventWaitMs) return false;
-      // A message another thread posted before the wait began does not always wake it under
-      // Wine, so the wait is cut into short slices; what ends the run is still done() itself.
-      ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-    }
-    return true;
+    return quillmeretest::PumpUntilDoneOrQuit(done, kivtest::kEventWaitMs, quit_, quitCode_);
   }
 
   // Right-clicks the clock, as a user opens its menu (the release's default handling raises it),
