@@ -5,6 +5,7 @@
 
 #include "kivlib/core/FileBytes.h"
 #include "kivlib/core/KivFont.h"
+#include "kivlib/core/ParentLink.h"
 #include "kivlib/core/UpperClasses.h"
 #include "kivlib/core/WebAddress.h"
 
@@ -76,10 +77,7 @@ CResourceManager::CResourceManager()
 
 CResourceManager::~CResourceManager() {
   ForgetOwnedManager(this);
-  SetParentManager(nullptr);
-  for (int i = 0; i < m_aChildManagers.GetSize(); ++i)
-    static_cast<CResourceManager*>(m_aChildManagers.GetAt(i))->m_pParentManager = nullptr;
-  m_aChildManagers.Empty();
+  CParentLink<CResourceManager>::Cut(this);
   ReleaseBuffer(&m_pstrResourcePath);
   ReleaseResources();
   RemoveAllTextTable();
@@ -179,20 +177,7 @@ HWND CResourceManager::GetOwnerHWND() const {
 }
 
 void CResourceManager::SetParentManager(CResourceManager* parent) {
-  if (parent) {
-    for (const CResourceManager* link = parent; link; link = link->m_pParentManager) {
-      if (link == this) return;
-    }
-  }
-  if (parent == m_pParentManager) return;
-  if (m_pParentManager) {
-    CKivPtrArray& siblings = m_pParentManager->m_aChildManagers;
-    const int index = siblings.Find(this);
-    if (index >= 0) siblings.Remove(index);
-  }
-  m_pParentManager = nullptr;
-  // A parent that cannot list this manager could not clear the link: no link then.
-  if (parent && parent->m_aChildManagers.Add(this)) m_pParentManager = parent;
+  CParentLink<CResourceManager>::Set(this, parent);
 }
 
 CResourceManager* CResourceManager::GetParentManager() const { return m_pParentManager; }

@@ -401,6 +401,8 @@ class CResourceManager : public CKivBaseClass, public IUICreater {
 
  private:
   friend struct ResourceManagerInspector;
+  template <typename>
+  friend class CParentLink;
 
   // One archive slot: the resource ZIP or the images ZIP.
   struct ZipSlot {

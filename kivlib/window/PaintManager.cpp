@@ -1,5 +1,6 @@
 #include "kivlib/window/PaintManager.h"
 
+#include "kivlib/core/ParentLink.h"
 #include "kivlib/window/CaretUI.h"
 #include "kivlib/window/KivWnd.h"
 #include "kivlib/window/MemDC.h"
@@ -109,10 +110,7 @@ CPaintManager::CPaintManager()
       m_pCaret(nullptr) {}
 
 CPaintManager::~CPaintManager() {
-  SetParentManager(nullptr);
-  for (int i = 0; i < m_aChildManagers.GetSize(); ++i)
-    static_cast<CPaintManager*>(m_aChildManagers.GetAt(i))->m_pParentManager = nullptr;
-  m_aChildManagers.Empty();
+  CParentLink<CPaintManager>::Cut(this);
   m_pMenu = nullptr;
   CloseToolTip();
   RemoveAllTimers();
@@ -139,17 +137,7 @@ HWND CPaintManager::GetPaintWindow() const { return m_pOwner ? m_pOwner->GetHWND
 CControlUI* CPaintManager::GetRootControl() const { return m_pOwner ? m_pOwner->GetClientUI() : nullptr; }
 
 void CPaintManager::SetParentManager(CPaintManager* manager) {
-  for (CPaintManager* walk = manager; walk; walk = walk->m_pParentManager)
-    if (walk == this) return;
-  if (manager == m_pParentManager) return;
-  if (m_pParentManager) {
-    CKivPtrArray& siblings = m_pParentManager->m_aChildManagers;
-    const int index = siblings.Find(this);
-    if (index >= 0) siblings.Remove(index);
-  }
-  m_pParentManager = nullptr;
-  // A parent that cannot list this manager could not clear the link: no link then.
-  if (manager && manager->m_aChildManagers.Add(this)) m_pParentManager = manager;
+  CParentLink<CPaintManager>::Set(this, manager);
 }
 
 void CPaintManager::ClearClientControlRelative() {

@@ -346,6 +346,8 @@ class CPaintManager : public CKivBaseClass {
 
  private:
   friend struct PaintManagerInspector;
+  template <typename>
+  friend class CParentLink;
 
   // The next Windows timer id for a control timer; 0 when every id is taken.
   UINT AllocateWindowTimerId();
