@@ -10,6 +10,7 @@
 // may stay open once the window or control it belongs to has gone, and nothing may read through
 // what has gone: the heap checks fail a run that does.
 #include <gtest/gtest.h>
+#include <windowsx.h>
 
 #include <cwchar>
 #include <filesystem>
@@ -85,6 +86,11 @@ constexpr UINT kDpiChanged = 0x02E0;
 
 bool IsMenu(Shown shown) { return shown == CLOCK_MENU || shown == CALENDAR_MENU; }
 bool IsDialog(Shown shown) { return shown >= TIMEZONE_DIALOG && shown <= LIBRARY_BOX; }
+// What the calendar window, or one of its controls, owns; the about box, the update dialog and the
+// library's box belong to the frame and outlive the calendar.
+bool BelongsToCalendar(Shown shown) {
+  return shown != ABOUT_BOX && shown != UPDATE_DIALOG && shown != LIBRARY_BOX;
+}
 
 // The window class of what is open.
 const wchar_t* ClassOf(Shown shown) {
@@ -100,9 +106,7 @@ const wchar_t* const kProgramClasses[] = {L"MenuWnd",    L"KivDialog",    L"Popu
 // The rows: what is open, how the calendar goes, and each way what is open can be closed.
 std::vector<Row> Rows() {
   std::vector<Row> rows;
-  // No tooltip row yet: in the shipped skin the year's digits take the hover, and they carry no
-  // tip of their own, so the pointer resting on the year shows none to test.
-  for (int s = CLOCK_MENU; s < TOOLTIP; ++s)
+  for (int s = CLOCK_MENU; s <= TOOLTIP; ++s)
     for (int e = SHELL_ENDS; e <= CALENDAR_SENT_CLOSE; ++e)
       for (int w = BY_OK; w <= BY_EXIT_COMMAND; ++w)
         if (w != BY_CROSS || IsDialog(Shown(s))) rows.emplace_back(Shown(s), Ending(e), WayOut(w));
@@ -113,11 +117,23 @@ CKivWnd* WindowObject(HWND window) {
   return window ? reinterpret_cast<CKivWnd*>(::GetWindowLongPtrW(window, GWLP_USERDATA)) : nullptr;
 }
 
-// A left click at a point of the window's client area, as the mouse sends it.
-void ClickAt(HWND window, LPARAM at) {
+// Whether the pointer at a point of the window's client area reaches the controls there. The
+// system asks the window first; where it answers with its caption, a press drags the window and
+// the controls under the pointer hear nothing, neither the click nor the hover.
+bool ReachesControls(HWND window, LPARAM at) {
+  POINT screen = {GET_X_LPARAM(at), GET_Y_LPARAM(at)};
+  ::ClientToScreen(window, &screen);
+  return ::SendMessageW(window, WM_NCHITTEST, 0, MAKELPARAM(screen.x, screen.y)) == HTCLIENT;
+}
+
+// A left click at a point of the window's client area, as the mouse sends it; false when the
+// window would take it as a drag.
+bool ClickAt(HWND window, LPARAM at) {
+  if (!ReachesControls(window, at)) return false;
   ::SendMessageW(window, WM_MOUSEMOVE, 0, at);
   ::SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, at);
   ::SendMessageW(window, WM_LBUTTONUP, 0, at);
+  return true;
 }
 
 void Key(HWND window, WPARAM key) {
@@ -351,7 +367,8 @@ class EmbeddedEndings : public quillmeretest::FrameTest, public testing::WithPar
       const wchar_t* const opener = shown_ == YEAR_POPUP ? L"CALENDAR_PANEL_YEAR" : L"CALENDAR_PANEL_MONTH";
       steps.push_back([this, opener] {
         CControlUI* control = CalendarControl(opener);
-        if (control) ClickAt(hwnd_, Centre(control->GetRect()));
+        if (control && !ClickAt(hwnd_, Centre(control->GetRect())))
+          failures_.push_back("a click on " + kivtest::Narrow(opener) + " drags the calendar window");
         return control != nullptr;
       });
     }
@@ -361,6 +378,8 @@ class EmbeddedEndings : public quillmeretest::FrameTest, public testing::WithPar
         if (!control) return false;
         // The system's hover message once the pointer has rested there.
         const LPARAM at = Centre(control->GetRect());
+        if (!ReachesControls(hwnd_, at))
+          failures_.push_back("the pointer on the year drags the calendar window");
         ::SendMessageW(hwnd_, WM_MOUSEMOVE, 0, at);
         ::SendMessageW(hwnd_, WM_MOUSEHOVER, 0, at);
         return true;
@@ -396,6 +415,10 @@ class EmbeddedEndings : public quillmeretest::FrameTest, public testing::WithPar
       // What is still open once its owner has gone is what a user is left with.
       if (!::IsWindow(hwnd_) && IsMenu(shown_) && ShownMenu())
         failures_.push_back("a menu is left open whose calendar window has gone");
+      if (!::IsWindow(hwnd_) && BelongsToCalendar(shown_) && ::IsWindow(opened_) &&
+          ::IsWindowVisible(opened_))
+        failures_.push_back(kivtest::Narrow(ClassOf(shown_)) +
+                            " is left open whose calendar window has gone");
       return true;
     });
     return steps;
@@ -467,19 +490,19 @@ class EmbeddedEndings : public quillmeretest::FrameTest, public testing::WithPar
                                           : shown_ == YEAR_POPUP ? L"BTN_YEAR_SEL"
                                                                  : L"BTN_SEL";
             CControlUI* control = window ? window->FindControlFromNameMap(button) : nullptr;
-            if (control)
-              ClickAt(opened_, Centre(control->GetRect()));
-            else
+            if (!control)
               failures_.push_back("no " + kivtest::Narrow(button));
+            else if (!ClickAt(opened_, Centre(control->GetRect())))
+              failures_.push_back("a click on " + kivtest::Narrow(button) + " drags its window");
           }
           break;
         case BY_CROSS: {
           CKivWnd* window = WindowObject(opened_);
           CControlUI* control = window ? window->FindControlFromNameMap(L"closewindow") : nullptr;
-          if (control)
-            ClickAt(opened_, Centre(control->GetRect()));
-          else
+          if (!control)
             failures_.push_back("no closewindow");
+          else if (!ClickAt(opened_, Centre(control->GetRect())))
+            failures_.push_back("a click on closewindow drags its window");
           break;
         }
         case BY_ESCAPE:
