@@ -11,6 +11,7 @@
 
 #include "kivlib/core/SystemMessageBox.h"
 #include "kivlib/window/KivAniWnd.h"
+#include "quillmere/FrameTestSupport.h"
 #include "quillmere/MessagePump.h"
 #include "quillmere/SkinTestSupport.h"
 #include "support/ForeignDesktop.h"
@@ -376,10 +377,8 @@ TEST_F(MonthView, WhatTheEmbeddedWindowShowsIsOwnedOnlyByThisProgram) {
     CControlUI* panel = Find(L"CALENDAR_PANEL_YEAR");
     ASSERT_NE(nullptr, panel);
     const RECT rect = panel->GetRect();
-    const LPARAM at = MAKELPARAM((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
-    ::SendMessageW(hwnd, WM_MOUSEMOVE, 0, at);
-    ::SendMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, at);
-    ::SendMessageW(hwnd, WM_LBUTTONUP, 0, at);
+    ASSERT_TRUE(quillmeretest::ClickAt(hwnd, quillmeretest::Centre(rect)))
+        << "the click would drag the window";
     KivLib::CKivWnd* popup = panel->GetPopupWindow();
     ASSERT_NE(nullptr, popup);
     const HWND shown = popup->GetHWND();
@@ -497,15 +496,13 @@ TEST_P(PopupUnderABox, TheCalendarWindowMayGoWhileThePopupIsMade) {
   const RECT rect = panel->GetRect();
   ASSERT_LT(rect.left, rect.right);
   ASSERT_LT(rect.top, rect.bottom);
-  const LPARAM at = MAKELPARAM((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
   Current() = this;
   const KivLib::SYSTEMMESSAGEBOXFUNC previous = KivLib::SetSystemMessageBox(EndCalendarUnderTheBox);
-  ::SendMessageW(hwnd, WM_MOUSEMOVE, 0, at);
-  ::SendMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, at);
-  ::SendMessageW(hwnd, WM_LBUTTONUP, 0, at);
+  const bool clicked = quillmeretest::ClickAt(hwnd, quillmeretest::Centre(rect));
   KivLib::SetSystemMessageBox(previous);
   Current() = nullptr;
   quillmeretest::DrainMessages();
+  EXPECT_TRUE(clicked) << "the click would drag the window";
   EXPECT_EQ(1, boxesShown);
   EXPECT_TRUE(ThreadWindows(L"PopupWnd").empty());
   if (::IsWindow(hwnd)) {

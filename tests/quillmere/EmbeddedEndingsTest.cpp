@@ -10,7 +10,6 @@
 // may stay open once the window or control it belongs to has gone, and nothing may read through
 // what has gone: the heap checks fail a run that does.
 #include <gtest/gtest.h>
-#include <windowsx.h>
 
 #include <cwchar>
 #include <filesystem>
@@ -41,8 +40,10 @@ using KivLib::CControlUI;
 using KivLib::CKivWnd;
 using KivLib::CMenuWndUI;
 using quillmeretest::Centre;
+using quillmeretest::ClickAt;
 using quillmeretest::ClickMenuEntry;
 using quillmeretest::CommandFromPool;
+using quillmeretest::ReachesControls;
 using quillmeretest::ShownMenu;
 using quillmeretest::ShownThreadWindow;
 using quillmeretest::ThreadWindows;
@@ -115,25 +116,6 @@ std::vector<Row> Rows() {
 
 CKivWnd* WindowObject(HWND window) {
   return window ? reinterpret_cast<CKivWnd*>(::GetWindowLongPtrW(window, GWLP_USERDATA)) : nullptr;
-}
-
-// Whether the pointer at a point of the window's client area reaches the controls there. The
-// system asks the window first; where it answers with its caption, a press drags the window and
-// the controls under the pointer hear nothing, neither the click nor the hover.
-bool ReachesControls(HWND window, LPARAM at) {
-  POINT screen = {GET_X_LPARAM(at), GET_Y_LPARAM(at)};
-  ::ClientToScreen(window, &screen);
-  return ::SendMessageW(window, WM_NCHITTEST, 0, MAKELPARAM(screen.x, screen.y)) == HTCLIENT;
-}
-
-// A left click at a point of the window's client area, as the mouse sends it; false when the
-// window would take it as a drag.
-bool ClickAt(HWND window, LPARAM at) {
-  if (!ReachesControls(window, at)) return false;
-  ::SendMessageW(window, WM_MOUSEMOVE, 0, at);
-  ::SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, at);
-  ::SendMessageW(window, WM_LBUTTONUP, 0, at);
-  return true;
 }
 
 void Key(HWND window, WPARAM key) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <windowsx.h>
 
 #include <cwchar>
 #include <functional>
@@ -177,6 +178,25 @@ inline LPARAM Centre(const RECT& rect) {
   return MAKELPARAM((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
 }
 
+// Whether the pointer at a point of the window's client area reaches the controls there. The
+// system asks the window first; where it answers with its caption, a press drags the window and
+// the controls under the pointer hear nothing, neither the click nor the hover.
+inline bool ReachesControls(HWND window, LPARAM at) {
+  POINT screen = {GET_X_LPARAM(at), GET_Y_LPARAM(at)};
+  ::ClientToScreen(window, &screen);
+  return ::SendMessageW(window, WM_NCHITTEST, 0, MAKELPARAM(screen.x, screen.y)) == HTCLIENT;
+}
+
+// A left click at a point of the window's client area, as the mouse sends it; false when the
+// window would take it as a drag.
+inline bool ClickAt(HWND window, LPARAM at) {
+  if (!ReachesControls(window, at)) return false;
+  ::SendMessageW(window, WM_MOUSEMOVE, 0, at);
+  ::SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  ::SendMessageW(window, WM_LBUTTONUP, 0, at);
+  return true;
+}
+
 // The menu's entry whose id, or else whose name, is the text; null when the menu has none or it
 // is not laid out yet.
 inline KivLib::CControlUI* LaidOutMenuEntry(KivLib::CMenuWndUI* menu, const wchar_t* idOrName) {
@@ -205,11 +225,7 @@ inline bool ClickMenuEntry(KivLib::CMenuWndUI* menu, const wchar_t* id) {
     if (!own || std::wcscmp(own, id) != 0) continue;
     const RECT rect = entry->GetRect();
     if (rect.bottom <= rect.top) return false;
-    const HWND hwnd = menu->GetHWND();
-    ::SendMessageW(hwnd, WM_MOUSEMOVE, 0, Centre(rect));
-    ::SendMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, Centre(rect));
-    ::SendMessageW(hwnd, WM_LBUTTONUP, 0, Centre(rect));
-    return true;
+    return ClickAt(menu->GetHWND(), Centre(rect));
   }
   return false;
 }
