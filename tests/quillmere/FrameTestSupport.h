@@ -216,7 +216,8 @@ inline KivLib::CControlUI* LaidOutMenuEntry(KivLib::CMenuWndUI* menu, const wcha
 // menu window's procedure as a click's do, and the command runs inside its handling of the
 // release. They are sent, not posted: under Wine without a window manager the shown menu may lose
 // the activation to an X event queued behind posted ones, and a menu that loses it closes. False
-// when the menu has no such entry or it is not laid out yet.
+// when the menu has no such entry, it is not laid out yet, or the menu window would take the
+// press for a drag.
 inline bool ClickMenuEntry(KivLib::CMenuWndUI* menu, const wchar_t* id) {
   KivLib::CListUI* list = menu ? menu->GetMenuHookList() : nullptr;
   for (int i = 0; list && i < list->GetItemCount(); ++i) {
