@@ -39,6 +39,10 @@ void ListenForProgress() {
   if (path == nullptr || *path == '\0') return;
   std::FILE* file = std::fopen(path, "a");
   if (file != nullptr) testing::UnitTest::GetInstance()->listeners().Append(new ProgressFile(file));
+#ifdef _WIN32
+  // The file is this program's: a test program it starts would write its own tests into it.
+  ::SetEnvironmentVariableW(L"KIV_TEST_PROGRESS", nullptr);
+#endif
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 // A test program whose tests end the way a faulty product can end one: tools/wine-run's test runs
 // each of them alone and reads how wine-run judged it.
 #include <gtest/gtest.h>
+
+#include <string>
+
 #include "kivlib/core/Platform.h"
 
 namespace {
@@ -41,3 +44,22 @@ TEST(Probe, CrashesInsideAModalLoop) {
   ::PostQuitMessage(0);
   ::MessageBoxW(nullptr, L"the modal loop delivers the posted message", L"probe", MB_OK);
 }
+
+// A product that never ends a test: it waits for a click nobody makes, beside a program it started
+// that waits too, as a test that started a helper program does.
+TEST(Probe, NeverEnds) {
+  wchar_t self[MAX_PATH] = {};
+  ASSERT_NE(0u, ::GetModuleFileNameW(nullptr, self, MAX_PATH));
+  std::wstring line = std::wstring(L"\"") + self + L"\" --gtest_filter=Probe.HelperNeverEnds";
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION helper = {};
+  ASSERT_TRUE(
+      ::CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &helper));
+  ::CloseHandle(helper.hThread);
+  ::CloseHandle(helper.hProcess);
+  ::Sleep(INFINITE);
+}
+
+// The helper that NeverEnds starts.
+TEST(Probe, HelperNeverEnds) { ::Sleep(INFINITE); }

@@ -1,12 +1,15 @@
 """tools/wine-run judging test programs that end the ways a faulty product ends them: a program
 that quits in the middle of its tests with status 0, and one that crashes inside a modal loop,
 which Wine may end with status 0 too, must fail, named in wine-run's last line; a program that
-passes or fails by GoogleTest's own report keeps that result.
+passes or fails by GoogleTest's own report keeps that result. A program still running near the
+time-out that ctest was given is ended by wine-run itself, with the programs it started, and the
+report names the test that was running.
 Called as WineRunTest.py <source root> <x86_64 build folder>."""
 
 import os
 import subprocess
 import sys
+import time
 import unittest
 
 ROOT, BUILD = sys.argv[1], sys.argv[2]
@@ -35,6 +38,30 @@ class WineRun(unittest.TestCase):
                 self.assertEqual(passes, result.returncode == 0, how)
                 if last_line is not None:
                     self.assertTrue(ours and last_line in ours[-1], how)
+
+    def test_ends_a_program_past_its_time_out_and_names_its_test(self):
+        # ctest's time-out of 20 s: wine-run ends the program after half of it.
+        env = dict(os.environ, KIV_TEST_TIMEOUT="20")
+        start = time.monotonic()
+        result = subprocess.run([WINE_RUN, PROBE, "--gtest_brief=1", "--gtest_filter=Probe.NeverEnds"],
+                                stdin=subprocess.DEVNULL, capture_output=True, timeout=300, env=env)
+        took = time.monotonic() - start
+        said = result.stderr.decode("utf-8", "replace").splitlines()
+        ours = [line for line in said if line.startswith("wine-run: ")]
+        how = f"status {result.returncode} after {took:.0f} s, wine-run said: {ours}"
+        self.assertNotEqual(0, result.returncode, how)
+        self.assertLess(took, 20, how)
+        self.assertTrue(any("was still running after 10 s" in line and
+                            "the test that was running: Probe.NeverEnds" in line for line in ours), how)
+        # The helper it started went with it: ended by the same kill, it is gone once the kernel
+        # has reaped it.
+        deadline = time.monotonic() + 60
+        while True:
+            left = subprocess.run(["pgrep", "-f", "Probe.HelperNeverEnds"], capture_output=True, text=True)
+            if not left.stdout.strip() or time.monotonic() > deadline:
+                break
+            time.sleep(0.2)
+        self.assertEqual("", left.stdout.strip(), "the helper program outlived the one that started it")
 
 
 if __name__ == "__main__":
