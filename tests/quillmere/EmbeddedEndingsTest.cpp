@@ -260,52 +260,75 @@ class EmbeddedEndings : public quillmeretest::FrameTest, public testing::WithPar
   // ---- the user's steps, one a tick of a thread timer, so that they run inside whatever loop
   // is running then (a dialog's own loop included) ----
 
-  using Step = std::function<bool()>;  // true when done
+  struct Step {
+    std::string name;            // what the failure says when it never finishes
+    std::function<bool()> done;  // acts, and returns true when done
+  };
   static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
     EmbeddedEndings* test = s_test;
-    if (!test || test->next_ >= test->steps_.size()) return;
+    if (!test) return;
+    if (test->gaveUp_) {
+      // A dialog, menu or pop-up may still come after the play gave up (a reply already queued):
+      // it is ended too, so that every loop below the pump returns.
+      quillmeretest::EndLeftOpen();
+      return;
+    }
+    if (test->next_ >= test->steps_.size()) return;
     if (test->inTick_) {
       // Only the shell's end runs a loop of its own, within the bound; a step that never returned
       // was ended by a fault inside a window procedure, which the system's dispatch may swallow
       // without a word.
-      if (::GetTickCount() - test->stepStart_ >= 2 * kivtest::kEventWaitMs) {
-        test->failures_.push_back("step " + std::to_string(test->next_) + " never returned");
-        test->next_ = test->steps_.size();
-      }
+      if (::GetTickCount() - test->stepStart_ >= 2 * kivtest::kEventWaitMs) test->GiveUp("never returned");
       return;
     }
     test->inTick_ = true;
     if (::GetTickCount() - test->stepStart_ >= kivtest::kEventWaitMs) {
-      test->failures_.push_back("step " + std::to_string(test->next_) + " never finished");
-      test->next_ = test->steps_.size();
-    } else if (test->steps_[test->next_]()) {
+      test->GiveUp("never finished");
+    } else if (test->steps_[test->next_].done()) {
       ++test->next_;
       test->stepStart_ = ::GetTickCount();
     }
     test->inTick_ = false;
   }
+  std::string StepName(size_t index) const {
+    return "step " + std::to_string(index) + " (" + (index < steps_.size() ? steps_[index].name : "none") +
+           ")";
+  }
+  // The row cannot go on: it fails with the step named, and what it left open is ended as its
+  // cancel would, so that a dialog's or menu's loop running below this tick returns, the stack
+  // unwinds and the next test runs.
+  void GiveUp(const char* why) {
+    failures_.push_back(StepName(next_) + " " + why);
+    next_ = steps_.size();
+    gaveUp_ = true;
+    quillmeretest::EndLeftOpen();
+  }
   // A step whose action runs a loop of its own until a later step ends it (a modal dialog's): the
   // play moves on before the action, and the ticks inside that loop play the steps after it.
-  Step HandingOn(std::function<bool()> action) {
-    return [this, action] {
-      ++next_;
-      stepStart_ = ::GetTickCount();
-      inTick_ = false;
-      if (!action()) failures_.push_back("step " + std::to_string(next_ - 1) + " could not act");
-      inTick_ = true;
-      return false;
-    };
+  Step HandingOn(std::string name, std::function<bool()> action) {
+    return {name, [this, action] {
+              const size_t self = next_++;
+              stepStart_ = ::GetTickCount();
+              inTick_ = false;
+              if (!action()) failures_.push_back(StepName(self) + " could not act");
+              inTick_ = true;
+              return false;
+            }};
   }
   void Play(std::vector<Step> steps) {
     steps_ = std::move(steps);
     next_ = 0;
+    gaveUp_ = false;
     stepStart_ = ::GetTickCount();
     const UINT_PTR timer = ::SetTimer(nullptr, 0, 30, Tick);
     // Each step has the outer bound of its own, which the tick keeps.
     Pump([this] { return next_ >= steps_.size(); }, DWORD(steps_.size() + 1) * kivtest::kEventWaitMs);
     ::KillTimer(nullptr, timer);
-    if (!quit_ && next_ < steps_.size())
-      failures_.push_back("the play stopped at step " + std::to_string(next_));
+    if (!quit_ && next_ < steps_.size()) {
+      failures_.push_back("the play stopped at " + StepName(next_));
+      gaveUp_ = true;
+      quillmeretest::EndLeftOpen();
+    }
   }
 
   CControlUI* CalendarControl(const wchar_t* name) {
@@ -335,42 +358,44 @@ class EmbeddedEndings : public quillmeretest::FrameTest, public testing::WithPar
     std::vector<Step> steps;
     const wchar_t* const panel = shown_ == CALENDAR_MENU ? L"CALENDAR_FRAME_PANEL" : L"CLOCK_FRAME_PANEL";
     if (IsMenu(shown_) || IsDialog(shown_)) {
-      steps.push_back([this, panel] { return RightClick(panel); });
-      steps.push_back([] { return LaidOutMenu() != nullptr; });
+      steps.push_back({"open: a right click on the panel", [this, panel] { return RightClick(panel); }});
+      steps.push_back({"open: the menu laid out", [] { return LaidOutMenu() != nullptr; }});
     }
     if (IsDialog(shown_)) {
       const wchar_t* const entry = shown_ == TIMEZONE_DIALOG ? L"11401"
                                    : shown_ == ABOUT_BOX     ? L"11003"
                                                              : L"11001";
       // 切换时区... runs the dialog's loop inside the click.
-      steps.push_back(HandingOn([entry] { return ClickMenuEntry(LaidOutMenu(), entry); }));
+      steps.push_back(HandingOn("open: the menu's entry clicked",
+                                [entry] { return ClickMenuEntry(LaidOutMenu(), entry); }));
     }
     if (shown_ == YEAR_POPUP || shown_ == MONTH_POPUP) {
       const wchar_t* const opener = shown_ == YEAR_POPUP ? L"CALENDAR_PANEL_YEAR" : L"CALENDAR_PANEL_MONTH";
-      steps.push_back([this, opener] {
-        CControlUI* control = CalendarControl(opener);
-        if (control && !ClickAt(hwnd_, Centre(control->GetRect())))
-          failures_.push_back("a click on " + kivtest::Narrow(opener) + " drags the calendar window");
-        return control != nullptr;
-      });
+      steps.push_back({"open: a click on the year or month", [this, opener] {
+                         CControlUI* control = CalendarControl(opener);
+                         if (control && !ClickAt(hwnd_, Centre(control->GetRect())))
+                           failures_.push_back("a click on " + kivtest::Narrow(opener) +
+                                               " drags the calendar window");
+                         return control != nullptr;
+                       }});
     }
     if (shown_ == TOOLTIP) {
-      steps.push_back([this] {
-        CControlUI* control = CalendarControl(L"CALENDAR_PANEL_YEAR");
-        if (!control) return false;
-        // The system's hover message once the pointer has rested there.
-        const LPARAM at = Centre(control->GetRect());
-        if (!ReachesControls(hwnd_, at))
-          failures_.push_back("the pointer on the year drags the calendar window");
-        ::SendMessageW(hwnd_, WM_MOUSEMOVE, 0, at);
-        ::SendMessageW(hwnd_, WM_MOUSEHOVER, 0, at);
-        return true;
-      });
+      steps.push_back({"open: the pointer resting on the year", [this] {
+                         CControlUI* control = CalendarControl(L"CALENDAR_PANEL_YEAR");
+                         if (!control) return false;
+                         // The system's hover message once the pointer has rested there.
+                         const LPARAM at = Centre(control->GetRect());
+                         if (!ReachesControls(hwnd_, at))
+                           failures_.push_back("the pointer on the year drags the calendar window");
+                         ::SendMessageW(hwnd_, WM_MOUSEMOVE, 0, at);
+                         ::SendMessageW(hwnd_, WM_MOUSEHOVER, 0, at);
+                         return true;
+                       }});
     }
-    steps.push_back([this] {
-      opened_ = ShownThreadWindow(ClassOf(shown_));
-      return opened_ != nullptr;
-    });
+    steps.push_back({"open: the window shown", [this] {
+                       opened_ = ShownThreadWindow(ClassOf(shown_));
+                       return opened_ != nullptr;
+                     }});
     return steps;
   }
 
@@ -380,29 +405,33 @@ class EmbeddedEndings : public quillmeretest::FrameTest, public testing::WithPar
     std::vector<Step> steps;
     switch (ending_) {
       case SHELL_ENDS:
-        steps.push_back([this] { return desktop_.End(); });
-        steps.push_back([this] { return !::IsWindow(hwnd_); });
+        steps.push_back({"end: the shell ends", [this] { return desktop_.End(); }});
+        steps.push_back({"end: the calendar window gone", [this] { return !::IsWindow(hwnd_); }});
         break;
       case COMMAND_REMAKES:
-        steps.push_back([this] { return CommandFromPool(frame_, "/system?cmd=restart&modal=calendar"); });
-        steps.push_back([this] { return !::IsWindow(hwnd_) || IsDialog(shown_); });
+        steps.push_back({"end: the port remakes the calendar",
+                         [this] { return CommandFromPool(frame_, "/system?cmd=restart&modal=calendar"); }});
+        steps.push_back(
+            {"end: the calendar window gone", [this] { return !::IsWindow(hwnd_) || IsDialog(shown_); }});
         break;
       case CALENDAR_SENT_CLOSE:
-        steps.push_back([this] { return ::PostMessageW(hwnd_, WM_CLOSE, 0, 0) != FALSE; });
+        steps.push_back({"end: WM_CLOSE posted to the calendar",
+                         [this] { return ::PostMessageW(hwnd_, WM_CLOSE, 0, 0) != FALSE; }});
         // It ends the program, through the frame; what is open goes with it or waits for it.
-        steps.push_back([this] { return !::IsWindow(hwnd_) || IsDialog(shown_); });
+        steps.push_back(
+            {"end: the calendar window gone", [this] { return !::IsWindow(hwnd_) || IsDialog(shown_); }});
         break;
     }
-    steps.push_back([this] {
-      // What is still open once its owner has gone is what a user is left with.
-      if (!::IsWindow(hwnd_) && IsMenu(shown_) && ShownMenu())
-        failures_.push_back("a menu is left open whose calendar window has gone");
-      if (!::IsWindow(hwnd_) && BelongsToCalendar(shown_) && ::IsWindow(opened_) &&
-          ::IsWindowVisible(opened_))
-        failures_.push_back(kivtest::Narrow(ClassOf(shown_)) +
-                            " is left open whose calendar window has gone");
-      return true;
-    });
+    steps.push_back({"end: nothing of the calendar left open", [this] {
+                       // What is still open once its owner has gone is what a user is left with.
+                       if (!::IsWindow(hwnd_) && IsMenu(shown_) && ShownMenu())
+                         failures_.push_back("a menu is left open whose calendar window has gone");
+                       if (!::IsWindow(hwnd_) && BelongsToCalendar(shown_) && ::IsWindow(opened_) &&
+                           ::IsWindowVisible(opened_))
+                         failures_.push_back(kivtest::Narrow(ClassOf(shown_)) +
+                                             " is left open whose calendar window has gone");
+                       return true;
+                     }});
     return steps;
   }
 
@@ -410,104 +439,108 @@ class EmbeddedEndings : public quillmeretest::FrameTest, public testing::WithPar
   // system sends every window (a resize included).
   std::vector<Step> UseSteps() {
     std::vector<Step> steps;
-    steps.push_back([this] {
-      for (const wchar_t* name : {L"MenuWnd", L"KivDialog", L"PopupWnd", L"ToolTipWnd"})
-        for (HWND window : ThreadWindows(name)) {
-          if (!::IsWindow(window) || !::IsWindowVisible(window)) continue;
-          if (CMenuWndUI* menu = dynamic_cast<CMenuWndUI*>(WindowObject(window))) {
-            KivLib::CListUI* list = menu->GetMenuHookList();
-            for (int i = 0; list && i < list->GetItemCount() && ::IsWindow(window); ++i)
-              ::SendMessageW(window, WM_MOUSEMOVE, 0, Centre(list->GetItemAt(i)->GetRect()));
-          }
-          RECT client = {};
-          ::GetClientRect(window, &client);
-          for (int y = 1; y < 4 && ::IsWindow(window); ++y)
-            for (int x = 1; x < 4 && ::IsWindow(window); ++x)
-              ::SendMessageW(window, WM_MOUSEMOVE, 0,
-                             MAKELPARAM(client.right * x / 4, client.bottom * y / 4));
-          if (!::IsWindow(window)) continue;
-          ::RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_UPDATENOW);
-          for (WPARAM key : {VK_DOWN, VK_UP, VK_TAB}) Key(window, key);
-        }
-      return true;
-    });
-    steps.push_back([this] {
-      RECT area = {0, 0, 640, 480};
-      for (const wchar_t* name : {L"MenuWnd", L"KivDialog", L"PopupWnd", L"ToolTipWnd"})
-        for (HWND window : ThreadWindows(name)) {
-          if (!::IsWindow(window)) continue;
-          RECT rect = {};
-          ::GetWindowRect(window, &rect);
-          ::SetWindowPos(window, nullptr, 0, 0, rect.right - rect.left + 20, rect.bottom - rect.top + 10,
-                         SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-          ::SendMessageW(window, WM_THEMECHANGED, 0, 0);
-          ::SendMessageW(window, WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>(L"ImmersiveColorSet"));
-          ::SendMessageW(window, WM_FONTCHANGE, 0, 0);
-          ::SendMessageW(window, kDpiChanged, MAKEWPARAM(120, 120), reinterpret_cast<LPARAM>(&area));
-          ::SendMessageW(window, WM_DISPLAYCHANGE, 32, MAKELPARAM(1280, 1024));
-          if (::IsWindow(window))
-            ::RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
-        }
-      return true;
-    });
+    steps.push_back({"use: pointer, repaint and keys", [this] {
+                       for (const wchar_t* name : {L"MenuWnd", L"KivDialog", L"PopupWnd", L"ToolTipWnd"})
+                         for (HWND window : ThreadWindows(name)) {
+                           if (!::IsWindow(window) || !::IsWindowVisible(window)) continue;
+                           if (CMenuWndUI* menu = dynamic_cast<CMenuWndUI*>(WindowObject(window))) {
+                             KivLib::CListUI* list = menu->GetMenuHookList();
+                             for (int i = 0; list && i < list->GetItemCount() && ::IsWindow(window); ++i)
+                               ::SendMessageW(window, WM_MOUSEMOVE, 0, Centre(list->GetItemAt(i)->GetRect()));
+                           }
+                           RECT client = {};
+                           ::GetClientRect(window, &client);
+                           for (int y = 1; y < 4 && ::IsWindow(window); ++y)
+                             for (int x = 1; x < 4 && ::IsWindow(window); ++x)
+                               ::SendMessageW(window, WM_MOUSEMOVE, 0,
+                                              MAKELPARAM(client.right * x / 4, client.bottom * y / 4));
+                           if (!::IsWindow(window)) continue;
+                           ::RedrawWindow(window, nullptr, nullptr,
+                                          RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_UPDATENOW);
+                           for (WPARAM key : {VK_DOWN, VK_UP, VK_TAB}) Key(window, key);
+                         }
+                       return true;
+                     }});
+    steps.push_back(
+        {"use: resize and system messages", [this] {
+           RECT area = {0, 0, 640, 480};
+           for (const wchar_t* name : {L"MenuWnd", L"KivDialog", L"PopupWnd", L"ToolTipWnd"})
+             for (HWND window : ThreadWindows(name)) {
+               if (!::IsWindow(window)) continue;
+               RECT rect = {};
+               ::GetWindowRect(window, &rect);
+               ::SetWindowPos(window, nullptr, 0, 0, rect.right - rect.left + 20, rect.bottom - rect.top + 10,
+                              SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+               ::SendMessageW(window, WM_THEMECHANGED, 0, 0);
+               ::SendMessageW(window, WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>(L"ImmersiveColorSet"));
+               ::SendMessageW(window, WM_FONTCHANGE, 0, 0);
+               ::SendMessageW(window, kDpiChanged, MAKEWPARAM(120, 120), reinterpret_cast<LPARAM>(&area));
+               ::SendMessageW(window, WM_DISPLAYCHANGE, 32, MAKELPARAM(1280, 1024));
+               if (::IsWindow(window))
+                 ::RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+             }
+           return true;
+         }});
     return steps;
   }
 
   // The steps that close what is open the row's way, and wait until it has gone.
   std::vector<Step> CloseSteps() {
     std::vector<Step> steps;
-    steps.push_back([this] {
-      if (!::IsWindow(opened_)) return true;
-      switch (way_) {
-        case BY_OK:
-          if (IsMenu(shown_)) {
-            // 窗口固定, in both menus: a mouse mode of the calendar window.
-            if (!ClickMenuEntry(dynamic_cast<CMenuWndUI*>(WindowObject(opened_)), L"11118"))
-              failures_.push_back("the menu had no laid out 窗口固定");
-          } else if (shown_ == TOOLTIP) {
-            if (::IsWindow(hwnd_)) ::SendMessageW(hwnd_, WM_MOUSELEAVE, 0, 0);
-          } else {
-            CKivWnd* window = WindowObject(opened_);
-            const wchar_t* const button = IsDialog(shown_)       ? L"dlgok"
-                                          : shown_ == YEAR_POPUP ? L"BTN_YEAR_SEL"
-                                                                 : L"BTN_SEL";
-            CControlUI* control = window ? window->FindControlFromNameMap(button) : nullptr;
-            if (!control)
-              failures_.push_back("no " + kivtest::Narrow(button));
-            else if (!ClickAt(opened_, Centre(control->GetRect())))
-              failures_.push_back("a click on " + kivtest::Narrow(button) + " drags its window");
-          }
-          break;
-        case BY_CROSS: {
-          CKivWnd* window = WindowObject(opened_);
-          CControlUI* control = window ? window->FindControlFromNameMap(L"closewindow") : nullptr;
-          if (!control)
-            failures_.push_back("no closewindow");
-          else if (!ClickAt(opened_, Centre(control->GetRect())))
-            failures_.push_back("a click on closewindow drags its window");
-          break;
-        }
-        case BY_ESCAPE:
-          Key(opened_, VK_ESCAPE);
-          break;
-        case BY_EXIT_COMMAND:
-          if (frame_.IsWindow()) CommandFromPool(frame_, "/system?cmd=exit");
-          break;
-      }
-      return true;
-    });
+    steps.push_back(
+        {"close: the row's way", [this] {
+           if (!::IsWindow(opened_)) return true;
+           switch (way_) {
+             case BY_OK:
+               if (IsMenu(shown_)) {
+                 // 窗口固定, in both menus: a mouse mode of the calendar window.
+                 if (!ClickMenuEntry(dynamic_cast<CMenuWndUI*>(WindowObject(opened_)), L"11118"))
+                   failures_.push_back("the menu had no laid out 窗口固定");
+               } else if (shown_ == TOOLTIP) {
+                 if (::IsWindow(hwnd_)) ::SendMessageW(hwnd_, WM_MOUSELEAVE, 0, 0);
+               } else {
+                 CKivWnd* window = WindowObject(opened_);
+                 const wchar_t* const button = IsDialog(shown_)       ? L"dlgok"
+                                               : shown_ == YEAR_POPUP ? L"BTN_YEAR_SEL"
+                                                                      : L"BTN_SEL";
+                 CControlUI* control = window ? window->FindControlFromNameMap(button) : nullptr;
+                 if (!control)
+                   failures_.push_back("no " + kivtest::Narrow(button));
+                 else if (!ClickAt(opened_, Centre(control->GetRect())))
+                   failures_.push_back("a click on " + kivtest::Narrow(button) + " drags its window");
+               }
+               break;
+             case BY_CROSS: {
+               CKivWnd* window = WindowObject(opened_);
+               CControlUI* control = window ? window->FindControlFromNameMap(L"closewindow") : nullptr;
+               if (!control)
+                 failures_.push_back("no closewindow");
+               else if (!ClickAt(opened_, Centre(control->GetRect())))
+                 failures_.push_back("a click on closewindow drags its window");
+               break;
+             }
+             case BY_ESCAPE:
+               Key(opened_, VK_ESCAPE);
+               break;
+             case BY_EXIT_COMMAND:
+               if (frame_.IsWindow()) CommandFromPool(frame_, "/system?cmd=exit");
+               break;
+           }
+           return true;
+         }});
     // A hidden tooltip stays made until its owner's window goes.
     if (shown_ != TOOLTIP || way_ != BY_OK)
-      steps.push_back([this] { return !::IsWindow(opened_) || !::IsWindowVisible(opened_); });
+      steps.push_back(
+          {"close: the window gone", [this] { return !::IsWindow(opened_) || !::IsWindowVisible(opened_); }});
     return steps;
   }
 
   // The user ends the program.
   std::vector<Step> ExitSteps() {
-    return {[this] {
-      if (frame_.IsWindow()) CommandFromPool(frame_, "/system?cmd=exit");
-      return true;
-    }};
+    return {{"exit: the port's exit command", [this] {
+               if (frame_.IsWindow()) CommandFromPool(frame_, "/system?cmd=exit");
+               return true;
+             }}};
   }
 
   // The row from start to end: open, end the calendar, use what is open, close it, exit.
@@ -533,6 +566,7 @@ class EmbeddedEndings : public quillmeretest::FrameTest, public testing::WithPar
   size_t next_ = 0;
   DWORD stepStart_ = 0;
   bool inTick_ = false;
+  bool gaveUp_ = false;
   bool quit_ = false;
   WPARAM quitCode_ = 1;
   std::vector<std::string> failures_;
@@ -547,6 +581,8 @@ TEST_P(EmbeddedEndings, NothingOutlivesTheCalendarAndTheProgramExits) {
   Play(AllSteps());
   EXPECT_NE(nullptr, opened_) << "what the row opens never came";
   for (const std::string& failure : failures_) ADD_FAILURE() << failure;
+  // A play that gave up never sent the exit command: the frame closes in TearDown.
+  if (gaveUp_) return;
   // The exit command, or the outside close, ends the program with 0.
   Pump([] { return false; });
   EXPECT_TRUE(quit_);

@@ -174,6 +174,24 @@ inline KivLib::CMenuWndUI* ShownMenu() {
   return dynamic_cast<KivLib::CMenuWndUI*>(object);
 }
 
+// For a test that cannot go on: ends this thread's open dialogs, menus, pop-ups and tips as their
+// cancel does, so that a modal loop running below the test's pump returns and the stack unwinds
+// to the next test instead of waiting for a click that never comes. True when one was open.
+inline bool EndLeftOpen() {
+  bool found = false;
+  for (const wchar_t* name : {L"KivDialog", L"MenuWnd", L"PopupWnd", L"ToolTipWnd"})
+    for (HWND window : ThreadWindows(name)) {
+      if (!::IsWindow(window)) continue;
+      found = true;
+      auto* object = reinterpret_cast<KivLib::CKivWnd*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+      if (object)
+        object->Close(KivLib::UICLOSE_CANCEL);
+      else
+        ::PostMessageW(window, WM_CLOSE, KivLib::UICLOSE_CANCEL, 0);
+    }
+  return found;
+}
+
 inline LPARAM Centre(const RECT& rect) {
   return MAKELPARAM((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
 }

@@ -158,6 +158,18 @@ class ModalEntries : public quillmeretest::FrameTest,
   }
   void PlayStep() {
     if (played_) return;
+    if (!playStart_) playStart_ = ::GetTickCount();
+    if (::GetTickCount() - playStart_ >= kivtest::kEventWaitMs) {
+      // The row cannot go on: it fails with its step named, and what is open is ended as its
+      // cancel would, so that the dialog's loop below returns and the next test runs.
+      const char* const waitingFor = !dialog_     ? "the dialog or box shown"
+                                     : step_ == 1 ? "the clock's menu under the dialog"
+                                                  : "the dialog closed";
+      ADD_FAILURE() << "the play stopped at step " << step_ << " (" << waitingFor << ")";
+      quillmeretest::EndLeftOpen();
+      played_ = true;
+      return;
+    }
     if (!dialog_) {
       dialog_ = ShownThreadWindow(L"KivDialog");
       if (dialog_) End();
@@ -249,6 +261,7 @@ class ModalEntries : public quillmeretest::FrameTest,
   HWND hwnd_ = nullptr;
   HWND dialog_ = nullptr;
   int step_ = 0;
+  DWORD playStart_ = 0;
   bool inTick_ = false;
   bool played_ = false;
   bool calendarEnabledUnder_ = true;
