@@ -1,11 +1,13 @@
 // A modal dialog whose owner goes while the dialog is open: whatever ended the owner, and whether
 // it sits on the desktop or inside another window (where Windows gives the dialog no owner that it
 // would destroy with it), the dialog closes with it as if cancelled, and nothing the user then does
-// reaches the owner that went.
+// reaches the owner that went. So do dialogs and pop-ups whose owner control's window goes while
+// their parent window stays.
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "kivlib/basic/ButtonUI.h"
 #include "kivlib/control/LinearPanelUI.h"
 #include "kivlib/control/KivDialog.h"
+#include "kivlib/control/KivPopupWnd.h"
 #include "window/KivWndTestSupport.h"
 
 using namespace KivLib;
@@ -21,12 +24,15 @@ using kivtest::TestContainer;
 
 namespace {
 
-// A window that deletes itself once its native window is gone, as the calendar window does. Its
-// root holds the control a dialog can be given as its owner control. Deleted by the program, it
-// leaves its native window to the library.
-class SelfDeletingHost : public CKivWnd {
+// A window whose root holds the control a window can be given as its owner control. One that
+// deletes itself does so once its native window is gone, as the calendar window does; another
+// outlives its native window, as a main frame does. Deleted by the program, it leaves its native
+// window to the library.
+class HostWindow : public CKivWnd {
  public:
-  explicit SelfDeletingHost(CControlUI* root) : m_pRoot(root) { EnableLayeredWindow(false); }
+  HostWindow(CControlUI* root, bool deletesItself) : m_pRoot(root), m_bDeletesItself(deletesItself) {
+    EnableLayeredWindow(false);
+  }
   const wchar_t* GetWindowClass() const override { return L"KivTestWindow"; }
   HWND Open(CKivWnd* parent = nullptr, DWORD style = WS_POPUP) {
     return Create(parent, L"host", style, 0, 0, 0, 200, 100);
@@ -36,10 +42,13 @@ class SelfDeletingHost : public CKivWnd {
     m_pRoot = nullptr;
     return 0;
   }
-  void OnFinalMessage(HWND) override { delete this; }
+  void OnFinalMessage(HWND) override {
+    if (m_bDeletesItself) delete this;
+  }
 
  private:
   CControlUI* m_pRoot;
+  bool m_bDeletesItself;
 };
 
 // A dialog with the buttons the shipped dialogs name, OK and the cross, one above the other.
@@ -131,7 +140,7 @@ TEST_P(DialogOwnerGoes, TheDialogClosesWithItAsCancelled) {
                (byControl ? ", control" : ", window") + " owner, " + Name(ending));
   auto* hostRoot = new TestContainer;
   RecordingControl* ownerControl = hostRoot->Add(new RecordingControl(L"owner"));
-  auto* host = new SelfDeletingHost(hostRoot);
+  auto* host = new HostWindow(hostRoot, true);
   ASSERT_TRUE(embedded ? host->Open(&desktop, WS_CHILD | WS_VISIBLE) : host->Open());
   const HWND hostHwnd = host->GetHWND();
   std::unique_ptr<ButtonDialog> dialog(byControl ? new ButtonDialog(static_cast<CControlUI*>(ownerControl))
@@ -230,6 +239,106 @@ INSTANTIATE_TEST_SUITE_P(
                                      Ending::ClosedFromOutside, Ending::ClosedByProgram, Ending::Remade),
                      testing::Values(Use::Pointer, Use::Repaint, Use::Keys, Use::OK, Use::Cross,
                                      Use::Escape)));
+
+// A window given, as SetOwnerControl allows, a control of one window as its owner and another
+// window, or none, as its parent: when the control's window goes, the window the control owns goes
+// with it, though its parent stays and Windows, which knows that parent alone as its owner, would
+// leave it on the screen. The control's window outlives its native window, as a main frame does,
+// and the program keeps the control (its panel does not destroy its children), so that in every
+// ending it is the window's going, not the control's, that must end what the control owns.
+enum class Kind { ModalDialog, ModelessDialog, Popup };
+
+class OwnerControlsWindowGoes : public testing::TestWithParam<std::tuple<Kind, bool, Ending>> {
+ protected:
+  void SetUp() override {
+    ::LoadLibraryW(L"msimg32.dll");
+    ASSERT_TRUE(frame.Open());
+  }
+  kivtest::TestWindow frame;
+};
+
+TEST_P(OwnerControlsWindowGoes, WhatItsControlOwnsClosesWithIt) {
+  const Kind kind = std::get<0>(GetParam());
+  CKivWnd* parent = std::get<1>(GetParam()) ? &frame : nullptr;
+  const Ending ending = std::get<2>(GetParam());
+  auto ownerControl = std::make_unique<RecordingControl>(L"owner");
+  auto* hostRoot = new CVertiPanelUI;
+  hostRoot->EnableAutoDestroy(false);
+  hostRoot->Add(ownerControl.get());
+  auto* host = new HostWindow(hostRoot, false);
+  ASSERT_TRUE(host->Open());
+  const HWND hostHwnd = host->GetHWND();
+  // The dialog is the test's; the pop-up deletes itself.
+  std::unique_ptr<ButtonDialog> dialog;
+  CKivWnd* owned = nullptr;
+  if (kind == Kind::Popup) {
+    owned = new CKivPopupWnd(nullptr, nullptr, nullptr);
+    ASSERT_NE(owned->Create(parent, nullptr, WS_POPUP, 0, 0, 0, 80, 40), nullptr);
+  } else {
+    dialog.reset(parent ? new ButtonDialog(parent) : new ButtonDialog(static_cast<HWND>(nullptr)));
+    ASSERT_NE(dialog->CreateKivDialog(), nullptr);
+    owned = dialog.get();
+  }
+  owned->SetOwnerControl(ownerControl.get());
+  const HWND ownedHwnd = owned->GetHWND();
+  bool openAfterEnding = false;
+  Steps() = {[&] {
+               switch (ending) {
+                 case Ending::ClosedByProgram:
+                   host->Close(UICLOSE_SELF);
+                   break;
+                 case Ending::DestroyedFromOutside:
+                   ::DestroyWindow(hostHwnd);
+                   break;
+                 case Ending::Remade:
+                   // The program deletes the window object.
+                   delete host;
+                   break;
+                 default:
+                   break;
+               }
+             },
+             [&] {
+               openAfterEnding = ::IsWindow(ownedHwnd) != FALSE;
+               // A user closes what was left on the screen.
+               ::SendMessageW(ownedHwnd, WM_KEYDOWN, VK_ESCAPE, 0);
+             },
+             [&] {
+               if (::IsWindow(ownedHwnd)) ::DestroyWindow(ownedHwnd);
+             }};
+  ASSERT_NE(::SetTimer(nullptr, 0, 0, RunStep), 0u);
+  if (kind == Kind::ModalDialog) {
+    EXPECT_EQ(dialog->ShowModalDialog(), int(UICLOSE_CANCEL));
+  } else if (kind == Kind::ModelessDialog) {
+    dialog->ShowModalessDialog();
+  } else {
+    POINT at = {0, 0};
+    static_cast<CKivPopupWnd*>(owned)->ShowPopupWindow(at);
+  }
+  kivtest::PumpUntil([] { return Steps().empty(); });
+  EXPECT_FALSE(openAfterEnding);
+  EXPECT_EQ(ownerControl->Count('N', UINOTIFY_WINDOWCLOSED), 0);
+  if (ending != Ending::Remade) delete host;
+  // The program takes its control back from the window that went.
+  ownerControl->SetManager(nullptr, nullptr);
+  ownerControl->SetParent(nullptr);
+}
+
+std::string OwnerControlRow(const testing::TestParamInfo<std::tuple<Kind, bool, Ending>>& info) {
+  const char* const kinds[] = {"ModalDialog", "ModelessDialog", "Popup"};
+  const Ending ending = std::get<2>(info.param);
+  return std::string(kinds[int(std::get<0>(info.param))]) +
+         (std::get<1>(info.param) ? "_ParentElsewhere_" : "_NoParent_") +
+         (ending == Ending::ClosedByProgram        ? "ClosedByProgram"
+          : ending == Ending::DestroyedFromOutside ? "DestroyedFromOutside"
+                                                   : "Deleted");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryEnding, OwnerControlsWindowGoes,
+    testing::Combine(testing::Values(Kind::ModalDialog, Kind::ModelessDialog, Kind::Popup), testing::Bool(),
+                     testing::Values(Ending::ClosedByProgram, Ending::DestroyedFromOutside, Ending::Remade)),
+    OwnerControlRow);
 
 }  // namespace
 
