@@ -12,7 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <cwchar>
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <tuple>
@@ -25,12 +24,12 @@
 #include "kivlib/control/ControlUI.h"
 #include "kivlib/core/ResourceManager.h"
 #include "kivlib/core/SystemMessageBox.h"
-#include "quillmere/BuiltProgram.h"
 #include "support/ForeignDesktop.h"
 #include "quillmere/FrameTestSupport.h"
 #include "quillmere/MessagePump.h"
 #include "quillmere/PlatformProbes.h"
 #include "quillmere/Settings.h"
+#include "quillmere/ShippedProgram.h"
 #include "quillmere/SkinTestSupport.h"
 #include "quillmere/UpdateCheck.h"
 
@@ -123,61 +122,6 @@ void Key(HWND window, WPARAM key) {
   ::SendMessageW(window, WM_KEYUP, key, 0xC0000001);
 }
 
-std::filesystem::path TestProgramFolder() {
-  wchar_t path[MAX_PATH] = {};
-  ::GetModuleFileNameW(nullptr, path, MAX_PATH);
-  return std::filesystem::path(path).parent_path();
-}
-
-// Puts the stand-ins back into calendar\ when a row of an earlier run was killed while the
-// shipped files were there.
-void RestoreStandIns() {
-  const std::filesystem::path folder = TestProgramFolder() / L"calendar";
-  const std::filesystem::path kept = TestProgramFolder() / L"calendar.stand-in";
-  std::error_code error;
-  if (!std::filesystem::exists(kept, error)) return;
-  std::filesystem::remove_all(folder, error);
-  std::filesystem::rename(kept, folder, error);
-}
-
-// What a killed run of these rows leaves beside the test program is gone before any test of this
-// run starts: the shipped files in calendar\, and config.ini in data\, which would give every frame
-// test after it an embedded calendar.
-class KilledRunLeftovers : public testing::Environment {
- public:
-  void SetUp() override {
-    RestoreStandIns();
-    std::error_code error;
-    std::filesystem::remove(TestProgramFolder() / L"data" / L"config.ini", error);
-  }
-};
-testing::Environment* const g_killedRunLeftovers = testing::AddGlobalTestEnvironment(new KilledRunLeftovers);
-
-// While it lives, calendar\ beside the test program, where the frame makes its calendar windows,
-// holds what the build lays out beside Quillmere.exe: the shipped layouts with their menus, the
-// skins and the drawn images. The small stand-ins it held come back afterwards.
-class ShippedCalendarFolder {
- public:
-  ShippedCalendarFolder() {
-    RestoreStandIns();
-    std::error_code error;
-    std::filesystem::rename(folder_, kept_, error);
-    if (error) return;
-    std::filesystem::copy(quillmeretest::BuiltProgramFolder() + L"calendar", folder_,
-                          std::filesystem::copy_options::recursive, error);
-    laid_ = !error;
-  }
-  ~ShippedCalendarFolder() { RestoreStandIns(); }
-  ShippedCalendarFolder(const ShippedCalendarFolder&) = delete;
-  ShippedCalendarFolder& operator=(const ShippedCalendarFolder&) = delete;
-  bool Laid() const { return laid_; }
-
- private:
-  const std::filesystem::path folder_ = TestProgramFolder() / L"calendar";
-  const std::filesystem::path kept_ = TestProgramFolder() / L"calendar.stand-in";
-  bool laid_ = false;
-};
-
 class EmbeddedEndings : public quillmeretest::FrameTest, public testing::WithParamInterface<Row> {
  protected:
   EmbeddedEndings() : clock_(quillmeretest::Utc(2017, 6, 19, 6, 5, 0, 300)) {}
@@ -186,20 +130,8 @@ class EmbeddedEndings : public quillmeretest::FrameTest, public testing::WithPar
     FrameTest::SetUp();
     std::tie(shown_, ending_, way_) = GetParam();
     s_test = this;
-    // The program's own folders: resource\ with the frame's layouts and the library's box, and
-    // the shipped calendar files.
     ASSERT_TRUE(calendarFiles_.Laid());
-    KivLib::CResourceManager::SetApplicationResourcePath(
-        (quillmeretest::BuiltProgramFolder() + L"resource").c_str());
-    const std::wstring data = quillmeretest::BuiltProgramFolder() + L"data\\";
-    std::string config = kivtest::ReadBytes(data + L"config.ini");
-    ASSERT_NE(std::string::npos, config.find("zorder=2"));
-    // The only change: the tests' Wine prefix gets no Run value.
-    const size_t autorun = config.find("autorun=true");
-    if (autorun != std::string::npos) config.replace(autorun, 12, "autorun=false");
-    ASSERT_TRUE(kivtest::WriteBytes(GetConfigFilePath().GetData(), config));
-    ASSERT_TRUE(
-        kivtest::WriteBytes(GetCalendarIniPath().GetData(), kivtest::ReadBytes(data + L"calendar.ini")));
+    ASSERT_TRUE(quillmeretest::LayShippedSettings());
 
     previousPlainBox_ = KivLib::SetSystemMessageBox(RecordPlainBox);
     // The library's box is a window here, as a user sees it, not the tests' record of it.
@@ -553,7 +485,7 @@ class EmbeddedEndings : public quillmeretest::FrameTest, public testing::WithPar
 
   static EmbeddedEndings* s_test;
   quillmeretest::FixedFrameTime clock_;
-  ShippedCalendarFolder calendarFiles_;
+  quillmeretest::ShippedCalendarFolder calendarFiles_;
   kivtest::ForeignDesktop desktop_;
   kivtest::TestHttpServer service_;
   Shown shown_ = CLOCK_MENU;

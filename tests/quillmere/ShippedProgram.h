@@ -1,0 +1,89 @@
+// The program's own files for the frame tests that run Quillmere as a user has it: the shipped
+// calendar layouts, menus and skins in calendar\ beside the test program, resource\ of the built
+// program, and its shipped config.ini and calendar.ini.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "core/ResourceTestSupport.h"
+#include "kivlib/core/ResourceManager.h"
+#include "quillmere/BuiltProgram.h"
+#include "quillmere/PlatformProbes.h"
+#include "quillmere/Settings.h"
+
+namespace quillmeretest {
+
+inline std::filesystem::path TestProgramFolder() {
+  wchar_t path[MAX_PATH] = {};
+  ::GetModuleFileNameW(nullptr, path, MAX_PATH);
+  return std::filesystem::path(path).parent_path();
+}
+
+// Puts the stand-ins back into calendar\ when a test of an earlier run was killed while the
+// shipped files were there.
+inline void RestoreStandIns() {
+  const std::filesystem::path folder = TestProgramFolder() / L"calendar";
+  const std::filesystem::path kept = TestProgramFolder() / L"calendar.stand-in";
+  std::error_code error;
+  if (!std::filesystem::exists(kept, error)) return;
+  std::filesystem::remove_all(folder, error);
+  std::filesystem::rename(kept, folder, error);
+}
+
+// What a killed run of these tests leaves beside the test program is gone before any test of this
+// run starts: the shipped files in calendar\, and config.ini in data\, which would give every frame
+// test after it an embedded calendar.
+class KilledRunLeftovers : public testing::Environment {
+ public:
+  void SetUp() override {
+    RestoreStandIns();
+    std::error_code error;
+    std::filesystem::remove(TestProgramFolder() / L"data" / L"config.ini", error);
+  }
+};
+inline testing::Environment* const g_killedRunLeftovers =
+    testing::AddGlobalTestEnvironment(new KilledRunLeftovers);
+
+// While it lives, calendar\ beside the test program, where the frame makes its calendar windows,
+// holds what the build lays out beside Quillmere.exe: the shipped layouts with their menus, the
+// skins and the drawn images. The small stand-ins it held come back afterwards.
+class ShippedCalendarFolder {
+ public:
+  ShippedCalendarFolder() {
+    RestoreStandIns();
+    std::error_code error;
+    std::filesystem::rename(folder_, kept_, error);
+    if (error) return;
+    std::filesystem::copy(BuiltProgramFolder() + L"calendar", folder_,
+                          std::filesystem::copy_options::recursive, error);
+    laid_ = !error;
+  }
+  ~ShippedCalendarFolder() { RestoreStandIns(); }
+  ShippedCalendarFolder(const ShippedCalendarFolder&) = delete;
+  ShippedCalendarFolder& operator=(const ShippedCalendarFolder&) = delete;
+  bool Laid() const { return laid_; }
+
+ private:
+  const std::filesystem::path folder_ = TestProgramFolder() / L"calendar";
+  const std::filesystem::path kept_ = TestProgramFolder() / L"calendar.stand-in";
+  bool laid_ = false;
+};
+
+// The program's resource\ folder with the frame's layouts and the library's box, and the shipped
+// config.ini (zorder=2) and calendar.ini where the frame reads them. The only change: the tests'
+// Wine prefix gets no Run value. False when a file could not be read or written.
+inline bool LayShippedSettings() {
+  KivLib::CResourceManager::SetApplicationResourcePath((BuiltProgramFolder() + L"resource").c_str());
+  const std::wstring data = BuiltProgramFolder() + L"data\\";
+  std::string config = kivtest::ReadBytes(data + L"config.ini");
+  if (config.find("zorder=2") == std::string::npos) return false;
+  const size_t autorun = config.find("autorun=true");
+  if (autorun != std::string::npos) config.replace(autorun, 12, "autorun=false");
+  return kivtest::WriteBytes(GetConfigFilePath().GetData(), config) &&
+         kivtest::WriteBytes(GetCalendarIniPath().GetData(), kivtest::ReadBytes(data + L"calendar.ini"));
+}
+
+}  // namespace quillmeretest
