@@ -132,7 +132,8 @@ CDesktopCalendar::CDesktopCalendar(CMainFrame* frame)
       m_pClockManager(nullptr),
       m_pCalendarManager(nullptr),
       m_pCreater(nullptr),
-      m_bClosedByProgram(false) {}
+      m_bClosedByProgram(false),
+      m_bChoicesKnown(false) {}
 
 CDesktopCalendar::~CDesktopCalendar() { DeleteFrameManagers(); }
 
@@ -177,7 +178,10 @@ LRESULT CDesktopCalendar::OnCreate(UINT, WPARAM, LPARAM, BOOL& handled) {
 }
 
 bool CDesktopCalendar::OnInitialize() {
-  LoadWindowSettings();
+  if (m_inherited.bKnown)
+    ApplyChoices(m_inherited);
+  else
+    LoadWindowSettings();
   return true;
 }
 
@@ -265,24 +269,44 @@ bool CDesktopCalendar::HandleNotify(tagUINOTIFY& notify) {
 bool CDesktopCalendar::LoadWindowSettings() {
   CIniFile ini(GetCalendarIniPath(), true, 0);
   if (!ini.LoadIniFile()) return false;
-  PlaceWindow(ini.GetParamValue(kWindowSection, L"pos", POINT{-1, -1}));
-  SetMouseMode(ini.GetParamValue(kWindowSection, L"mouse", 0));
+  tagCALENDARCHOICES choices;
+  choices.bKnown = true;
+  choices.ptPlace = ini.GetParamValue(kWindowSection, L"pos", POINT{-1, -1});
+  choices.nMouseMode = ini.GetParamValue(kWindowSection, L"mouse", 0);
+  choices.strSkin = ini.GetParamValue(kWindowSection, L"skin", L"default");
+  ApplyChoices(choices);
+  return true;
+}
+
+void CDesktopCalendar::ApplyChoices(const tagCALENDARCHOICES& choices) {
+  m_bChoicesKnown = true;
+  PlaceWindow(choices.ptPlace);
+  SetMouseMode(choices.nMouseMode);
   // A copy, so that the skin code may store its argument as the skin name.
-  const CKivString skin = ini.GetParamValue(kWindowSection, L"skin", L"default");
+  const CKivString skin = choices.strSkin;
   m_strSkinName = skin;
   ApplySkin(skin);
-  return true;
+}
+
+tagCALENDARCHOICES CDesktopCalendar::GetChoices() {
+  tagCALENDARCHOICES choices;
+  choices.bKnown = m_bChoicesKnown;
+  const RECT rect = GetWindowRect();
+  choices.ptPlace = {rect.left, rect.top};
+  choices.nMouseMode = m_nMouseMode;
+  choices.strSkin = m_strSkinName;
+  return choices;
 }
 
 bool CDesktopCalendar::SaveWindowSettings() {
   const CKivString path = GetCalendarIniPath();
   CIniFile ini(path, false, 0);
   if (!ini.LoadIniFile()) return false;
-  const RECT rect = GetWindowRect();
+  const tagCALENDARCHOICES choices = GetChoices();
   CKivString pos;
-  pos.Format(L"%d,%d", static_cast<int>(rect.left), static_cast<int>(rect.top));
+  pos.Format(L"%d,%d", static_cast<int>(choices.ptPlace.x), static_cast<int>(choices.ptPlace.y));
   ini.SetParamValue(kWindowSection, L"pos", pos.GetData());
-  ini.SetParamValue(kWindowSection, L"mouse", m_nMouseMode);
+  ini.SetParamValue(kWindowSection, L"mouse", choices.nMouseMode);
   return ini.SaveIniFile(path, 0);
 }
 

@@ -19,6 +19,17 @@ constexpr UINT_PTR TIMER_CLOCK = 101;
 // the work area stay as they are.
 POINT CorrectWindowPosition(POINT wanted, const RECT& workArea, SIZE layoutSize);
 
+// What the user chose of a calendar window: where it stands, its mouse mode and the skin it shows.
+// A window made anew takes it over from the one it replaces, so that only the first window of a run
+// reads it from calendar.ini, and what the exit writes there is what the user last saw. The time
+// zone is not among it: every window starts from the system's.
+struct tagCALENDARCHOICES {
+  bool bKnown = false;  // false until a window has read calendar.ini or taken them over
+  POINT ptPlace = {-1, -1};
+  int nMouseMode = MOUSEMODE_NORMAL;
+  KivLib::CKivString strSkin;
+};
+
 // True for a name that ApplySkin may turn into a file name: up to 32 letters, digits, '_' and
 // '-', and none of the names Windows keeps for devices (NUL, CON, PRN, AUX, COM1 to COM9, LPT1
 // to LPT9, in any case).
@@ -47,6 +58,10 @@ class CDesktopCalendar : public CDesktopWindow {
 
   bool LoadWindowSettings();
   bool SaveWindowSettings();
+  // The choices this window shows now; not known for a window that never read them.
+  tagCALENDARCHOICES GetChoices();
+  // Choices that are known replace calendar.ini for this window; set before its creation.
+  void TakeOverChoices(const tagCALENDARCHOICES& choices) { m_inherited = choices; }
   POINT PlaceWindow(POINT wanted);
   bool SetMouseMode(int mode);
   void ToggleDisplay();
@@ -80,8 +95,13 @@ class CDesktopCalendar : public CDesktopWindow {
   void TickClock();
   void PassToCalendarManager(KivLib::tagUINOTIFY& notify);
   void DeleteFrameManagers();
+  // Places the window, sets its mouse mode and shows its skin as the choices say.
+  void ApplyChoices(const tagCALENDARCHOICES& choices);
 
   CLiveness m_liveness;
   // Set once the program has closed the window: its WM_CLOSE is then the program's own.
   bool m_bClosedByProgram;
+  tagCALENDARCHOICES m_inherited;
+  // Set once the window has applied choices from calendar.ini or from the window it replaces.
+  bool m_bChoicesKnown;
 };

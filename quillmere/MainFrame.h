@@ -7,6 +7,7 @@
 #include <deque>
 #include <vector>
 
+#include "quillmere/DesktopCalendar.h"
 #include "quillmere/DisplayModes.h"
 #include "quillmere/HttpHostWnd.h"
 #include "quillmere/Settings.h"
@@ -15,7 +16,6 @@ namespace KivLib {
 class CMenuWndUI;
 class CControlUI;
 }  // namespace KivLib
-class CDesktopCalendar;
 class CMainFrame;
 struct cJSON;
 struct tagUPDATEFETCH;
@@ -310,6 +310,10 @@ class CMainFrame : public CHttpHostWnd {
   std::deque<tagHELDMESSAGE> m_held;
   // Calendar windows that a remake closed and that have not gone yet.
   std::vector<CDesktopCalendar*> m_retiring;
+  // What the user chose of the calendar window, kept from the window that goes for the one made
+  // after it.
+  tagCALENDARCHOICES m_calendarChoices;
+  void KeepChoicesOf(CDesktopCalendar* calendar);
   // Set when an embedded calendar went with its desktop window (the shell ended), and kept while
   // the calendar made meanwhile is embedded without a desktop to go into: the calendar goes back
   // into the desktop when the shell makes it again. Until then the tray's click and display

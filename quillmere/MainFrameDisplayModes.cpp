@@ -76,12 +76,16 @@ bool CMainFrame::RemakeCalendar(int mode, bool aero) {
   if (CDesktopCalendar* old = m_pCalendar) {
     // Close only posts WM_CLOSE: the old window goes, and writes calendar.ini, after the new one
     // exists. Until it has gone the frame holds every other remake.
+    KeepChoicesOf(old);
     m_pCalendar = nullptr;
     m_retiring.push_back(old);
     old->Close(KivLib::UICLOSE_SELF);
   }
   CDesktopCalendar* calendar = new CDesktopCalendar(this);
   calendar->m_nDisplayMode = mode;
+  // The new window stands where the old one stood, as the user left it; calendar.ini is written
+  // only when the old one goes, after this one exists.
+  calendar->TakeOverChoices(m_calendarChoices);
   m_pCalendar = calendar;
   if (aero && IsWindows10OrLater()) {
     calendar->SetLayoutFile(m_settings.strAeroLayout);
@@ -110,8 +114,15 @@ bool CMainFrame::RemakeCalendar(int mode, bool aero) {
   return true;
 }
 
+void CMainFrame::KeepChoicesOf(CDesktopCalendar* calendar) {
+  const tagCALENDARCHOICES choices = calendar->GetChoices();
+  if (choices.bKnown) m_calendarChoices = choices;
+}
+
 void CMainFrame::ForgetCalendar(CDesktopCalendar* calendar) {
   if (m_pCalendar == calendar) {
+    // The calendar that goes by itself (with the shell's desktop) comes back as it was.
+    KeepChoicesOf(calendar);
     m_pCalendar = nullptr;
     // The program closes its calendar windows itself; an embedded one that goes otherwise went
     // with the desktop window it was in, and waits for the shell to make that again.

@@ -1,0 +1,241 @@
+// The calendar window is made anew by every display mode, restart, second start and translucency
+// toggle, and by the shell's return; each time the user finds it as they left it. The program
+// runs from its shipped files (config.ini's embedded mode, calendar.ini, the layouts, menus and
+// skins) in a fake shell's desktop. Before each remake the user drags the calendar somewhere,
+// picks a skin from the clock's menu and 窗口固定 or 鼠标穿透 from the calendar's; the remake
+// is then asked for the user's way: a menu clicked, a port command sent, the program started
+// again. The new window must stand in the same place, in the same mouse mode, with the same skin,
+// and calendar.ini at exit must hold the last place and mouse mode (its skin is not written).
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "core/ResourceTestSupport.h"
+#include "kivlib/control/ControlUI.h"
+#include "kivlib/core/ResourceManager.h"
+#include "quillmere/FrameTestSupport.h"
+#include "quillmere/MessagePump.h"
+#include "quillmere/PlatformProbes.h"
+#include "quillmere/ShippedProgram.h"
+#include "support/ForeignDesktop.h"
+
+namespace calendar_remakes {
+
+using kivtest::ForeignDesktop;
+using quillmeretest::ClickMenuEntry;
+using quillmeretest::CommandFromPool;
+using quillmeretest::FakePlatform;
+using quillmeretest::PumpMessagesUntil;
+using quillmeretest::ShownMenu;
+
+const wchar_t kComesBack[] = L"desktop restarted life=120000";
+
+// What the user chose before a remake.
+struct tagCHOICE {
+  POINT place;
+  int mouseMode;
+  const wchar_t* skinEntry;  // the clock menu's entry
+  const wchar_t* skin;
+};
+
+bool ReportsWindows8(OSVERSIONINFOEXW& info) {
+  info.dwMajorVersion = 6;
+  info.dwMinorVersion = 2;
+  info.wProductType = VER_NT_WORKSTATION;
+  return true;
+}
+
+bool ReportsWindows10(DWORD& major, DWORD& minor, DWORD& build) {
+  major = 10;
+  minor = 0;
+  build = 19045;
+  return true;
+}
+
+class CalendarRemakes : public quillmeretest::FrameTest {
+ protected:
+  void SetUp() override {
+    FrameTest::SetUp();
+    ASSERT_TRUE(calendarFiles_.Laid());
+    ASSERT_TRUE(quillmeretest::LayShippedSettings());
+    // Windows 10 as the program sees it: the calendar goes into the desktop's list view, and the
+    // translucency item is offered.
+    SetSystemVersionSource(ReportsWindows8);
+    SetNtVersionNumbersSource(ReportsWindows10);
+    desktop_ = std::make_unique<ForeignDesktop>();
+    ASSERT_NE(nullptr, desktop_->Window("listview")) << "the fake shell made no desktop";
+    previousMain_ = KivLib::CResourceManager::GetMainWindow();
+    KivLib::CResourceManager::SetMainWindow(&frame_);
+    ASSERT_NE(nullptr, Create());
+    // Only the user's steps remake the calendar here, not the frame's six-second check.
+    ::KillTimer(frame_.GetHWND(), TIMER_CHECKCOMPANION);
+    ASSERT_TRUE(InTheDesktop());
+  }
+  void TearDown() override {
+    const KivLib::CKivString config = GetConfigFilePath();
+    FrameTest::TearDown();
+    desktop_.reset();
+    SetSystemVersionSource(nullptr);
+    SetNtVersionNumbersSource(nullptr);
+    KivLib::CResourceManager::SetMainWindow(previousMain_);
+    ::DeleteFileW(config);
+  }
+
+  CDesktopCalendar* Calendar() const { return frame_.m_pCalendar; }
+  bool InTheDesktop() const {
+    return Calendar() && Calendar()->IsWindow() && desktop_ && desktop_->Window("progman") &&
+           ::GetAncestor(Calendar()->GetHWND(), GA_ROOT) == desktop_->Window("progman");
+  }
+
+  // Right-clicks the panel of the calendar window and clicks the entry of the menu that opens.
+  bool ChooseFromMenuOf(const wchar_t* panelName, const wchar_t* id) {
+    KivLib::CControlUI* panel = Calendar() ? Calendar()->GetControlByName(panelName) : nullptr;
+    if (!panel) return false;
+    const HWND window = Calendar()->GetHWND();
+    const LPARAM at = quillmeretest::Centre(panel->GetRect());
+    ::SendMessageW(window, WM_MOUSEMOVE, 0, at);
+    ::SendMessageW(window, WM_RBUTTONDOWN, MK_RBUTTON, at);
+    ::SendMessageW(window, WM_RBUTTONUP, 0, at);
+    return PumpMessagesUntil(kivtest::kEventWaitMs, [id] { return ClickMenuEntry(ShownMenu(), id); });
+  }
+
+  // The user drags the calendar to the place, picks the skin and the mouse mode.
+  void Choose(const tagCHOICE& choice) {
+    ::SetWindowPos(Calendar()->GetHWND(), nullptr, choice.place.x, choice.place.y, 0, 0,
+                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ASSERT_TRUE(ChooseFromMenuOf(L"CLOCK_FRAME_PANEL", choice.skinEntry));
+    ASSERT_TRUE(PumpMessagesUntil(kivtest::kEventWaitMs, [&] {
+      return Calendar() && Calendar()->m_strSkinName == choice.skin && Calendar()->m_pClockManager;
+    }));
+    const wchar_t* mouseEntry = choice.mouseMode == MOUSEMODE_FIXED ? L"11118" : L"11117";
+    ASSERT_TRUE(ChooseFromMenuOf(L"CALENDAR_FRAME_PANEL", mouseEntry));
+    ASSERT_TRUE(PumpMessagesUntil(
+        kivtest::kEventWaitMs, [&] { return Calendar() && Calendar()->m_nMouseMode == choice.mouseMode; }));
+    quillmeretest::DrainMessages();
+  }
+
+  // The calendar window shows what the user chose.
+  void ExpectAsChosen(const tagCHOICE& choice) {
+    CDesktopCalendar* calendar = Calendar();
+    ASSERT_NE(nullptr, calendar);
+    const RECT rect = calendar->GetWindowRect();
+    EXPECT_EQ(choice.place.x, rect.left);
+    EXPECT_EQ(choice.place.y, rect.top);
+    EXPECT_EQ(choice.mouseMode, calendar->m_nMouseMode);
+    const bool clickThrough =
+        (::GetWindowLongPtrW(calendar->GetHWND(), GWL_EXSTYLE) & WS_EX_TRANSPARENT) != 0;
+    EXPECT_EQ(choice.mouseMode == MOUSEMODE_CLICKTHROUGH, clickThrough);
+    EXPECT_STREQ(choice.skin, calendar->m_strSkinName.GetData());
+    EXPECT_NE(nullptr, calendar->m_pClockManager) << "no skin shown";
+  }
+
+  // A second start of the program, as its start-up signals the running one from a process of
+  // its own.
+  void StartAgain() {
+    std::atomic<bool> done(false);
+    const HWND frame = frame_.GetHWND();
+    std::thread start([&] {
+      ::SendMessageW(frame, WM_SECONDSTART, 0, 0);
+      done = true;
+    });
+    EXPECT_TRUE(PumpMessagesUntil(kivtest::kEventWaitMs, [&] { return done.load(); }));
+    start.join();
+  }
+
+  quillmeretest::ShippedCalendarFolder calendarFiles_;
+  std::unique_ptr<ForeignDesktop> desktop_;
+  KivLib::CKivWnd* previousMain_ = nullptr;
+};
+
+TEST_F(CalendarRemakes, EveryRemakeKeepsThePlaceTheMouseModeAndTheSkin) {
+  const struct {
+    const char* path;
+    std::function<void()> remake;
+    int mode;  // the display mode it leads to
+    bool togglesAero;
+  } rows[] = {
+      {"the calendar's menu, 总在最前",
+       [this] { EXPECT_TRUE(ChooseFromMenuOf(L"CALENDAR_FRAME_PANEL", L"11112")); }, DISPLAYMODE_TOPMOST,
+       false},
+      {"the tray menu, 嵌入桌面",
+       [this] { EXPECT_TRUE(quillmeretest::ChooseFromTraySubMenu(frame_, L"calendar", L"11113")); },
+       DISPLAYMODE_EMBEDDED, false},
+      {"/calendar?cmd=traymenu&mid=11112",
+       [this] { EXPECT_TRUE(CommandFromPool(frame_, "/calendar?cmd=traymenu&mid=11112")); },
+       DISPLAYMODE_TOPMOST, false},
+      {"/system?cmd=restart&modal=calendar",
+       [this] { EXPECT_TRUE(CommandFromPool(frame_, "/system?cmd=restart&modal=calendar")); },
+       DISPLAYMODE_TOPMOST, false},
+      {"a second start", [this] { StartAgain(); }, DISPLAYMODE_NORMAL, false},
+      {"the clock's menu, 毛玻璃(WIN10)",
+       [this] { EXPECT_TRUE(ChooseFromMenuOf(L"CLOCK_FRAME_PANEL", L"11131")); }, DISPLAYMODE_NORMAL, true},
+      {"the calendar's menu, 嵌入桌面",
+       [this] { EXPECT_TRUE(ChooseFromMenuOf(L"CALENDAR_FRAME_PANEL", L"11113")); }, DISPLAYMODE_EMBEDDED,
+       false},
+  };
+  const wchar_t* const skinEntries[] = {L"11122", L"11123", L"11121"};
+  const wchar_t* const skins[] = {L"green", L"white", L"default"};
+  tagCHOICE choice = {};
+  int row = 0;
+  const auto nextChoice = [&] {
+    choice = {{40 + 30 * row, 50 + 20 * row},
+              row % 2 ? MOUSEMODE_CLICKTHROUGH : MOUSEMODE_FIXED,
+              skinEntries[row % 3],
+              skins[row % 3]};
+    ++row;
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.path);
+    nextChoice();
+    Choose(choice);
+    CDesktopCalendar* old = Calendar();
+    const HWND oldWindow = old->GetHWND();
+    const bool aero = frame_.m_settings.bAero;
+    r.remake();
+    ASSERT_TRUE(PumpMessagesUntil(kivtest::kEventWaitMs, [&] {
+      return Calendar() && Calendar() != old && Calendar()->IsWindow() && !::IsWindow(oldWindow);
+    })) << "no new calendar window";
+    EXPECT_EQ(r.mode, Calendar()->m_nDisplayMode);
+    EXPECT_EQ(r.mode == DISPLAYMODE_EMBEDDED, InTheDesktop());
+    EXPECT_EQ(r.togglesAero, aero != frame_.m_settings.bAero);
+    ExpectAsChosen(choice);
+  }
+
+  {
+    SCOPED_TRACE("the shell's return, after the tray's click brought the calendar back");
+    nextChoice();
+    Choose(choice);
+    const HWND gone = Calendar()->GetHWND();
+    EXPECT_TRUE(desktop_->End());
+    ASSERT_TRUE(PumpMessagesUntil(kivtest::kEventWaitMs, [&] { return !Calendar() && !::IsWindow(gone); }));
+    desktop_.reset();
+    ::SendMessageW(frame_.GetHWND(), WM_TRAYNOTIFY, kTrayIconId, WM_LBUTTONDOWN);
+    ASSERT_TRUE(
+        PumpMessagesUntil(kivtest::kEventWaitMs, [&] { return Calendar() && Calendar()->IsWindow(); }));
+    ExpectAsChosen(choice);
+    nextChoice();
+    Choose(choice);
+    CDesktopCalendar* brought = Calendar();
+    desktop_ = std::make_unique<ForeignDesktop>(kComesBack);
+    ASSERT_TRUE(
+        PumpMessagesUntil(kivtest::kEventWaitMs, [&] { return Calendar() != brought && InTheDesktop(); }));
+    ExpectAsChosen(choice);
+  }
+
+  // At exit calendar.ini holds the last place and mouse mode, and still the skin it had.
+  EXPECT_TRUE(CommandFromPool(frame_, "/system?cmd=exit"));
+  EXPECT_TRUE(quillmeretest::PumpUntilQuit());
+  const std::string saved = kivtest::ReadBytes(GetCalendarIniPath().GetData());
+  const std::string pos =
+      "pos=" + std::to_string(choice.place.x) + "," + std::to_string(choice.place.y) + "\r\n";
+  EXPECT_NE(std::string::npos, saved.find(pos)) << saved;
+  EXPECT_NE(std::string::npos, saved.find("mouse=" + std::to_string(choice.mouseMode) + "\r\n")) << saved;
+  EXPECT_NE(std::string::npos, saved.find("skin=default")) << saved;
+  EXPECT_TRUE(FakePlatform().wrongThreads.empty());
+}
+
+}  // namespace calendar_remakes
