@@ -48,11 +48,16 @@ bool CMainFrame::AddTrayIcon() {
   // XP's msvcrt has none of the bounded _s copies; lstrcpyn truncates and terminates the same way.
   ::lstrcpynW(m_nid.szTip, kTrayTip, _countof(m_nid.szTip));
   m_nid.dwInfoFlags = kTrayInfoFlags;
-  const bool added = FrameSeams().notifyIcon(NIM_ADD, &m_nid) != FALSE;
+  bool shown = FrameSeams().notifyIcon(NIM_ADD, &m_nid) != FALSE;
+  // A shell that still shows the icon refuses to add it again: its "TaskbarCreated" may come without
+  // a restart, and an earlier one may have been answered already. The icon is there, and a modify
+  // brings the shell's record of it up to date.
+  if (!shown) shown = FrameSeams().notifyIcon(NIM_MODIFY, &m_nid) != FALSE;
   if (m_nid.hIcon) ::DestroyIcon(m_nid.hIcon);
   m_nid.hIcon = nullptr;
-  // An icon the shell refused (no taskbar yet at log-on) stays unshown, so the next check adds it.
-  m_bTrayIconShown = added;
+  // An icon the shell knows nothing of and refused (no taskbar yet at log-on) stays unshown, so the
+  // next check adds it.
+  m_bTrayIconShown = shown;
   return true;
 }
 

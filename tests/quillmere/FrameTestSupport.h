@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <windowsx.h>
 
+#include <algorithm>
 #include <cwchar>
 #include <functional>
 #include <string>
@@ -35,7 +36,12 @@ struct tagSHELLCALL {
 
 // What the stand-ins answer and what they saw. Reset by Install.
 struct tagFAKEPLATFORM {
+  // What the shell answers to an add and to a modify: FALSE as a shell that has no taskbar yet.
   BOOL addResult = TRUE;
+  // A shell that keeps the icons it shows, as one does that says "TaskbarCreated" without having
+  // restarted: it refuses to add an icon it shows, modifies only those, and deletes them.
+  bool keepsIcons = false;
+  std::vector<std::pair<HWND, UINT>> shownIcons;
   bool semaphore = false;
   HWND clock = nullptr;
   bool clockAnswers = true;
@@ -102,8 +108,15 @@ inline void InstallFakePlatform() {
         const bool valid = data->hIcon && ::GetIconInfo(data->hIcon, &info);
         if (info.hbmColor) ::DeleteObject(info.hbmColor);
         if (info.hbmMask) ::DeleteObject(info.hbmMask);
-        FakePlatform().shellCalls.push_back({message, *data, valid});
-        return message == NIM_ADD ? FakePlatform().addResult : TRUE;
+        tagFAKEPLATFORM& fake = FakePlatform();
+        fake.shellCalls.push_back({message, *data, valid});
+        if (!fake.keepsIcons) return message == NIM_DELETE ? TRUE : fake.addResult;
+        const std::pair<HWND, UINT> icon(data->hWnd, data->uID);
+        auto shown = std::find(fake.shownIcons.begin(), fake.shownIcons.end(), icon);
+        const bool known = shown != fake.shownIcons.end();
+        if (message == NIM_ADD && !known && fake.addResult) fake.shownIcons.push_back(icon);
+        if (message == NIM_DELETE && known) fake.shownIcons.erase(shown);
+        return message == NIM_ADD ? !known && fake.addResult : known;
       },
       [] { return FakePlatform().semaphore; },
       [] { return FakePlatform().clock; },

@@ -105,6 +105,41 @@ TEST_F(ShellRestart, TheIconAndTheEmbeddedCalendarComeBackWithTheShell) {
   EXPECT_TRUE(FakePlatform().wrongThreads.empty());
 }
 
+// A shell that still shows the icon says "TaskbarCreated" again, twice (as one does that has not
+// restarted): it refuses the second add, and the frame takes the icon as shown and brings the
+// shell's record of it up to date. No add is tried again, and the exit removes the icon.
+TEST_F(ShellRestart, AShellThatKeepsTheIconSaysTaskbarCreatedTwice) {
+  FakePlatform().keepsIcons = true;
+  const HWND frame = Create();
+  ::KillTimer(frame, TIMER_CHECKCOMPANION);
+  ASSERT_EQ(1u, FakePlatform().shownIcons.size());
+  for (int told = 1; told <= 2; ++told) {
+    SCOPED_TRACE(told);
+    ForeignDesktop shell(L"progman restarted life=120000");
+    ASSERT_TRUE(
+        PumpMessagesUntil(kivtest::kEventWaitMs, [&] { return FakePlatform().Count(NIM_ADD) == 1 + told; }));
+    quillmeretest::DrainMessages();
+    EXPECT_TRUE(frame_.m_bTrayIconShown);
+    // What the shell keeps of the icon is the frame's record again: its tip, its callback and a
+    // live icon.
+    const quillmeretest::tagSHELLCALL& last = FakePlatform().shellCalls.back();
+    EXPECT_EQ(DWORD(NIM_MODIFY), last.message);
+    EXPECT_EQ(frame, last.record.hWnd);
+    EXPECT_EQ(UINT(kTrayIconId), last.record.uID);
+    EXPECT_EQ(UINT(WM_TRAYNOTIFY), last.record.uCallbackMessage);
+    EXPECT_STREQ(L"Dalvenor", last.record.szTip);
+    EXPECT_TRUE(last.iconValid);
+  }
+  // The six-second check finds the icon shown and asks nothing of the shell.
+  const size_t calls = FakePlatform().shellCalls.size();
+  ::SendMessageW(frame, WM_TIMER, TIMER_CHECKCOMPANION, 0);
+  EXPECT_EQ(calls, FakePlatform().shellCalls.size());
+  EXPECT_TRUE(quillmeretest::ChooseFromTrayMenu(frame_, L"11000"));
+  EXPECT_TRUE(quillmeretest::PumpUntilQuit());
+  EXPECT_TRUE(FakePlatform().shownIcons.empty()) << "the exit left the icon behind";
+  EXPECT_EQ(3, FakePlatform().Count(NIM_ADD));
+}
+
 // A shell may make its desktop after it has told of its taskbar, or its word may have come before
 // the desktop existed: the frame's six-second check looks for the desktop too.
 TEST_F(ShellRestart, TheSixSecondCheckEmbedsTheCalendarInADesktopThatCameLater) {
