@@ -210,11 +210,15 @@ void CMainFrame::EndUpdateFetches() {
 void CMainFrame::OnUpdateReply(UpdateFetchPurpose purpose, LPARAM fetchParam) {
   tagUPDATEFETCH* fetch = reinterpret_cast<tagUPDATEFETCH*>(fetchParam);
   if (!fetch) return;
-  CDialogScope dialogs(this);
-  if (purpose == FETCHFOR_ABOUT)
-    ShowAboutBox(fetch->pCompanion);
-  else
-    ShowUpdateReply(purpose == FETCHFOR_SILENT_CHECK, fetch->pReply, fetch->pCompanion);
+  // Once the exit has begun nothing new shows: a reply that comes meanwhile (the fetch it
+  // cancelled, or one that ended just before) is dropped.
+  if (!m_bClosedByProgram) {
+    CDialogScope dialogs(this);
+    if (purpose == FETCHFOR_ABOUT)
+      ShowAboutBox(fetch->pCompanion);
+    else
+      ShowUpdateReply(purpose == FETCHFOR_SILENT_CHECK, fetch->pReply, fetch->pCompanion);
+  }
   ReleaseUpdateFetch(fetch);
 }
 

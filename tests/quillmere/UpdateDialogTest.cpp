@@ -372,6 +372,26 @@ TEST_F(UpdateDialogTest, ExitCancelsAFetchTheServiceNeverAnswers) {
   EXPECT_TRUE(g_boxes.empty());
 }
 
+// The check's reply is in the queue when the session ends, which begins the exit at once: the
+// reply shows nothing, and the program ends with 0.
+TEST_F(UpdateDialogTest, AReplyQueuedAsTheExitBeginsShowsNothing) {
+  Reply(update_, "{\"ver\":\"2017061901\"}");
+  const HWND frame = frame_.GetHWND();
+  ASSERT_TRUE(quillmeretest::ChooseFromTrayMenu(frame_, L"11001"));
+  // Waits for the reply without taking it.
+  MSG reply = {};
+  const DWORD start = ::GetTickCount();
+  while (!::PeekMessageW(&reply, frame, WM_UPDATEREPLY, WM_UPDATEREPLY, PM_NOREMOVE) &&
+         ::GetTickCount() - start < kivtest::kEventWaitMs)
+    ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_POSTMESSAGE);
+  ASSERT_EQ(UINT(WM_UPDATEREPLY), reply.message) << "no reply came";
+  EXPECT_NE(0, ::SendMessageW(frame, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF));
+  ::SendMessageW(frame, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
+  EXPECT_TRUE(quillmeretest::PumpUntilQuit()) << "no WM_QUIT with exit code 0";
+  EXPECT_TRUE(g_boxes.empty()) << "a box showed during the exit";
+  EXPECT_EQ(0, CMainFrame::GetLiveUpdateFetches());
+}
+
 struct ShellCall {
   std::wstring verb, file;
 };
