@@ -40,6 +40,14 @@ EndingInstance WaitForEndingInstance() {
 
 }  // namespace
 
+bool SignalRunningFrame(HWND frame, LRESULT& answer, DWORD boundMs) {
+  DWORD_PTR result = 0;
+  const bool answered = ::SendMessageTimeoutW(frame, WM_SECONDSTART, 0, 0, SMTO_NORMAL | SMTO_ABORTIFHUNG,
+                                              boundMs, &result) != 0;
+  answer = answered ? static_cast<LRESULT>(result) : 0;
+  return answered;
+}
+
 bool MarkInstanceEnding() {
   static HANDLE s_mark = nullptr;
   if (s_mark || !g_isTheInstance) return s_mark != nullptr;
@@ -66,9 +74,11 @@ HANDLE ClaimSingleInstance() {
     // No window yet: an instance that is starting, which this start leaves alone.
     HWND frame = FindRunningFrame();
     if (!frame) return nullptr;
-    if (::SendMessageW(frame, WM_SECONDSTART, 0, 0) == kSecondStartTaken) return nullptr;
+    LRESULT answer = 0;
+    SignalRunningFrame(frame, answer);
+    if (answer == kSecondStartTaken) return nullptr;
     // Its exit began before it got the message, or its window went meanwhile. A frame that says
-    // neither (an older build) is left as it is.
+    // neither (an older build, or one whose window thread hangs) is left as it is.
     ending = WaitForEndingInstance();
     if (ending == ENDING_GIVEN_UP || (ending == NONE_ENDING && ::IsWindow(frame))) return nullptr;
   }

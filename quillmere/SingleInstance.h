@@ -14,6 +14,14 @@ extern const wchar_t kEndingInstanceMutex[];
 // ending frame returns 0, and the second start then waits for it to end.
 constexpr LRESULT kSecondStartTaken = 1;
 
+// How long a start waits for the running instance's frame to take message 1126: a frame whose
+// window thread hangs must not hang every later start with it.
+constexpr DWORD kSecondStartAnswerMs = 10000;
+
+// Sends the running frame message 1126, as a start does, and waits at most boundMs for its answer;
+// false, with answer 0, when none came in time or the window went meanwhile.
+bool SignalRunningFrame(HWND frame, LRESULT& answer, DWORD boundMs = kSecondStartAnswerMs);
+
 // Marks this process as ending for the rest of its life, on the calling thread, which must be the
 // one that lives longest (the program's main thread, which runs the frame). Later calls do nothing,
 // and so does a call in a process that never claimed the instance. Returns whether this process

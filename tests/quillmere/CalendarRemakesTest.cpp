@@ -21,6 +21,7 @@
 #include "quillmere/MessagePump.h"
 #include "quillmere/PlatformProbes.h"
 #include "quillmere/ShippedProgram.h"
+#include "quillmere/SingleInstance.h"
 #include "support/ForeignDesktop.h"
 
 namespace calendar_remakes {
@@ -138,12 +139,14 @@ class CalendarRemakes : public quillmeretest::FrameTest {
   void StartAgain() {
     std::atomic<bool> done(false);
     const HWND frame = frame_.GetHWND();
+    LRESULT answer = 0;
     std::thread start([&] {
-      ::SendMessageW(frame, WM_SECONDSTART, 0, 0);
+      SignalRunningFrame(frame, answer);
       done = true;
     });
     EXPECT_TRUE(PumpMessagesUntil(kivtest::kEventWaitMs, [&] { return done.load(); }));
     start.join();
+    EXPECT_EQ(kSecondStartTaken, answer);
   }
 
   quillmeretest::ShippedCalendarFolder calendarFiles_;

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -263,6 +265,38 @@ TEST_F(SessionEnd, LogOffSavesWhatCloseSaves) {
   EXPECT_NE(std::string::npos, saved.find("zorder=1\r\n")) << saved;
   EXPECT_NE(std::string::npos, saved.find("win10_aero=false\r\n")) << saved;
   EXPECT_NE(std::string::npos, kivtest::ReadBytes(calendarIni).find("pos=123,45\r\n"));
+}
+
+// A running instance whose window thread hangs: a second start's signal gives up after its bound
+// and the start ends, instead of hanging with it.
+TEST(SecondStart, GivesUpOnAFrameWhoseThreadHangs) {
+  HANDLE release = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  std::atomic<HWND> hung(nullptr);
+  std::thread frameThread([&] {
+    const HWND window =
+        ::CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    hung = window;
+    // Takes no message until the test lets it go.
+    ::WaitForSingleObject(release, INFINITE);
+    ::DestroyWindow(window);
+  });
+  while (!hung.load()) std::this_thread::yield();
+  std::atomic<bool> done(false);
+  bool answered = true;
+  LRESULT answer = 1;
+  std::thread start([&] {
+    answered = SignalRunningFrame(hung, answer, 200);
+    done = true;
+  });
+  const DWORD begin = ::GetTickCount();
+  while (!done.load() && ::GetTickCount() - begin < kivtest::kEventWaitMs) ::Sleep(10);
+  EXPECT_TRUE(done.load()) << "the start waits for as long as the frame hangs";
+  ::SetEvent(release);
+  start.join();
+  frameThread.join();
+  ::CloseHandle(release);
+  EXPECT_FALSE(answered);
+  EXPECT_EQ(0, answer);
 }
 
 }  // namespace
