@@ -165,8 +165,9 @@ LRESULT CMainFrame::OnCreate(UINT, WPARAM, LPARAM, BOOL& handled) {
     return 0;
   }
   m_PaintManager.AddNotifier(this);
-  // A box the library shows by itself (a layout with a wrong root, met while a skin loads) runs
-  // its loop in the middle of the library's work: the frame holds commands as for its own boxes.
+  // A box the library shows by itself (a layout with a wrong root, met while a skin loads), and a
+  // skin control's own modal dialog, run their loops in the middle of the library's work: the
+  // frame holds commands as for its own boxes.
   g_pBoxFrame = this;
   KivLib::SetMessageBoxScopeHook(&CMainFrame::OnLibraryBox);
   OnInitialize();

@@ -280,7 +280,8 @@ class CMainFrame : public CHttpHostWnd {
   // The frame's own part of every way out: what Close saves, stops and removes before the window
   // goes.
   void SaveAndStop();
-  // A dialog scope's two ends, and the library's boxes told through its box hook.
+  // A dialog scope's two ends, and the library's boxes and controls' modal dialogs told through
+  // its box hook.
   void EnterDialog();
   void LeaveDialog();
   static void OnLibraryBox(bool open);

@@ -5,6 +5,7 @@
 #include "kivlib/control/KivPopupWnd.h"
 #include "kivlib/control/PanelUI.h"
 #include "kivlib/core/ResourceManager.h"
+#include "kivlib/core/SystemMessageBox.h"
 
 namespace KivLib {
 
@@ -87,12 +88,16 @@ bool CControlUI::OpenPopupWindow(const wchar_t* layoutFile, const wchar_t* templ
     popup->SetWindowAlignOffset(offset);
   }
   if (m_bPopupOwnerHidden) ShowPopupOwnerWindow(false);
-  if (dialog && m_byPopupWindowType == POPUP_MODALDIALOG)
+  if (dialog && m_byPopupWindowType == POPUP_MODALDIALOG) {
+    // The dialog's loop runs the program's messages while this control's click waits below it: the
+    // program is told, as for a box, and holds back what would delete the control meanwhile.
+    CMessageBoxScope modal;
     dialog->ShowModalDialog();
-  else if (dialog)
+  } else if (dialog) {
     dialog->ShowModalessDialog();
-  else if (popup)
+  } else if (popup) {
     popup->ShowPopupWindow(point);
+  }
   return true;
 }
 

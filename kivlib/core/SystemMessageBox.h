@@ -19,10 +19,11 @@ int ShowSystemMessageBox(HWND owner, const wchar_t* text, const wchar_t* caption
 // only such a window as its owner.
 bool IsWindowOfThisProcess(HWND window);
 
-// Told when one of the library's message boxes (this one or the window's MessageBoxUI) opens,
-// with true, and when it has closed, with false. A box's loop dispatches the program's messages
-// while the code that showed it waits below; a program uses this to hold back the work that
-// would delete what that code still uses. Returns the hook installed before; null removes it.
+// Told when one of the library's message boxes (this one or the window's MessageBoxUI) or a
+// control's modal dialog (popup window type 1) opens, with true, and when it has closed, with false. A box's
+// loop dispatches the program's messages while the code that showed it waits below; a program uses this to
+// hold back the work that would delete what that code still uses. Returns the hook installed before; null
+// removes it.
 using MESSAGEBOXSCOPEHOOK = void (*)(bool open);
 MESSAGEBOXSCOPEHOOK SetMessageBoxScopeHook(MESSAGEBOXSCOPEHOOK hook);
 

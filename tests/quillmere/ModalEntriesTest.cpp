@@ -33,24 +33,26 @@ using quillmeretest::ShownThreadWindow;
 
 // How the dialog or box is opened.
 enum Entry {
-  BY_CLOCK_MENU_TIMEZONE,  // the clock's context menu, opened by a right click, then 切换时区...
-  BY_TRAY_ABOUT,           // the tray icon's menu, then 关于
-  BY_TRAY_UPDATE,          // the tray icon's menu, then 检查更新, with a newer version offered
-  BY_PORT_SILENT_UPDATE,   // the port's silent update check, with a newer version offered
-  BY_SKIN_WITH_WRONG_ROOT  // the port's skin command for a skin whose frame layout has a wrong root
+  BY_CLOCK_MENU_TIMEZONE,   // the clock's context menu, opened by a right click, then 切换时区...
+  BY_TRAY_ABOUT,            // the tray icon's menu, then 关于
+  BY_TRAY_UPDATE,           // the tray icon's menu, then 检查更新, with a newer version offered
+  BY_PORT_SILENT_UPDATE,    // the port's silent update check, with a newer version offered
+  BY_SKIN_WITH_WRONG_ROOT,  // the port's skin command for a skin whose frame layout has a wrong root
+  BY_SKIN_MODAL_POPUP       // a click on a hand-made skin's control that opens its modal dialog
 };
 // What goes while it is open.
 enum Ending {
   END_CALENDAR_DESTROYED,
   END_CALENDAR_SENT_CLOSE,
   END_FRAME_SENT_CLOSE,
-  END_SKIN_FROM_CLOCK_MENU
+  END_SKIN_FROM_CLOCK_MENU,
+  END_SKIN_FROM_PORT
 };
 
-const char* const kEntryNames[] = {"ClockMenuTimeZone", "TrayAbout", "TrayUpdate", "PortSilentUpdate",
-                                   "SkinWithWrongRoot"};
+const char* const kEntryNames[] = {"ClockMenuTimeZone", "TrayAbout",         "TrayUpdate",
+                                   "PortSilentUpdate",  "SkinWithWrongRoot", "SkinModalPopup"};
 const char* const kEndingNames[] = {"CalendarDestroyed", "CalendarSentClose", "FrameSentClose",
-                                    "SkinFromClockMenu"};
+                                    "SkinFromClockMenu", "SkinFromPort"};
 
 class ModalEntries : public quillmeretest::FrameTest,
                      public testing::WithParamInterface<std::tuple<Entry, Ending>> {
@@ -64,6 +66,16 @@ class ModalEntries : public quillmeretest::FrameTest,
     program_.WriteSkin(L"wrongroot", "200", "clock\\wrongroot\\");
     program_.Write(L"calendar\\clock\\wrongroot\\config.ini", "[skin]\r\nlayout=skin.xml\r\n");
     program_.Write(L"calendar\\clock\\wrongroot\\skin.xml", "<VerOzo><Window/></VerOzo>");
+    // A clock whose button opens a modal dialog of its own (popup window type 1).
+    program_.WriteSkin(L"popup", "200", "clock\\popup\\");
+    program_.Write(L"calendar\\clock\\popup\\config.ini", "[skin]\r\nlayout=skin.xml\r\n");
+    program_.Write(L"calendar\\clock\\popup\\skin.xml",
+                   "<KivFrame><FramePanel><VertiPanel><Button name=\"BTN_POPUP\" height=\"40\" "
+                   "popupwindowtype=\"1\" popupwindowxmlfile=\"clock\\popup\\dialog.kiv\"/>"
+                   "</VertiPanel></FramePanel></KivFrame>");
+    program_.Write(L"calendar\\clock\\popup\\dialog.kiv",
+                   "<VerOzo><Window size=\"200,100\"><VertiPanel><Button name=\"dlgok\"/></VertiPanel>"
+                   "</Window></VerOzo>");
     previousBox_ = KivLib::SetSystemMessageBox(&LibraryBox);
     // As in the program, the frame is the main window, which closes the calendar window with it.
     previousMain_ = KivLib::CResourceManager::GetMainWindow();
@@ -140,6 +152,14 @@ class ModalEntries : public quillmeretest::FrameTest,
       case BY_SKIN_WITH_WRONG_ROOT:
         ASSERT_TRUE(CommandFromPool(frame_, "/system?cmd=skin&name=wrongroot"));
         break;
+      case BY_SKIN_MODAL_POPUP: {
+        ASSERT_TRUE(CommandFromPool(frame_, "/system?cmd=skin&name=popup"));
+        CControlUI* button = nullptr;
+        ASSERT_TRUE(Pump([&] { return (button = window_->GetControlByName(L"BTN_POPUP")) != nullptr; }));
+        // The dialog's loop runs inside the click.
+        ASSERT_TRUE(quillmeretest::ClickAt(hwnd_, Centre(button->GetRect())));
+        break;
+      }
     }
     EXPECT_TRUE(Pump([this] { return played_; }))
         << "the dialog or box never came; dialog seen: " << (dialog_ != nullptr) << ", step " << step_
@@ -175,6 +195,13 @@ class ModalEntries : public quillmeretest::FrameTest,
       if (dialog_) End();
       return;
     }
+    if (ending_ == END_SKIN_FROM_PORT && step_ == 1) {
+      // The command came before this tick: while the dialog is open the skin waits, and the control
+      // that opened the dialog is still there.
+      heldUnderDialog_ = ::IsWindow(dialog_) && window_->m_strSkinName == L"popup";
+      step_ = 2;
+      return;
+    }
     if (ending_ == END_SKIN_FROM_CLOCK_MENU && step_ == 1) {
       CMenuWndUI* menu = ShownMenu();
       if (menu && ClickMenuEntry(menu, L"11122")) step_ = 2;
@@ -203,6 +230,10 @@ class ModalEntries : public quillmeretest::FrameTest,
         break;
       case END_FRAME_SENT_CLOSE:
         ::PostMessageW(frame_.GetHWND(), WM_CLOSE, 0, 0);
+        break;
+      case END_SKIN_FROM_PORT:
+        CommandFromPool(frame_, "/system?cmd=skin&name=green");
+        step_ = 1;
         break;
       case END_SKIN_FROM_CLOCK_MENU:
         // A window under a box or dialog of its own takes no clicks; only then can the user reach
@@ -265,6 +296,7 @@ class ModalEntries : public quillmeretest::FrameTest,
   bool inTick_ = false;
   bool played_ = false;
   bool calendarEnabledUnder_ = true;
+  bool heldUnderDialog_ = false;
   int boxes_ = 0;
   HWND boxOwner_ = nullptr;
   bool quit_ = false;
@@ -273,6 +305,10 @@ class ModalEntries : public quillmeretest::FrameTest,
   KivLib::CKivWnd* previousMain_ = nullptr;
 };
 ModalEntries* ModalEntries::s_test = nullptr;
+
+std::string RowName(const testing::TestParamInfo<std::tuple<Entry, Ending>>& info) {
+  return std::string(kEntryNames[std::get<0>(info.param)]) + "_" + kEndingNames[std::get<1>(info.param)];
+}
 
 TEST_P(ModalEntries, TheProgramGoesOnAndExitsWithZero) {
   const UINT_PTR timer = ::SetTimer(nullptr, 0, 50, PlayTick);
@@ -285,7 +321,9 @@ TEST_P(ModalEntries, TheProgramGoesOnAndExitsWithZero) {
   }
   // The time-zone dialog and the box are the calendar window's own: it takes no clicks under them.
   if (ending_ == END_SKIN_FROM_CLOCK_MENU) {
-    EXPECT_EQ(entry_ != BY_CLOCK_MENU_TIMEZONE && entry_ != BY_SKIN_WITH_WRONG_ROOT, calendarEnabledUnder_);
+    EXPECT_EQ(entry_ != BY_CLOCK_MENU_TIMEZONE && entry_ != BY_SKIN_WITH_WRONG_ROOT &&
+                  entry_ != BY_SKIN_MODAL_POPUP,
+              calendarEnabledUnder_);
   }
 
   // A WM_CLOSE from outside, to the frame or to the calendar window, ends the program.
@@ -298,7 +336,10 @@ TEST_P(ModalEntries, TheProgramGoesOnAndExitsWithZero) {
     return;
   }
   EXPECT_TRUE(frame_.IsWindow());
-  if (ending_ == END_SKIN_FROM_CLOCK_MENU && calendarEnabledUnder_) {
+  if (ending_ == END_SKIN_FROM_PORT) {
+    EXPECT_TRUE(heldUnderDialog_) << "the skin came under the dialog";
+  }
+  if ((ending_ == END_SKIN_FROM_CLOCK_MENU && calendarEnabledUnder_) || ending_ == END_SKIN_FROM_PORT) {
     // Picked under the dialog, the skin comes once it has closed.
     EXPECT_TRUE(Pump([this] { return frame_.m_pCalendar && frame_.m_pCalendar->m_strSkinName == L"green"; }));
   }
@@ -321,9 +362,14 @@ INSTANTIATE_TEST_SUITE_P(EntriesAndEndings, ModalEntries,
                                                           BY_SKIN_WITH_WRONG_ROOT),
                                           testing::Values(END_CALENDAR_DESTROYED, END_CALENDAR_SENT_CLOSE,
                                                           END_FRAME_SENT_CLOSE, END_SKIN_FROM_CLOCK_MENU)),
-                         [](const testing::TestParamInfo<std::tuple<Entry, Ending>>& info) {
-                           return std::string(kEntryNames[std::get<0>(info.param)]) + "_" +
-                                  kEndingNames[std::get<1>(info.param)];
-                         });
+                         RowName);
+
+// A skin's own control whose modal dialog is open while the calendar window ends, the program is
+// told to close or the port asks for another skin.
+INSTANTIATE_TEST_SUITE_P(ControlDialog, ModalEntries,
+                         testing::Combine(testing::Values(BY_SKIN_MODAL_POPUP),
+                                          testing::Values(END_CALENDAR_DESTROYED, END_CALENDAR_SENT_CLOSE,
+                                                          END_FRAME_SENT_CLOSE, END_SKIN_FROM_PORT)),
+                         RowName);
 
 }  // namespace modal_entries
