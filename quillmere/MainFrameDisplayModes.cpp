@@ -97,20 +97,24 @@ bool CMainFrame::RemakeCalendar(int mode, bool aero) {
     calendar->SetLayoutFile(m_settings.strLayout);
   }
   calendar->SetResourcePath(KivLib::CResourceManager::GetInstancePath() + L"calendar\\");
+  // Putting the window into the desktop and its first show wait on the shell's windows, and the
+  // messages sent meanwhile may end it (the shell ending): the object stays until this call has
+  // returned, and is used only while its window is still there.
+  CCallScope hold(calendar);
   bool hosted = false;
   const HWND window = CreateCalendarWindow(this, calendar, hosted);
   // Only an embedded calendar with no desktop to go into still waits for the shell's.
   m_bAwaitingDesktop = m_bAwaitingDesktop && window && mode == DISPLAYMODE_EMBEDDED && !hosted;
   if (!window) {
-    // A creation that failed after the window's first message has deleted the object already and
-    // cleared the pointer on the way.
+    // A creation that failed after the window's first message has cleared the pointer on the way,
+    // and the object goes when the hold ends; one that failed before it is deleted here.
     if (m_pCalendar == calendar) {
       m_pCalendar = nullptr;
       delete calendar;
     }
     return true;
   }
-  calendar->ShowWindow(true, true, true);
+  if (calendar->IsWindow()) calendar->ShowWindow(true, true, true);
   return true;
 }
 
