@@ -319,9 +319,11 @@ POINT CDesktopCalendar::PlaceWindow(POINT wanted) {
   return at;
 }
 
+int NextMouseMode(int current, int requested) { return requested == current ? MOUSEMODE_NORMAL : requested; }
+
 bool CDesktopCalendar::SetMouseMode(int mode) {
   const int current = m_nMouseMode;
-  const int next = mode == current ? MOUSEMODE_NORMAL : mode;
+  const int next = NextMouseMode(current, mode);
   const LONG_PTR exStyle = ::GetWindowLongPtrW(m_hWnd, GWL_EXSTYLE);
   if (current == MOUSEMODE_CLICKTHROUGH && next != current)
     ::SetWindowLongPtrW(m_hWnd, GWL_EXSTYLE, exStyle & ~static_cast<LONG_PTR>(WS_EX_TRANSPARENT));

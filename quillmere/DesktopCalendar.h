@@ -30,6 +30,10 @@ struct tagCALENDARCHOICES {
   KivLib::CKivString strSkin;
 };
 
+// The mouse mode a request gives when the window is in current: the current mode again switches
+// it off (0), any other request is used.
+int NextMouseMode(int current, int requested);
+
 // True for a name that ApplySkin may turn into a file name: up to 32 letters, digits, '_' and
 // '-', and none of the names Windows keeps for devices (NUL, CON, PRN, AUX, COM1 to COM9, LPT1
 // to LPT9, in any case).
@@ -73,6 +77,8 @@ class CDesktopCalendar : public CDesktopWindow {
 
   // Defined with the skins (DesktopCalendarSkin.cpp), as is everything that reaches the managers.
   bool ApplySkin(const wchar_t* name);
+  // Whether ApplySkin would find the skin's file in a calendar window's resource folder.
+  static bool SkinExists(const wchar_t* resourcePath, const wchar_t* name);
   bool SetCalendarAttribute(const wchar_t* key, const wchar_t* value);
 
   // How ToggleDisplay asks the shell where the taskbar is; SHAppBarMessage's shape. Null goes

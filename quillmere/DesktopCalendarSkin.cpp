@@ -52,9 +52,23 @@ void LoadManager(Manager* manager) {
 
 }  // namespace
 
+namespace {
+
+CKivString SkinFilePath(const wchar_t* resourcePath, const wchar_t* name) {
+  return CKivString(resourcePath) + L"skin\\" + name + L".ini";
+}
+
+}  // namespace
+
+bool CDesktopCalendar::SkinExists(const wchar_t* resourcePath, const wchar_t* name) {
+  if (!IsSkinName(name)) return false;
+  CIniFile skin(SkinFilePath(resourcePath, name), true, 0);
+  return skin.LoadIniFile();
+}
+
 bool CDesktopCalendar::ApplySkin(const wchar_t* name) {
   if (!IsSkinName(name)) return false;
-  CIniFile skin(GetResourcePath() + L"skin\\" + name + L".ini", true, 0);
+  CIniFile skin(SkinFilePath(GetResourcePath(), name), true, 0);
   if (!skin.LoadIniFile()) return false;
   // A load may show a box of the library's, whose loop may end this window: the window object,
   // and with it the managers, stay until the skin code has returned.

@@ -391,6 +391,10 @@ void CMainFrame::RunHeldMessage(const tagHELDMESSAGE& held) {
   }
   // A display mode makes the calendar that the shell took away, in the mode it leads to.
   const bool makesCalendar = held.kind == HELD_DISPLAY_MODE && m_bAwaitingDesktop;
+  if (held.kind == HELD_MOUSE_MODE && IsCalendarAway()) {
+    m_calendarChoices.nMouseMode = ModeAfterRequests(held.modes, m_calendarChoices.nMouseMode);
+    return;
+  }
   if (held.bNeedsCalendar && !m_pCalendar && !makesCalendar) return;
   if (held.kind == HELD_MOUSE_MODE) {
     const int mode = ModeAfterRequests(held.modes, m_pCalendar->m_nMouseMode);
@@ -476,9 +480,11 @@ LRESULT CMainFrame::RunFrameMessage(UINT message, WPARAM wParam, LPARAM lParam) 
       OnQuitRequest();
       return 0;
     case WM_SECONDSTART:
+      // The user starts the program again most likely because the shell took the calendar away:
+      // it comes back, where without a calendar otherwise the program ends.
       if (m_pCalendar)
         ChangeDisplayMode(CurrentDisplayMode(), m_settings.bAero);
-      else
+      else if (!BringBackCalendar())
         OnQuitRequest();
       return 0;
     case WM_CHANGEDISPLAYMODE:

@@ -315,6 +315,19 @@ class CMainFrame : public CHttpHostWnd {
   // after it.
   tagCALENDARCHOICES m_calendarChoices;
   void KeepChoicesOf(CDesktopCalendar* calendar);
+  // True while the shell has the calendar away: an embedded calendar went with the shell's desktop
+  // and no calendar window has been made since.
+  bool IsCalendarAway() const { return !m_pCalendar && m_bAwaitingDesktop; }
+  // The one rule for every entry that shows or makes the calendar while the shell has it away:
+  // it comes back as it was, in the embedded mode config.ini names, outside the desktop until the
+  // shell has made that again. False, and nothing done, when the shell does not have it away.
+  bool BringBackCalendar();
+  // The same for what the tray menu changes of the calendar (its mouse modes and translucency)
+  // and the skins: kept for the calendar that comes back. False for any other id, or when the
+  // shell does not have the calendar away.
+  bool ChangeAwayCalendar(UINT id, const wchar_t* skin = nullptr);
+  // Where the calendar windows read their layouts and skins.
+  static KivLib::CKivString CalendarResourcePath();
   // Set when an embedded calendar went with its desktop window (the shell ended), and kept while
   // the calendar made meanwhile is embedded without a desktop to go into: the calendar goes back
   // into the desktop when the shell makes it again. Until then the tray's click and display

@@ -139,22 +139,23 @@ void CMainFrame::RunFrameCommand(const tagFRAMECOMMAND& command) {
       CheckUpdate(true, this);
       return;
     case FRAMECMD_SHOW:
-      // The calendar that the shell took away comes back in its mode, as at the tray's click.
-      if (!m_pCalendar && m_bAwaitingDesktop) {
-        RemakeCalendar(DISPLAYMODE_EMBEDDED, m_settings.bAero);
-        return;
-      }
+    case FRAMECMD_RESTART_CALENDAR:
+      // The calendar that the shell took away comes back as it was, as at the tray's click.
+      if (BringBackCalendar()) return;
       break;
     case FRAMECMD_DISPLAY_MODE:
       // And in the mode asked for, as from the tray menu.
-      if (!m_pCalendar && m_bAwaitingDesktop) {
+      if (IsCalendarAway()) {
         ChangeDisplayMode(command.nValue, m_settings.bAero);
         return;
       }
       break;
+    case FRAMECMD_SKIN:
+      if (ChangeAwayCalendar(0, command.strText)) return;
+      break;
     case FRAMECMD_TOGGLE_DISPLAY:
       if (!m_pCalendar) {
-        ChangeDisplayMode(DISPLAYMODE_NORMAL, m_settings.bAero);
+        if (!BringBackCalendar()) ChangeDisplayMode(DISPLAYMODE_NORMAL, m_settings.bAero);
         return;
       }
       m_pCalendar->ToggleDisplay();

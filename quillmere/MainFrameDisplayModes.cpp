@@ -96,7 +96,7 @@ bool CMainFrame::RemakeCalendar(int mode, bool aero) {
   } else {
     calendar->SetLayoutFile(m_settings.strLayout);
   }
-  calendar->SetResourcePath(KivLib::CResourceManager::GetInstancePath() + L"calendar\\");
+  calendar->SetResourcePath(CalendarResourcePath());
   // Putting the window into the desktop and its first show wait on the shell's windows, and the
   // messages sent meanwhile may end it (the shell ending): the object stays until this call has
   // returned, and is used only while its window is still there.
@@ -116,6 +116,38 @@ bool CMainFrame::RemakeCalendar(int mode, bool aero) {
   }
   if (calendar->IsWindow()) calendar->ShowWindow(true, true, true);
   return true;
+}
+
+CKivString CMainFrame::CalendarResourcePath() {
+  return KivLib::CResourceManager::GetInstancePath() + L"calendar\\";
+}
+
+bool CMainFrame::BringBackCalendar() {
+  if (!IsCalendarAway()) return false;
+  RemakeCalendar(DISPLAYMODE_EMBEDDED, m_settings.bAero);
+  return true;
+}
+
+bool CMainFrame::ChangeAwayCalendar(UINT id, const wchar_t* skin) {
+  if (!IsCalendarAway()) return false;
+  if (!skin) skin = CDesktopCalendar::SkinOfMenuCommand(id);
+  if (skin) {
+    if (!CDesktopCalendar::SkinExists(CalendarResourcePath(), skin)) return false;
+    m_calendarChoices.strSkin = skin;
+    return true;
+  }
+  switch (id) {
+    case IDM_MOUSE_CLICKTHROUGH:
+    case IDM_MOUSE_FIXED:
+      m_calendarChoices.nMouseMode = NextMouseMode(
+          m_calendarChoices.nMouseMode, id == IDM_MOUSE_FIXED ? MOUSEMODE_FIXED : MOUSEMODE_CLICKTHROUGH);
+      return true;
+    case IDM_WIN10_AERO:
+      // As the calendar's own toggle does, for the window that comes back.
+      m_settings.bAero = !m_settings.bAero && IsWindows10OrLater();
+      return true;
+  }
+  return false;
 }
 
 void CMainFrame::KeepChoicesOf(CDesktopCalendar* calendar) {

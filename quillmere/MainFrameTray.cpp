@@ -82,8 +82,7 @@ void CMainFrame::OnTrayNotify(UINT iconId, UINT mouseMessage) {
     if (!m_pCalendar) {
       // The calendar that the shell took away comes back in its mode, outside a desktop that is
       // not there yet, or waits its turn as a display mode does.
-      if (m_bAwaitingDesktop && !HoldForItsTurn(WM_TRAYNOTIFY, iconId, mouseMessage))
-        RemakeCalendar(DISPLAYMODE_EMBEDDED, m_settings.bAero);
+      if (IsCalendarAway() && !HoldForItsTurn(WM_TRAYNOTIFY, iconId, mouseMessage)) BringBackCalendar();
       return;
     }
     if (m_pCalendar->IsVisible()) {
@@ -126,11 +125,12 @@ bool CMainFrame::OnMenuCommand(UINT id) {
   // for the turn of what else waits.
   if (HoldForItsTurn(WM_CALENDARMENUCOMMAND, id, 0)) return true;
   // A display mode makes the calendar that the shell took away, in the mode chosen.
-  if (id >= IDM_MODE_NORMAL && id <= IDM_MODE_DESKTOP && (m_pCalendar || m_bAwaitingDesktop)) {
+  if (id >= IDM_MODE_NORMAL && id <= IDM_MODE_DESKTOP && (m_pCalendar || IsCalendarAway())) {
     ChangeDisplayMode(static_cast<int>(id - IDM_MODE_NORMAL), m_settings.bAero);
     return true;
   }
-  if (!m_pCalendar) return false;
+  // What the tray menu changes of the calendar that the shell took away, it comes back with.
+  if (!m_pCalendar) return ChangeAwayCalendar(id);
   // The calendar's own skin items come here too: the skin deletes the frame managers, so it is
   // applied in a turn of its own, never below a manager's call.
   if (const wchar_t* skin = CDesktopCalendar::SkinOfMenuCommand(id)) return m_pCalendar->ApplySkin(skin);

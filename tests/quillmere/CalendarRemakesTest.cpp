@@ -112,8 +112,11 @@ class CalendarRemakes : public quillmeretest::FrameTest {
     ASSERT_TRUE(PumpMessagesUntil(kivtest::kEventWaitMs, [&] {
       return Calendar() && Calendar()->m_strSkinName == choice.skin && Calendar()->m_pClockManager;
     }));
+    // The active mode chosen again would switch it off.
     const wchar_t* mouseEntry = choice.mouseMode == MOUSEMODE_FIXED ? L"11118" : L"11117";
-    ASSERT_TRUE(ChooseFromMenuOf(L"CALENDAR_FRAME_PANEL", mouseEntry));
+    if (Calendar()->m_nMouseMode != choice.mouseMode) {
+      ASSERT_TRUE(ChooseFromMenuOf(L"CALENDAR_FRAME_PANEL", mouseEntry));
+    }
     ASSERT_TRUE(PumpMessagesUntil(
         kivtest::kEventWaitMs, [&] { return Calendar() && Calendar()->m_nMouseMode == choice.mouseMode; }));
     quillmeretest::DrainMessages();
@@ -149,6 +152,50 @@ class CalendarRemakes : public quillmeretest::FrameTest {
     EXPECT_EQ(kSecondStartTaken, answer);
   }
 
+  // The next of the user's choices: another place, fixed and click-through in turn, and the skins
+  // in turn.
+  tagCHOICE NextChoice() {
+    static const wchar_t* const skinEntries[] = {L"11122", L"11123", L"11121"};
+    static const wchar_t* const skins[] = {L"green", L"white", L"default"};
+    const int n = choices_++;
+    return {{40 + 30 * n, 50 + 20 * n},
+            n % 2 ? MOUSEMODE_CLICKTHROUGH : MOUSEMODE_FIXED,
+            skinEntries[n % 3],
+            skins[n % 3]};
+  }
+
+  // Ends the shell, which takes the calendar window inside its desktop with it.
+  void EndTheShell() {
+    const HWND gone = Calendar()->GetHWND();
+    EXPECT_TRUE(desktop_->End());
+    ASSERT_TRUE(PumpMessagesUntil(kivtest::kEventWaitMs, [&] { return !Calendar() && !::IsWindow(gone); }));
+    desktop_.reset();
+  }
+
+  // A new shell comes back and says so; the calendar goes into its desktop as the user left it.
+  void ShellComesBack(const tagCHOICE& choice) {
+    CDesktopCalendar* before = Calendar();
+    desktop_ = std::make_unique<ForeignDesktop>(kComesBack);
+    ASSERT_TRUE(
+        PumpMessagesUntil(kivtest::kEventWaitMs, [&] { return Calendar() != before && InTheDesktop(); }));
+    ExpectAsChosen(choice);
+  }
+
+  // The user ends the program: calendar.ini then holds the last place and mouse mode, and still the
+  // skin it had.
+  void ExitAndExpectSaved(const tagCHOICE& choice) {
+    EXPECT_TRUE(CommandFromPool(frame_, "/system?cmd=exit"));
+    EXPECT_TRUE(quillmeretest::PumpUntilQuit());
+    const std::string saved = kivtest::ReadBytes(GetCalendarIniPath().GetData());
+    const std::string pos =
+        "pos=" + std::to_string(choice.place.x) + "," + std::to_string(choice.place.y) + "\r\n";
+    EXPECT_NE(std::string::npos, saved.find(pos)) << saved;
+    EXPECT_NE(std::string::npos, saved.find("mouse=" + std::to_string(choice.mouseMode) + "\r\n")) << saved;
+    EXPECT_NE(std::string::npos, saved.find("skin=default")) << saved;
+    EXPECT_TRUE(FakePlatform().wrongThreads.empty());
+  }
+
+  int choices_ = 0;
   quillmeretest::ShippedCalendarFolder calendarFiles_;
   std::unique_ptr<ForeignDesktop> desktop_;
   KivLib::CKivWnd* previousMain_ = nullptr;
@@ -180,20 +227,10 @@ TEST_F(CalendarRemakes, EveryRemakeKeepsThePlaceTheMouseModeAndTheSkin) {
        [this] { EXPECT_TRUE(ChooseFromMenuOf(L"CALENDAR_FRAME_PANEL", L"11113")); }, DISPLAYMODE_EMBEDDED,
        false},
   };
-  const wchar_t* const skinEntries[] = {L"11122", L"11123", L"11121"};
-  const wchar_t* const skins[] = {L"green", L"white", L"default"};
   tagCHOICE choice = {};
-  int row = 0;
-  const auto nextChoice = [&] {
-    choice = {{40 + 30 * row, 50 + 20 * row},
-              row % 2 ? MOUSEMODE_CLICKTHROUGH : MOUSEMODE_FIXED,
-              skinEntries[row % 3],
-              skins[row % 3]};
-    ++row;
-  };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.path);
-    nextChoice();
+    choice = NextChoice();
     Choose(choice);
     CDesktopCalendar* old = Calendar();
     const HWND oldWindow = old->GetHWND();
@@ -210,35 +247,92 @@ TEST_F(CalendarRemakes, EveryRemakeKeepsThePlaceTheMouseModeAndTheSkin) {
 
   {
     SCOPED_TRACE("the shell's return, after the tray's click brought the calendar back");
-    nextChoice();
+    choice = NextChoice();
     Choose(choice);
-    const HWND gone = Calendar()->GetHWND();
-    EXPECT_TRUE(desktop_->End());
-    ASSERT_TRUE(PumpMessagesUntil(kivtest::kEventWaitMs, [&] { return !Calendar() && !::IsWindow(gone); }));
-    desktop_.reset();
+    EndTheShell();
     ::SendMessageW(frame_.GetHWND(), WM_TRAYNOTIFY, kTrayIconId, WM_LBUTTONDOWN);
     ASSERT_TRUE(
         PumpMessagesUntil(kivtest::kEventWaitMs, [&] { return Calendar() && Calendar()->IsWindow(); }));
     ExpectAsChosen(choice);
-    nextChoice();
+    choice = NextChoice();
     Choose(choice);
-    CDesktopCalendar* brought = Calendar();
-    desktop_ = std::make_unique<ForeignDesktop>(kComesBack);
-    ASSERT_TRUE(
-        PumpMessagesUntil(kivtest::kEventWaitMs, [&] { return Calendar() != brought && InTheDesktop(); }));
-    ExpectAsChosen(choice);
+    ShellComesBack(choice);
   }
 
-  // At exit calendar.ini holds the last place and mouse mode, and still the skin it had.
-  EXPECT_TRUE(CommandFromPool(frame_, "/system?cmd=exit"));
-  EXPECT_TRUE(quillmeretest::PumpUntilQuit());
-  const std::string saved = kivtest::ReadBytes(GetCalendarIniPath().GetData());
-  const std::string pos =
-      "pos=" + std::to_string(choice.place.x) + "," + std::to_string(choice.place.y) + "\r\n";
-  EXPECT_NE(std::string::npos, saved.find(pos)) << saved;
-  EXPECT_NE(std::string::npos, saved.find("mouse=" + std::to_string(choice.mouseMode) + "\r\n")) << saved;
-  EXPECT_NE(std::string::npos, saved.find("skin=default")) << saved;
-  EXPECT_TRUE(FakePlatform().wrongThreads.empty());
+  ExitAndExpectSaved(choice);
+}
+
+// While the shell has the calendar away, one rule holds for every entry. What changes the
+// calendar (the tray menu's mouse modes and translucency, the port's skin) makes no window and is
+// kept for the calendar that comes back; what shows or makes it (the tray's click, show, display,
+// a second start, the calendar's restart) brings it back as it was: in the embedded mode, outside
+// the desktop until the shell makes that again, then inside it. config.ini keeps zorder=2, which
+// the user never changed.
+TEST_F(CalendarRemakes, WhileTheShellHasTheCalendarAwayEveryEntryKeepsOneRule) {
+  const auto tray = [this](const wchar_t* id) {
+    return [this, id] { EXPECT_TRUE(quillmeretest::ChooseFromTraySubMenu(frame_, L"calendar", id)); };
+  };
+  const auto port = [this](const char* path) {
+    return [this, path] { EXPECT_TRUE(CommandFromPool(frame_, path)); };
+  };
+  const struct {
+    const char* changer;
+    std::function<void()> change;
+    int mouseMode;        // the kept mouse mode it asks for, or -1
+    const wchar_t* skin;  // the skin it asks for, or null
+    bool togglesAero;
+    const char* maker;
+    std::function<void()> bringBack;
+  } rows[] = {
+      {"the tray menu's 鼠标穿透", tray(L"11117"), MOUSEMODE_CLICKTHROUGH, nullptr, false, "the tray's click",
+       [this] { ::SendMessageW(frame_.GetHWND(), WM_TRAYNOTIFY, kTrayIconId, WM_LBUTTONDOWN); }},
+      {"/system?cmd=skin&name=white", port("/system?cmd=skin&name=white"), -1, L"white", false,
+       "/system?cmd=show", port("/system?cmd=show")},
+      {"the tray menu's 窗口固定", tray(L"11118"), MOUSEMODE_FIXED, nullptr, false, "/calendar?cmd=display",
+       port("/calendar?cmd=display")},
+      {"the tray menu's 毛玻璃(WIN10)", tray(L"11131"), -1, nullptr, true, "a second start",
+       [this] { StartAgain(); }},
+      {"/system?cmd=skin&name=green", port("/system?cmd=skin&name=green"), -1, L"green", false,
+       "/system?cmd=restart&modal=calendar", port("/system?cmd=restart&modal=calendar")},
+      {"the tray menu's 鼠标穿透 under a dialog",
+       [&] {
+         CMainFrame::CDialogScope dialog(&frame_);
+         tray(L"11117")();
+         quillmeretest::DrainMessages();
+       },
+       MOUSEMODE_CLICKTHROUGH, nullptr, false, "the tray's click",
+       [this] { ::SendMessageW(frame_.GetHWND(), WM_TRAYNOTIFY, kTrayIconId, WM_LBUTTONDOWN); }},
+  };
+  tagCHOICE choice = {};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(std::string(r.changer) + ", then " + r.maker);
+    ASSERT_TRUE(InTheDesktop());
+    choice = NextChoice();
+    Choose(choice);
+    EndTheShell();
+
+    const bool aero = frame_.m_settings.bAero;
+    r.change();
+    quillmeretest::DrainMessages();
+    EXPECT_EQ(nullptr, Calendar()) << "a change made the calendar";
+    if (r.mouseMode >= 0) choice.mouseMode = r.mouseMode == choice.mouseMode ? MOUSEMODE_NORMAL : r.mouseMode;
+    if (r.skin) choice.skin = r.skin;
+
+    r.bringBack();
+    ASSERT_TRUE(
+        PumpMessagesUntil(kivtest::kEventWaitMs, [&] { return Calendar() && Calendar()->IsWindow(); }));
+    EXPECT_EQ(DISPLAYMODE_EMBEDDED, Calendar()->m_nDisplayMode);
+    EXPECT_TRUE(Calendar()->IsVisible());
+    EXPECT_EQ(::GetDesktopWindow(), ::GetAncestor(Calendar()->GetHWND(), GA_PARENT));
+    EXPECT_EQ(r.togglesAero, aero != frame_.m_settings.bAero);
+    EXPECT_EQ(frame_.m_settings.bAero, Calendar()->IsAutoAeroGlass());
+    ExpectAsChosen(choice);
+
+    ShellComesBack(choice);
+  }
+
+  ExitAndExpectSaved(choice);
+  EXPECT_NE(std::string::npos, kivtest::ReadBytes(GetConfigFilePath().GetData()).find("zorder=2\r\n"));
 }
 
 }  // namespace calendar_remakes
