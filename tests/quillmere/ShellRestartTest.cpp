@@ -6,11 +6,14 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "core/ResourceTestSupport.h"
 #include "support/ForeignDesktop.h"
 #include "quillmere/FrameTestSupport.h"
 #include "quillmere/MessagePump.h"
+#include "quillmere/SingleInstance.h"
+#include "support/TestText.h"
 
 namespace {
 
@@ -253,6 +256,30 @@ TEST_P(NotLostToTheShell, NothingMakesTheCalendarAgain) {
   EXPECT_TRUE(quillmeretest::ChooseFromTraySubMenu(frame_, L"calendar", L"11113"));
   quillmeretest::DrainMessages();
   EXPECT_EQ(nullptr, frame_.m_pCalendar) << "the tray menu's desktop mode";
+  // Nor do the port's show, restart and skin, or the tray's mouse modes and translucency.
+  for (const char* path :
+       {"/system?cmd=show", "/system?cmd=restart&modal=calendar", "/system?cmd=skin&name=green"}) {
+    EXPECT_TRUE(quillmeretest::CommandFromPool(frame_, path));
+    quillmeretest::DrainMessages();
+    EXPECT_EQ(nullptr, frame_.m_pCalendar) << path;
+  }
+  for (const wchar_t* id : {L"11117", L"11118", L"11131"}) {
+    EXPECT_TRUE(quillmeretest::ChooseFromTraySubMenu(frame_, L"calendar", id));
+    quillmeretest::DrainMessages();
+    EXPECT_EQ(nullptr, frame_.m_pCalendar) << "the tray menu's " << kivtest::Narrow(id);
+  }
+  // A second start ends the program, as without a calendar window it always has.
+  LRESULT answer = 0;
+  std::thread start([&] { SignalRunningFrame(frame, answer); });
+  WPARAM code = 1;
+  EXPECT_TRUE(PumpMessagesUntil(
+      kivtest::kEventWaitMs, [] { return false; }, &code))
+      << "no WM_QUIT";
+  start.join();
+  EXPECT_EQ(0u, code);
+  EXPECT_EQ(kSecondStartTaken, answer);
+  EXPECT_FALSE(frame_.IsWindow());
+  EXPECT_EQ(nullptr, frame_.m_pCalendar) << "a second start";
 }
 
 INSTANTIATE_TEST_SUITE_P(
