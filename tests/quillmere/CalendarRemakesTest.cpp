@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cwchar>
 #include <functional>
 #include <memory>
 #include <string>
@@ -32,6 +33,7 @@ using quillmeretest::CommandFromPool;
 using quillmeretest::FakePlatform;
 using quillmeretest::PumpMessagesUntil;
 using quillmeretest::ShownMenu;
+using quillmeretest::ThreadWindows;
 
 const wchar_t kComesBack[] = L"desktop restarted life=120000";
 
@@ -333,6 +335,50 @@ TEST_F(CalendarRemakes, WhileTheShellHasTheCalendarAwayEveryEntryKeepsOneRule) {
 
   ExitAndExpectSaved(choice);
   EXPECT_NE(std::string::npos, kivtest::ReadBytes(GetConfigFilePath().GetData()).find("zorder=2\r\n"));
+}
+
+// The window a remake makes may end while the remake still runs: the shell that ends takes the
+// windows inside its desktop with it, and the first show lets its messages through. A hook on
+// this thread stands in for it and destroys the new calendar window as its first show reaches it,
+// outside any call of the window's own procedure. The remake must not touch the object after
+// that, and the frame goes on without a calendar.
+HWND g_endsAtFirstShow = nullptr;  // the calendar window the remake closes, which the hook spares
+bool g_endedAtFirstShow = false;
+
+LRESULT CALLBACK EndCalendarAtFirstShow(int code, WPARAM wParam, LPARAM lParam) {
+  const auto* call = reinterpret_cast<const CWPSTRUCT*>(lParam);
+  wchar_t name[32] = {};
+  if (code == HC_ACTION && !g_endedAtFirstShow && call->message == WM_SHOWWINDOW && call->wParam &&
+      call->hwnd != g_endsAtFirstShow && ::GetClassNameW(call->hwnd, name, 31) &&
+      std::wcscmp(name, L"zAdidivaDediravaDaz") == 0) {
+    g_endedAtFirstShow = true;
+    ::DestroyWindow(call->hwnd);
+  }
+  return ::CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+TEST_F(CalendarRemakes, ACalendarEndedAtItsFirstShowLeavesTheRemakeSound) {
+  CDesktopCalendar* old = Calendar();
+  g_endsAtFirstShow = old->GetHWND();
+  g_endedAtFirstShow = false;
+  const HHOOK hook =
+      ::SetWindowsHookExW(WH_CALLWNDPROC, EndCalendarAtFirstShow, nullptr, ::GetCurrentThreadId());
+  ASSERT_NE(nullptr, hook);
+  EXPECT_TRUE(CommandFromPool(frame_, "/system?cmd=restart&modal=calendar"));
+  EXPECT_TRUE(PumpMessagesUntil(kivtest::kEventWaitMs,
+                                [&] { return g_endedAtFirstShow && !::IsWindow(g_endsAtFirstShow); }));
+  ::UnhookWindowsHookEx(hook);
+  EXPECT_TRUE(g_endedAtFirstShow) << "the new calendar window was never shown";
+  EXPECT_EQ(nullptr, Calendar());
+  EXPECT_TRUE(ThreadWindows(L"zAdidivaDediravaDaz").empty());
+
+  // As after any calendar the shell took away, the tray's click brings it back.
+  ::SendMessageW(frame_.GetHWND(), WM_TRAYNOTIFY, kTrayIconId, WM_LBUTTONDOWN);
+  ASSERT_TRUE(
+      PumpMessagesUntil(kivtest::kEventWaitMs, [&] { return Calendar() && Calendar()->IsVisible(); }));
+  EXPECT_EQ(DISPLAYMODE_EMBEDDED, Calendar()->m_nDisplayMode);
+  EXPECT_TRUE(CommandFromPool(frame_, "/system?cmd=exit"));
+  EXPECT_TRUE(quillmeretest::PumpUntilQuit());
 }
 
 }  // namespace calendar_remakes
