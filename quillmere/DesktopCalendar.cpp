@@ -298,11 +298,12 @@ tagCALENDARCHOICES CDesktopCalendar::GetChoices() {
   return choices;
 }
 
-bool CDesktopCalendar::SaveWindowSettings() {
+bool CDesktopCalendar::SaveWindowSettings() { return SaveChoices(GetChoices()); }
+
+bool CDesktopCalendar::SaveChoices(const tagCALENDARCHOICES& choices) {
   const CKivString path = GetCalendarIniPath();
   CIniFile ini(path, false, 0);
   if (!ini.LoadIniFile()) return false;
-  const tagCALENDARCHOICES choices = GetChoices();
   CKivString pos;
   pos.Format(L"%d,%d", static_cast<int>(choices.ptPlace.x), static_cast<int>(choices.ptPlace.y));
   ini.SetParamValue(kWindowSection, L"pos", pos.GetData());

@@ -62,6 +62,8 @@ class CDesktopCalendar : public CDesktopWindow {
 
   bool LoadWindowSettings();
   bool SaveWindowSettings();
+  // Writes the place and mouse mode into calendar.ini, for a window or for the one that is away.
+  static bool SaveChoices(const tagCALENDARCHOICES& choices);
   // The choices this window shows now; not known for a window that never read them.
   tagCALENDARCHOICES GetChoices();
   // Choices that are known replace calendar.ini for this window; set before its creation.

@@ -225,6 +225,9 @@ bool CMainFrame::SaveSettings() {
 
 void CMainFrame::SaveAndStop() {
   SaveSettings();
+  // The calendar that the shell took away writes nothing itself, and what the user chose for it
+  // meanwhile is kept only here.
+  if (IsCalendarAway() && m_calendarChoices.bKnown) CDesktopCalendar::SaveChoices(m_calendarChoices);
   StopServer();
   if (m_bTrayIconShown) RemoveTrayIcon();
 }
