@@ -8,12 +8,15 @@
 // and calendar.ini at exit must hold the last place and mouse mode (its skin is not written).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <cwchar>
 #include <functional>
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "core/ResourceTestSupport.h"
 #include "kivlib/control/ControlUI.h"
@@ -33,6 +36,7 @@ using quillmeretest::CommandFromPool;
 using quillmeretest::FakePlatform;
 using quillmeretest::PumpMessagesUntil;
 using quillmeretest::ShownMenu;
+using quillmeretest::tagFAKEPLATFORM;
 using quillmeretest::ThreadWindows;
 
 const wchar_t kComesBack[] = L"desktop restarted life=120000";
@@ -65,6 +69,11 @@ class CalendarRemakes : public quillmeretest::FrameTest {
     FrameTest::SetUp();
     ASSERT_TRUE(calendarFiles_.Laid());
     ASSERT_TRUE(quillmeretest::LayShippedSettings());
+    if (!CalendarOn()) {
+      std::string config = kivtest::ReadBytes(GetConfigFilePath().GetData());
+      config.insert(config.find("zorder="), "enable=false\r\n");
+      ASSERT_TRUE(kivtest::WriteBytes(GetConfigFilePath().GetData(), config));
+    }
     // Windows 10 as the program sees it: the calendar goes into the desktop's list view, and the
     // translucency item is offered.
     SetSystemVersionSource(ReportsWindows8);
@@ -76,7 +85,7 @@ class CalendarRemakes : public quillmeretest::FrameTest {
     ASSERT_NE(nullptr, Create());
     // Only the user's steps remake the calendar here, not the frame's six-second check.
     ::KillTimer(frame_.GetHWND(), TIMER_CHECKCOMPANION);
-    ASSERT_TRUE(InTheDesktop());
+    ASSERT_EQ(CalendarOn(), InTheDesktop());
   }
   void TearDown() override {
     const KivLib::CKivString config = GetConfigFilePath();
@@ -88,6 +97,8 @@ class CalendarRemakes : public quillmeretest::FrameTest {
     ::DeleteFileW(config);
   }
 
+  // False: the user has turned the calendar off in config.ini, and the program makes none.
+  virtual bool CalendarOn() const { return true; }
   CDesktopCalendar* Calendar() const { return frame_.m_pCalendar; }
   bool InTheDesktop() const {
     return Calendar() && Calendar()->IsWindow() && desktop_ && desktop_->Window("progman") &&
@@ -380,5 +391,253 @@ TEST_F(CalendarRemakes, ACalendarEndedAtItsFirstShowLeavesTheRemakeSound) {
   EXPECT_TRUE(CommandFromPool(frame_, "/system?cmd=exit"));
   EXPECT_TRUE(quillmeretest::PumpUntilQuit());
 }
+
+// Every entry the user has, asked once with the calendar shown, once while the shell has taken it
+// away and once with the calendar turned off: what shows, the reply, and both INI files after the
+// exit. The user has moved the calendar before (it was shown), so calendar.ini keeps that place
+// wherever a calendar was or comes back.
+enum EntryWay {
+  WAY_PORT,           // a command on the control port
+  WAY_TRAY,           // the tray menu
+  WAY_TRAY_CALENDAR,  // the tray menu's calendar sub-menu
+  WAY_CALENDAR_MENU,  // the calendar's own menu
+  WAY_CLOCK_MENU,     // the clock's menu
+  WAY_TRAY_CLICK,     // a left click on the tray icon
+  WAY_SECOND_START,
+};
+enum EntryState { STATE_SHOWN, STATE_AWAY, STATE_OFF };
+enum Shows {
+  SHOWS_NA,  // the entry is not there in that state (a menu of the calendar window)
+  SHOWS_NOTHING,
+  SHOWS_HIDDEN,  // the calendar window is there, hidden
+  SHOWS_NORMAL,
+  SHOWS_TOPMOST,
+  SHOWS_EMBEDDED,  // inside the desktop when there is one, else a window of its own
+  SHOWS_ENDS,      // the program ends
+};
+enum Opens { OPENS_NOTHING, OPENS_UPDATE, OPENS_SILENT_UPDATE, OPENS_ABOUT };
+
+struct tagOUTCOME {
+  Shows shows;
+  bool reply;  // OnCommand's result, or the menu's entry taken
+  int zorder;  // config.ini after the exit
+  int mouse;   // calendar.ini after the exit
+  bool placeKept;
+};
+
+struct tagENTRY {
+  const char* name;
+  EntryWay way;
+  const char* what;  // the port's path or the menu entry's id
+  Opens opens;
+  const wchar_t* skin;    // the skin the calendar then has, or null for the one it had
+  tagOUTCOME outcome[3];  // shown, away, off
+};
+
+constexpr tagOUTCOME kNotThere = {SHOWS_NA, false, 0, 0, false};
+
+const tagENTRY kEntries[] = {
+    // clang-format off
+    {"/system?cmd=exit", WAY_PORT, "/system?cmd=exit", OPENS_NOTHING, nullptr,
+     {{SHOWS_ENDS, true, 2, 0, true}, {SHOWS_ENDS, true, 2, 0, true}, {SHOWS_ENDS, true, 2, 0, false}}},
+    {"/system?cmd=show", WAY_PORT, "/system?cmd=show", OPENS_NOTHING, nullptr,
+     {{SHOWS_EMBEDDED, true, 2, 0, true}, {SHOWS_EMBEDDED, true, 2, 0, true}, {SHOWS_NOTHING, true, 2, 0, false}}},
+    {"/system?cmd=hide", WAY_PORT, "/system?cmd=hide", OPENS_NOTHING, nullptr,
+     {{SHOWS_HIDDEN, true, 2, 0, true}, {SHOWS_NOTHING, true, 2, 0, true}, {SHOWS_NOTHING, true, 2, 0, false}}},
+    {"/system?cmd=restart&modal=calendar", WAY_PORT, "/system?cmd=restart&modal=calendar", OPENS_NOTHING, nullptr,
+     {{SHOWS_EMBEDDED, true, 2, 0, true}, {SHOWS_EMBEDDED, true, 2, 0, true}, {SHOWS_NOTHING, true, 2, 0, false}}},
+    {"/system?cmd=restart&modal=trayclock", WAY_PORT, "/system?cmd=restart&modal=trayclock", OPENS_NOTHING, nullptr,
+     {{SHOWS_EMBEDDED, true, 2, 0, true}, {SHOWS_NOTHING, true, 2, 0, true}, {SHOWS_NOTHING, true, 2, 0, false}}},
+    {"/system?cmd=skin&name=green", WAY_PORT, "/system?cmd=skin&name=green", OPENS_NOTHING, L"green",
+     {{SHOWS_EMBEDDED, true, 2, 0, true}, {SHOWS_NOTHING, true, 2, 0, true}, {SHOWS_NOTHING, true, 2, 0, false}}},
+    {"/calendar?cmd=traymenu&mid=11111", WAY_PORT, "/calendar?cmd=traymenu&mid=11111", OPENS_NOTHING, nullptr,
+     {{SHOWS_NORMAL, true, 0, 0, true}, {SHOWS_NORMAL, true, 0, 0, true}, {SHOWS_NOTHING, true, 2, 0, false}}},
+    {"/calendar?cmd=traymenu&mid=11112", WAY_PORT, "/calendar?cmd=traymenu&mid=11112", OPENS_NOTHING, nullptr,
+     {{SHOWS_TOPMOST, true, 1, 0, true}, {SHOWS_TOPMOST, true, 1, 0, true}, {SHOWS_NOTHING, true, 2, 0, false}}},
+    {"/calendar?cmd=traymenu&mid=11113", WAY_PORT, "/calendar?cmd=traymenu&mid=11113", OPENS_NOTHING, nullptr,
+     {{SHOWS_NORMAL, true, 0, 0, true}, {SHOWS_EMBEDDED, true, 2, 0, true}, {SHOWS_NOTHING, true, 2, 0, false}}},
+    {"/calendar?cmd=display", WAY_PORT, "/calendar?cmd=display", OPENS_NOTHING, nullptr,
+     {{SHOWS_HIDDEN, true, 2, 0, true}, {SHOWS_EMBEDDED, true, 2, 0, true}, {SHOWS_NORMAL, true, 2, 0, false}}},
+    {"/mainframe?cmd=alpha&value=128", WAY_PORT, "/mainframe?cmd=alpha&value=128", OPENS_NOTHING, nullptr,
+     {{SHOWS_EMBEDDED, true, 2, 0, true}, {SHOWS_NOTHING, true, 2, 0, true}, {SHOWS_NOTHING, true, 2, 0, false}}},
+    {"/mainframe?cmd=backalpha&value=128", WAY_PORT, "/mainframe?cmd=backalpha&value=128", OPENS_NOTHING, nullptr,
+     {{SHOWS_EMBEDDED, true, 2, 0, true}, {SHOWS_NOTHING, true, 2, 0, true}, {SHOWS_NOTHING, true, 2, 0, false}}},
+    {"/mainframe?cmd=forealpha&value=128", WAY_PORT, "/mainframe?cmd=forealpha&value=128", OPENS_NOTHING, nullptr,
+     {{SHOWS_EMBEDDED, true, 2, 0, true}, {SHOWS_NOTHING, true, 2, 0, true}, {SHOWS_NOTHING, true, 2, 0, false}}},
+    {"/mainframe?cmd=traymenu&mid=11001", WAY_PORT, "/mainframe?cmd=traymenu&mid=11001", OPENS_SILENT_UPDATE, nullptr,
+     {{SHOWS_EMBEDDED, true, 2, 0, true}, {SHOWS_NOTHING, true, 2, 0, true}, {SHOWS_NOTHING, true, 2, 0, false}}},
+    {"/mainframe?cmd=traymenu&mid=11002", WAY_PORT, "/mainframe?cmd=traymenu&mid=11002", OPENS_NOTHING, nullptr,
+     {{SHOWS_EMBEDDED, true, 2, 0, true}, {SHOWS_NOTHING, true, 2, 0, true}, {SHOWS_NOTHING, true, 2, 0, false}}},
+    {"the tray's click", WAY_TRAY_CLICK, "", OPENS_NOTHING, nullptr,
+     {{SHOWS_HIDDEN, true, 2, 0, true}, {SHOWS_EMBEDDED, true, 2, 0, true}, {SHOWS_NOTHING, true, 2, 0, false}}},
+    {"a second start", WAY_SECOND_START, "", OPENS_NOTHING, nullptr,
+     {{SHOWS_NORMAL, true, 0, 0, true}, {SHOWS_EMBEDDED, true, 2, 0, true}, {SHOWS_ENDS, true, 2, 0, false}}},
+    {"the tray menu's 总在最前", WAY_TRAY_CALENDAR, "11112", OPENS_NOTHING, nullptr,
+     {{SHOWS_TOPMOST, true, 1, 0, true}, {SHOWS_TOPMOST, true, 1, 0, true}, {SHOWS_NOTHING, true, 2, 0, false}}},
+    {"the tray menu's 嵌入桌面", WAY_TRAY_CALENDAR, "11113", OPENS_NOTHING, nullptr,
+     {{SHOWS_NORMAL, true, 0, 0, true}, {SHOWS_EMBEDDED, true, 2, 0, true}, {SHOWS_NOTHING, true, 2, 0, false}}},
+    {"the tray menu's 鼠标穿透", WAY_TRAY_CALENDAR, "11117", OPENS_NOTHING, nullptr,
+     {{SHOWS_EMBEDDED, true, 2, 1, true}, {SHOWS_NOTHING, true, 2, 1, true}, {SHOWS_NOTHING, true, 2, 0, false}}},
+    {"the tray menu's 窗口固定", WAY_TRAY_CALENDAR, "11118", OPENS_NOTHING, nullptr,
+     {{SHOWS_EMBEDDED, true, 2, 2, true}, {SHOWS_NOTHING, true, 2, 2, true}, {SHOWS_NOTHING, true, 2, 0, false}}},
+    {"the tray menu's 毛玻璃(WIN10)", WAY_TRAY_CALENDAR, "11131", OPENS_NOTHING, nullptr,
+     {{SHOWS_EMBEDDED, true, 2, 0, true}, {SHOWS_NOTHING, true, 2, 0, true}, {SHOWS_NOTHING, true, 2, 0, false}}},
+    {"the tray menu's 检查更新", WAY_TRAY, "11001", OPENS_UPDATE, nullptr,
+     {{SHOWS_EMBEDDED, true, 2, 0, true}, {SHOWS_NOTHING, true, 2, 0, true}, {SHOWS_NOTHING, true, 2, 0, false}}},
+    {"the tray menu's 关于", WAY_TRAY, "11003", OPENS_ABOUT, nullptr,
+     {{SHOWS_EMBEDDED, true, 2, 0, true}, {SHOWS_NOTHING, true, 2, 0, true}, {SHOWS_NOTHING, true, 2, 0, false}}},
+    {"the tray menu's 退出", WAY_TRAY, "11000", OPENS_NOTHING, nullptr,
+     {{SHOWS_ENDS, true, 2, 0, true}, {SHOWS_ENDS, true, 2, 0, true}, {SHOWS_ENDS, true, 2, 0, false}}},
+    {"the calendar's menu, 总在最前", WAY_CALENDAR_MENU, "11112", OPENS_NOTHING, nullptr,
+     {{SHOWS_TOPMOST, true, 1, 0, true}, kNotThere, kNotThere}},
+    {"the calendar's menu, 嵌入桌面", WAY_CALENDAR_MENU, "11113", OPENS_NOTHING, nullptr,
+     {{SHOWS_NORMAL, true, 0, 0, true}, kNotThere, kNotThere}},
+    {"the calendar's menu, 鼠标穿透", WAY_CALENDAR_MENU, "11117", OPENS_NOTHING, nullptr,
+     {{SHOWS_EMBEDDED, true, 2, 1, true}, kNotThere, kNotThere}},
+    {"the calendar's menu, 窗口固定", WAY_CALENDAR_MENU, "11118", OPENS_NOTHING, nullptr,
+     {{SHOWS_EMBEDDED, true, 2, 2, true}, kNotThere, kNotThere}},
+    {"the calendar's menu, 毛玻璃(WIN10)", WAY_CALENDAR_MENU, "11131", OPENS_NOTHING, nullptr,
+     {{SHOWS_EMBEDDED, true, 2, 0, true}, kNotThere, kNotThere}},
+    {"the calendar's menu, 检查更新", WAY_CALENDAR_MENU, "11001", OPENS_UPDATE, nullptr,
+     {{SHOWS_EMBEDDED, true, 2, 0, true}, kNotThere, kNotThere}},
+    {"the calendar's menu, 关于", WAY_CALENDAR_MENU, "11003", OPENS_ABOUT, nullptr,
+     {{SHOWS_EMBEDDED, true, 2, 0, true}, kNotThere, kNotThere}},
+    {"the calendar's menu, 退出", WAY_CALENDAR_MENU, "11000", OPENS_NOTHING, nullptr,
+     {{SHOWS_ENDS, true, 2, 0, true}, kNotThere, kNotThere}},
+    {"the clock's menu, 绿色", WAY_CLOCK_MENU, "11122", OPENS_NOTHING, L"green",
+     {{SHOWS_EMBEDDED, true, 2, 0, true}, kNotThere, kNotThere}},
+    {"the clock's menu, 白色", WAY_CLOCK_MENU, "11123", OPENS_NOTHING, L"white",
+     {{SHOWS_EMBEDDED, true, 2, 0, true}, kNotThere, kNotThere}},
+    // clang-format on
+};
+
+struct tagENTRYROW {
+  const tagENTRY* entry;
+  EntryState state;
+};
+
+std::vector<tagENTRYROW> EntryRows() {
+  std::vector<tagENTRYROW> rows;
+  for (const tagENTRY& entry : kEntries)
+    for (EntryState state : {STATE_SHOWN, STATE_AWAY, STATE_OFF})
+      if (entry.outcome[state].shows != SHOWS_NA) rows.push_back({&entry, state});
+  return rows;
+}
+
+class EveryEntry : public CalendarRemakes, public testing::WithParamInterface<tagENTRYROW> {
+ protected:
+  bool CalendarOn() const override { return GetParam().state != STATE_OFF; }
+
+  // Asks the entry the user's way; false when the way was not there.
+  bool Ask(const tagENTRY& entry) {
+    const std::wstring id(entry.what, entry.what + std::strlen(entry.what));
+    switch (entry.way) {
+      case WAY_PORT:
+        return CommandFromPool(frame_, entry.what);
+      case WAY_TRAY:
+        return quillmeretest::ChooseFromTrayMenu(frame_, id.c_str());
+      case WAY_TRAY_CALENDAR:
+        return quillmeretest::ChooseFromTraySubMenu(frame_, L"calendar", id.c_str());
+      case WAY_CALENDAR_MENU:
+        return ChooseFromMenuOf(L"CALENDAR_FRAME_PANEL", id.c_str());
+      case WAY_CLOCK_MENU:
+        return ChooseFromMenuOf(L"CLOCK_FRAME_PANEL", id.c_str());
+      case WAY_TRAY_CLICK:
+        ::SendMessageW(frame_.GetHWND(), WM_TRAYNOTIFY, kTrayIconId, WM_LBUTTONDOWN);
+        return true;
+      case WAY_SECOND_START: {
+        std::atomic<bool> done(false);
+        LRESULT answer = 0;
+        std::thread start([&] {
+          SignalRunningFrame(frame_.GetHWND(), answer);
+          done = true;
+        });
+        // A start that ends the program is answered before the program quits.
+        const bool answered = quillmeretest::PumpUntilDoneOrQuit([&] { return done.load(); },
+                                                                 kivtest::kEventWaitMs, quit_, quitCode_);
+        start.join();
+        return answered && answer == kSecondStartTaken;
+      }
+    }
+    return false;
+  }
+
+  Shows WhatShows() const {
+    CDesktopCalendar* calendar = Calendar();
+    if (!calendar || !calendar->IsWindow()) return SHOWS_NOTHING;
+    if (!calendar->IsVisible()) return SHOWS_HIDDEN;
+    switch (calendar->m_nDisplayMode) {
+      case DISPLAYMODE_TOPMOST:
+        return SHOWS_TOPMOST;
+      case DISPLAYMODE_EMBEDDED:
+        return SHOWS_EMBEDDED;
+      default:
+        return SHOWS_NORMAL;
+    }
+  }
+
+  // Waits for the program's end; true when it ended with exit code 0.
+  bool Ended() {
+    return quillmeretest::PumpUntilDoneOrQuit([] { return false; }, kivtest::kEventWaitMs, quit_,
+                                              quitCode_) &&
+           quit_ && quitCode_ == 0;
+  }
+
+  bool quit_ = false;
+  WPARAM quitCode_ = 1;
+};
+
+TEST_P(EveryEntry, ShowsRepliesAndSavesAsTheUserExpects) {
+  const tagENTRY& entry = *GetParam().entry;
+  const EntryState state = GetParam().state;
+  const tagOUTCOME& expected = entry.outcome[state];
+  SCOPED_TRACE(std::string(entry.name) + (state == STATE_SHOWN  ? ", the calendar shown"
+                                          : state == STATE_AWAY ? ", the shell has taken it away"
+                                                                : ", the calendar turned off"));
+  constexpr POINT place = {70, 90};
+  if (state != STATE_OFF) {
+    ::SetWindowPos(Calendar()->GetHWND(), nullptr, place.x, place.y, 0, 0,
+                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  if (state == STATE_AWAY) EndTheShell();
+
+  EXPECT_EQ(expected.reply, Ask(entry));
+  if (expected.shows == SHOWS_ENDS) {
+    EXPECT_TRUE(Ended());
+  } else {
+    quillmeretest::DrainMessages();
+    EXPECT_EQ(expected.shows, WhatShows());
+    if (expected.shows == SHOWS_EMBEDDED) {
+      EXPECT_EQ(state == STATE_SHOWN, InTheDesktop());
+    }
+    if (Calendar() && entry.skin) {
+      EXPECT_STREQ(entry.skin, Calendar()->m_strSkinName.GetData());
+    }
+    EXPECT_TRUE(CommandFromPool(frame_, "/system?cmd=exit"));
+    EXPECT_TRUE(Ended());
+  }
+  const tagFAKEPLATFORM& fake = FakePlatform();
+  EXPECT_EQ(entry.opens == OPENS_ABOUT ? 1 : 0, fake.aboutBoxes);
+  EXPECT_EQ(entry.opens == OPENS_UPDATE          ? std::vector<bool>{false}
+            : entry.opens == OPENS_SILENT_UPDATE ? std::vector<bool>{true}
+                                                 : std::vector<bool>{},
+            fake.updateChecks);
+
+  // A file no window rewrote keeps the line ends it was laid with.
+  const auto lines = [](const KivLib::CKivString& path) {
+    std::string text = kivtest::ReadBytes(path.GetData());
+    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+    return text;
+  };
+  const std::string config = lines(GetConfigFilePath());
+  EXPECT_NE(std::string::npos, config.find("\nzorder=" + std::to_string(expected.zorder) + "\n")) << config;
+  const std::string saved = lines(GetCalendarIniPath());
+  EXPECT_NE(std::string::npos, saved.find("\nmouse=" + std::to_string(expected.mouse) + "\n")) << saved;
+  EXPECT_EQ(expected.placeKept, saved.find("\npos=70,90\n") != std::string::npos) << saved;
+  EXPECT_NE(std::string::npos, saved.find("\nskin=default\n")) << saved;
+  EXPECT_TRUE(fake.wrongThreads.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(EachInEachState, EveryEntry, testing::ValuesIn(EntryRows()));
 
 }  // namespace calendar_remakes
