@@ -271,30 +271,30 @@ TEST_F(SessionEnd, LogOffSavesWhatCloseSaves) {
 // and the start ends, instead of hanging with it.
 TEST(SecondStart, GivesUpOnAFrameWhoseThreadHangs) {
   HANDLE release = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  std::atomic<HWND> hung(nullptr);
+  HANDLE made = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  HANDLE done = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  HWND hung = nullptr;
   std::thread frameThread([&] {
-    const HWND window =
-        ::CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
-    hung = window;
+    hung = ::CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    ::SetEvent(made);
     // Takes no message until the test lets it go.
     ::WaitForSingleObject(release, INFINITE);
-    ::DestroyWindow(window);
+    ::DestroyWindow(hung);
   });
-  while (!hung.load()) std::this_thread::yield();
-  std::atomic<bool> done(false);
+  ASSERT_EQ(WAIT_OBJECT_0, ::WaitForSingleObject(made, kivtest::kEventWaitMs));
   bool answered = true;
   LRESULT answer = 1;
   std::thread start([&] {
     answered = SignalRunningFrame(hung, answer, 200);
-    done = true;
+    ::SetEvent(done);
   });
-  const DWORD begin = ::GetTickCount();
-  while (!done.load() && ::GetTickCount() - begin < kivtest::kEventWaitMs) ::Sleep(10);
-  EXPECT_TRUE(done.load()) << "the start waits for as long as the frame hangs";
+  // The start ends while the frame still hangs: before the test lets it go.
+  EXPECT_EQ(WAIT_OBJECT_0, ::WaitForSingleObject(done, kivtest::kEventWaitMs))
+      << "the start waits for as long as the frame hangs";
   ::SetEvent(release);
   start.join();
   frameThread.join();
-  ::CloseHandle(release);
+  for (HANDLE event : {release, made, done}) ::CloseHandle(event);
   EXPECT_FALSE(answered);
   EXPECT_EQ(0, answer);
 }

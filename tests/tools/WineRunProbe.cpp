@@ -19,6 +19,12 @@ LRESULT CALLBACK CrashingProc(HWND window, UINT message, WPARAM wParam, LPARAM l
   return ::DefWindowProcW(window, message, wParam, lParam);
 }
 
+// Waits for a message nobody posts, as a test stuck on a click that never comes does.
+void WaitForever() {
+  MSG msg;
+  while (::GetMessageW(&msg, nullptr, 0, 0) > 0) ::DispatchMessageW(&msg);
+}
+
 }  // namespace
 
 TEST(Probe, Passes) { SUCCEED(); }
@@ -58,8 +64,8 @@ TEST(Probe, NeverEnds) {
       ::CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &helper));
   ::CloseHandle(helper.hThread);
   ::CloseHandle(helper.hProcess);
-  ::Sleep(INFINITE);
+  WaitForever();
 }
 
 // The helper that NeverEnds starts.
-TEST(Probe, HelperNeverEnds) { ::Sleep(INFINITE); }
+TEST(Probe, HelperNeverEnds) { WaitForever(); }

@@ -7,6 +7,7 @@ report names the test that was running.
 Called as WineRunTest.py <source root> <x86_64 build folder>."""
 
 import os
+import select
 import subprocess
 import sys
 import time
@@ -53,14 +54,21 @@ class WineRun(unittest.TestCase):
         self.assertLess(took, 20, how)
         self.assertTrue(any("was still running after 10 s" in line and
                             "the test that was running: Probe.NeverEnds" in line for line in ours), how)
-        # The helper it started went with it: ended by the same kill, it is gone once the kernel
-        # has reaped it.
-        deadline = time.monotonic() + 60
-        while True:
-            left = subprocess.run(["pgrep", "-f", "Probe.HelperNeverEnds"], capture_output=True, text=True)
-            if not left.stdout.strip() or time.monotonic() > deadline:
-                break
-            time.sleep(0.2)
+        # The helper it started went with it: ended by the same kill, each process that is still
+        # listed is waited for until the kernel has reaped it.
+        listed = subprocess.run(["pgrep", "-f", "Probe.HelperNeverEnds"], capture_output=True, text=True)
+        for pid in listed.stdout.split():
+            try:
+                handle = os.pidfd_open(int(pid))
+            except ProcessLookupError:
+                continue
+            try:
+                waiter = select.poll()
+                waiter.register(handle, select.POLLIN)
+                waiter.poll(60000)
+            finally:
+                os.close(handle)
+        left = subprocess.run(["pgrep", "-f", "Probe.HelperNeverEnds"], capture_output=True, text=True)
         self.assertEqual("", left.stdout.strip(), "the helper program outlived the one that started it")
 
 
