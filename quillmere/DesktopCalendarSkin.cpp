@@ -50,10 +50,6 @@ void LoadManager(Manager* manager) {
   if (KivLib::CControlUI* panel = manager->GetFramePanel()) panel->UpdateControlPos(false);
 }
 
-}  // namespace
-
-namespace {
-
 CKivString SkinFilePath(const wchar_t* resourcePath, const wchar_t* name) {
   return CKivString(resourcePath) + L"skin\\" + name + L".ini";
 }
