@@ -379,31 +379,39 @@ bool CDesktopCalendar::MenuItemInit(CMenuItemUI* item) {
                    reinterpret_cast<LPARAM>(static_cast<KivLib::CControlUI*>(item)));
     return true;
   }
+  tagCALENDARCHOICES shown;
+  shown.nMouseMode = m_nMouseMode;
+  shown.strSkin = m_strSkinName;
+  MarkMenuItem(item, id, m_nDisplayMode, shown, IsAutoAeroGlass());
+  return true;
+}
+
+void CDesktopCalendar::MarkMenuItem(CMenuItemUI* item, unsigned id, int displayMode,
+                                    const tagCALENDARCHOICES& choices, bool aero) {
   switch (id) {
     case IDM_MODE_NORMAL:
     case IDM_MODE_TOPMOST:
     case IDM_MODE_DESKTOP:
-      item->UpdateMenuItemIcon(m_nDisplayMode == static_cast<int>(id - IDM_MODE_NORMAL));
+      item->UpdateMenuItemIcon(displayMode == static_cast<int>(id - IDM_MODE_NORMAL));
       break;
     case IDM_MOUSE_CLICKTHROUGH:
-      item->UpdateMenuItemIcon(m_nMouseMode == MOUSEMODE_CLICKTHROUGH);
+      item->UpdateMenuItemIcon(choices.nMouseMode == MOUSEMODE_CLICKTHROUGH);
       break;
     case IDM_MOUSE_FIXED:
-      item->UpdateMenuItemIcon(m_nMouseMode == MOUSEMODE_FIXED);
+      item->UpdateMenuItemIcon(choices.nMouseMode == MOUSEMODE_FIXED);
       break;
     case IDM_SKIN_DEFAULT:
     case IDM_SKIN_GREEN:
     case IDM_SKIN_WHITE:
-      item->UpdateMenuItemIcon(m_strSkinName == SkinOfMenuCommand(id));
+      item->UpdateMenuItemIcon(choices.strSkin == SkinOfMenuCommand(id));
       break;
     case IDM_WIN10_AERO: {
       const bool win10 = IsWindows10OrLater();
       item->Enable(win10);
-      item->UpdateMenuItemIcon(win10 && IsAutoAeroGlass());
+      item->UpdateMenuItemIcon(win10 && aero);
       break;
     }
   }
-  return true;
 }
 
 void CDesktopCalendar::ToggleDisplay() {

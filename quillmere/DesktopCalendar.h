@@ -55,6 +55,10 @@ class CDesktopCalendar : public CDesktopWindow {
   LRESULT OnDestroy(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled) override;
   bool MenuCommand(unsigned id) override;
   bool MenuItemInit(KivLib::CMenuItemUI* item) override;
+  // Marks a window menu item of that id as a calendar in the display mode, with the choices and
+  // the translucency, shows it: the window's own menus, and the tray's for a calendar that is away.
+  static void MarkMenuItem(KivLib::CMenuItemUI* item, unsigned id, int displayMode,
+                           const tagCALENDARCHOICES& choices, bool aero);
 
   virtual bool OnInitialize();
   // Clears *handled for every timer but the clock's, which then goes on to the paint manager.

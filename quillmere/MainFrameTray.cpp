@@ -141,6 +141,12 @@ LRESULT CMainFrame::OnMenuItemInit(KivLib::CControlUI* item) {
   const wchar_t* idText = item ? item->GetID() : nullptr;
   if (!idText || !idText[0]) return FALSE;
   const UINT id = static_cast<UINT>(wcstoul(idText, nullptr, 0));
-  if (!IsCalendarMenuId(id) || !m_pCalendar) return FALSE;
-  return m_pCalendar->MenuItemInit(static_cast<KivLib::CMenuItemUI*>(item->GetInterface(L"MenuItem")));
+  if (!IsCalendarMenuId(id)) return FALSE;
+  auto* menuItem = static_cast<KivLib::CMenuItemUI*>(item->GetInterface(L"MenuItem"));
+  if (m_pCalendar) return m_pCalendar->MenuItemInit(menuItem);
+  if (!menuItem || !IsCalendarAway()) return FALSE;
+  // The calendar the shell took away comes back embedded, with what the user chose meanwhile:
+  // the menu shows that, so that an entry chosen again switches off what it switched on.
+  CDesktopCalendar::MarkMenuItem(menuItem, id, DISPLAYMODE_EMBEDDED, m_calendarChoices, m_settings.bAero);
+  return TRUE;
 }

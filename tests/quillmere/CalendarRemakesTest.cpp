@@ -348,6 +348,53 @@ TEST_F(CalendarRemakes, WhileTheShellHasTheCalendarAwayEveryEntryKeepsOneRule) {
   EXPECT_NE(std::string::npos, kivtest::ReadBytes(GetConfigFilePath().GetData()).find("zorder=2\r\n"));
 }
 
+// The tray's sub-menu shows the calendar that the shell took away as it will come back: embedded,
+// in the mouse mode and translucency last chosen, a choice made meanwhile among them. An entry
+// marked as on is then switched off by choosing it again, as on a calendar that is shown, and the
+// calendar that comes back shows the same marks.
+TEST_F(CalendarRemakes, WhileTheShellHasTheCalendarAwayTheTrayMenuShowsWhatComesBack) {
+  const wchar_t* const ids[] = {L"11112", L"11113", L"11117", L"11118", L"11131"};  // 总在最前 to 毛玻璃
+  const auto marks = [&] {
+    std::vector<bool> marked;
+    KivLib::CMenuWndUI* menu = quillmeretest::ShowTraySubMenu(frame_, L"calendar", ids[0]);
+    EXPECT_NE(nullptr, menu) << "no tray sub-menu";
+    for (const wchar_t* id : ids) {
+      KivLib::CControlUI* entry = quillmeretest::LaidOutMenuEntry(menu, id);
+      KivLib::CControlUI* icon = entry ? entry->GetControlByName(L"itemicon") : nullptr;
+      marked.push_back(icon && icon->GetBkImage() && *icon->GetBkImage());
+    }
+    quillmeretest::EndLeftOpen();
+    EXPECT_TRUE(
+        PumpMessagesUntil(kivtest::kEventWaitMs, [] { return KivLib::CMenuWndUI::GetLiveCount() == 0; }));
+    return marked;
+  };
+  tagCHOICE choice = NextChoice();
+  ASSERT_EQ(MOUSEMODE_FIXED, choice.mouseMode);
+  Choose(choice);
+  const bool aero = frame_.m_settings.bAero;
+  EXPECT_EQ((std::vector<bool>{false, true, false, true, aero}), marks()) << "the calendar shown";
+  EndTheShell();
+  EXPECT_EQ((std::vector<bool>{false, true, false, true, aero}), marks()) << "the calendar away";
+
+  EXPECT_TRUE(quillmeretest::ChooseFromTraySubMenu(frame_, L"calendar", L"11117"));
+  EXPECT_TRUE(quillmeretest::ChooseFromTraySubMenu(frame_, L"calendar", L"11131"));
+  quillmeretest::DrainMessages();
+  ASSERT_EQ(nullptr, Calendar());
+  EXPECT_NE(aero, frame_.m_settings.bAero);
+  EXPECT_EQ((std::vector<bool>{false, true, true, false, !aero}), marks()) << "鼠标穿透 and 毛玻璃 chosen";
+  EXPECT_TRUE(quillmeretest::ChooseFromTraySubMenu(frame_, L"calendar", L"11117"));
+  quillmeretest::DrainMessages();
+  EXPECT_EQ((std::vector<bool>{false, true, false, false, !aero}), marks()) << "鼠标穿透 chosen again";
+
+  choice.mouseMode = MOUSEMODE_NORMAL;
+  ::SendMessageW(frame_.GetHWND(), WM_TRAYNOTIFY, kTrayIconId, WM_LBUTTONDOWN);
+  ASSERT_TRUE(PumpMessagesUntil(kivtest::kEventWaitMs, [&] { return Calendar() && Calendar()->IsWindow(); }));
+  ExpectAsChosen(choice);
+  EXPECT_EQ((std::vector<bool>{false, true, false, false, !aero}), marks()) << "the calendar back";
+  ShellComesBack(choice);
+  ExitAndExpectSaved(choice);
+}
+
 // The window a remake makes may end while the remake still runs: the shell that ends takes the
 // windows inside its desktop with it, and the first show lets its messages through. A hook on
 // this thread stands in for it and destroys the new calendar window as its first show reaches it,

@@ -269,9 +269,10 @@ inline bool ChooseFromTrayMenu(CMainFrame& frame, const wchar_t* id) {
   return PumpMessagesUntil(kivtest::kEventWaitMs, [id] { return ClickMenuEntry(ShownMenu(), id); });
 }
 
-// The same for an entry of the sub-menu that the tray menu's entry of that name opens when the
-// mouse moves over it.
-inline bool ChooseFromTraySubMenu(CMainFrame& frame, const wchar_t* opener, const wchar_t* id) {
+// Right-clicks the frame's tray icon and moves the mouse over the tray menu's entry of that name,
+// which opens its sub-menu: the sub-menu once its entry of that id is laid out where a click
+// reaches it, or null when that did not come within the bound.
+inline KivLib::CMenuWndUI* ShowTraySubMenu(CMainFrame& frame, const wchar_t* opener, const wchar_t* id) {
   ::SendMessageW(frame.GetHWND(), WM_TRAYNOTIFY, kTrayIconId, WM_RBUTTONDOWN);
   HWND root = nullptr;
   const bool hovered = PumpMessagesUntil(kivtest::kEventWaitMs, [&] {
@@ -282,14 +283,24 @@ inline bool ChooseFromTraySubMenu(CMainFrame& frame, const wchar_t* opener, cons
     ::SendMessageW(root, WM_MOUSEMOVE, 0, Centre(entry->GetRect()));
     return true;
   });
-  return hovered && PumpMessagesUntil(kivtest::kEventWaitMs, [&] {
-           for (HWND window : ThreadWindows(L"MenuWnd")) {
-             if (window == root || !::IsWindowVisible(window)) continue;
-             auto* object = reinterpret_cast<KivLib::CKivWnd*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
-             if (ClickMenuEntry(dynamic_cast<KivLib::CMenuWndUI*>(object), id)) return true;
-           }
-           return false;
-         });
+  KivLib::CMenuWndUI* shown = nullptr;
+  if (hovered)
+    PumpMessagesUntil(kivtest::kEventWaitMs, [&] {
+      for (HWND window : ThreadWindows(L"MenuWnd")) {
+        if (window == root || !::IsWindowVisible(window)) continue;
+        auto* object = reinterpret_cast<KivLib::CKivWnd*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+        auto* menu = dynamic_cast<KivLib::CMenuWndUI*>(object);
+        KivLib::CControlUI* entry = LaidOutMenuEntry(menu, id);
+        if (entry && ReachesControls(menu->GetHWND(), Centre(entry->GetRect()))) shown = menu;
+      }
+      return shown != nullptr;
+    });
+  return shown;
+}
+
+// The same, and clicks the sub-menu's entry of that id.
+inline bool ChooseFromTraySubMenu(CMainFrame& frame, const wchar_t* opener, const wchar_t* id) {
+  return ClickMenuEntry(ShowTraySubMenu(frame, opener, id), id);
 }
 
 // The update check and the about box ask the service on a thread of their own: waits for the
