@@ -132,8 +132,7 @@ CDesktopCalendar::CDesktopCalendar(CMainFrame* frame)
       m_pClockManager(nullptr),
       m_pCalendarManager(nullptr),
       m_pCreater(nullptr),
-      m_bClosedByProgram(false),
-      m_bChoicesKnown(false) {}
+      m_bClosedByProgram(false) {}
 
 CDesktopCalendar::~CDesktopCalendar() { DeleteFrameManagers(); }
 
@@ -178,8 +177,8 @@ LRESULT CDesktopCalendar::OnCreate(UINT, WPARAM, LPARAM, BOOL& handled) {
 }
 
 bool CDesktopCalendar::OnInitialize() {
-  if (m_inherited.bKnown)
-    ApplyChoices(m_inherited);
+  if (m_startChoices.bKnown)
+    ApplyChoices(m_startChoices);
   else
     LoadWindowSettings();
   return true;
@@ -269,17 +268,15 @@ bool CDesktopCalendar::HandleNotify(tagUINOTIFY& notify) {
 bool CDesktopCalendar::LoadWindowSettings() {
   CIniFile ini(GetCalendarIniPath(), true, 0);
   if (!ini.LoadIniFile()) return false;
-  tagCALENDARCHOICES choices;
-  choices.bKnown = true;
-  choices.ptPlace = ini.GetParamValue(kWindowSection, L"pos", POINT{-1, -1});
-  choices.nMouseMode = ini.GetParamValue(kWindowSection, L"mouse", 0);
-  choices.strSkin = ini.GetParamValue(kWindowSection, L"skin", L"default");
-  ApplyChoices(choices);
+  m_startChoices.bKnown = true;
+  m_startChoices.ptPlace = ini.GetParamValue(kWindowSection, L"pos", POINT{-1, -1});
+  m_startChoices.nMouseMode = ini.GetParamValue(kWindowSection, L"mouse", 0);
+  m_startChoices.strSkin = ini.GetParamValue(kWindowSection, L"skin", L"default");
+  ApplyChoices(m_startChoices);
   return true;
 }
 
 void CDesktopCalendar::ApplyChoices(const tagCALENDARCHOICES& choices) {
-  m_bChoicesKnown = true;
   PlaceWindow(choices.ptPlace);
   SetMouseMode(choices.nMouseMode);
   // A copy, so that the skin code may store its argument as the skin name.
@@ -290,7 +287,7 @@ void CDesktopCalendar::ApplyChoices(const tagCALENDARCHOICES& choices) {
 
 tagCALENDARCHOICES CDesktopCalendar::GetChoices() {
   tagCALENDARCHOICES choices;
-  choices.bKnown = m_bChoicesKnown;
+  choices.bKnown = m_startChoices.bKnown;
   const RECT rect = GetWindowRect();
   choices.ptPlace = {rect.left, rect.top};
   choices.nMouseMode = m_nMouseMode;

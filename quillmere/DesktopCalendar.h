@@ -71,7 +71,7 @@ class CDesktopCalendar : public CDesktopWindow {
   // The choices this window shows now; not known for a window that never read them.
   tagCALENDARCHOICES GetChoices();
   // Choices that are known replace calendar.ini for this window; set before its creation.
-  void TakeOverChoices(const tagCALENDARCHOICES& choices) { m_inherited = choices; }
+  void TakeOverChoices(const tagCALENDARCHOICES& choices) { m_startChoices = choices; }
   POINT PlaceWindow(POINT wanted);
   bool SetMouseMode(int mode);
   void ToggleDisplay();
@@ -113,7 +113,7 @@ class CDesktopCalendar : public CDesktopWindow {
   CLiveness m_liveness;
   // Set once the program has closed the window: its WM_CLOSE is then the program's own.
   bool m_bClosedByProgram;
-  tagCALENDARCHOICES m_inherited;
-  // Set once the window has applied choices from calendar.ini or from the window it replaces.
-  bool m_bChoicesKnown;
+  // What the window started with: handed over by the window it replaces, or else read from
+  // calendar.ini; not known until either has come.
+  tagCALENDARCHOICES m_startChoices;
 };

@@ -393,7 +393,7 @@ void CMainFrame::RunHeldMessage(const tagHELDMESSAGE& held) {
     return;
   }
   // A display mode makes the calendar that the shell took away, in the mode it leads to.
-  const bool makesCalendar = held.kind == HELD_DISPLAY_MODE && m_bAwaitingDesktop;
+  const bool makesCalendar = held.kind == HELD_DISPLAY_MODE && IsCalendarAway();
   if (held.kind == HELD_MOUSE_MODE && IsCalendarAway()) {
     m_calendarChoices.nMouseMode = ModeAfterRequests(held.modes, m_calendarChoices.nMouseMode);
     return;

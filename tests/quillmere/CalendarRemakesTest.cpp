@@ -9,13 +9,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 #include <cwchar>
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "core/ResourceTestSupport.h"
@@ -68,7 +66,7 @@ class CalendarRemakes : public quillmeretest::FrameTest {
   void SetUp() override {
     FrameTest::SetUp();
     ASSERT_TRUE(calendarFiles_.Laid());
-    ASSERT_TRUE(quillmeretest::LayShippedSettings());
+    ASSERT_EQ("", quillmeretest::LayShippedSettings());
     if (!CalendarOn()) {
       std::string config = kivtest::ReadBytes(GetConfigFilePath().GetData());
       config.insert(config.find("zorder="), "enable=false\r\n");
@@ -153,15 +151,10 @@ class CalendarRemakes : public quillmeretest::FrameTest {
   // A second start of the program, as its start-up signals the running one from a process of
   // its own.
   void StartAgain() {
-    std::atomic<bool> done(false);
-    const HWND frame = frame_.GetHWND();
     LRESULT answer = 0;
-    std::thread start([&] {
-      SignalRunningFrame(frame, answer);
-      done = true;
-    });
-    EXPECT_TRUE(PumpMessagesUntil(kivtest::kEventWaitMs, [&] { return done.load(); }));
-    start.join();
+    bool quit = false;
+    WPARAM quitCode = 1;
+    EXPECT_TRUE(quillmeretest::SecondStart(frame_.GetHWND(), answer, quit, quitCode));
     EXPECT_EQ(kSecondStartTaken, answer);
   }
 
@@ -593,17 +586,9 @@ class EveryEntry : public CalendarRemakes, public testing::WithParamInterface<ta
         ::SendMessageW(frame_.GetHWND(), WM_TRAYNOTIFY, kTrayIconId, WM_LBUTTONDOWN);
         return true;
       case WAY_SECOND_START: {
-        std::atomic<bool> done(false);
         LRESULT answer = 0;
-        std::thread start([&] {
-          SignalRunningFrame(frame_.GetHWND(), answer);
-          done = true;
-        });
-        // A start that ends the program is answered before the program quits.
-        const bool answered = quillmeretest::PumpUntilDoneOrQuit([&] { return done.load(); },
-                                                                 kivtest::kEventWaitMs, quit_, quitCode_);
-        start.join();
-        return answered && answer == kSecondStartTaken;
+        return quillmeretest::SecondStart(frame_.GetHWND(), answer, quit_, quitCode_) &&
+               answer == kSecondStartTaken;
       }
     }
     return false;

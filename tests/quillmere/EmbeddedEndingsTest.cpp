@@ -131,7 +131,7 @@ class EmbeddedEndings : public quillmeretest::FrameTest, public testing::WithPar
     std::tie(shown_, ending_, way_) = GetParam();
     s_test = this;
     ASSERT_TRUE(calendarFiles_.Laid());
-    ASSERT_TRUE(quillmeretest::LayShippedSettings());
+    ASSERT_EQ("", quillmeretest::LayShippedSettings());
 
     previousPlainBox_ = KivLib::SetSystemMessageBox(RecordPlainBox);
     // The library's box is a window here, as a user sees it, not the tests' record of it.
@@ -372,7 +372,7 @@ class EmbeddedEndings : public quillmeretest::FrameTest, public testing::WithPar
   std::vector<Step> UseSteps() {
     std::vector<Step> steps;
     steps.push_back({"use: pointer, repaint and keys", [this] {
-                       for (const wchar_t* name : {L"MenuWnd", L"KivDialog", L"PopupWnd", L"ToolTipWnd"})
+                       for (const wchar_t* name : quillmeretest::kOpenedWindowClasses)
                          for (HWND window : ThreadWindows(name)) {
                            if (!::IsWindow(window) || !::IsWindowVisible(window)) continue;
                            if (CMenuWndUI* menu = dynamic_cast<CMenuWndUI*>(WindowObject(window))) {
@@ -396,7 +396,7 @@ class EmbeddedEndings : public quillmeretest::FrameTest, public testing::WithPar
     steps.push_back(
         {"use: resize and system messages", [this] {
            RECT area = {0, 0, 640, 480};
-           for (const wchar_t* name : {L"MenuWnd", L"KivDialog", L"PopupWnd", L"ToolTipWnd"})
+           for (const wchar_t* name : quillmeretest::kOpenedWindowClasses)
              for (HWND window : ThreadWindows(name)) {
                if (!::IsWindow(window)) continue;
                RECT rect = {};

@@ -6,6 +6,7 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cwchar>
 #include <functional>
 #include <string>
@@ -23,6 +24,7 @@
 #include "quillmere/MainFrame.h"
 #include "quillmere/PlatformProbes.h"
 #include "quillmere/MessagePump.h"
+#include "quillmere/SingleInstance.h"
 #include "support/EventWait.h"
 
 namespace quillmeretest {
@@ -187,12 +189,15 @@ inline KivLib::CMenuWndUI* ShownMenu() {
   return dynamic_cast<KivLib::CMenuWndUI*>(object);
 }
 
+// The classes of what the program opens over its windows: menus, dialogs, pop-ups and tips.
+constexpr const wchar_t* kOpenedWindowClasses[] = {L"MenuWnd", L"KivDialog", L"PopupWnd", L"ToolTipWnd"};
+
 // For a test that cannot go on: ends this thread's open dialogs, menus, pop-ups and tips as their
 // cancel does, so that a modal loop running below the test's pump returns and the stack unwinds
 // to the next test instead of waiting for a click that never comes. True when one was open.
 inline bool EndLeftOpen() {
   bool found = false;
-  for (const wchar_t* name : {L"KivDialog", L"MenuWnd", L"PopupWnd", L"ToolTipWnd"})
+  for (const wchar_t* name : kOpenedWindowClasses)
     for (HWND window : ThreadWindows(name)) {
       if (!::IsWindow(window)) continue;
       found = true;
@@ -304,19 +309,23 @@ inline bool ChooseFromTraySubMenu(CMainFrame& frame, const wchar_t* opener, cons
 }
 
 // The update check and the about box ask the service on a thread of their own: waits for the
-// reply the frame is told of and dispatches it, which shows what it says (a dialog's loop runs
-// inside). False when no reply came within the bound.
-inline bool DispatchUpdateReply(HWND frame) {
+// reply the frame is told of, taken from the queue or left there as remove says (PeekMessage's
+// PM_REMOVE or PM_NOREMOVE). False when no reply came within the bound.
+inline bool WaitForUpdateReply(HWND frame, MSG& reply, UINT remove) {
   const DWORD start = ::GetTickCount();
   while (::GetTickCount() - start < kivtest::kEventWaitMs) {
-    MSG reply;
-    if (::PeekMessageW(&reply, frame, WM_UPDATEREPLY, WM_UPDATEREPLY, PM_REMOVE)) {
-      ::DispatchMessageW(&reply);
-      return true;
-    }
+    if (::PeekMessageW(&reply, frame, WM_UPDATEREPLY, WM_UPDATEREPLY, remove)) return true;
     ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_POSTMESSAGE);
   }
   return false;
+}
+
+// Waits for the reply and dispatches it, which shows what it says (a dialog's loop runs inside).
+inline bool DispatchUpdateReply(HWND frame) {
+  MSG reply;
+  if (!WaitForUpdateReply(frame, reply, PM_REMOVE)) return false;
+  ::DispatchMessageW(&reply);
+  return true;
 }
 
 // A frame of the test program's folder (resource\ and the stand-in calendar\ layouts beside it)
@@ -374,6 +383,22 @@ inline bool PumpUntilQuit(DWORD timeoutMs = kivtest::kEventWaitMs) {
   return PumpMessagesUntil(
              timeoutMs, [] { return false; }, &code) &&
          code == 0;
+}
+
+// A second start of the program, as its start-up signals the running one from a process of its
+// own: the signal goes from a thread of its own while this thread runs the frame's messages, until
+// the start has its answer or WM_QUIT comes (kept in quit and quitCode: a start that ends the
+// program is answered before the program quits). False when neither came within the bound.
+inline bool SecondStart(HWND frame, LRESULT& answer, bool& quit, WPARAM& quitCode) {
+  std::atomic<bool> done(false);
+  std::thread start([&] {
+    SignalRunningFrame(frame, answer);
+    done = true;
+  });
+  const bool answered =
+      PumpUntilDoneOrQuit([&] { return done.load(); }, kivtest::kEventWaitMs, quit, quitCode);
+  start.join();
+  return answered;
 }
 
 // Runs the request through OnCommand on a thread of its own, as the server's pool does.

@@ -321,9 +321,7 @@ TEST_P(ModalEntries, TheProgramGoesOnAndExitsWithZero) {
   }
   // The time-zone dialog and the box are the calendar window's own: it takes no clicks under them.
   if (ending_ == END_SKIN_FROM_CLOCK_MENU) {
-    EXPECT_EQ(entry_ != BY_CLOCK_MENU_TIMEZONE && entry_ != BY_SKIN_WITH_WRONG_ROOT &&
-                  entry_ != BY_SKIN_MODAL_POPUP,
-              calendarEnabledUnder_);
+    EXPECT_EQ(entry_ != BY_CLOCK_MENU_TIMEZONE && entry_ != BY_SKIN_WITH_WRONG_ROOT, calendarEnabledUnder_);
   }
 
   // A WM_CLOSE from outside, to the frame or to the calendar window, ends the program.

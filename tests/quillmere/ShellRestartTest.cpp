@@ -6,7 +6,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "core/ResourceTestSupport.h"
 #include "support/ForeignDesktop.h"
@@ -270,12 +269,12 @@ TEST_P(NotLostToTheShell, NothingMakesTheCalendarAgain) {
   }
   // A second start ends the program, as without a calendar window it always has.
   LRESULT answer = 0;
-  std::thread start([&] { SignalRunningFrame(frame, answer); });
+  bool quit = false;
   WPARAM code = 1;
-  EXPECT_TRUE(PumpMessagesUntil(
-      kivtest::kEventWaitMs, [] { return false; }, &code))
+  quillmeretest::SecondStart(frame, answer, quit, code);
+  EXPECT_TRUE(quit || PumpMessagesUntil(
+                          kivtest::kEventWaitMs, [] { return false; }, &code))
       << "no WM_QUIT";
-  start.join();
   EXPECT_EQ(0u, code);
   EXPECT_EQ(kSecondStartTaken, answer);
   EXPECT_FALSE(frame_.IsWindow());

@@ -74,16 +74,19 @@ class ShippedCalendarFolder {
 
 // The program's resource\ folder with the frame's layouts and the library's box, and the shipped
 // config.ini (zorder=2) and calendar.ini where the frame reads them. The only change: the tests'
-// Wine prefix gets no Run value. False when a file could not be read or written.
-inline bool LayShippedSettings() {
+// Wine prefix gets no Run value. Empty when laid, else what went wrong.
+inline std::string LayShippedSettings() {
   KivLib::CResourceManager::SetApplicationResourcePath((BuiltProgramFolder() + L"resource").c_str());
   const std::wstring data = BuiltProgramFolder() + L"data\\";
   std::string config = kivtest::ReadBytes(data + L"config.ini");
-  if (config.find("zorder=2") == std::string::npos) return false;
+  if (config.find("zorder=2") == std::string::npos)
+    return "the shipped config.ini does not name the embedded mode (zorder=2)";
   const size_t autorun = config.find("autorun=true");
   if (autorun != std::string::npos) config.replace(autorun, 12, "autorun=false");
-  return kivtest::WriteBytes(GetConfigFilePath().GetData(), config) &&
-         kivtest::WriteBytes(GetCalendarIniPath().GetData(), kivtest::ReadBytes(data + L"calendar.ini"));
+  if (!kivtest::WriteBytes(GetConfigFilePath().GetData(), config)) return "config.ini could not be written";
+  if (!kivtest::WriteBytes(GetCalendarIniPath().GetData(), kivtest::ReadBytes(data + L"calendar.ini")))
+    return "calendar.ini could not be written";
+  return "";
 }
 
 }  // namespace quillmeretest

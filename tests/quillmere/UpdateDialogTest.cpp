@@ -380,10 +380,7 @@ TEST_F(UpdateDialogTest, AReplyQueuedAsTheExitBeginsShowsNothing) {
   ASSERT_TRUE(quillmeretest::ChooseFromTrayMenu(frame_, L"11001"));
   // Waits for the reply without taking it.
   MSG reply = {};
-  const DWORD start = ::GetTickCount();
-  while (!::PeekMessageW(&reply, frame, WM_UPDATEREPLY, WM_UPDATEREPLY, PM_NOREMOVE) &&
-         ::GetTickCount() - start < kivtest::kEventWaitMs)
-    ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_POSTMESSAGE);
+  quillmeretest::WaitForUpdateReply(frame, reply, PM_NOREMOVE);
   ASSERT_EQ(UINT(WM_UPDATEREPLY), reply.message) << "no reply came";
   EXPECT_NE(0, ::SendMessageW(frame, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF));
   ::SendMessageW(frame, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
