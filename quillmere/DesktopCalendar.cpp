@@ -1,5 +1,7 @@
 #include "quillmere/DesktopCalendar.h"
 
+#include <algorithm>
+
 #include "kivlib/basic/ButtonUI.h"
 #include "kivlib/collection/MenuItemUI.h"
 #include "kivlib/control/ControlUI.h"
@@ -120,11 +122,87 @@ void CountPaint(LONGLONG cost, LONGLONG render) {
 
 }  // namespace
 
-POINT CorrectWindowPosition(POINT wanted, const RECT& workArea, SIZE layoutSize) {
+namespace {
+
+// How much of the window, each way, must lie on a work area for a user to grab it with the mouse.
+constexpr LONG kGrabbable = 32;
+
+const tagMONITORAREA& PrimaryMonitor(const std::vector<tagMONITORAREA>& monitors) {
+  for (const tagMONITORAREA& monitor : monitors)
+    if (monitor.bPrimary) return monitor;
+  return monitors.front();
+}
+
+// The distance between two spans of one axis; 0 when they overlap.
+LONG Gap(LONG low, LONG high, LONG otherLow, LONG otherHigh) {
+  if (high <= otherLow) return otherLow - high;
+  if (otherHigh <= low) return low - otherHigh;
+  return 0;
+}
+
+// The monitor that shares the most of the rectangle, or else the closest to it, as the system's
+// MonitorFromRect chooses.
+const tagMONITORAREA& NearestMonitor(const RECT& rect, const std::vector<tagMONITORAREA>& monitors) {
+  const tagMONITORAREA* nearest = &monitors.front();
+  LONGLONG bestShared = 0, bestDistance = -1;
+  for (const tagMONITORAREA& monitor : monitors) {
+    RECT shared = {};
+    if (::IntersectRect(&shared, &rect, &monitor.rcMonitor)) {
+      const LONGLONG area = LONGLONG(shared.right - shared.left) * (shared.bottom - shared.top);
+      if (area > bestShared) {
+        bestShared = area;
+        nearest = &monitor;
+      }
+      continue;
+    }
+    if (bestShared > 0) continue;
+    const LONGLONG dx = Gap(rect.left, rect.right, monitor.rcMonitor.left, monitor.rcMonitor.right);
+    const LONGLONG dy = Gap(rect.top, rect.bottom, monitor.rcMonitor.top, monitor.rcMonitor.bottom);
+    if (bestDistance < 0 || dx * dx + dy * dy < bestDistance) {
+      bestDistance = dx * dx + dy * dy;
+      nearest = &monitor;
+    }
+  }
+  return *nearest;
+}
+
+bool ShowsEnough(const RECT& rect, const std::vector<tagMONITORAREA>& monitors) {
+  const LONG wide = std::min<LONG>(kGrabbable, rect.right - rect.left);
+  const LONG high = std::min<LONG>(kGrabbable, rect.bottom - rect.top);
+  for (const tagMONITORAREA& monitor : monitors) {
+    RECT shown = {};
+    if (::IntersectRect(&shown, &rect, &monitor.rcWork) && shown.right - shown.left >= wide &&
+        shown.bottom - shown.top >= high)
+      return true;
+  }
+  return false;
+}
+
+// A start on one axis that puts the whole length between low and high, or at low when it is longer.
+LONG Within(LONG start, LONG length, LONG low, LONG high) {
+  return std::max(low, std::min(start, high - length));
+}
+
+}  // namespace
+
+POINT KeepOnMonitors(POINT at, SIZE size, const std::vector<tagMONITORAREA>& monitors) {
+  if (monitors.empty()) return at;
+  // A window without a size is taken as a point, which still has to be somewhere a user sees.
+  size.cx = std::max<LONG>(size.cx, 1);
+  size.cy = std::max<LONG>(size.cy, 1);
+  const RECT rect = {at.x, at.y, at.x + size.cx, at.y + size.cy};
+  if (ShowsEnough(rect, monitors)) return at;
+  const RECT& work = NearestMonitor(rect, monitors).rcWork;
+  return {Within(at.x, size.cx, work.left, work.right), Within(at.y, size.cy, work.top, work.bottom)};
+}
+
+POINT CorrectWindowPosition(POINT wanted, SIZE size, const std::vector<tagMONITORAREA>& monitors) {
+  if (monitors.empty()) return wanted;
   POINT at = wanted;
-  if (at.x == -1 || at.x > workArea.right) at.x = workArea.right - layoutSize.cx;
-  if (at.y == -1 || at.y > workArea.bottom) at.y = workArea.bottom - layoutSize.cy;
-  return at;
+  const RECT& primary = PrimaryMonitor(monitors).rcWork;
+  if (at.x == -1) at.x = primary.right - size.cx;
+  if (at.y == -1) at.y = primary.bottom - size.cy;
+  return KeepOnMonitors(at, size, monitors);
 }
 
 CDesktopCalendar::CDesktopCalendar(CMainFrame* frame)
@@ -309,12 +387,26 @@ bool CDesktopCalendar::SaveChoices(const tagCALENDARCHOICES& choices) {
 }
 
 POINT CDesktopCalendar::PlaceWindow(POINT wanted) {
-  MONITORINFO info = {};
-  info.cbSize = sizeof(info);
-  ::GetMonitorInfoW(::MonitorFromWindow(m_hWnd, MONITOR_DEFAULTTOPRIMARY), &info);
-  const POINT at = CorrectWindowPosition(wanted, info.rcWork, GetInitSize());
-  ::SetWindowPos(m_hWnd, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  // The monitor is the one the place lies on, not the one the window was made on.
+  const POINT at = CorrectWindowPosition(wanted, GetInitSize(), ReadMonitors());
+  MoveWindowTo(at);
   return at;
+}
+
+void CDesktopCalendar::MoveWindowTo(POINT screen) {
+  // A window inside the desktop takes its place in its parent's client coordinates, which start
+  // left of or above the screen's origin when a monitor lies there.
+  POINT at = screen;
+  const HWND parent = ::GetAncestor(m_hWnd, GA_PARENT);
+  if (parent && parent != ::GetDesktopWindow()) ::ScreenToClient(parent, &at);
+  ::SetWindowPos(m_hWnd, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void CDesktopCalendar::KeepOnScreen() {
+  const RECT rect = GetWindowRect();
+  const POINT at = {rect.left, rect.top};
+  const POINT kept = KeepOnMonitors(at, {rect.right - rect.left, rect.bottom - rect.top}, ReadMonitors());
+  if (kept.x != at.x || kept.y != at.y) MoveWindowTo(kept);
 }
 
 int NextMouseMode(int current, int requested) { return requested == current ? MOUSEMODE_NORMAL : requested; }
@@ -446,7 +538,7 @@ void CDesktopCalendar::ToggleDisplay() {
     }
   }
   if (!m_hWnd) return;
-  ::MoveWindow(m_hWnd, at.x, at.y, w, h, TRUE);
+  MoveWindowTo(at);
   if (!::IsWindowVisible(m_hWnd)) ::ShowWindow(m_hWnd, SW_SHOW);
   ::SetForegroundWindow(m_hWnd);
 }

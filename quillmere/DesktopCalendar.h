@@ -4,8 +4,11 @@
 // once its native window is gone, telling the frame first.
 #pragma once
 
+#include <vector>
+
 #include "quillmere/DesktopWindow.h"
 #include "quillmere/Liveness.h"
+#include "quillmere/PlatformProbes.h"
 
 class CClockFrameManager;
 class CCalendarFrameManager;
@@ -14,10 +17,15 @@ class CRUZEdorCreater;
 // The clock's tick, started by the clock manager on this window.
 constexpr UINT_PTR TIMER_CLOCK = 101;
 
-// Where a window of the given layout size goes when asked for wanted: -1, or a coordinate past
-// the work area's right or bottom edge, puts it against that edge. Coordinates left of or above
-// the work area stay as they are.
-POINT CorrectWindowPosition(POINT wanted, const RECT& workArea, SIZE layoutSize);
+// Where a window of the given size goes when asked for wanted, a top-left corner in virtual-screen
+// coordinates, on the monitors given. -1 (no place yet) puts it against the right or bottom edge
+// of the primary monitor's work area. Then KeepOnMonitors.
+POINT CorrectWindowPosition(POINT wanted, SIZE size, const std::vector<tagMONITORAREA>& monitors);
+// A window that shows less of itself on the work areas than a user can grab (a monitor unplugged,
+// a place past every edge) is moved onto the work area of the monitor nearest to it, whole. Any
+// other place stays as it is, also one partly past an edge or on a monitor left of or above the
+// primary.
+POINT KeepOnMonitors(POINT at, SIZE size, const std::vector<tagMONITORAREA>& monitors);
 
 // What the user chose of a calendar window: where it stands, its mouse mode and the skin it shows.
 // A window made anew takes it over from the one it replaces, so that only the first window of a run
@@ -72,7 +80,15 @@ class CDesktopCalendar : public CDesktopWindow {
   tagCALENDARCHOICES GetChoices();
   // Choices that are known replace calendar.ini for this window; set before its creation.
   void TakeOverChoices(const tagCALENDARCHOICES& choices) { m_startChoices = choices; }
+  // Moves the window to the wanted place, corrected for the monitors there are now; returns the
+  // corrected place.
   POINT PlaceWindow(POINT wanted);
+  // Moves the window so that it is seen with its top-left corner at the screen point, inside
+  // another window as at the top level; its size and z-order stay.
+  void MoveWindowTo(POINT screen);
+  // After the monitors or their work areas changed: a window left where a user cannot reach it
+  // comes back onto a monitor; one still on a monitor stays.
+  void KeepOnScreen();
   bool SetMouseMode(int mode);
   void ToggleDisplay();
   // The layout that OnCreate attaches, from the window's resource folder.

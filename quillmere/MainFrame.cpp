@@ -450,6 +450,15 @@ LRESULT CMainFrame::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_FRAMECOMMAND:
       if (HoldForItsTurn(message, wParam, lParam)) return 0;
       break;
+    case WM_DISPLAYCHANGE:
+    case WM_SETTINGCHANGE:
+      // A monitor unplugged, a resolution or a taskbar changed: the calendar stays where the user
+      // put it while a monitor still shows it, and else comes back onto one. The system tells the
+      // top-level windows only, and an embedded calendar is none.
+      if ((message == WM_DISPLAYCHANGE || wParam == SPI_SETWORKAREA) && m_pCalendar &&
+          m_pCalendar->IsWindow())
+        m_pCalendar->KeepOnScreen();
+      break;
     case WM_QUERYENDSESSION:
       return TRUE;
     case WM_ENDSESSION:

@@ -23,10 +23,25 @@ bool ReadNtVersionNumbers(DWORD& major, DWORD& minor, DWORD& build) {
   return numbers != nullptr;
 }
 
+BOOL CALLBACK NoteMonitor(HMONITOR monitor, HDC, RECT*, LPARAM data) {
+  MONITORINFO info = {};
+  info.cbSize = sizeof(info);
+  if (::GetMonitorInfoW(monitor, &info))
+    reinterpret_cast<std::vector<tagMONITORAREA>*>(data)->push_back(
+        {info.rcMonitor, info.rcWork, (info.dwFlags & MONITORINFOF_PRIMARY) != 0});
+  return TRUE;
+}
+
+bool ListMonitors(std::vector<tagMONITORAREA>& monitors) {
+  return ::EnumDisplayMonitors(nullptr, nullptr, NoteMonitor, reinterpret_cast<LPARAM>(&monitors)) &&
+         !monitors.empty();
+}
+
 FindWindowExFn g_findWindowEx = ::FindWindowExW;
 IsWindowFn g_isWindow = ::IsWindow;
 SystemVersionSource g_systemVersion = ReadVersionEx;
 NtVersionNumbersSource g_ntVersionNumbers = ReadNtVersionNumbers;
+MonitorSource g_monitors = ListMonitors;
 
 // The taskbar clock found last; written only by FindTrayClockWindow (and cleared with the lookups).
 HWND g_trayClock = nullptr;
@@ -119,6 +134,17 @@ void SetWindowLookups(FindWindowExFn find, IsWindowFn isWindow) {
 }
 
 void SetSystemVersionSource(SystemVersionSource source) { g_systemVersion = source ? source : ReadVersionEx; }
+
+void SetMonitorSource(MonitorSource source) { g_monitors = source ? source : ListMonitors; }
+
+std::vector<tagMONITORAREA> ReadMonitors() {
+  std::vector<tagMONITORAREA> monitors;
+  if (g_monitors(monitors) && !monitors.empty()) return monitors;
+  tagMONITORAREA primary = {
+      {0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)}, {}, true};
+  if (!::SystemParametersInfoW(SPI_GETWORKAREA, 0, &primary.rcWork, 0)) primary.rcWork = primary.rcMonitor;
+  return {primary};
+}
 
 void SetNtVersionNumbersSource(NtVersionNumbersSource source) {
   g_ntVersionNumbers = source ? source : ReadNtVersionNumbers;

@@ -4,6 +4,8 @@
 // chain is missing.
 #pragma once
 
+#include <vector>
+
 #include "kivlib/core/KivString.h"
 #include "kivlib/core/Platform.h"
 
@@ -37,6 +39,17 @@ bool IsWindows10OrLater();
 // see it (6.2 on Windows 8.1 and 10). False when the call fails.
 bool GetSystemVersion(OSVERSIONINFOEXW& info);
 
+// One monitor as the system lists it: its rectangle and its work area (the rectangle less the
+// taskbar and other docked bars), in virtual-screen coordinates.
+struct tagMONITORAREA {
+  RECT rcMonitor;
+  RECT rcWork;
+  bool bPrimary;
+};
+// The monitors attached now, the primary among them. Never empty: a system that lists none
+// answers with the primary screen and its work area.
+std::vector<tagMONITORAREA> ReadMonitors();
+
 // Seams for tests. Each setter puts its source in place; null restores the system's.
 // How the finders walk the window tree. Setting them forgets the remembered taskbar clock.
 typedef HWND(WINAPI* FindWindowExFn)(HWND parent, HWND after, LPCWSTR className, LPCWSTR caption);
@@ -48,3 +61,6 @@ void SetSystemVersionSource(SystemVersionSource source);
 // What ntdll's RtlGetNtVersionNumbers reports; false when it cannot be found.
 typedef bool (*NtVersionNumbersSource)(DWORD& major, DWORD& minor, DWORD& build);
 void SetNtVersionNumbersSource(NtVersionNumbersSource source);
+// Which monitors ReadMonitors reports; the source fills the list and returns whether it could.
+typedef bool (*MonitorSource)(std::vector<tagMONITORAREA>& monitors);
+void SetMonitorSource(MonitorSource source);

@@ -98,24 +98,58 @@ TEST(DisplayModes, EmbeddingFollowsVersionProductAndWidth) {
   }
 }
 
-TEST(DisplayModes, WindowPlaceIsCorrectedOnlyPastTheRightAndBottomEdges) {
-  const RECT work = {0, 0, 1920, 1040};
+// The monitor layouts users have: one, or a second beside the primary on any side. The primary's
+// work area leaves 40 pixels to a taskbar at its bottom.
+const tagMONITORAREA kPrimary = {{0, 0, 1920, 1080}, {0, 0, 1920, 1040}, true};
+const tagMONITORAREA kRight = {{1920, 0, 3200, 1024}, {1920, 0, 3200, 1024}, false};
+const tagMONITORAREA kLeft = {{-1280, 0, 0, 1024}, {-1280, 0, 0, 1024}, false};
+const tagMONITORAREA kBelow = {{0, 1080, 1920, 2160}, {0, 1080, 1920, 2160}, false};
+const tagMONITORAREA kAbove = {{0, -1024, 1280, 0}, {0, -1024, 1280, 0}, false};
+
+TEST(DisplayModes, AWindowPlaceStaysWhereAUserCanReachItOnAnyMonitor) {
   const SIZE layout = {480, 420};
   const struct {
+    const char* what;
+    std::vector<tagMONITORAREA> monitors;
     POINT wanted, expected;
   } cases[] = {
-      {{-1, -1}, {1440, 620}},      {{5000, 100}, {1440, 100}},   {{100, 5000}, {100, 620}},
-      {{-300, -300}, {-300, -300}}, {{1920, 1040}, {1920, 1040}}, {{-2, -1}, {-2, 620}},
+      {"no place yet: the primary's corner", {kPrimary}, {-1, -1}, {1440, 620}},
+      {"no place yet, with a monitor left of the primary", {kLeft, kPrimary}, {-1, -1}, {1440, 620}},
+      {"no place across only", {kPrimary}, {-1, 300}, {1440, 300}},
+      {"no place down only", {kPrimary}, {-2, -1}, {-2, 620}},
+      {"partly past the left and top edges", {kPrimary}, {-300, -300}, {-300, -300}},
+      {"partly past the right edge", {kPrimary}, {1880, 100}, {1880, 100}},
+      {"too little left to grab past the right edge", {kPrimary}, {1900, 100}, {1440, 100}},
+      {"past the right edge", {kPrimary}, {5000, 100}, {1440, 100}},
+      {"past the bottom edge", {kPrimary}, {100, 5000}, {100, 620}},
+      {"at the work area's corner, nothing shown", {kPrimary}, {1920, 1040}, {1440, 620}},
+      {"wholly left of the only monitor", {kPrimary}, {-900, 100}, {0, 100}},
+      {"wholly above the only monitor", {kPrimary}, {100, -900}, {100, 0}},
+      {"on a monitor right of the primary", {kPrimary, kRight}, {2400, 100}, {2400, 100}},
+      {"across both monitors", {kPrimary, kRight}, {1700, 100}, {1700, 100}},
+      {"past the right monitor", {kPrimary, kRight}, {5000, 100}, {2720, 100}},
+      {"on a monitor left of the primary", {kLeft, kPrimary}, {-900, 100}, {-900, 100}},
+      {"past the left monitor", {kLeft, kPrimary}, {-2000, 100}, {-1280, 100}},
+      {"on a monitor below the primary", {kPrimary, kBelow}, {300, 1500}, {300, 1500}},
+      {"past the monitor below", {kPrimary, kBelow}, {300, 3000}, {300, 1740}},
+      {"on a monitor above the primary", {kPrimary, kAbove}, {300, -800}, {300, -800}},
+      {"past the monitor above", {kPrimary, kAbove}, {300, -1500}, {300, -1024}},
+      {"the monitor it stood on unplugged", {kPrimary}, {2400, 100}, {1440, 100}},
   };
   for (const auto& c : cases) {
-    const POINT at = CorrectWindowPosition(c.wanted, work, layout);
-    EXPECT_EQ(c.expected.x, at.x) << c.wanted.x << "," << c.wanted.y;
-    EXPECT_EQ(c.expected.y, at.y) << c.wanted.x << "," << c.wanted.y;
+    const POINT at = CorrectWindowPosition(c.wanted, layout, c.monitors);
+    EXPECT_EQ(c.expected.x, at.x) << c.what;
+    EXPECT_EQ(c.expected.y, at.y) << c.what;
   }
   // A work area that does not start at 0, and a smaller layout.
-  const POINT at = CorrectWindowPosition({-1, -1}, RECT{60, 0, 1440, 620}, SIZE{300, 200});
+  const tagMONITORAREA taskbarLeft = {{0, 0, 1440, 620}, {60, 0, 1440, 620}, true};
+  const POINT at = CorrectWindowPosition({-1, -1}, SIZE{300, 200}, {taskbarLeft});
   EXPECT_EQ(1140, at.x);
   EXPECT_EQ(420, at.y);
+  // A window that a user left at -1,-1 is not taken for one without a place once it exists.
+  const POINT kept = KeepOnMonitors({-1, -1}, layout, {kPrimary});
+  EXPECT_EQ(-1, kept.x);
+  EXPECT_EQ(-1, kept.y);
 }
 
 }  // namespace
