@@ -58,8 +58,12 @@ HWND CreateCalendarWindow(CMainFrame* frame, CDesktopCalendar* calendar, bool& h
       calendar->Create(nullptr, plan.pstrCaption, kCalendarStyle, WS_EX_TOOLWINDOW, kCreationRect);
   if (!window) return nullptr;
   if (!plan.bLayered) calendar->EnableLayeredWindow(false);
-  // A host that went meanwhile (the shell ending) leaves the window where it was.
+  // The window placed itself on the screen while it was made; inside the host the same numbers
+  // would count from the host's corner, which lies left of or above the screen's origin when a
+  // monitor does. A host that went meanwhile (the shell ending) leaves the window where it was.
+  const RECT placed = calendar->GetWindowRect();
   hosted = ::SetParent(window, host) != nullptr && host != nullptr;
+  if (hosted && calendar->IsWindow()) calendar->MoveWindowTo({placed.left, placed.top});
   return window;
 }
 

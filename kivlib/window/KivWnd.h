@@ -353,7 +353,9 @@ class CKivWnd : public IUINOTIFY, public CKivBaseClass, public IResourceOwner {
   // dirty rectangle, only that part is copied where the system can do so (Vista and later),
   // since the window keeps the rest of the picture it was given last; otherwise the whole DC.
   void PresentWhole(const POINT* position, SIZE size, const RECT* dirty = nullptr);
-  // The same at the window rectangle's corner and size.
+  // The same at the window rectangle's size, and at its corner for a top-level window. A window
+  // inside another keeps its place: the position the system takes is the screen's for a top-level
+  // window and the parent's client area's for a child on some systems, so a child is not moved.
   void PresentAtWindowRect(const RECT* dirty = nullptr);
   static LRESULT FinalMessage(CKivWnd* window, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
   // The last message of the window: the object lets go of the handle, and OnFinalMessage runs

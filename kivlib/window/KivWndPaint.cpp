@@ -145,7 +145,9 @@ void CKivWnd::PresentWhole(const POINT* position, SIZE size, const RECT* dirty) 
 void CKivWnd::PresentAtWindowRect(const RECT* dirty) {
   const RECT window = GetWindowRect();
   const POINT position = {window.left, window.top};
-  PresentWhole(&position, SIZE{window.right - window.left, window.bottom - window.top}, dirty);
+  const bool topLevel = ::GetAncestor(m_hWnd, GA_PARENT) == ::GetDesktopWindow();
+  PresentWhole(topLevel ? &position : nullptr, SIZE{window.right - window.left, window.bottom - window.top},
+               dirty);
 }
 
 LRESULT CKivWnd::OnAlphaPaint() {
