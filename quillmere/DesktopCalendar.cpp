@@ -370,6 +370,9 @@ tagCALENDARCHOICES CDesktopCalendar::GetChoices() {
   choices.ptPlace = {rect.left, rect.top};
   choices.nMouseMode = m_nMouseMode;
   choices.strSkin = m_strSkinName;
+  // The window's own mark: a window inside a desktop that is going reads as unseen while the
+  // desktop is hidden on its way out.
+  choices.bHidden = (::GetWindowLongPtrW(m_hWnd, GWL_STYLE) & WS_VISIBLE) == 0;
   return choices;
 }
 

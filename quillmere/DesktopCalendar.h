@@ -36,6 +36,9 @@ struct tagCALENDARCHOICES {
   POINT ptPlace = {-1, -1};
   int nMouseMode = MOUSEMODE_NORMAL;
   KivLib::CKivString strSkin;
+  // Hidden by the user (the tray's click, the port's hide); a calendar made anew for a reason of
+  // the program's own, as when the shell comes back, stays so.
+  bool bHidden = false;
 };
 
 // The mouse mode a request gives when the window is in current: the current mode again switches

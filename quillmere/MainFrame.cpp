@@ -1,5 +1,7 @@
 #include "quillmere/MainFrame.h"
 
+#include <algorithm>
+
 #include "kivlib/basic/ButtonUI.h"
 #include "kivlib/control/ControlUI.h"
 #include "kivlib/core/ResourceManager.h"
@@ -217,7 +219,11 @@ bool CMainFrame::LoadSettings() {
   return true;
 }
 
-int CMainFrame::CurrentDisplayMode() const { return m_pCalendar ? m_pCalendar->m_nDisplayMode : -1; }
+int CMainFrame::CurrentDisplayMode() const {
+  if (m_pCalendar) return m_pCalendar->m_nDisplayMode;
+  // The calendar that the shell took away is still the user's, in the mode it went in.
+  return IsCalendarAway() ? DISPLAYMODE_EMBEDDED : -1;
+}
 
 bool CMainFrame::SaveSettings() {
   return WriteProgramSettings(GetConfigFilePath(), m_settings, CurrentDisplayMode());
@@ -230,6 +236,37 @@ void CMainFrame::SaveAndStop() {
   if (IsCalendarAway() && m_calendarChoices.bKnown) CDesktopCalendar::SaveChoices(m_calendarChoices);
   StopServer();
   if (m_bTrayIconShown) RemoveTrayIcon();
+}
+
+void CMainFrame::SaveWithHeldRequests() {
+  // What the held requests lead to, worked out on what is kept, without a window: the session
+  // may end as soon as this returns, and the dialog the requests wait for is still open.
+  tagPROGRAMSETTINGS settings = m_settings;
+  int mode = CurrentDisplayMode();
+  tagCALENDARCHOICES choices = m_pCalendar ? m_pCalendar->GetChoices() : m_calendarChoices;
+  for (const tagHELDMESSAGE& held : m_held) {
+    switch (held.kind) {
+      case HELD_DISPLAY_MODE:
+        // As RunHeldMessage: a request for a calendar window that no longer exists does nothing.
+        if (mode < 0 && held.bNeedsCalendar) break;
+        if (!ModeRequestsCancel(held.modes, std::max(mode, 0)))
+          mode = ModeAfterRequests(held.modes, std::max(mode, 0));
+        break;
+      case HELD_MOUSE_MODE:
+        if (mode >= 0) choices.nMouseMode = ModeAfterRequests(held.modes, choices.nMouseMode);
+        break;
+      case HELD_TRANSLUCENCY:
+        if (mode >= 0) settings.bAero = !settings.bAero && IsWindows10OrLater();
+        break;
+      case HELD_SECOND_START:
+        // A second start makes a calendar window in normal mode, and brings the one the shell took
+        // away back in its own.
+        if (m_pCalendar) mode = ResolveDisplayMode(mode, mode);
+        break;
+    }
+  }
+  WriteProgramSettings(GetConfigFilePath(), settings, mode);
+  if (mode >= 0 && choices.bKnown) CDesktopCalendar::SaveChoices(choices);
 }
 
 void CMainFrame::Close(UINT code) {
@@ -404,7 +441,7 @@ void CMainFrame::RunHeldMessage(const tagHELDMESSAGE& held) {
     if (mode != m_pCalendar->m_nMouseMode) m_pCalendar->SetMouseMode(mode);
     return;
   }
-  const int current = m_pCalendar ? m_pCalendar->m_nDisplayMode : DISPLAYMODE_NORMAL;
+  const int current = std::max(CurrentDisplayMode(), 0);
   if (ModeRequestsCancel(held.modes, current)) return;
   RemakeCalendar(ModeAfterRequests(held.modes, current), m_settings.bAero);
 }
@@ -463,11 +500,12 @@ LRESULT CMainFrame::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       return TRUE;
     case WM_ENDSESSION:
       // The process may end as soon as this returns: what every way out saves and removes is done
-      // here, the calendar window's place among it, and then the program ends as on an exit
-      // request.
+      // here, the calendar window's place among it and what the requests held under a dialog
+      // would change, and then the program ends as on an exit request.
       if (wParam) {
-        if (m_pCalendar) m_pCalendar->SaveWindowSettings();
-        SaveAndStop();
+        SaveWithHeldRequests();
+        StopServer();
+        if (m_bTrayIconShown) RemoveTrayIcon();
         if (!HoldForItsTurn(WM_QUITREQUEST, 0, 0)) OnQuitRequest();
       }
       return 0;
@@ -504,7 +542,9 @@ LRESULT CMainFrame::RunFrameMessage(UINT message, WPARAM wParam, LPARAM lParam) 
       return 0;
     case WM_TOGGLEAERO:
       m_settings.bAero = !m_settings.bAero && IsWindows10OrLater();
-      ChangeDisplayMode(-1, m_settings.bAero);
+      // The window comes back in the other look; a calendar the shell took away meanwhile keeps
+      // the choice for when it comes back, and no window is made for it.
+      if (m_pCalendar) ChangeDisplayMode(-1, m_settings.bAero);
       return 0;
     case WM_CALENDARMENUCOMMAND:
       OnMenuCommand(static_cast<UINT>(wParam));
@@ -543,7 +583,7 @@ bool CMainFrame::HandleNotify(tagUINOTIFY& notify) {
         return true;
       }
       if (wcscmp(name, L"BTN_CALENDAR") == 0) {
-        const int mode = m_pCalendar ? CurrentDisplayMode() : 0;
+        const int mode = std::max(CurrentDisplayMode(), 0);
         const int next = mode >= 2 ? 0 : mode + 1;
         if (!HoldForItsTurn(WM_CHANGEDISPLAYMODE, static_cast<WPARAM>(next), 0))
           ChangeDisplayMode(next, m_settings.bAero);

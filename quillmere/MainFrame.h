@@ -167,8 +167,9 @@ class CMainFrame : public CHttpHostWnd {
   bool LoadSettings();
   bool SaveSettings();
   bool ChangeDisplayMode(int mode, bool aero);
-  // Closes the calendar window, if any, and makes a new one in exactly that mode.
-  bool RemakeCalendar(int mode, bool aero);
+  // Closes the calendar window, if any, and makes a new one in exactly that mode, shown; with
+  // keepHidden, one the user hid stays hidden.
+  bool RemakeCalendar(int mode, bool aero, bool keepHidden = false);
   // Called by the calendar window when its window is destroyed and again just before it deletes
   // itself (a window whose creation failed is never destroyed as one): clears the pointer when it
   // points to that window, and lets held remakes go on once the last retiring window has gone.
@@ -239,6 +240,8 @@ class CMainFrame : public CHttpHostWnd {
   // Test builds stop the program (or tell the test) when this runs off the frame's thread.
   void AssertMainThread(const char* entry) const;
   void StartFrameTimer(UINT_PTR id);
+  // The calendar's display mode: its window's, the embedded mode while the shell has it away, and
+  // -1 when there is no calendar.
   int CurrentDisplayMode() const;
   // The frame's own messages, after the holding check.
   LRESULT RunFrameMessage(UINT message, WPARAM wParam, LPARAM lParam);
@@ -280,6 +283,9 @@ class CMainFrame : public CHttpHostWnd {
   // The frame's own part of every way out: what Close saves, stops and removes before the window
   // goes.
   void SaveAndStop();
+  // At the session's end: config.ini and calendar.ini as they will be once the requests still held
+  // have run.
+  void SaveWithHeldRequests();
   // A dialog scope's two ends, and the library's boxes and controls' modal dialogs told through
   // its box hook.
   void EnterDialog();

@@ -153,6 +153,13 @@ void CMainFrame::RunFrameCommand(const tagFRAMECOMMAND& command) {
     case FRAMECMD_SKIN:
       if (ChangeAwayCalendar(0, command.strText)) return;
       break;
+    case FRAMECMD_HIDE:
+      // Hidden it stays when the shell brings it back.
+      if (IsCalendarAway()) {
+        m_calendarChoices.bHidden = true;
+        return;
+      }
+      break;
     case FRAMECMD_TOGGLE_DISPLAY:
       if (!m_pCalendar) {
         if (!BringBackCalendar()) ChangeDisplayMode(DISPLAYMODE_NORMAL, m_settings.bAero);

@@ -56,7 +56,18 @@ bool CMainFrame::CheckCompanion() {
 
 bool CMainFrame::OnCalendarClose() {
   AssertMainThread("OnCalendarClose");
-  if (!m_pCalendar) return true;
+  if (!m_pCalendar) {
+    // A click held under a dialog while the shell took the calendar away is still the user's:
+    // with the companion the calendar stays hidden when it comes back, else the program ends.
+    if (!IsCalendarAway()) return true;
+    if (AskTrayClock() != 0) {
+      m_calendarChoices.bHidden = true;
+      SaveSettings();
+    } else {
+      ::PostMessageW(m_hWnd, WM_QUITREQUEST, 0, 0);
+    }
+    return true;
+  }
   CDesktopCalendar* calendar = m_pCalendar;
   const CLiveness::Token alive = calendar->GetLivenessToken();
   const DWORD_PTR hosted = AskTrayClock();

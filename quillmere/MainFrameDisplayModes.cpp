@@ -71,11 +71,11 @@ HWND CreateCalendarWindow(CMainFrame* frame, CDesktopCalendar* calendar, bool& h
 
 bool CMainFrame::ChangeDisplayMode(int mode, bool aero) {
   AssertMainThread("ChangeDisplayMode");
-  return RemakeCalendar(
-      ResolveDisplayMode(m_pCalendar ? m_pCalendar->m_nDisplayMode : DISPLAYMODE_NORMAL, mode), aero);
+  // A calendar the shell took away is toggled from the mode it went in, as its window would be.
+  return RemakeCalendar(ResolveDisplayMode(std::max(CurrentDisplayMode(), 0), mode), aero);
 }
 
-bool CMainFrame::RemakeCalendar(int mode, bool aero) {
+bool CMainFrame::RemakeCalendar(int mode, bool aero, bool keepHidden) {
   AssertMainThread("RemakeCalendar");
   if (CDesktopCalendar* old = m_pCalendar) {
     // Close only posts WM_CLOSE: the old window goes, and writes calendar.ini, after the new one
@@ -118,7 +118,8 @@ bool CMainFrame::RemakeCalendar(int mode, bool aero) {
     }
     return true;
   }
-  if (calendar->IsWindow()) calendar->ShowWindow(true, true, true);
+  if (calendar->IsWindow() && !(keepHidden && m_calendarChoices.bHidden))
+    calendar->ShowWindow(true, true, true);
   return true;
 }
 
@@ -180,6 +181,7 @@ void CMainFrame::EmbedCalendarAgain() {
   AssertMainThread("EmbedCalendarAgain");
   if (!m_bAwaitingDesktop || !EmbedHostExists(PlanEmbedding(ReadEmbedFacts()))) return;
   if (HoldForItsTurn(WM_EMBEDAGAIN, 0, 0)) return;
-  // As at start: in the embedded mode that config.ini still names, in the look the frame keeps.
-  RemakeCalendar(DISPLAYMODE_EMBEDDED, m_settings.bAero);
+  // As at start: in the embedded mode that config.ini still names, in the look the frame keeps, and
+  // hidden when the user hid it.
+  RemakeCalendar(DISPLAYMODE_EMBEDDED, m_settings.bAero, true);
 }

@@ -169,8 +169,9 @@ TEST_F(ShellRestart, TheSixSecondCheckEmbedsTheCalendarInADesktopThatCameLater) 
 }
 
 // Until the shell comes back the tray and the port bring the calendar back as a window of its
-// own, in the mode chosen; a calendar made in the embedded mode goes into the desktop once the
-// shell has come back, one made in another mode stays as it is.
+// own, in the mode chosen, a mode chosen again switching it off as on the calendar that went; a
+// calendar made in the embedded mode goes into the desktop once the shell has come back, one made
+// in another mode stays as it is.
 TEST_F(ShellRestart, WithoutTheDesktopTheTrayAndThePortMakeTheCalendar) {
   const HWND frame = Create();
   ::KillTimer(frame, TIMER_CHECKCOMPANION);
@@ -187,7 +188,8 @@ TEST_F(ShellRestart, WithoutTheDesktopTheTrayAndThePortMakeTheCalendar) {
   } cases[] = {
       {"the tray icon's click",
        [frame] { ::SendMessageW(frame, WM_TRAYNOTIFY, kTrayIconId, WM_LBUTTONDOWN); }, DISPLAYMODE_EMBEDDED},
-      {"the tray menu's desktop mode", tray(L"11113"), DISPLAYMODE_EMBEDDED},
+      // Chosen again while the calendar that went was embedded, it switches embedding off.
+      {"the tray menu's desktop mode", tray(L"11113"), DISPLAYMODE_NORMAL},
       {"the tray menu's topmost mode", tray(L"11112"), DISPLAYMODE_TOPMOST},
       {"/system?cmd=show", command("/system?cmd=show"), DISPLAYMODE_EMBEDDED},
       {"/calendar?cmd=traymenu&mid=11112", command("/calendar?cmd=traymenu&mid=11112"), DISPLAYMODE_TOPMOST},
@@ -198,7 +200,7 @@ TEST_F(ShellRestart, WithoutTheDesktopTheTrayAndThePortMakeTheCalendar) {
          quillmeretest::DrainMessages();
          EXPECT_EQ(nullptr, frame_.m_pCalendar) << "held while the dialog is open";
        },
-       DISPLAYMODE_EMBEDDED},
+       DISPLAYMODE_NORMAL},
       {"/calendar?cmd=traymenu&mid=11112 under a dialog",
        [&] {
          CMainFrame::CDialogScope dialog(&frame_);

@@ -1,0 +1,353 @@
+// What the user chooses of the calendar while the shell has taken it away holds: a choice made
+// then, or made before under a dialog and carried out once the dialog closed, changes the
+// calendar that comes back, and every way out writes it. The program runs from its shipped files
+// (config.ini's embedded mode, calendar.ini, the layouts, menus and skins) in a fake shell's
+// desktop, as Windows 10 shows it. The dialog is the about box, opened from the tray menu; the
+// calendar still takes clicks under it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/ResourceTestSupport.h"
+#include "core/TestHttpServer.h"
+#include "kivlib/control/ControlUI.h"
+#include "kivlib/core/ResourceManager.h"
+#include "quillmere/FrameTestSupport.h"
+#include "quillmere/MessagePump.h"
+#include "quillmere/PlatformProbes.h"
+#include "quillmere/ShippedProgram.h"
+#include "quillmere/UpdateCheck.h"
+#include "support/ForeignDesktop.h"
+
+namespace away_choices {
+
+using kivtest::ForeignDesktop;
+using quillmeretest::ClickMenuEntry;
+using quillmeretest::CommandFromPool;
+using quillmeretest::PumpMessagesUntil;
+using quillmeretest::ShownMenu;
+
+bool ReportsWindows8(OSVERSIONINFOEXW& info) {
+  info.dwMajorVersion = 6;
+  info.dwMinorVersion = 2;
+  info.wProductType = VER_NT_WORKSTATION;
+  return true;
+}
+
+bool ReportsWindows10(DWORD& major, DWORD& minor, DWORD& build) {
+  major = 10;
+  minor = 0;
+  build = 19045;
+  return true;
+}
+
+// Where the user asks.
+enum Way {
+  WAY_CALENDAR_MENU,  // the calendar's own menu, under the about box
+  WAY_TRAY_CALENDAR,  // the tray menu's calendar sub-menu, the shell away
+  WAY_PORT,           // a command on the control port
+};
+// How the run ends.
+enum Ending {
+  END_SHELL_RETURNS,  // the shell comes back; then the port's exit
+  END_PORT_EXIT,      // the port's exit while the shell is still away
+  END_LOG_OFF,        // the session ends while the about box is still open (or, without it, at once)
+};
+const char* const kEndingNames[] = {"the shell returns", "an exit by the port", "log-off"};
+
+struct tagREQUEST {
+  const char* name;
+  Way way;
+  const char* what;  // the menu entry's id, or the port's path
+  bool underDialog;  // asked while the about box is open, before the shell ends
+  // What the user then finds and what the files hold.
+  bool togglesAero;
+  int zorder;     // config.ini, and the mode of the calendar that shows
+  int mouse;      // calendar.ini
+  bool hidden;    // the calendar that comes back stays hidden
+  bool awayEnds;  // the request makes a window outside the desktop, so the shell's return leaves it
+};
+
+const tagREQUEST kRequests[] = {
+    // clang-format off
+    {"毛玻璃(WIN10) from the calendar's menu under the about box", WAY_CALENDAR_MENU, "11131", true, true, 2, 0, false, false},
+    {"嵌入桌面 from the calendar's menu under the about box", WAY_CALENDAR_MENU, "11113", true, false, 0, 0, false, true},
+    {"鼠标穿透 from the calendar's menu under the about box", WAY_CALENDAR_MENU, "11117", true, false, 2, 1, false, false},
+    {"/system?cmd=hide under the about box", WAY_PORT, "/system?cmd=hide", true, false, 2, 0, true, false},
+    {"毛玻璃(WIN10) from the tray menu, the shell away", WAY_TRAY_CALENDAR, "11131", false, true, 2, 0, false, false},
+    {"嵌入桌面 from the tray menu, the shell away", WAY_TRAY_CALENDAR, "11113", false, false, 0, 0, false, true},
+    {"/system?cmd=hide, the shell away", WAY_PORT, "/system?cmd=hide", false, false, 2, 0, true, false},
+    // clang-format on
+};
+
+struct tagROW {
+  const tagREQUEST* request;
+  Ending ending;
+};
+
+std::vector<tagROW> Rows() {
+  std::vector<tagROW> rows;
+  for (const tagREQUEST& request : kRequests)
+    for (Ending ending : {END_SHELL_RETURNS, END_PORT_EXIT, END_LOG_OFF}) rows.push_back({&request, ending});
+  return rows;
+}
+
+// Runs the steps one after another inside the modal loop of the dialog that opens next, each in a
+// turn of a thread timer of its own, and gives up at the outer bound: a dialog still open then is
+// cancelled, so that its loop returns and the test fails with the step that did not finish named.
+class CUnderDialog {
+ public:
+  using Step = std::function<bool()>;  // false: the step did not finish
+  explicit CUnderDialog(std::vector<std::pair<const char*, Step>> steps) : steps_(std::move(steps)) {
+    s_play = this;
+    start_ = ::GetTickCount();
+    timer_ = ::SetTimer(nullptr, 0, 50, Tick);
+  }
+  ~CUnderDialog() {
+    ::KillTimer(nullptr, timer_);
+    s_play = nullptr;
+  }
+  // Empty when every step ran and finished, else the first that did not.
+  std::string Unfinished() const {
+    if (!failed_.empty()) return failed_;
+    return next_ < steps_.size() ? std::string(steps_[next_].first) + " (never ran)" : "";
+  }
+
+ private:
+  static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
+    CUnderDialog* play = s_play;
+    // A step pumps messages itself; the ticks that come meanwhile wait for it.
+    if (!play || play->running_) return;
+    const bool dialogOpen = !quillmeretest::ThreadWindows(L"KivDialog").empty();
+    if (play->failed_.empty() && play->next_ < play->steps_.size() && dialogOpen) {
+      play->running_ = true;
+      const auto& step = play->steps_[play->next_++];
+      if (!step.second()) play->failed_ = step.first;
+      play->running_ = false;
+    }
+    const bool late = ::GetTickCount() - play->start_ >= kivtest::kEventWaitMs;
+    if ((late || !play->failed_.empty()) && dialogOpen) quillmeretest::EndLeftOpen();
+  }
+
+  static CUnderDialog* s_play;
+  std::vector<std::pair<const char*, Step>> steps_;
+  size_t next_ = 0;
+  bool running_ = false;
+  std::string failed_;
+  DWORD start_ = 0;
+  UINT_PTR timer_ = 0;
+};
+CUnderDialog* CUnderDialog::s_play = nullptr;
+
+class AwayChoices : public quillmeretest::FrameTest, public testing::WithParamInterface<tagROW> {
+ protected:
+  void SetUp() override {
+    FrameTest::SetUp();
+    ASSERT_TRUE(calendarFiles_.Laid());
+    ASSERT_EQ("", quillmeretest::LayShippedSettings());
+    SetSystemVersionSource(ReportsWindows8);
+    SetNtVersionNumbersSource(ReportsWindows10);
+    desktop_ = std::make_unique<ForeignDesktop>();
+    ASSERT_NE(nullptr, desktop_->Window("listview")) << "the fake shell made no desktop";
+    previousMain_ = KivLib::CResourceManager::GetMainWindow();
+    KivLib::CResourceManager::SetMainWindow(&frame_);
+    ASSERT_TRUE(service_.IsListening());
+    ::SetEnvironmentVariableW(kUpdateServiceVariable,
+                              kivtest::TestHttpServer::UrlOn(service_.Port(), "").c_str());
+    kivtest::HttpReply reply;
+    reply.body = "{}";
+    service_.AnswerOthers(reply);
+    ASSERT_NE(nullptr, Create());
+    frame_.realDialogs = true;
+    ::KillTimer(frame_.GetHWND(), TIMER_CHECKCOMPANION);
+    ASSERT_TRUE(InTheDesktop());
+  }
+  void TearDown() override {
+    quillmeretest::EndLeftOpen();
+    const KivLib::CKivString config = GetConfigFilePath();
+    FrameTest::TearDown();
+    ::SetEnvironmentVariableW(kUpdateServiceVariable, nullptr);
+    desktop_.reset();
+    SetSystemVersionSource(nullptr);
+    SetNtVersionNumbersSource(nullptr);
+    KivLib::CResourceManager::SetMainWindow(previousMain_);
+    ::DeleteFileW(config);
+  }
+
+  CDesktopCalendar* Calendar() const { return frame_.m_pCalendar; }
+  bool InTheDesktop() const {
+    return Calendar() && Calendar()->IsWindow() && desktop_ && desktop_->Window("progman") &&
+           ::GetAncestor(Calendar()->GetHWND(), GA_ROOT) == desktop_->Window("progman");
+  }
+
+  // Right-clicks the calendar's month view and clicks the entry of the menu that opens.
+  bool ChooseFromCalendarMenu(const wchar_t* id) {
+    KivLib::CControlUI* panel = Calendar() ? Calendar()->GetControlByName(L"CALENDAR_FRAME_PANEL") : nullptr;
+    if (!panel) return false;
+    const HWND window = Calendar()->GetHWND();
+    const LPARAM at = quillmeretest::Centre(panel->GetRect());
+    ::SendMessageW(window, WM_MOUSEMOVE, 0, at);
+    ::SendMessageW(window, WM_RBUTTONDOWN, MK_RBUTTON, at);
+    ::SendMessageW(window, WM_RBUTTONUP, 0, at);
+    return PumpMessagesUntil(kivtest::kEventWaitMs, [id] { return ClickMenuEntry(ShownMenu(), id); });
+  }
+
+  bool Ask(const tagREQUEST& request) {
+    const std::wstring id(request.what, request.what + std::strlen(request.what));
+    switch (request.way) {
+      case WAY_CALENDAR_MENU:
+        return ChooseFromCalendarMenu(id.c_str());
+      case WAY_TRAY_CALENDAR:
+        return quillmeretest::ChooseFromTraySubMenu(frame_, L"calendar", id.c_str());
+      case WAY_PORT:
+        return CommandFromPool(frame_, request.what);
+    }
+    return false;
+  }
+
+  // Ends the shell, which takes the calendar window inside its desktop with it.
+  bool EndTheShell() {
+    const HWND gone = Calendar() ? Calendar()->GetHWND() : nullptr;
+    if (!gone || !desktop_->End()) return false;
+    const bool went =
+        PumpMessagesUntil(kivtest::kEventWaitMs, [&] { return !Calendar() && !::IsWindow(gone); });
+    desktop_.reset();
+    return went;
+  }
+
+  // The session ends: the files must hold what the user chose by the time the frame returns.
+  void LogOff() {
+    EXPECT_TRUE(::SendMessageW(frame_.GetHWND(), WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF));
+    ::SendMessageW(frame_.GetHWND(), WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
+    configAtEnd_ = Lines(GetConfigFilePath());
+    calendarAtEnd_ = Lines(GetCalendarIniPath());
+  }
+
+  static std::string Lines(const KivLib::CKivString& path) {
+    std::string text = kivtest::ReadBytes(path.GetData());
+    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+    return text;
+  }
+
+  bool Ended() {
+    return quillmeretest::PumpUntilDoneOrQuit([] { return false; }, kivtest::kEventWaitMs, quit_,
+                                              quitCode_) &&
+           quit_ && quitCode_ == 0;
+  }
+
+  quillmeretest::ShippedCalendarFolder calendarFiles_;
+  std::unique_ptr<ForeignDesktop> desktop_;
+  KivLib::CKivWnd* previousMain_ = nullptr;
+  kivtest::TestHttpServer service_;
+  std::string configAtEnd_, calendarAtEnd_;
+  bool quit_ = false;
+  WPARAM quitCode_ = 1;
+};
+
+TEST_P(AwayChoices, TheCalendarThatComesBackAndTheFilesHoldTheChoice) {
+  const tagREQUEST& request = *GetParam().request;
+  const Ending ending = GetParam().ending;
+  SCOPED_TRACE(std::string(request.name) + ", then " + kEndingNames[ending]);
+  const bool aero = frame_.m_settings.bAero;
+  const bool logOffUnderDialog = ending == END_LOG_OFF && request.underDialog;
+
+  if (request.underDialog) {
+    std::vector<std::pair<const char*, CUnderDialog::Step>> steps = {
+        {"the request under the about box", [&] { return Ask(request); }},
+        {"the shell ends", [&] { return EndTheShell(); }},
+    };
+    // The session's end closes the box itself, as it ends every modal loop.
+    if (logOffUnderDialog)
+      steps.push_back({"log-off", [&] {
+                         LogOff();
+                         return true;
+                       }});
+    else
+      steps.push_back({"the about box closed", [&] { return quillmeretest::EndLeftOpen(); }});
+    CUnderDialog play(steps);
+    ASSERT_TRUE(quillmeretest::ChooseFromTrayMenu(frame_, L"11003")) << "no 关于 in the tray menu";
+    ASSERT_TRUE(quillmeretest::DispatchUpdateReply(frame_.GetHWND())) << "the about box never came";
+    EXPECT_EQ("", play.Unfinished());
+  } else {
+    ASSERT_TRUE(EndTheShell());
+    EXPECT_TRUE(Ask(request));
+  }
+  if (logOffUnderDialog) {
+    EXPECT_TRUE(Ended());
+  } else {
+    quillmeretest::DrainMessages();
+    EXPECT_EQ(request.togglesAero, aero != frame_.m_settings.bAero);
+    if (request.awayEnds) {
+      // The request made a calendar window of its own, outside the desktop.
+      ASSERT_NE(nullptr, Calendar());
+      EXPECT_EQ(request.zorder, Calendar()->m_nDisplayMode);
+      EXPECT_TRUE(Calendar()->IsVisible());
+    } else {
+      EXPECT_EQ(nullptr, Calendar()) << "a choice made a calendar while the shell is away";
+    }
+    if (ending == END_SHELL_RETURNS) {
+      CDesktopCalendar* before = Calendar();
+      desktop_ = std::make_unique<ForeignDesktop>(L"desktop restarted life=120000");
+      if (request.awayEnds) {
+        // The calendar is no longer the desktop's: it stays as the user made it.
+        quillmeretest::DrainMessages();
+        EXPECT_EQ(before, Calendar());
+      } else {
+        ASSERT_TRUE(PumpMessagesUntil(kivtest::kEventWaitMs, [&] { return Calendar() && InTheDesktop(); }))
+            << "the calendar did not come back into the desktop";
+        EXPECT_EQ(DISPLAYMODE_EMBEDDED, Calendar()->m_nDisplayMode);
+        EXPECT_EQ(request.hidden, !Calendar()->IsVisible());
+        EXPECT_EQ(request.mouse, Calendar()->m_nMouseMode);
+        EXPECT_EQ(frame_.m_settings.bAero, Calendar()->IsAutoAeroGlass());
+      }
+    }
+    if (ending == END_LOG_OFF) {
+      LogOff();
+    } else {
+      EXPECT_TRUE(CommandFromPool(frame_, "/system?cmd=exit"));
+    }
+    EXPECT_TRUE(Ended());
+  }
+
+  const std::string config = ending == END_LOG_OFF ? configAtEnd_ : Lines(GetConfigFilePath());
+  const std::string saved = ending == END_LOG_OFF ? calendarAtEnd_ : Lines(GetCalendarIniPath());
+  EXPECT_NE(std::string::npos, config.find("\nzorder=" + std::to_string(request.zorder) + "\n")) << config;
+  const bool aeroNow = aero != request.togglesAero;
+  EXPECT_NE(std::string::npos, config.find(aeroNow ? "\nwin10_aero=true\n" : "\nwin10_aero=false\n"))
+      << config;
+  EXPECT_NE(std::string::npos, saved.find("\nmouse=" + std::to_string(request.mouse) + "\n")) << saved;
+}
+
+INSTANTIATE_TEST_SUITE_P(EachChoiceAndEnding, AwayChoices, testing::ValuesIn(Rows()));
+
+// The calendar's close button clicked under the about box waits for the box; the shell takes the
+// calendar meanwhile. Without the companion the click still ends the program, and the exit writes
+// the calendar that went.
+class AwayClose : public AwayChoices {};
+
+TEST_P(AwayClose, TheCloseButtonHeldUnderADialogStillEndsTheProgram) {
+  CUnderDialog play({
+      {"the close button under the about box",
+       [&] {
+         KivLib::CControlUI* close = Calendar() ? Calendar()->GetControlByName(L"BTN_WND_CLOSE") : nullptr;
+         return close &&
+                quillmeretest::ClickAt(Calendar()->GetHWND(), quillmeretest::Centre(close->GetRect()));
+       }},
+      {"the shell ends", [&] { return EndTheShell(); }},
+      {"the about box closed", [&] { return quillmeretest::EndLeftOpen(); }},
+  });
+  ASSERT_TRUE(quillmeretest::ChooseFromTrayMenu(frame_, L"11003")) << "no 关于 in the tray menu";
+  ASSERT_TRUE(quillmeretest::DispatchUpdateReply(frame_.GetHWND())) << "the about box never came";
+  EXPECT_EQ("", play.Unfinished());
+  EXPECT_TRUE(Ended());
+  EXPECT_NE(std::string::npos, Lines(GetConfigFilePath()).find("\nzorder=2\n"));
+}
+
+INSTANTIATE_TEST_SUITE_P(ShellAway, AwayClose, testing::Values(tagROW{&kRequests[0], END_PORT_EXIT}));
+
+}  // namespace away_choices
