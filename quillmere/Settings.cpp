@@ -28,6 +28,19 @@ CKivString ReadText(const CIniFile& ini, const wchar_t* name, const wchar_t* def
 // config.ini counts as unreadable when it is missing, cannot be read or holds nothing at all.
 bool LoadWhole(CIniFile& ini) { return ini.LoadIniFile() && ini.GetLineCount() > 0; }
 
+// setup writes the Run value as the empty text when its autorun box is cleared: the user's "no",
+// which no start of the program may turn into a yes. A value that is missing, names a program or
+// is not text at all says no such thing.
+bool HoldsEmptyText(HKEY key) {
+  DWORD type = 0;
+  wchar_t data[2] = {};
+  DWORD bytes = sizeof(data);
+  // A longer value does not fit (ERROR_MORE_DATA): it holds text.
+  return ::RegQueryValueExW(key, L"Quillmere", nullptr, &type, reinterpret_cast<BYTE*>(data), &bytes) ==
+             ERROR_SUCCESS &&
+         type == REG_SZ && (bytes < sizeof(wchar_t) || data[0] == L'\0');
+}
+
 }  // namespace
 
 CKivString GetDataFilePath(const tagCONFIGPATHINPUT& input, const wchar_t* fileName) {
@@ -107,6 +120,7 @@ const wchar_t kAutorunKey[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Ru
 bool WriteAutorunValue(const wchar_t* programFolder, const wchar_t* keyPath) {
   CRegKey key;
   if (key.Create(keyPath) != ERROR_SUCCESS) return false;
+  if (HoldsEmptyText(key.m_hKey)) return true;
   const CKivString value = MakeAutorunValue(programFolder);
   const DWORD bytes = static_cast<DWORD>((value.GetLength() + 1) * sizeof(wchar_t));
   return ::RegSetValueExW(key.m_hKey, L"Quillmere", 0, REG_SZ, reinterpret_cast<const BYTE*>(value.GetData()),

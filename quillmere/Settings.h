@@ -1,5 +1,5 @@
 // config.ini of the calendar program: where it lies, what it holds, and the per-user Run value
-// that its autorun switch rewrites at every start.
+// that its autorun switch keeps current at every start.
 #pragma once
 
 #include "kivlib/core/KivString.h"
@@ -49,6 +49,7 @@ bool WriteProgramSettings(const wchar_t* path, const tagPROGRAMSETTINGS& setting
 KivLib::CKivString MakeAutorunValue(const wchar_t* programFolder);
 // The per-user Run key, below HKEY_CURRENT_USER.
 extern const wchar_t kAutorunKey[];
-// Writes the value "Quillmere" for the program in programFolder under keyPath; false on a
-// registry failure.
+// Writes the value "Quillmere" for the program in programFolder under keyPath, unless it holds
+// the empty text that setup leaves when the user did not want the program started with Windows;
+// that value stays as it is. False on a registry failure.
 bool WriteAutorunValue(const wchar_t* programFolder, const wchar_t* keyPath = kAutorunKey);

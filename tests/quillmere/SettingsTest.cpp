@@ -176,4 +176,57 @@ TEST_F(SettingsTest, AutorunValueIsTheQuotedProgramPath) {
   EXPECT_EQ((expected.size() + 1) * 2, bytes);
 }
 
+// The Run value after a start, by what it held before and what config.ini says. setup writes the
+// empty text for a cleared autorun box; no start may turn that into a program path.
+TEST_F(SettingsTest, StartKeepsTheRunValueCurrentButLeavesSetupsEmptyText) {
+  const wchar_t kOld[] = L"\"D:\\Old\\Quillmere.exe\"";
+  const wchar_t kNew[] = L"\"C:\\New folder\\Quillmere.exe\"";
+  const struct {
+    const char* what;
+    const char* autorun;
+    const wchar_t* before;  // null: no value
+    DWORD beforeBytes;      // of before, with or without its terminator
+    const wchar_t* after;   // null: no value
+  } cases[] = {
+      {"missing", "true", nullptr, 0, kNew},
+      {"an older path", "true", kOld, sizeof(kOld), kNew},
+      {"setup's empty text", "true", L"", sizeof(wchar_t), L""},
+      {"empty, without a terminator", "true", L"", 0, L""},
+      {"autorun=false over a path", "false", kOld, sizeof(kOld), kOld},
+      {"autorun=false, missing", "false", nullptr, 0, nullptr},
+  };
+  for (const auto& c : cases) {
+    kivtest::DeleteKeyTree(HKEY_CURRENT_USER, kTestRunKey);
+    HKEY key = nullptr;
+    ASSERT_EQ(ERROR_SUCCESS, ::RegCreateKeyExW(HKEY_CURRENT_USER, kTestRunKey, 0, nullptr, 0, KEY_ALL_ACCESS,
+                                               nullptr, &key, nullptr));
+    if (c.before) {
+      ASSERT_EQ(ERROR_SUCCESS, ::RegSetValueExW(key, L"Quillmere", 0, REG_SZ,
+                                                reinterpret_cast<const BYTE*>(c.before), c.beforeBytes));
+    }
+    WriteConfig(std::string("[app]\r\nautorun=") + c.autorun + "\r\n[quillmere]\r\nenable=false\r\n");
+    // What the main frame does with config.ini at start.
+    tagPROGRAMSETTINGS settings;
+    bool autorun = false;
+    ASSERT_TRUE(ReadProgramSettings(config_.c_str(), false, settings, autorun)) << c.what;
+    if (autorun) {
+      EXPECT_TRUE(WriteAutorunValue(L"C:\\New folder\\", kTestRunKey)) << c.what;
+    }
+
+    wchar_t data[300] = {};
+    DWORD bytes = sizeof(data) - sizeof(wchar_t);
+    DWORD type = 0;
+    const LONG read =
+        ::RegQueryValueExW(key, L"Quillmere", nullptr, &type, reinterpret_cast<BYTE*>(data), &bytes);
+    ::RegCloseKey(key);
+    if (!c.after) {
+      EXPECT_EQ(ERROR_FILE_NOT_FOUND, read) << c.what;
+      continue;
+    }
+    ASSERT_EQ(ERROR_SUCCESS, read) << c.what;
+    EXPECT_EQ(static_cast<DWORD>(REG_SZ), type) << c.what;
+    EXPECT_EQ(std::wstring(c.after), data) << c.what;
+  }
+}
+
 }  // namespace
