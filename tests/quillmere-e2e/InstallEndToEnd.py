@@ -1,16 +1,18 @@
 #!/usr/bin/env python3
 """The packed x86_64 setup.exe installs the built Quillmere under 64-bit Wine and Xvfb: the wizard's
 two clicks, the installed files, the registry values, the desktop shortcut, and the installed
-program's start. Then a second install over the first with setup alone told that it runs on
-Windows XP, as a compatibility layer for its path would tell it, once the user said yes to
-installing into a proposed folder that users could change: setup still goes by its elevated token,
-starts nothing itself and puts the settings in the per-user folder; payloads that fail (a setup.ini naming a missing archive, no setup.ini, a broken
-skin archive, a damaged payload, a payload one byte off the digest setup was packed with, a setup
-never packed), each shown in a message box and finished through the cancel button without any
-claim of success, with every folder setup made gone again; setup's file swapped for a planted one
-while its window shows, which installs what setup started with; a Run value naming a folder
-without the program, which is not proposed; a relative install folder, typed and refused before
-anything is made; and a window closed before the finish. No run writes a temporary folder."""
+program's start. Then a second install over the first with setup alone told that it runs on Windows
+XP, as a compatibility layer for its path would tell it, once the user said yes to installing into a
+proposed folder that users could change: setup still goes by its elevated token, starts nothing
+itself and puts the settings in the per-user folder; an install with the autorun box cleared, whose
+empty Run value the installed program's start and end leave empty, and one with the box ticked
+again, which names the program again; payloads that fail (a setup.ini naming a missing archive, no
+setup.ini, a broken skin archive, a damaged payload, a payload one byte off the digest setup was
+packed with, a setup never packed), each shown in a message box and finished through the cancel
+button without any claim of success, with every folder setup made gone again; setup's file swapped
+for a planted one while its window shows, which installs what setup started with; a Run value naming
+a folder without the program, which is not proposed; a relative install folder, typed and refused
+before anything is made; and a window closed before the finish. No run writes a temporary folder."""
 import filecmp
 import glob
 import io
@@ -236,10 +238,26 @@ def start_setup(path=SETUP):
     return start_program(path)
 
 
-def install(what, path=SETUP, finish=True, asked=None):
-    """Runs setup's one-key install; with finish, presses the finish button too. With asked, the
-    click first shows that question, which the user answers with OK. Returns the process and the
-    window."""
+# The finish page's boxes the tests clear, each at a point of its tick box, and the rows of the
+# window that hold the box alone: its line of the column below the page's picture.
+FINISH_BOXES = {"CHECK_STARTUP_RUN": ((225, 451), range(442, 460))}
+
+
+def clear_finish_box(what, window, box):
+    """Clears a ticked box of the finish page with a click and waits until the box shows it."""
+    point, rows = FINISH_BOXES[box]
+    name = f"{what}_{box}".replace(" ", "_").lower()
+    before = rows_of(Shot(shot(window, name + "_before", SHOTS)), rows)
+    click(window, *point)
+    cleared = painted_shot(window, name + "_cleared", SHOTS, lambda picture: rows_of(picture, rows) != before)
+    print("     screenshot:", cleared.path, flush=True)
+    check(rows_of(cleared, rows) != before, f"{what}: the click clears {box}", saw=desktop)
+
+
+def install(what, path=SETUP, finish=True, asked=None, clear=()):
+    """Runs setup's one-key install; with finish, presses the finish button too, once the boxes of
+    the finish page named in clear are cleared. With asked, the click first shows that question,
+    which the user answers with OK. Returns the process and the window."""
     process = start_setup(path)
     window = wizard(what)
     if window is None:
@@ -259,6 +277,8 @@ def install(what, path=SETUP, finish=True, asked=None):
     check(wait_responsive(), f"{what}: the wizard answers again after the install click", saw=desktop)
     print("     screenshot:", shot(window, what.replace(" ", "_") + "_after_install", SHOTS), flush=True)
     if finish:
+        for box in clear:
+            clear_finish_box(what, window, box)
         click_button(window, "BTN_SETUP_FINAL")
         # Wine reports every token elevated, so setup hands the start to the Task Scheduler
         # whatever version it is told. Whether Wine's scheduler takes the task depends on the
@@ -392,6 +412,30 @@ def test_reinstall_with_setup_told_xp():
     process = start_program(INSTALL_WIN + "Quillmere.exe")
     quillmere_answers("the reinstalled program")
     exit_quillmere("the reinstalled program", process)
+
+
+def test_autorun_box_cleared():
+    print("== the autorun box cleared at the finish, then the installed program started and ended", flush=True)
+    clean()
+    what = "autorun box clear"
+    _, window = install(what, clear=("CHECK_STARTUP_RUN",))
+    if window is None:
+        return
+    value = run_value_data()
+    check(value == "", f"{what}: the Run value holds the empty text ({value!r})", saw=lambda: reg_said[0])
+    # The program goes by the settings as setup lays them, which turn autorun on.
+    check_settings(what, os.path.join(local_app_data() or "", "VEROZO", "Quillmere", "data"))
+    process = start_program(INSTALL_WIN + "Quillmere.exe")
+    quillmere_answers("the program installed without autorun")
+    exit_quillmere("the program installed without autorun", process)
+    value = run_value_data()
+    check(value == "", f"{what}: the program's start and end leave the Run value empty ({value!r})")
+    what = "autorun box ticked again"
+    _, window = install(what)
+    if window is None:
+        return
+    value = run_value_data()
+    check(value == f'"{INSTALL_WIN}Quillmere.exe"', f"{what}: the Run value names the program again ({value!r})")
 
 
 def repacked_setup(ini):
@@ -717,7 +761,7 @@ def test_closed_before_the_finish():
 
 def all_tests():
     try:
-        for test in (test_install_and_start, test_reinstall_with_setup_told_xp,
+        for test in (test_install_and_start, test_reinstall_with_setup_told_xp, test_autorun_box_cleared,
                      test_failed_installs_finished_through_cancel, test_refused_payloads, test_swapped_setup_file,
                      test_gate_messages, test_foreign_run_value, test_relative_folder_refused,
                      test_closed_before_the_finish):
