@@ -60,11 +60,18 @@ enum Ending {
 };
 const char* const kEndingNames[] = {"the shell returns", "an exit by the port", "log-off"};
 
+// When the user asks, as the shell ends.
+enum When {
+  WHEN_UNDER_DIALOG,  // while the about box is open, before the shell ends
+  WHEN_AWAY,          // once the shell has ended
+  WHEN_BEFORE,        // before the shell ends, to the calendar window it then takes
+};
+
 struct tagREQUEST {
   const char* name;
   Way way;
   const char* what;  // the menu entry's id, or the port's path
-  bool underDialog;  // asked while the about box is open, before the shell ends
+  When when;
   // What the user then finds and what the files hold.
   bool togglesAero;
   int zorder;     // config.ini, and the mode of the calendar that shows
@@ -75,13 +82,14 @@ struct tagREQUEST {
 
 const tagREQUEST kRequests[] = {
     // clang-format off
-    {"毛玻璃(WIN10) from the calendar's menu under the about box", WAY_CALENDAR_MENU, "11131", true, true, 2, 0, false, false},
-    {"嵌入桌面 from the calendar's menu under the about box", WAY_CALENDAR_MENU, "11113", true, false, 0, 0, false, true},
-    {"鼠标穿透 from the calendar's menu under the about box", WAY_CALENDAR_MENU, "11117", true, false, 2, 1, false, false},
-    {"/system?cmd=hide under the about box", WAY_PORT, "/system?cmd=hide", true, false, 2, 0, true, false},
-    {"毛玻璃(WIN10) from the tray menu, the shell away", WAY_TRAY_CALENDAR, "11131", false, true, 2, 0, false, false},
-    {"嵌入桌面 from the tray menu, the shell away", WAY_TRAY_CALENDAR, "11113", false, false, 0, 0, false, true},
-    {"/system?cmd=hide, the shell away", WAY_PORT, "/system?cmd=hide", false, false, 2, 0, true, false},
+    {"毛玻璃(WIN10) from the calendar's menu under the about box", WAY_CALENDAR_MENU, "11131", WHEN_UNDER_DIALOG, true, 2, 0, false, false},
+    {"嵌入桌面 from the calendar's menu under the about box", WAY_CALENDAR_MENU, "11113", WHEN_UNDER_DIALOG, false, 0, 0, false, true},
+    {"鼠标穿透 from the calendar's menu under the about box", WAY_CALENDAR_MENU, "11117", WHEN_UNDER_DIALOG, false, 2, 1, false, false},
+    {"/system?cmd=hide under the about box", WAY_PORT, "/system?cmd=hide", WHEN_UNDER_DIALOG, false, 2, 0, true, false},
+    {"毛玻璃(WIN10) from the tray menu, the shell away", WAY_TRAY_CALENDAR, "11131", WHEN_AWAY, true, 2, 0, false, false},
+    {"嵌入桌面 from the tray menu, the shell away", WAY_TRAY_CALENDAR, "11113", WHEN_AWAY, false, 0, 0, false, true},
+    {"/system?cmd=hide, the shell away", WAY_PORT, "/system?cmd=hide", WHEN_AWAY, false, 2, 0, true, false},
+    {"/system?cmd=hide, before the shell ends", WAY_PORT, "/system?cmd=hide", WHEN_BEFORE, false, 2, 0, true, false},
     // clang-format on
 };
 
@@ -254,9 +262,9 @@ TEST_P(AwayChoices, TheCalendarThatComesBackAndTheFilesHoldTheChoice) {
   const Ending ending = GetParam().ending;
   SCOPED_TRACE(std::string(request.name) + ", then " + kEndingNames[ending]);
   const bool aero = frame_.m_settings.bAero;
-  const bool logOffUnderDialog = ending == END_LOG_OFF && request.underDialog;
+  const bool logOffUnderDialog = ending == END_LOG_OFF && request.when == WHEN_UNDER_DIALOG;
 
-  if (request.underDialog) {
+  if (request.when == WHEN_UNDER_DIALOG) {
     std::vector<std::pair<const char*, CUnderDialog::Step>> steps = {
         {"the request under the about box", [&] { return Ask(request); }},
         {"the shell ends", [&] { return EndTheShell(); }},
@@ -273,9 +281,13 @@ TEST_P(AwayChoices, TheCalendarThatComesBackAndTheFilesHoldTheChoice) {
     ASSERT_TRUE(quillmeretest::ChooseFromTrayMenu(frame_, L"11003")) << "no 关于 in the tray menu";
     ASSERT_TRUE(quillmeretest::DispatchUpdateReply(frame_.GetHWND())) << "the about box never came";
     EXPECT_EQ("", play.Unfinished());
-  } else {
+  } else if (request.when == WHEN_AWAY) {
     ASSERT_TRUE(EndTheShell());
     EXPECT_TRUE(Ask(request));
+  } else {
+    EXPECT_TRUE(Ask(request));
+    quillmeretest::DrainMessages();
+    ASSERT_TRUE(EndTheShell());
   }
   if (logOffUnderDialog) {
     EXPECT_TRUE(Ended());
