@@ -31,6 +31,7 @@
 #include "quillmere/Settings.h"
 #include "quillmere/ShippedProgram.h"
 #include "quillmere/SkinTestSupport.h"
+#include "quillmere/StepPlayer.h"
 #include "quillmere/UpdateCheck.h"
 
 namespace embedded_endings {
@@ -189,78 +190,20 @@ class EmbeddedEndings : public quillmeretest::FrameTest, public testing::WithPar
     return quillmeretest::PumpUntilDoneOrQuit(done, boundMs, quit_, quitCode_);
   }
 
-  // ---- the user's steps, one a tick of a thread timer, so that they run inside whatever loop
-  // is running then (a dialog's own loop included) ----
+  // ---- the user's steps, played by the step player inside whatever loop is running then (a
+  // dialog's own loop included) ----
 
-  struct Step {
-    std::string name;            // what the failure says when it never finishes
-    std::function<bool()> done;  // acts, and returns true when done
-  };
-  static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
-    EmbeddedEndings* test = s_test;
-    if (!test) return;
-    if (test->gaveUp_) {
-      // A dialog, menu or pop-up may still come after the play gave up (a reply already queued):
-      // it is ended too, so that every loop below the pump returns.
-      quillmeretest::EndLeftOpen();
-      return;
-    }
-    if (test->next_ >= test->steps_.size()) return;
-    if (test->inTick_) {
-      // Only the shell's end runs a loop of its own, within the bound; a step that never returned
-      // was ended by a fault inside a window procedure, which the system's dispatch may swallow
-      // without a word.
-      if (::GetTickCount() - test->stepStart_ >= 2 * kivtest::kEventWaitMs) test->GiveUp("never returned");
-      return;
-    }
-    test->inTick_ = true;
-    if (::GetTickCount() - test->stepStart_ >= kivtest::kEventWaitMs) {
-      test->GiveUp("never finished");
-    } else if (test->steps_[test->next_].done()) {
-      ++test->next_;
-      test->stepStart_ = ::GetTickCount();
-    }
-    test->inTick_ = false;
-  }
-  std::string StepName(size_t index) const {
-    return "step " + std::to_string(index) + " (" + (index < steps_.size() ? steps_[index].name : "none") +
-           ")";
-  }
-  // The row cannot go on: it fails with the step named, and what it left open is ended as its
-  // cancel would, so that a dialog's or menu's loop running below this tick returns, the stack
-  // unwinds and the next test runs.
-  void GiveUp(const char* why) {
-    failures_.push_back(StepName(next_) + " " + why);
-    next_ = steps_.size();
-    gaveUp_ = true;
-    quillmeretest::EndLeftOpen();
-  }
-  // A step whose action runs a loop of its own until a later step ends it (a modal dialog's): the
-  // play moves on before the action, and the ticks inside that loop play the steps after it.
+  using Step = quillmeretest::tagPLAYSTEP;
   Step HandingOn(std::string name, std::function<bool()> action) {
-    return {name, [this, action] {
-              const size_t self = next_++;
-              stepStart_ = ::GetTickCount();
-              inTick_ = false;
-              if (!action()) failures_.push_back(StepName(self) + " could not act");
-              inTick_ = true;
-              return false;
-            }};
+    return player_.HandingOn(std::move(name), std::move(action));
   }
   void Play(std::vector<Step> steps) {
-    steps_ = std::move(steps);
-    next_ = 0;
-    gaveUp_ = false;
-    stepStart_ = ::GetTickCount();
-    const UINT_PTR timer = ::SetTimer(nullptr, 0, 30, Tick);
-    // Each step has the outer bound of its own, which the tick keeps.
-    Pump([this] { return next_ >= steps_.size(); }, DWORD(steps_.size() + 1) * kivtest::kEventWaitMs);
-    ::KillTimer(nullptr, timer);
-    if (!quit_ && next_ < steps_.size()) {
-      failures_.push_back("the play stopped at " + StepName(next_));
-      gaveUp_ = true;
-      quillmeretest::EndLeftOpen();
-    }
+    const size_t count = steps.size();
+    player_.Start(std::move(steps));
+    // Each step has the outer bound of its own, which the player keeps.
+    Pump([this] { return player_.Over(); }, DWORD(count + 1) * kivtest::kEventWaitMs);
+    if (!quit_ && !player_.Over()) player_.GiveUp("was playing when the play stopped");
+    player_.Stop();
   }
 
   CControlUI* CalendarControl(const wchar_t* name) {
@@ -494,11 +437,7 @@ class EmbeddedEndings : public quillmeretest::FrameTest, public testing::WithPar
   HWND list_ = nullptr;
   HWND hwnd_ = nullptr;
   HWND opened_ = nullptr;
-  std::vector<Step> steps_;
-  size_t next_ = 0;
-  DWORD stepStart_ = 0;
-  bool inTick_ = false;
-  bool gaveUp_ = false;
+  quillmeretest::CStepPlayer player_;
   bool quit_ = false;
   WPARAM quitCode_ = 1;
   std::vector<std::string> failures_;
@@ -514,7 +453,7 @@ TEST_P(EmbeddedEndings, NothingOutlivesTheCalendarAndTheProgramExits) {
   EXPECT_NE(nullptr, opened_) << "what the row opens never came";
   for (const std::string& failure : failures_) ADD_FAILURE() << failure;
   // A play that gave up never sent the exit command: the frame closes in TearDown.
-  if (gaveUp_) return;
+  if (player_.GaveUp()) return;
   // The exit command, or the outside close, ends the program with 0.
   Pump([] { return false; });
   EXPECT_TRUE(quit_);
