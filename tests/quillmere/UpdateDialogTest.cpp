@@ -20,6 +20,7 @@
 #include "quillmere/FrameTestSupport.h"
 #include "quillmere/MainFrame.h"
 #include "quillmere/MessagePump.h"
+#include "quillmere/StepPlayer.h"
 #include "quillmere/UpdateCheck.h"
 #include "support/ScopedRestore.h"
 #include "support/TestText.h"
@@ -48,42 +49,6 @@ int RecordBox(const wchar_t* title, const wchar_t* subtitle, const wchar_t* mess
               CKivWnd* owner) {
   g_boxes.push_back({title ? title : L"", subtitle ? subtitle : L"", message ? message : L"", type, owner});
   return 1;
-}
-
-// While a dialog's modal loop runs, a thread timer finds the dialog, lets the test look at it
-// and closes it. Bounded: after five seconds without a dialog the timer gives up.
-struct DialogVisit {
-  HWND owner = nullptr;
-  std::function<void(CKivWnd*, HWND)> look;
-  bool close = true;
-  int visits = 0;
-  DWORD start = 0;
-  UINT_PTR timer = 0;
-};
-DialogVisit* g_visit = nullptr;
-
-void CALLBACK VisitDialog(HWND, UINT, UINT_PTR id, DWORD) {
-  if (!g_visit) return;
-  HWND dialog = quillmeretest::ThreadWindow(L"KivDialog", g_visit->owner);
-  if (!dialog && ::GetTickCount() - g_visit->start < kivtest::kEventWaitMs) return;
-  ::KillTimer(nullptr, id);
-  g_visit->timer = 0;
-  if (!dialog) return;
-  ++g_visit->visits;
-  auto* window = reinterpret_cast<CKivWnd*>(::GetWindowLongPtrW(dialog, GWLP_USERDATA));
-  if (g_visit->look) g_visit->look(window, dialog);
-  if (g_visit->close) window->Close(KivLib::UICLOSE_OK);
-}
-
-void StartVisit(DialogVisit& visit) {
-  visit.start = ::GetTickCount();
-  g_visit = &visit;
-  visit.timer = ::SetTimer(nullptr, 0, 50, VisitDialog);
-}
-
-void EndVisit(DialogVisit& visit) {
-  if (visit.timer) ::KillTimer(nullptr, visit.timer);
-  g_visit = nullptr;
 }
 
 std::wstring Attribute(CControlUI* control, const wchar_t* name) {
@@ -144,18 +109,30 @@ class UpdateDialogTest : public testing::Test {
     reply.body = json;
     server_.Answer(target, reply);
   }
-  // Runs the check while the visit looks at its dialog; the number of dialogs seen.
+  // The user's part in the frame's dialog: look is shown the dialog, which is then closed with 确定
+  // unless close is false; the dialogs seen are counted in visits.
+  std::vector<quillmeretest::tagPLAYSTEP> Visit(std::function<void(CKivWnd*, HWND)> look, bool close,
+                                                int& visits) {
+    const HWND owner = frame_.GetHWND();
+    std::vector<quillmeretest::tagPLAYSTEP> steps = {
+        quillmeretest::InDialog(owner, "the dialog looked at", [look, &visits](CKivWnd* dialog) {
+          ++visits;
+          if (look) look(dialog, dialog->GetHWND());
+        })};
+    if (close)
+      steps.push_back(quillmeretest::InDialog(owner, "the dialog closed with 确定",
+                                              [](CKivWnd* dialog) { dialog->Close(KivLib::UICLOSE_OK); }));
+    return steps;
+  }
+  // Runs the check while the play looks at its dialog; the number of dialogs seen. A reply that
+  // shows a box instead ends the check before the play has begun.
   int Check(bool silent, std::function<void(CKivWnd*, HWND)> look = nullptr, bool close = true) {
-    DialogVisit visit;
-    visit.owner = frame_.GetHWND();
-    visit.look = std::move(look);
-    visit.close = close;
-    StartVisit(visit);
+    int visits = 0;
+    quillmeretest::CStepPlayer play(Visit(std::move(look), close, visits));
     // The check returns at once and shows what the reply says when it has come.
     frame_.CheckUpdate(silent, &frame_);
     EXPECT_TRUE(quillmeretest::DispatchUpdateReply(frame_.GetHWND()));
-    EndVisit(visit);
-    return visit.visits;
+    return visits;
   }
 
   kivtest::TestHttpServer server_;
@@ -287,7 +264,7 @@ TEST_F(UpdateDialogTest, NoUpdateOrNoServiceShowsABoxOnlyWhenAsked) {
 
 TEST_F(UpdateDialogTest, SilentDialogCountsDownOnItsOkButtonAndClosesItselfOnTheSixthTick) {
   Reply(update_, "{\"ver\":\"2017061902\"}");
-  // The count-down's timer is recorded, not started: the visit delivers each tick itself.
+  // The count-down's timer is recorded, not started: the play delivers each tick itself.
   kivtest::FakeWindowTimers timers;
   std::vector<std::wstring> texts;
   // After each tick: the code of the close the dialog has posted, or -1 while it stays open.
@@ -436,11 +413,9 @@ TEST_F(UpdateDialogTest, DownloadButtonMenuCopiesOrOpensItsLink) {
 
 TEST_F(UpdateDialogTest, AboutBoxIsTopmostAndShowsTheVersion) {
   Reply(clock_, "{\"url2\":\"http://127.0.0.1/clock\",\"url2_type\":\"2\"}");
-  DialogVisit visit;
-  visit.owner = frame_.GetHWND();
   std::wstring version, clock, tipClass, tipText;
   bool topmost = false;
-  visit.look = [&](CKivWnd* dialog, HWND window) {
+  const auto look = [&](CKivWnd* dialog, HWND window) {
     topmost = (::GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
     version = Attribute(dialog->GetControlByName(L"TXT_VERSION_APP"), L"text");
     CControlUI* download = dialog->GetControlByName(L"BTN_DOWNLOAD_CLOCK");
@@ -457,11 +432,12 @@ TEST_F(UpdateDialogTest, AboutBoxIsTopmostAndShowsTheVersion) {
     tipClass = name;
     tipText = Attribute(tip->GetToolTipLabel(), L"text");
   };
-  StartVisit(visit);
+  int visits = 0;
+  quillmeretest::CStepPlayer play(Visit(look, true, visits));
   frame_.ShowAboutDialog();
   EXPECT_TRUE(quillmeretest::DispatchUpdateReply(frame_.GetHWND()));
-  EndVisit(visit);
-  EXPECT_EQ(1, visit.visits);
+  ASSERT_FALSE(play.GaveUp());
+  EXPECT_EQ(1, visits);
   EXPECT_TRUE(topmost);
   EXPECT_EQ(L"2017061901(1.0.0)", version);
   EXPECT_EQ(L"http://127.0.0.1/clock", clock);
@@ -559,15 +535,16 @@ TEST_F(UpdateDialogTest, MenuChecksLeaveTheWindowPainting) {
     SCOPED_TRACE(kivtest::Narrow(item));
     CPaintProbe probe;
     probe.Start();
-    DialogVisit visit;
-    visit.owner = frame_.GetHWND();
-    StartVisit(visit);
+    int visits = 0;
+    quillmeretest::CStepPlayer play(Visit(nullptr, true, visits));
     EXPECT_TRUE(quillmeretest::ChooseFromTrayMenu(frame_, item));
-    EXPECT_TRUE(
-        quillmeretest::PumpMessagesUntil(kivtest::kEventWaitMs, [&visit] { return visit.visits > 0; }));
-    EndVisit(visit);
+    // Each step has a bound of its own, which ends the play before this outer one.
+    EXPECT_TRUE(quillmeretest::PumpMessagesUntil(3 * kivtest::kEventWaitMs, [&play] { return play.Over(); }));
+    play.Stop();
     probe.Stop();
-    EXPECT_EQ(1, visit.visits);
+    // A play that gave up has failed the test already; the next item would only wait as long again.
+    ASSERT_FALSE(play.GaveUp());
+    EXPECT_EQ(1, visits);
     EXPECT_GT(probe.Paints(), 0);
     EXPECT_LT(probe.Longest(), LONGLONG(silentFirst.delayMs / 2));
   }
