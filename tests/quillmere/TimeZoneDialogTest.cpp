@@ -13,6 +13,7 @@
 #include "quillmere/FrameTestSupport.h"
 #include "quillmere/MessagePump.h"
 #include "quillmere/SkinTestSupport.h"
+#include "quillmere/StepPlayer.h"
 #include "quillmere/TimeZoneDialog.h"
 
 namespace {
@@ -88,32 +89,30 @@ struct DialogSeen {
   std::wstring preselected;
 };
 
-DialogPlay g_play;
-DialogSeen g_seen;
-HWND g_owner = nullptr;
-DWORD g_start = 0;
-
-void CALLBACK PlayDialog(HWND, UINT, UINT_PTR id, DWORD) {
-  HWND dialog = ThreadWindow(L"KivDialog", g_owner);
-  if (!dialog && ::GetTickCount() - g_start < kivtest::kEventWaitMs) return;
-  ::KillTimer(nullptr, id);
-  if (!dialog) return;
-  auto* window = reinterpret_cast<CKivWnd*>(::GetWindowLongPtrW(dialog, GWLP_USERDATA));
-  g_seen.found = true;
-  ::GetWindowRect(dialog, &g_seen.rect);
-  g_seen.owner = ::GetWindow(dialog, GW_OWNER);
-  CControlUI* control = window->FindControlFromNameMap(L"SEL_TIMEZONE");
-  auto* select = control ? static_cast<CSelectUI*>(control->GetInterface(L"Select")) : nullptr;
-  if (select) {
+// The user's part in the dialog the owner opens: what it shows is noted in seen, the choice is
+// made and the button pressed.
+std::vector<quillmeretest::tagPLAYSTEP> DialogSteps(HWND owner, const DialogPlay& play, DialogSeen& seen) {
+  const auto look = [play, &seen](CKivWnd* window) {
+    const HWND dialog = window->GetHWND();
+    seen.found = true;
+    ::GetWindowRect(dialog, &seen.rect);
+    seen.owner = ::GetWindow(dialog, GW_OWNER);
+    CControlUI* control = window->FindControlFromNameMap(L"SEL_TIMEZONE");
+    auto* select = control ? static_cast<CSelectUI*>(control->GetInterface(L"Select")) : nullptr;
+    if (!select) return;
     const wchar_t* current = select->GetCurSelUserData();
-    g_seen.preselected = current ? current : L"(none)";
-    if (g_play.choose && !g_play.choose[0])
+    seen.preselected = current ? current : L"(none)";
+    if (play.choose && !play.choose[0])
       select->SelectItem(-1);
-    else if (g_play.choose)
-      select->SelectItemWithUserData(g_play.choose);
-  }
-  CControlUI* button = window->FindControlFromNameMap(g_play.button);
-  window->GetPaintManager()->SendNotify(button, KivLib::UINOTIFY_CLICK, 0, 0);
+    else if (play.choose)
+      select->SelectItemWithUserData(play.choose);
+  };
+  const auto press = [play](CKivWnd* window) {
+    CControlUI* button = window->FindControlFromNameMap(play.button);
+    window->GetPaintManager()->SendNotify(button, KivLib::UINOTIFY_CLICK, 0, 0);
+  };
+  return {quillmeretest::InDialog(owner, "the dialog seen and the choice made", look),
+          quillmeretest::InDialog(owner, "the button pressed", press)};
 }
 
 TEST(TimeZoneDialog, ConfirmedChoiceBecomesTheOffset) {
@@ -139,20 +138,18 @@ TEST(TimeZoneDialog, ConfirmedChoiceBecomesTheOffset) {
   quillmeretest::DrainMessages();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    g_play = c.play;
-    g_seen = {};
-    g_owner = window.GetHWND();
-    g_start = ::GetTickCount();
-    const UINT_PTR timer = ::SetTimer(nullptr, 0, 50, PlayDialog);
+    DialogSeen seen;
+    quillmeretest::CStepPlayer player(DialogSteps(window.GetHWND(), c.play, seen));
     int offset = c.before;
     EXPECT_EQ(c.confirmed, RunTimeZoneDialog(window.panel, offset));
-    ::KillTimer(nullptr, timer);
-    ASSERT_TRUE(g_seen.found);
+    // A play that gave up has failed the test already; the next row would only wait as long again.
+    ASSERT_FALSE(player.GaveUp());
+    ASSERT_TRUE(seen.found);
     EXPECT_EQ(c.after, offset);
-    EXPECT_EQ(c.preselected, g_seen.preselected);
-    EXPECT_EQ(window.GetHWND(), g_seen.owner);
-    EXPECT_EQ(320, g_seen.rect.right - g_seen.rect.left);
-    EXPECT_EQ(130, g_seen.rect.bottom - g_seen.rect.top);
+    EXPECT_EQ(c.preselected, seen.preselected);
+    EXPECT_EQ(window.GetHWND(), seen.owner);
+    EXPECT_EQ(320, seen.rect.right - seen.rect.left);
+    EXPECT_EQ(130, seen.rect.bottom - seen.rect.top);
     EXPECT_EQ(nullptr, ThreadWindow(L"KivDialog", window.GetHWND()));
   }
 }
@@ -160,16 +157,14 @@ TEST(TimeZoneDialog, ConfirmedChoiceBecomesTheOffset) {
 // The clock menu's time-zone command on the real calendar window, on 2017-06-19 06:05 UTC.
 class ClockTimeZone : public quillmeretest::CalendarWindowTest {
  protected:
-  // Runs the clock panel's menu command while the play acts in the dialog.
-  void ChooseZone(const DialogPlay& play) {
-    g_play = play;
-    g_seen = {};
-    g_owner = window->GetHWND();
-    g_start = ::GetTickCount();
+  // Runs the clock panel's menu command while the play acts in the dialog; false when the play
+  // gave up, which has failed the test already.
+  bool ChooseZone(const DialogPlay& play) {
+    seen = {};
     quillmeretest::DrainMessages();
-    const UINT_PTR timer = ::SetTimer(nullptr, 0, 50, PlayDialog);
+    quillmeretest::CStepPlayer player(DialogSteps(window->GetHWND(), play, seen));
     Find(L"CLOCK_FRAME_PANEL")->Notify(KivLib::UINOTIFY_MENUCOMMAND, 0, 11401);
-    ::KillTimer(nullptr, timer);
+    return !player.GaveUp();
   }
   std::wstring Hours() { return Image(Find(L"HOUR_10")) + L" " + Image(Find(L"HOUR_0")); }
   // Every day cell's text and background, which the month view alone draws.
@@ -184,6 +179,7 @@ class ClockTimeZone : public quillmeretest::CalendarWindowTest {
     }
     return all;
   }
+  DialogSeen seen;
 };
 
 TEST_F(ClockTimeZone, OnlyAConfirmedChoiceMovesTheClock) {
@@ -208,12 +204,12 @@ TEST_F(ClockTimeZone, OnlyAConfirmedChoiceMovesTheClock) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const int before = clock->GetZoneOffset();
-    ChooseZone(c.play);
-    ASSERT_TRUE(g_seen.found);
-    EXPECT_EQ(window->GetHWND(), g_seen.owner);
-    EXPECT_EQ(320, g_seen.rect.right - g_seen.rect.left);
-    EXPECT_EQ(130, g_seen.rect.bottom - g_seen.rect.top);
-    EXPECT_EQ(std::to_wstring(before), g_seen.preselected);
+    ASSERT_TRUE(ChooseZone(c.play));
+    ASSERT_TRUE(seen.found);
+    EXPECT_EQ(window->GetHWND(), seen.owner);
+    EXPECT_EQ(320, seen.rect.right - seen.rect.left);
+    EXPECT_EQ(130, seen.rect.bottom - seen.rect.top);
+    EXPECT_EQ(std::to_wstring(before), seen.preselected);
     EXPECT_EQ(c.offset, clock->GetZoneOffset());
     EXPECT_EQ(c.hours, Hours());
     // The month view keeps the system's zone.
@@ -231,8 +227,8 @@ TEST_F(ClockTimeZone, SystemZonesWithoutAnItemOfTheirOwn) {
     SCOPED_TRACE(z.bias);
     quillmeretest::FixedFrameTime::Bias() = z.bias;
     ASSERT_TRUE(window->ApplySkin(L"default"));
-    ChooseZone({nullptr, L"dlgcancel"});
-    EXPECT_EQ(z.preselected, g_seen.preselected);
+    ASSERT_TRUE(ChooseZone({nullptr, L"dlgcancel"}));
+    EXPECT_EQ(z.preselected, seen.preselected);
   }
 }
 
