@@ -16,6 +16,7 @@
 #include "kivlib/core/SystemMessageBox.h"
 #include "quillmere/FrameTestSupport.h"
 #include "quillmere/SkinTestSupport.h"
+#include "quillmere/StepPlayer.h"
 #include "quillmere/UpdateCheck.h"
 
 namespace {
@@ -23,7 +24,9 @@ namespace {
 using KivLib::CControlUI;
 using KivLib::CKivWnd;
 using quillmeretest::CommandFromPool;
+using quillmeretest::CStepPlayer;
 using quillmeretest::FakePlatform;
+using quillmeretest::InDialog;
 using quillmeretest::ThreadWindows;
 
 const wchar_t kCalendarClass[] = L"zAdidivaDediravaDaz";
@@ -61,56 +64,6 @@ class CCalendarCount {
 };
 size_t CCalendarCount::s_most = 0;
 size_t CCalendarCount::s_made = 0;
-
-// Plays the user's part while a dialog's modal loop runs: a thread timer finds the dialog that
-// the owner owns and runs one step a tick. A timer message comes only when nothing posted is
-// waiting, so what one step posts has been dispatched by the dialog's loop before the next step
-// runs. After the outer bound the play gives up: without a dialog it stops looking, and a dialog
-// still open after the last step is closed and the play marked forced.
-class CDialogPlay {
- public:
-  using Step = std::function<void(CKivWnd* dialog)>;
-  CDialogPlay(HWND owner, std::vector<Step> steps) : m_owner(owner), m_steps(std::move(steps)) {
-    s_play = this;
-    m_start = ::GetTickCount();
-    m_timer = ::SetTimer(nullptr, 0, 50, Tick);
-  }
-  ~CDialogPlay() {
-    ::KillTimer(nullptr, m_timer);
-    s_play = nullptr;
-  }
-  // The steps that ran.
-  size_t Played() const { return m_next; }
-  bool Forced() const { return m_bForced; }
-
- private:
-  static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
-    CDialogPlay* play = s_play;
-    if (!play) return;
-    const bool late = ::GetTickCount() - play->m_start >= kivtest::kEventWaitMs;
-    const std::vector<HWND> dialogs = ThreadWindows(L"KivDialog", play->m_owner);
-    if (dialogs.empty()) {
-      if (late) play->m_next = play->m_steps.size();
-      return;
-    }
-    auto* dialog = reinterpret_cast<CKivWnd*>(::GetWindowLongPtrW(dialogs[0], GWLP_USERDATA));
-    if (play->m_next < play->m_steps.size()) {
-      play->m_steps[play->m_next++](dialog);
-    } else if (late && !play->m_bForced) {
-      play->m_bForced = true;
-      dialog->Close(KivLib::UICLOSE_CANCEL);
-    }
-  }
-
-  static CDialogPlay* s_play;
-  HWND m_owner;
-  std::vector<Step> m_steps;
-  size_t m_next = 0;
-  bool m_bForced = false;
-  DWORD m_start = 0;
-  UINT_PTR m_timer = 0;
-};
-CDialogPlay* CDialogPlay::s_play = nullptr;
 
 // The frame's own update check and about box (past the recording frame's stand-ins), as the menus
 // start them: the reply comes from a thread of its own, and what it shows runs once it is
@@ -184,13 +137,14 @@ class HeldCommands : public quillmeretest::FrameTest {
     hooked_ = true;
   }
 
-  // Opens the time-zone dialog from the clock panel's menu as the play acts in it.
-  void TimeZoneDialog(std::vector<CDialogPlay::Step> steps) {
+  // Opens the time-zone dialog from the clock panel's menu as the play acts in it; false when the
+  // play gave up, which has failed the test already.
+  bool TimeZoneDialog(std::vector<quillmeretest::tagPLAYSTEP> steps) {
     const size_t count = steps.size();
-    CDialogPlay play(hwnd_, std::move(steps));
+    CStepPlayer play(std::move(steps));
     window_->GetControlByName(L"CLOCK_FRAME_PANEL")->Notify(KivLib::UINOTIFY_MENUCOMMAND, 0, 11401);
     EXPECT_EQ(count, play.Played());
-    EXPECT_FALSE(play.Forced());
+    return !play.GaveUp();
   }
   std::wstring Hours() {
     return Image(window_->GetControlByName(L"HOUR_10")) + L" " + Image(window_->GetControlByName(L"HOUR_0"));
@@ -251,14 +205,15 @@ TEST_F(HeldCommands, TheTimeZoneIsSetOnTheLivingClockBeforeACommandRemakesIt) {
     CClockFrameManager* clock = window_->m_pClockManager;
     ASSERT_NE(nullptr, clock);
     ASSERT_EQ(8, clock->GetZoneOffset());
-    TimeZoneDialog(
-        {[&](CKivWnd*) { EXPECT_TRUE(CommandFromPool(frame_, command.path)); },
-         [&](CKivWnd* dialog) {
+    ASSERT_TRUE(TimeZoneDialog(
+        {InDialog(hwnd_, "the command sent",
+                  [&](CKivWnd*) { EXPECT_TRUE(CommandFromPool(frame_, command.path)); }),
+         InDialog(hwnd_, "west 5 chosen and 确定 pressed", [&](CKivWnd* dialog) {
            ExpectUntouched(clock);
            CControlUI* select = dialog->FindControlFromNameMap(L"SEL_TIMEZONE");
            static_cast<KivLib::CSelectUI*>(select->GetInterface(L"Select"))->SelectItemWithUserData(L"-5");
            Press(dialog, L"dlgok");
-         }});
+         })}));
     // The choice went to the clock that opened the dialog, which still lives.
     if (ExpectUntouched(clock)) {
       EXPECT_EQ(-5, clock->GetZoneOffset());
@@ -271,7 +226,9 @@ TEST_F(HeldCommands, TheTimeZoneIsSetOnTheLivingClockBeforeACommandRemakesIt) {
 TEST_F(HeldCommands, ExitEndsTheTimeZoneDialogUnansweredAndThenTheProgram) {
   CClockFrameManager* clock = window_->m_pClockManager;
   // The dialog is never answered: only the exit can end it.
-  TimeZoneDialog({[&](CKivWnd*) { EXPECT_TRUE(CommandFromPool(frame_, "/system?cmd=exit")); }});
+  ASSERT_TRUE(TimeZoneDialog({InDialog(hwnd_, "the exit command sent", [&](CKivWnd*) {
+    EXPECT_TRUE(CommandFromPool(frame_, "/system?cmd=exit"));
+  })}));
   if (ExpectUntouched(clock)) {
     EXPECT_EQ(8, clock->GetZoneOffset());
   }
@@ -318,13 +275,16 @@ TEST_F(HeldCommands, TheFramesDialogsAndBoxesHoldACommandUntilTheyClose) {
       command = &remaker;
       ServiceAnswers(c.service);
       CClockFrameManager* clock = window_->m_pClockManager;
-      CDialogPlay play(frame_.GetHWND(),
-                       {[&](CKivWnd*) { EXPECT_TRUE(CommandFromPool(frame_, remaker.path)); },
-                        [&](CKivWnd* dialog) {
+      CStepPlayer play({InDialog(frame_.GetHWND(), "the command sent",
+                                 [&](CKivWnd*) { EXPECT_TRUE(CommandFromPool(frame_, remaker.path)); }),
+                        InDialog(frame_.GetHWND(), "the dialog closed with 确定", [&](CKivWnd* dialog) {
                           ExpectUntouched(clock);
                           dialog->Close(KivLib::UICLOSE_OK);
-                        }});
+                        })});
       c.open(frame_);
+      // A box ends the check before the play has begun.
+      play.Stop();
+      ASSERT_FALSE(play.GaveUp());
       EXPECT_EQ(c.box ? 0u : 2u, play.Played());
       ExpectUntouched(clock);
       ExpectDone(remaker);
@@ -333,12 +293,12 @@ TEST_F(HeldCommands, TheFramesDialogsAndBoxesHoldACommandUntilTheyClose) {
 }
 
 TEST_F(HeldCommands, ExitEndsTheProgramWhileTheAboutBoxIsOpen) {
-  CDialogPlay play(frame_.GetHWND(),
-                   {[&](CKivWnd*) { EXPECT_TRUE(CommandFromPool(frame_, "/system?cmd=exit")); }});
+  CStepPlayer play({InDialog(frame_.GetHWND(), "the exit command sent",
+                             [&](CKivWnd*) { EXPECT_TRUE(CommandFromPool(frame_, "/system?cmd=exit")); })});
   // The box never closes by itself and nobody answers it.
   AboutBox(frame_);
+  ASSERT_FALSE(play.GaveUp());
   EXPECT_EQ(1u, play.Played());
-  EXPECT_FALSE(play.Forced());
   EXPECT_TRUE(ThreadWindows(L"KivDialog").empty());
   EXPECT_TRUE(PumpUntilQuitCode(kivtest::kEventWaitMs));
   EXPECT_FALSE(frame_.IsWindow());
@@ -359,27 +319,28 @@ class CalendarEndsUnderADialog : public HeldCommands {
     if (ending == FRAME_SENT_CLOSE) ::PostMessageW(frame_.GetHWND(), WM_CLOSE, 0, 0);
   }
   // Opens the dialog on the calendar window the frame owns or not, and ends that window from
-  // inside the dialog's loop. The dialog goes with its owner or stays open until answered.
-  void EndUnder(OpenDialog dialog, CalendarEnding ending) {
+  // inside the dialog's loop. The dialog goes with its owner or stays open until answered. False
+  // when the play gave up, which has failed the test already.
+  bool EndUnder(OpenDialog dialog, CalendarEnding ending) {
     OpenSkinnedWindow(ending == FRAME_SENT_CLOSE);
-    const std::vector<CDialogPlay::Step> steps = {
-        [this, ending](CKivWnd*) { End(ending); },
-        [](CKivWnd* open) { open->Close(KivLib::UICLOSE_CANCEL); },
-    };
+    const HWND owner = dialog == TIMEZONE_DIALOG ? hwnd_ : frame_.GetHWND();
+    CStepPlayer play({
+        InDialog(owner, "the calendar window ended", [this, ending](CKivWnd*) { End(ending); }),
+        InDialog(owner, "the dialog cancelled", [](CKivWnd* open) { open->Close(KivLib::UICLOSE_CANCEL); }),
+    });
     if (dialog == TIMEZONE_DIALOG) {
-      CDialogPlay play(hwnd_, steps);
       window_->GetControlByName(L"CLOCK_FRAME_PANEL")->Notify(KivLib::UINOTIFY_MENUCOMMAND, 0, 11401);
-      EXPECT_FALSE(play.Forced());
-      return;
+    } else {
+      ServiceAnswers(dialog == UPDATE_DIALOG ? R"({"ver":"2017061902","url1":"http://127.0.0.1/q.exe"})"
+                                             : "{}");
+      if (dialog == UPDATE_DIALOG)
+        CheckUpdate(false)(frame_);
+      else
+        AboutBox(frame_);
     }
-    ServiceAnswers(dialog == UPDATE_DIALOG ? R"({"ver":"2017061902","url1":"http://127.0.0.1/q.exe"})"
-                                           : "{}");
-    CDialogPlay play(frame_.GetHWND(), steps);
-    if (dialog == UPDATE_DIALOG)
-      CheckUpdate(false)(frame_);
-    else
-      AboutBox(frame_);
-    EXPECT_FALSE(play.Forced());
+    // A dialog that went with its owner leaves the last step unplayed.
+    play.Stop();
+    return !play.GaveUp();
   }
   // The window went, and the frame knows it.
   void ExpectCalendarGone() {
@@ -403,7 +364,7 @@ class CalendarEndsUnderADialog : public HeldCommands {
 TEST_F(CalendarEndsUnderADialog, TheProgramGoesOnWhenTheCalendarWindowEnds) {
   for (const OpenDialog dialog : {TIMEZONE_DIALOG, UPDATE_DIALOG, ABOUT_BOX}) {
     SCOPED_TRACE(dialog);
-    EndUnder(dialog, CALENDAR_DESTROYED);
+    ASSERT_TRUE(EndUnder(dialog, CALENDAR_DESTROYED));
     ExpectCalendarGone();
     EXPECT_TRUE(frame_.IsWindow());
   }
@@ -417,7 +378,7 @@ class ClosedFromOutsideUnderADialog
       public testing::WithParamInterface<std::tuple<OpenDialog, CalendarEnding>> {};
 
 TEST_P(ClosedFromOutsideUnderADialog, TheProgramEndsWithZero) {
-  EndUnder(std::get<0>(GetParam()), std::get<1>(GetParam()));
+  ASSERT_TRUE(EndUnder(std::get<0>(GetParam()), std::get<1>(GetParam())));
   EXPECT_TRUE(PumpUntilQuitCode(kivtest::kEventWaitMs));
   EXPECT_FALSE(frame_.IsWindow());
   ExpectCalendarGone();
@@ -502,23 +463,24 @@ TEST_F(HeldCommands, HeldCommandsCollapseAndEachRemakeEndsTheOldWindowFirst) {
   ServiceAnswers("{}");
   CClockFrameManager* clock = window_->m_pClockManager;
   CCalendarCount count;
-  CDialogPlay play(frame_.GetHWND(), {[&](CKivWnd*) {
-                                        for (int i = 0; i < 40; ++i) {
-                                          // The last display mode asked for is topmost, and the last command
-                                          // a skin.
-                                          const std::string command =
-                                              i % 2 == 0 ? std::string("/calendar?cmd=traymenu&mid=") +
-                                                               (i % 4 == 0 ? "11111" : "11112")
-                                                         : "/system?cmd=skin&name=" +
-                                                               kivtest::Narrow(skins[(i / 2) % 3]);
-                                          EXPECT_TRUE(CommandFromPool(frame_, command.c_str()));
-                                        }
-                                      },
-                                      [&](CKivWnd* dialog) {
-                                        ExpectUntouched(clock);
-                                        dialog->Close(KivLib::UICLOSE_OK);
-                                      }});
+  CStepPlayer play({InDialog(frame_.GetHWND(), "forty commands sent",
+                             [&](CKivWnd*) {
+                               for (int i = 0; i < 40; ++i) {
+                                 // The last display mode asked for is topmost, and the last command a skin.
+                                 const std::string command =
+                                     i % 2 == 0
+                                         ? std::string("/calendar?cmd=traymenu&mid=") +
+                                               (i % 4 == 0 ? "11111" : "11112")
+                                         : "/system?cmd=skin&name=" + kivtest::Narrow(skins[(i / 2) % 3]);
+                                 EXPECT_TRUE(CommandFromPool(frame_, command.c_str()));
+                               }
+                             }),
+                    InDialog(frame_.GetHWND(), "the about box closed with 确定", [&](CKivWnd* dialog) {
+                      ExpectUntouched(clock);
+                      dialog->Close(KivLib::UICLOSE_OK);
+                    })});
   AboutBox(frame_);
+  ASSERT_FALSE(play.GaveUp());
   EXPECT_EQ(2u, play.Played());
   EXPECT_TRUE(quillmeretest::PumpMessagesUntil(kivtest::kEventWaitMs, [&] {
     return frame_.m_pCalendar && frame_.m_pCalendar->m_strSkinName == L"heldB";
@@ -541,23 +503,25 @@ TEST_F(HeldCommands, CommandsAfterADialogWaitForTheWindowARemakeClosed) {
   ServiceAnswers("{}");
   frame_.realDialogs = true;
   CCalendarCount count;
-  CDialogPlay play(frame_.GetHWND(),
-                   {[&](CKivWnd*) { EXPECT_TRUE(CommandFromPool(frame_, "/calendar?cmd=display")); },
-                    [&](CKivWnd* dialog) {
-                      dialog->Close(KivLib::UICLOSE_OK);
-                      for (const char* path : {"/calendar?cmd=display", "/system?cmd=restart&modal=calendar",
-                                               "/calendar?cmd=traymenu&mid=11112"})
-                        EXPECT_TRUE(CommandFromPool(frame_, path));
-                    }});
+  CStepPlayer play(
+      {InDialog(frame_.GetHWND(), "the display command sent",
+                [&](CKivWnd*) { EXPECT_TRUE(CommandFromPool(frame_, "/calendar?cmd=display")); }),
+       InDialog(frame_.GetHWND(), "the about box closed and three commands sent", [&](CKivWnd* dialog) {
+         dialog->Close(KivLib::UICLOSE_OK);
+         for (const char* path : {"/calendar?cmd=display", "/system?cmd=restart&modal=calendar",
+                                  "/calendar?cmd=traymenu&mid=11112"})
+           EXPECT_TRUE(CommandFromPool(frame_, path));
+       })});
   ASSERT_TRUE(quillmeretest::ChooseFromTrayMenu(frame_, L"11003"));
   EXPECT_TRUE(quillmeretest::PumpMessagesUntil(kivtest::kEventWaitMs, [&] {
     MSG pending;
-    return play.Played() == 2 && ThreadWindows(kCalendarClass).size() == 1 && frame_.m_pCalendar &&
-           frame_.m_pCalendar->m_nDisplayMode == DISPLAYMODE_TOPMOST &&
-           !::PeekMessageW(&pending, nullptr, 0, 0, PM_NOREMOVE);
+    return play.GaveUp() ||
+           (play.Played() == 2 && ThreadWindows(kCalendarClass).size() == 1 && frame_.m_pCalendar &&
+            frame_.m_pCalendar->m_nDisplayMode == DISPLAYMODE_TOPMOST &&
+            !::PeekMessageW(&pending, nullptr, 0, 0, PM_NOREMOVE));
   }));
+  ASSERT_FALSE(play.GaveUp());
   EXPECT_EQ(2u, play.Played());
-  EXPECT_FALSE(play.Forced());
   EXPECT_EQ(2u, count.Made());
   EXPECT_LE(count.Most(), 2u);
   ASSERT_NE(nullptr, frame_.m_pCalendar);
