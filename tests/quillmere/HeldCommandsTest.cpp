@@ -143,8 +143,9 @@ class HeldCommands : public quillmeretest::FrameTest {
     const size_t count = steps.size();
     CStepPlayer play(std::move(steps));
     window_->GetControlByName(L"CLOCK_FRAME_PANEL")->Notify(KivLib::UINOTIFY_MENUCOMMAND, 0, 11401);
+    if (play.GaveUp()) return false;
     EXPECT_EQ(count, play.Played());
-    return !play.GaveUp();
+    return true;
   }
   std::wstring Hours() {
     return Image(window_->GetControlByName(L"HOUR_10")) + L" " + Image(window_->GetControlByName(L"HOUR_0"));
@@ -205,15 +206,16 @@ TEST_F(HeldCommands, TheTimeZoneIsSetOnTheLivingClockBeforeACommandRemakesIt) {
     CClockFrameManager* clock = window_->m_pClockManager;
     ASSERT_NE(nullptr, clock);
     ASSERT_EQ(8, clock->GetZoneOffset());
-    ASSERT_TRUE(TimeZoneDialog(
-        {InDialog(hwnd_, "the command sent",
-                  [&](CKivWnd*) { EXPECT_TRUE(CommandFromPool(frame_, command.path)); }),
-         InDialog(hwnd_, "west 5 chosen and 确定 pressed", [&](CKivWnd* dialog) {
-           ExpectUntouched(clock);
-           CControlUI* select = dialog->FindControlFromNameMap(L"SEL_TIMEZONE");
-           static_cast<KivLib::CSelectUI*>(select->GetInterface(L"Select"))->SelectItemWithUserData(L"-5");
-           Press(dialog, L"dlgok");
-         })}));
+    std::vector<quillmeretest::tagPLAYSTEP> steps = {
+        InDialog(hwnd_, "the command sent",
+                 [&](CKivWnd*) { EXPECT_TRUE(CommandFromPool(frame_, command.path)); }),
+        InDialog(hwnd_, "west 5 chosen and 确定 pressed", [&](CKivWnd* dialog) {
+          ExpectUntouched(clock);
+          CControlUI* select = dialog->FindControlFromNameMap(L"SEL_TIMEZONE");
+          static_cast<KivLib::CSelectUI*>(select->GetInterface(L"Select"))->SelectItemWithUserData(L"-5");
+          Press(dialog, L"dlgok");
+        })};
+    ASSERT_TRUE(TimeZoneDialog(std::move(steps)));
     // The choice went to the clock that opened the dialog, which still lives.
     if (ExpectUntouched(clock)) {
       EXPECT_EQ(-5, clock->GetZoneOffset());
@@ -226,9 +228,10 @@ TEST_F(HeldCommands, TheTimeZoneIsSetOnTheLivingClockBeforeACommandRemakesIt) {
 TEST_F(HeldCommands, ExitEndsTheTimeZoneDialogUnansweredAndThenTheProgram) {
   CClockFrameManager* clock = window_->m_pClockManager;
   // The dialog is never answered: only the exit can end it.
-  ASSERT_TRUE(TimeZoneDialog({InDialog(hwnd_, "the exit command sent", [&](CKivWnd*) {
+  std::vector<quillmeretest::tagPLAYSTEP> steps = {InDialog(hwnd_, "the exit command sent", [&](CKivWnd*) {
     EXPECT_TRUE(CommandFromPool(frame_, "/system?cmd=exit"));
-  })}));
+  })};
+  ASSERT_TRUE(TimeZoneDialog(std::move(steps)));
   if (ExpectUntouched(clock)) {
     EXPECT_EQ(8, clock->GetZoneOffset());
   }

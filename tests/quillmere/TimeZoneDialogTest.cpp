@@ -141,9 +141,10 @@ TEST(TimeZoneDialog, ConfirmedChoiceBecomesTheOffset) {
     DialogSeen seen;
     quillmeretest::CStepPlayer player(DialogSteps(window.GetHWND(), c.play, seen));
     int offset = c.before;
-    EXPECT_EQ(c.confirmed, RunTimeZoneDialog(window.panel, offset));
+    const bool confirmed = RunTimeZoneDialog(window.panel, offset);
     // A play that gave up has failed the test already; the next row would only wait as long again.
     ASSERT_FALSE(player.GaveUp());
+    EXPECT_EQ(c.confirmed, confirmed);
     ASSERT_TRUE(seen.found);
     EXPECT_EQ(c.after, offset);
     EXPECT_EQ(c.preselected, seen.preselected);
