@@ -21,6 +21,7 @@
 #include "quillmere/MessagePump.h"
 #include "quillmere/PlatformProbes.h"
 #include "quillmere/ShippedProgram.h"
+#include "quillmere/StepPlayer.h"
 #include "quillmere/UpdateCheck.h"
 #include "support/ForeignDesktop.h"
 
@@ -104,53 +105,6 @@ std::vector<tagROW> Rows() {
     for (Ending ending : {END_SHELL_RETURNS, END_PORT_EXIT, END_LOG_OFF}) rows.push_back({&request, ending});
   return rows;
 }
-
-// Runs the steps one after another inside the modal loop of the dialog that opens next, each in a
-// turn of a thread timer of its own, and gives up at the outer bound: a dialog still open then is
-// cancelled, so that its loop returns and the test fails with the step that did not finish named.
-class CUnderDialog {
- public:
-  using Step = std::function<bool()>;  // false: the step did not finish
-  explicit CUnderDialog(std::vector<std::pair<const char*, Step>> steps) : steps_(std::move(steps)) {
-    s_play = this;
-    start_ = ::GetTickCount();
-    timer_ = ::SetTimer(nullptr, 0, 50, Tick);
-  }
-  ~CUnderDialog() {
-    ::KillTimer(nullptr, timer_);
-    s_play = nullptr;
-  }
-  // Empty when every step ran and finished, else the first that did not.
-  std::string Unfinished() const {
-    if (!failed_.empty()) return failed_;
-    return next_ < steps_.size() ? std::string(steps_[next_].first) + " (never ran)" : "";
-  }
-
- private:
-  static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
-    CUnderDialog* play = s_play;
-    // A step pumps messages itself; the ticks that come meanwhile wait for it.
-    if (!play || play->running_) return;
-    const bool dialogOpen = !quillmeretest::ThreadWindows(L"KivDialog").empty();
-    if (play->failed_.empty() && play->next_ < play->steps_.size() && dialogOpen) {
-      play->running_ = true;
-      const auto& step = play->steps_[play->next_++];
-      if (!step.second()) play->failed_ = step.first;
-      play->running_ = false;
-    }
-    const bool late = ::GetTickCount() - play->start_ >= kivtest::kEventWaitMs;
-    if ((late || !play->failed_.empty()) && dialogOpen) quillmeretest::EndLeftOpen();
-  }
-
-  static CUnderDialog* s_play;
-  std::vector<std::pair<const char*, Step>> steps_;
-  size_t next_ = 0;
-  bool running_ = false;
-  std::string failed_;
-  DWORD start_ = 0;
-  UINT_PTR timer_ = 0;
-};
-CUnderDialog* CUnderDialog::s_play = nullptr;
 
 class AwayChoices : public quillmeretest::FrameTest, public testing::WithParamInterface<tagROW> {
  protected:
@@ -265,8 +219,14 @@ TEST_P(AwayChoices, TheCalendarThatComesBackAndTheFilesHoldTheChoice) {
   const bool logOffUnderDialog = ending == END_LOG_OFF && request.when == WHEN_UNDER_DIALOG;
 
   if (request.when == WHEN_UNDER_DIALOG) {
-    std::vector<std::pair<const char*, CUnderDialog::Step>> steps = {
-        {"the request under the about box", [&] { return Ask(request); }},
+    const HWND frame = frame_.GetHWND();
+    std::vector<quillmeretest::tagPLAYSTEP> steps = {
+        {"the request under the about box",
+         [&, frame] {
+           if (!quillmeretest::OwnedDialog(frame)) return false;
+           EXPECT_TRUE(Ask(request));
+           return true;
+         }},
         {"the shell ends", [&] { return EndTheShell(); }},
     };
     // The session's end closes the box itself, as it ends every modal loop.
@@ -276,11 +236,11 @@ TEST_P(AwayChoices, TheCalendarThatComesBackAndTheFilesHoldTheChoice) {
                          return true;
                        }});
     else
-      steps.push_back({"the about box closed", [&] { return quillmeretest::EndLeftOpen(); }});
-    CUnderDialog play(steps);
+      steps.push_back({"the about box closed", [] { return quillmeretest::EndLeftOpen(); }});
+    quillmeretest::CStepPlayer play(steps);
     ASSERT_TRUE(quillmeretest::ChooseFromTrayMenu(frame_, L"11003")) << "no 关于 in the tray menu";
-    ASSERT_TRUE(quillmeretest::DispatchUpdateReply(frame_.GetHWND())) << "the about box never came";
-    EXPECT_EQ("", play.Unfinished());
+    ASSERT_TRUE(quillmeretest::DispatchUpdateReply(frame)) << "the about box never came";
+    EXPECT_TRUE(play.Over() && !play.GaveUp());
   } else if (request.when == WHEN_AWAY) {
     ASSERT_TRUE(EndTheShell());
     EXPECT_TRUE(Ask(request));
@@ -343,19 +303,22 @@ INSTANTIATE_TEST_SUITE_P(EachChoiceAndEnding, AwayChoices, testing::ValuesIn(Row
 class AwayClose : public AwayChoices {};
 
 TEST_P(AwayClose, TheCloseButtonHeldUnderADialogStillEndsTheProgram) {
-  CUnderDialog play({
+  const HWND frame = frame_.GetHWND();
+  quillmeretest::CStepPlayer play({
       {"the close button under the about box",
-       [&] {
+       [&, frame] {
+         if (!quillmeretest::OwnedDialog(frame)) return false;
          KivLib::CControlUI* close = Calendar() ? Calendar()->GetControlByName(L"BTN_WND_CLOSE") : nullptr;
-         return close &&
-                quillmeretest::ClickAt(Calendar()->GetHWND(), quillmeretest::Centre(close->GetRect()));
+         EXPECT_TRUE(close &&
+                     quillmeretest::ClickAt(Calendar()->GetHWND(), quillmeretest::Centre(close->GetRect())));
+         return true;
        }},
       {"the shell ends", [&] { return EndTheShell(); }},
-      {"the about box closed", [&] { return quillmeretest::EndLeftOpen(); }},
+      {"the about box closed", [] { return quillmeretest::EndLeftOpen(); }},
   });
   ASSERT_TRUE(quillmeretest::ChooseFromTrayMenu(frame_, L"11003")) << "no 关于 in the tray menu";
-  ASSERT_TRUE(quillmeretest::DispatchUpdateReply(frame_.GetHWND())) << "the about box never came";
-  EXPECT_EQ("", play.Unfinished());
+  ASSERT_TRUE(quillmeretest::DispatchUpdateReply(frame)) << "the about box never came";
+  EXPECT_TRUE(play.Over() && !play.GaveUp());
   EXPECT_TRUE(Ended());
   EXPECT_NE(std::string::npos, Lines(GetConfigFilePath()).find("\nzorder=2\n"));
 }
