@@ -8,6 +8,9 @@
 //   life=MS        end after MS milliseconds; without it, it lives until it is told to end
 //   restarted      once its windows are made, tell every top-level window "TaskbarCreated", as a
 //                  shell that comes back after it ended does
+//   origin=X,Y     the top-left corner of the shell's top-level windows, wherever the option stands;
+//                  they still reach the right and bottom edges of the virtual screen, so a desktop
+//                  on one monitor can start left of or above it
 // Prints one line "<role> <handle>" per window made, in decimal, then "ready" (after the broadcast,
 // when there is one); then one line "1539 <wParam>" for each message 1539 the clock receives. Ends
 // when one of its top-level windows is closed, or after its life when one is given. Exit code 0, or
@@ -26,6 +29,10 @@ namespace {
 constexpr UINT kClockQuery = 1539;
 
 LRESULT g_clockAnswer = 0;
+
+// The rectangle of the shell's top-level windows: the virtual screen, as a shell's desktop spans
+// every monitor, unless origin= moves its top-left corner.
+RECT g_shellRect = {};
 
 void Report(const char* role, HWND window) {
   printf("%s %llu\n", role, static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(window)));
@@ -54,9 +61,10 @@ bool RegisterShellClass(const wchar_t* name) {
 // Top-level shell windows cover the screen at the bottom of the z-order, as the desktop does, and
 // never take the focus; a clock stays hidden.
 HWND MakeTopLevel(const wchar_t* className, bool visible) {
-  const int width = ::GetSystemMetrics(SM_CXSCREEN), height = ::GetSystemMetrics(SM_CYSCREEN);
-  HWND window = ::CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, className, L"", WS_POPUP, 0, 0, width,
-                                  height, nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr);
+  const RECT& area = g_shellRect;
+  HWND window = ::CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, className, L"", WS_POPUP, area.left,
+                                  area.top, area.right - area.left, area.bottom - area.top, nullptr, nullptr,
+                                  ::GetModuleHandleW(nullptr), nullptr);
   if (window && visible) {
     ::SetWindowPos(window, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     ::ShowWindow(window, SW_SHOWNOACTIVATE);
@@ -105,6 +113,18 @@ int wmain(int argc, wchar_t** argv) {
        {L"Progman", L"WorkerW", L"SHELLDLL_DefView", L"SysListView32", L"TrayClockWClass"}) {
     if (!RegisterShellClass(name)) return 2;
   }
+  const int left = ::GetSystemMetrics(SM_XVIRTUALSCREEN), top = ::GetSystemMetrics(SM_YVIRTUALSCREEN);
+  g_shellRect = {left, top, left + ::GetSystemMetrics(SM_CXVIRTUALSCREEN),
+                 top + ::GetSystemMetrics(SM_CYVIRTUALSCREEN)};
+  // The origin first: the windows are made as their options come.
+  for (int i = 1; i < argc; ++i) {
+    if (wcsncmp(argv[i], L"origin=", 7) != 0) continue;
+    wchar_t* rest = nullptr;
+    g_shellRect.left = static_cast<LONG>(wcstol(argv[i] + 7, &rest, 10));
+    if (*rest != L',') return 2;
+    g_shellRect.top = static_cast<LONG>(wcstol(rest + 1, &rest, 10));
+    if (*rest || g_shellRect.left >= g_shellRect.right || g_shellRect.top >= g_shellRect.bottom) return 2;
+  }
   DWORD life = 0;
   bool restarted = false;
   for (int i = 1; i < argc; ++i) {
@@ -129,6 +149,8 @@ int wmain(int argc, wchar_t** argv) {
       life = wcstoul(value, nullptr, 10);
     } else if (key == L"restarted") {
       restarted = true;
+    } else if (key == L"origin") {
+      // Read above.
     } else {
       return 2;
     }
