@@ -1,4 +1,5 @@
-// The monitors a test runs on.
+// The monitors a test runs on, and the user's drag of a window from one place to another with the
+// mouse.
 //
 // The normal test display has one monitor. tools/monitors-run gives a program a display with two,
 // laid out as its layout says, and names them in KIV_TEST_LAYOUT and KIV_TEST_MONITORS (each
@@ -9,12 +10,16 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "kivlib/core/Platform.h"
+#include "quillmere/MessagePump.h"
+#include "support/EventWait.h"
 
 namespace quillmeretest {
 
@@ -83,6 +88,101 @@ inline bool SameRect(const RECT& a, const RECT& b) {
 inline std::string RectText(const RECT& rect) {
   return std::to_string(rect.left) + "," + std::to_string(rect.top) + "," + std::to_string(rect.right) + "," +
          std::to_string(rect.bottom);
+}
+
+// A point of the window where a press of the left button starts the system's move of it, as the
+// user would find one: on a monitor, not covered by another window, and where the window's own
+// hit test says caption. False when the window has none within the user's reach.
+inline bool FindGrabPoint(HWND window, POINT& grab) {
+  RECT rect = {};
+  ::GetWindowRect(window, &rect);
+  for (LONG y = rect.top + 6; y < rect.bottom - 2; y += 12) {
+    for (LONG x = rect.left + 6; x < rect.right - 2; x += 12) {
+      const POINT point = {x, y};
+      if (!::MonitorFromPoint(point, MONITOR_DEFAULTTONULL) || ::WindowFromPoint(point) != window) continue;
+      const LPARAM at = MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y));
+      if (::SendMessageW(window, WM_NCHITTEST, 0, at) != HTCAPTION) continue;
+      grab = point;
+      return true;
+    }
+  }
+  return false;
+}
+
+// Moves the mouse to the point of the virtual screen, as a mouse does; with a button's flag, the
+// button goes down or up there.
+inline void SendMouseAt(POINT point, DWORD buttonFlags) {
+  const LONG left = ::GetSystemMetrics(SM_XVIRTUALSCREEN), top = ::GetSystemMetrics(SM_YVIRTUALSCREEN);
+  const LONG width = ::GetSystemMetrics(SM_CXVIRTUALSCREEN), height = ::GetSystemMetrics(SM_CYVIRTUALSCREEN);
+  INPUT input = {};
+  input.type = INPUT_MOUSE;
+  // The system takes a pixel as the whole part of the position times the screen's size over 65536:
+  // the smallest position that gives the pixel.
+  input.mi.dx = static_cast<LONG>(((static_cast<LONGLONG>(point.x) - left) * 65536 + width - 1) / width);
+  input.mi.dy = static_cast<LONG>(((static_cast<LONGLONG>(point.y) - top) * 65536 + height - 1) / height);
+  input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_VIRTUALDESK | buttonFlags;
+  ::SendInput(1, &input, sizeof(input));
+}
+
+inline bool CursorAt(POINT point) {
+  POINT cursor = {};
+  return ::GetCursorPos(&cursor) && cursor.x == point.x && cursor.y == point.y;
+}
+
+// Whether the thread runs the system's move or size loop of a window.
+inline bool InMoveLoop(DWORD thread) {
+  GUITHREADINFO info = {};
+  info.cbSize = sizeof(info);
+  return ::GetGUIThreadInfo(thread, &info) && (info.flags & GUI_INMOVESIZE) != 0;
+}
+
+// The user drags the window with the mouse so that its top-left corner comes to the place: the
+// pointer goes to a point of it that the window's hit test calls caption, the left button goes
+// down, the pointer moves by the distance, the button comes up. The input comes from a thread of
+// its own, as the mouse's does, while this thread, the window's, runs its messages and the
+// system's move loop that the press starts. Empty when the window stands at the place afterwards,
+// else what went wrong.
+inline std::string DragWindowTo(HWND window, POINT place) {
+  RECT rect = {};
+  ::GetWindowRect(window, &rect);
+  POINT grab = {};
+  if (!FindGrabPoint(window, grab)) return "no point of the window at " + RectText(rect) + " drags it";
+  const POINT drop = {grab.x + place.x - rect.left, grab.y + place.y - rect.top};
+  const DWORD windowThread = ::GetCurrentThreadId();
+  std::atomic<bool> done(false);
+  std::string failure;
+  std::thread hand([&] {
+    const auto waitFor = [](auto holds) {
+      const DWORD start = ::GetTickCount();
+      while (!holds()) {
+        if (::GetTickCount() - start >= kivtest::kEventWaitMs) return false;
+        ::Sleep(5);
+      }
+      return true;
+    };
+    SendMouseAt(grab, 0);
+    if (!waitFor([&] { return CursorAt(grab); })) {
+      failure = "the pointer never came to the window";
+    } else {
+      SendMouseAt(grab, MOUSEEVENTF_LEFTDOWN);
+      if (!waitFor([&] { return InMoveLoop(windowThread); })) failure = "the press started no move";
+      SendMouseAt(drop, 0);
+      if (failure.empty() && !waitFor([&] { return CursorAt(drop); }))
+        failure = "the pointer never came to the drop";
+      SendMouseAt(drop, MOUSEEVENTF_LEFTUP);
+      if (!waitFor([&] { return !InMoveLoop(windowThread); }) && failure.empty())
+        failure = "the move never ended";
+    }
+    done = true;
+  });
+  PumpMessagesUntil(kivtest::kEventWaitMs * 2, [&] { return done.load(); });
+  hand.join();
+  if (!failure.empty()) return failure;
+  ::GetWindowRect(window, &rect);
+  if (rect.left != place.x || rect.top != place.y)
+    return "the drag to " + std::to_string(place.x) + "," + std::to_string(place.y) + " left the window at " +
+           RectText(rect);
+  return "";
 }
 
 }  // namespace quillmeretest
