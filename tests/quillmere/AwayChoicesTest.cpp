@@ -33,20 +33,6 @@ using quillmeretest::CommandFromPool;
 using quillmeretest::PumpMessagesUntil;
 using quillmeretest::ShownMenu;
 
-bool ReportsWindows8(OSVERSIONINFOEXW& info) {
-  info.dwMajorVersion = 6;
-  info.dwMinorVersion = 2;
-  info.wProductType = VER_NT_WORKSTATION;
-  return true;
-}
-
-bool ReportsWindows10(DWORD& major, DWORD& minor, DWORD& build) {
-  major = 10;
-  minor = 0;
-  build = 19045;
-  return true;
-}
-
 // Where the user asks.
 enum Way {
   WAY_CALENDAR_MENU,  // the calendar's own menu, under the about box
@@ -112,8 +98,8 @@ class AwayChoices : public quillmeretest::FrameTest, public testing::WithParamIn
     FrameTest::SetUp();
     ASSERT_TRUE(calendarFiles_.Laid());
     ASSERT_EQ("", quillmeretest::LayShippedSettings());
-    SetSystemVersionSource(ReportsWindows8);
-    SetNtVersionNumbersSource(ReportsWindows10);
+    SetSystemVersionSource(quillmeretest::ReportsWindows8);
+    SetNtVersionNumbersSource(quillmeretest::ReportsWindows10);
     desktop_ = std::make_unique<ForeignDesktop>();
     ASSERT_NE(nullptr, desktop_->Window("listview")) << "the fake shell made no desktop";
     previousMain_ = KivLib::CResourceManager::GetMainWindow();
@@ -143,20 +129,11 @@ class AwayChoices : public quillmeretest::FrameTest, public testing::WithParamIn
 
   CDesktopCalendar* Calendar() const { return frame_.m_pCalendar; }
   bool InTheDesktop() const {
-    return Calendar() && Calendar()->IsWindow() && desktop_ && desktop_->Window("progman") &&
-           ::GetAncestor(Calendar()->GetHWND(), GA_ROOT) == desktop_->Window("progman");
+    return quillmeretest::InsideDesktop(Calendar(), desktop_ ? desktop_->Window("progman") : nullptr);
   }
 
-  // Right-clicks the calendar's month view and clicks the entry of the menu that opens.
   bool ChooseFromCalendarMenu(const wchar_t* id) {
-    KivLib::CControlUI* panel = Calendar() ? Calendar()->GetControlByName(L"CALENDAR_FRAME_PANEL") : nullptr;
-    if (!panel) return false;
-    const HWND window = Calendar()->GetHWND();
-    const LPARAM at = quillmeretest::Centre(panel->GetRect());
-    ::SendMessageW(window, WM_MOUSEMOVE, 0, at);
-    ::SendMessageW(window, WM_RBUTTONDOWN, MK_RBUTTON, at);
-    ::SendMessageW(window, WM_RBUTTONUP, 0, at);
-    return PumpMessagesUntil(kivtest::kEventWaitMs, [id] { return ClickMenuEntry(ShownMenu(), id); });
+    return quillmeretest::ChooseFromPanelMenu(Calendar(), L"CALENDAR_FRAME_PANEL", id);
   }
 
   bool Ask(const tagREQUEST& request) {

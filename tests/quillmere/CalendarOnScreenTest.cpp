@@ -50,13 +50,6 @@ bool Monitors(std::vector<tagMONITORAREA>& monitors) {
   return true;
 }
 
-bool ReportsWindows8(OSVERSIONINFOEXW& info) {
-  info.dwMajorVersion = 6;
-  info.dwMinorVersion = 2;
-  info.wProductType = VER_NT_WORKSTATION;
-  return true;
-}
-
 std::string PosLine(POINT at) { return "pos=" + std::to_string(at.x) + "," + std::to_string(at.y) + "\r\n"; }
 
 struct tagMODE {
@@ -74,7 +67,7 @@ class CalendarOnScreen : public quillmeretest::FrameTest, public testing::WithPa
     std::string config = kivtest::ReadBytes(GetConfigFilePath().GetData());
     config.replace(config.find("zorder=2"), 8, "zorder=" + std::to_string(GetParam().zorder));
     ASSERT_TRUE(kivtest::WriteBytes(GetConfigFilePath().GetData(), config));
-    SetSystemVersionSource(ReportsWindows8);
+    SetSystemVersionSource(quillmeretest::ReportsWindows8);
     g_secondPlugged = false;
     SetMonitorSource(Monitors);
     if (GetParam().zorder == DISPLAYMODE_EMBEDDED) {

@@ -47,20 +47,6 @@ struct tagCHOICE {
   const wchar_t* skin;
 };
 
-bool ReportsWindows8(OSVERSIONINFOEXW& info) {
-  info.dwMajorVersion = 6;
-  info.dwMinorVersion = 2;
-  info.wProductType = VER_NT_WORKSTATION;
-  return true;
-}
-
-bool ReportsWindows10(DWORD& major, DWORD& minor, DWORD& build) {
-  major = 10;
-  minor = 0;
-  build = 19045;
-  return true;
-}
-
 class CalendarRemakes : public quillmeretest::FrameTest {
  protected:
   void SetUp() override {
@@ -74,8 +60,8 @@ class CalendarRemakes : public quillmeretest::FrameTest {
     }
     // Windows 10 as the program sees it: the calendar goes into the desktop's list view, and the
     // translucency item is offered.
-    SetSystemVersionSource(ReportsWindows8);
-    SetNtVersionNumbersSource(ReportsWindows10);
+    SetSystemVersionSource(quillmeretest::ReportsWindows8);
+    SetNtVersionNumbersSource(quillmeretest::ReportsWindows10);
     desktop_ = std::make_unique<ForeignDesktop>();
     ASSERT_NE(nullptr, desktop_->Window("listview")) << "the fake shell made no desktop";
     previousMain_ = KivLib::CResourceManager::GetMainWindow();
@@ -99,20 +85,11 @@ class CalendarRemakes : public quillmeretest::FrameTest {
   virtual bool CalendarOn() const { return true; }
   CDesktopCalendar* Calendar() const { return frame_.m_pCalendar; }
   bool InTheDesktop() const {
-    return Calendar() && Calendar()->IsWindow() && desktop_ && desktop_->Window("progman") &&
-           ::GetAncestor(Calendar()->GetHWND(), GA_ROOT) == desktop_->Window("progman");
+    return quillmeretest::InsideDesktop(Calendar(), desktop_ ? desktop_->Window("progman") : nullptr);
   }
 
-  // Right-clicks the panel of the calendar window and clicks the entry of the menu that opens.
   bool ChooseFromMenuOf(const wchar_t* panelName, const wchar_t* id) {
-    KivLib::CControlUI* panel = Calendar() ? Calendar()->GetControlByName(panelName) : nullptr;
-    if (!panel) return false;
-    const HWND window = Calendar()->GetHWND();
-    const LPARAM at = quillmeretest::Centre(panel->GetRect());
-    ::SendMessageW(window, WM_MOUSEMOVE, 0, at);
-    ::SendMessageW(window, WM_RBUTTONDOWN, MK_RBUTTON, at);
-    ::SendMessageW(window, WM_RBUTTONUP, 0, at);
-    return PumpMessagesUntil(kivtest::kEventWaitMs, [id] { return ClickMenuEntry(ShownMenu(), id); });
+    return quillmeretest::ChooseFromPanelMenu(Calendar(), panelName, id);
   }
 
   // The user drags the calendar to the place, picks the skin and the mouse mode.

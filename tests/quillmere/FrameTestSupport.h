@@ -308,6 +308,42 @@ inline bool ChooseFromTraySubMenu(CMainFrame& frame, const wchar_t* opener, cons
   return ClickMenuEntry(ShowTraySubMenu(frame, opener, id), id);
 }
 
+// Windows 8 as GetVersionExW shows it to the program (its manifest stops the version there), so
+// that the embedded calendar goes into the desktop's list view.
+inline bool ReportsWindows8(OSVERSIONINFOEXW& info) {
+  info.dwMajorVersion = 6;
+  info.dwMinorVersion = 2;
+  info.wProductType = VER_NT_WORKSTATION;
+  return true;
+}
+
+// Windows 10 as ntdll tells it, so that the translucency item is offered.
+inline bool ReportsWindows10(DWORD& major, DWORD& minor, DWORD& build) {
+  major = 10;
+  minor = 0;
+  build = 19045;
+  return true;
+}
+
+// Right-clicks the panel of the calendar window and clicks the entry of the menu that opens; false
+// when the panel or the entry did not come within the bound.
+inline bool ChooseFromPanelMenu(CDesktopCalendar* calendar, const wchar_t* panelName, const wchar_t* id) {
+  KivLib::CControlUI* panel = calendar ? calendar->GetControlByName(panelName) : nullptr;
+  if (!panel) return false;
+  const HWND window = calendar->GetHWND();
+  const LPARAM at = Centre(panel->GetRect());
+  ::SendMessageW(window, WM_MOUSEMOVE, 0, at);
+  ::SendMessageW(window, WM_RBUTTONDOWN, MK_RBUTTON, at);
+  ::SendMessageW(window, WM_RBUTTONUP, 0, at);
+  return PumpMessagesUntil(kivtest::kEventWaitMs, [id] { return ClickMenuEntry(ShownMenu(), id); });
+}
+
+// Whether the calendar window lies inside the desktop whose top-level window is given.
+inline bool InsideDesktop(CDesktopCalendar* calendar, HWND desktop) {
+  return calendar && calendar->IsWindow() && desktop &&
+         ::GetAncestor(calendar->GetHWND(), GA_ROOT) == desktop;
+}
+
 // The update check and the about box ask the service on a thread of their own: waits for the
 // reply the frame is told of, taken from the queue or left there as remove says (PeekMessage's
 // PM_REMOVE or PM_NOREMOVE). False when no reply came within the bound.

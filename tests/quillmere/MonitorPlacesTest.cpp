@@ -40,20 +40,6 @@ using quillmeretest::RectText;
 using quillmeretest::tagLAYOUT;
 using quillmeretest::tagMONITOR;
 
-bool ReportsWindows8(OSVERSIONINFOEXW& info) {
-  info.dwMajorVersion = 6;
-  info.dwMinorVersion = 2;
-  info.wProductType = VER_NT_WORKSTATION;
-  return true;
-}
-
-bool ReportsWindows10(DWORD& major, DWORD& minor, DWORD& build) {
-  major = 10;
-  minor = 0;
-  build = 19045;
-  return true;
-}
-
 // How far left of the monitor the shell's desktop starts in the rows that move it.
 constexpr LONG kDesktopShift = 200;
 
@@ -115,8 +101,8 @@ class MonitorPlaces : public testing::TestWithParam<tagPLACEROW> {
     ASSERT_TRUE(calendarFiles_.Laid());
     ASSERT_EQ("", quillmeretest::LayShippedSettings());
     // Windows 10 as the program sees it: the embedded calendar goes into the desktop's list view.
-    SetSystemVersionSource(ReportsWindows8);
-    SetNtVersionNumbersSource(ReportsWindows10);
+    SetSystemVersionSource(quillmeretest::ReportsWindows8);
+    SetNtVersionNumbersSource(quillmeretest::ReportsWindows10);
     desktop_ = std::make_unique<ForeignDesktop>(DesktopOptions(L"desktop life=120000").c_str());
     ASSERT_NE(nullptr, desktop_->Window("listview")) << "the fake shell made no desktop";
     // The desktop reaches every monitor, from the virtual screen's corner or from left of it.
@@ -164,8 +150,7 @@ class MonitorPlaces : public testing::TestWithParam<tagPLACEROW> {
   CDesktopCalendar* Calendar() const { return frame_ ? frame_->m_pCalendar : nullptr; }
 
   bool InTheDesktop() const {
-    return Calendar() && Calendar()->IsWindow() && desktop_ && desktop_->Window("progman") &&
-           ::GetAncestor(Calendar()->GetHWND(), GA_ROOT) == desktop_->Window("progman");
+    return quillmeretest::InsideDesktop(Calendar(), desktop_ ? desktop_->Window("progman") : nullptr);
   }
 
   // The program starts in the display mode config.ini names, with the calendar as calendar.ini says.
@@ -244,17 +229,8 @@ class MonitorPlaces : public testing::TestWithParam<tagPLACEROW> {
     });
   }
 
-  // Right-clicks the calendar's panel and clicks the entry of the menu that opens.
   bool ChooseFromCalendarMenu(const wchar_t* id) {
-    KivLib::CControlUI* panel = Calendar() ? Calendar()->GetControlByName(L"CALENDAR_FRAME_PANEL") : nullptr;
-    if (!panel) return false;
-    const HWND window = Calendar()->GetHWND();
-    const LPARAM at = quillmeretest::Centre(panel->GetRect());
-    ::SendMessageW(window, WM_MOUSEMOVE, 0, at);
-    ::SendMessageW(window, WM_RBUTTONDOWN, MK_RBUTTON, at);
-    ::SendMessageW(window, WM_RBUTTONUP, 0, at);
-    return PumpMessagesUntil(kivtest::kEventWaitMs,
-                             [id] { return quillmeretest::ClickMenuEntry(quillmeretest::ShownMenu(), id); });
+    return quillmeretest::ChooseFromPanelMenu(Calendar(), L"CALENDAR_FRAME_PANEL", id);
   }
 
   // The shell ends and a new one comes back and says so. An embedded calendar goes with the old

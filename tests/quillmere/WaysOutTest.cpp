@@ -35,13 +35,6 @@ const char* const kWayNames[] = {"ExitCommand",     "TrayExit",   "FrameWmClose"
 
 const wchar_t kCalendarClass[] = L"zAdidivaDediravaDaz";
 
-bool ReportsWindows10(DWORD& major, DWORD& minor, DWORD& build) {
-  major = 10;
-  minor = 0;
-  build = 19045;
-  return true;
-}
-
 class WaysOut : public quillmeretest::FrameTest, public testing::WithParamInterface<WayOut> {
  protected:
   void SetUp() override {
@@ -49,7 +42,7 @@ class WaysOut : public quillmeretest::FrameTest, public testing::WithParamInterf
     // As in the program, the frame is the main window, which closes the calendar window with it.
     previousMain_ = KivLib::CResourceManager::GetMainWindow();
     KivLib::CResourceManager::SetMainWindow(&frame_);
-    SetNtVersionNumbersSource(ReportsWindows10);
+    SetNtVersionNumbersSource(quillmeretest::ReportsWindows10);
     config_ = GetConfigFilePath().GetData();
     calendarIni_ = GetCalendarIniPath().GetData();
     ASSERT_TRUE(kivtest::WriteBytes(
