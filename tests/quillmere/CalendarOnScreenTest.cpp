@@ -182,6 +182,36 @@ TEST_P(CalendarOnScreen, AMonitorThatGoesTakesNoCalendarWithIt) {
   ExitAndExpectSaved({moved.left, moved.top});
 }
 
+// A taskbar along the bottom of the primary monitor, 40 pixels high, as the shell reports it.
+UINT_PTR WINAPI BottomTaskbar(DWORD, APPBARDATA* bar) {
+  const RECT primary = SystemPrimary().rcMonitor;
+  bar->uEdge = ABE_BOTTOM;
+  bar->rc = {primary.left, primary.bottom - 40, primary.right, primary.bottom};
+  return TRUE;
+}
+
+// /calendar?cmd=display shows a hidden calendar by the taskbar's corner, where the user sees it
+// also inside a desktop that starts left of the screen.
+TEST_P(CalendarOnScreen, TheDisplayCommandShowsItByTheTaskbar) {
+  if (GetParam().zorder == DISPLAYMODE_EMBEDDED) {
+    desktop_.reset();
+    desktop_ = std::make_unique<kivtest::ForeignDesktop>(L"desktop origin=-200,0 life=120000");
+    ASSERT_NE(nullptr, desktop_->Window("listview")) << "the fake shell made no desktop";
+  }
+  const RECT work = SystemPrimary().rcWork;
+  StartWithPlace({work.left + 100, work.top + 100});
+  CDesktopCalendar::SetTaskbarQuery(BottomTaskbar);
+  EXPECT_TRUE(CommandFromPool(frame_, "/system?cmd=hide"));
+  EXPECT_TRUE(PumpMessagesUntil(kivtest::kEventWaitMs, [this] { return !frame_.m_pCalendar->IsVisible(); }));
+  EXPECT_TRUE(CommandFromPool(frame_, "/calendar?cmd=display"));
+  EXPECT_TRUE(PumpMessagesUntil(kivtest::kEventWaitMs, [this] { return frame_.m_pCalendar->IsVisible(); }));
+  CDesktopCalendar::SetTaskbarQuery(nullptr);
+  const RECT primary = SystemPrimary().rcMonitor;
+  EXPECT_EQ(primary.right - kLayout.cx, Seen().left);
+  EXPECT_EQ(primary.bottom - 40 - kLayout.cy, Seen().top);
+  ExitAndExpectSaved({Seen().left, Seen().top});
+}
+
 INSTANTIATE_TEST_SUITE_P(InEachMode, CalendarOnScreen,
                          testing::Values(tagMODE{"normal", DISPLAYMODE_NORMAL, 0},
                                          tagMODE{"embedded", DISPLAYMODE_EMBEDDED, 1}),
