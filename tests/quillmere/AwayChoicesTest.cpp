@@ -2,8 +2,8 @@
 // then, or made before under a dialog and carried out once the dialog closed, changes the
 // calendar that comes back, and every way out writes it. The program runs from its shipped files
 // (config.ini's embedded mode, calendar.ini, the layouts, menus and skins) in a fake shell's
-// desktop, as Windows 10 shows it. The dialog is the about box, opened from the tray menu; the
-// calendar still takes clicks under it.
+// desktop, as Windows 10 shows it. The dialog is the about box or the update box, opened from the
+// tray menu; the calendar still takes clicks under both.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -35,7 +35,8 @@ using quillmeretest::ShownMenu;
 
 // Where the user asks.
 enum Way {
-  WAY_CALENDAR_MENU,  // the calendar's own menu, under the about box
+  WAY_CALENDAR_MENU,  // the calendar's own menu
+  WAY_CLOCK_MENU,     // the clock's menu, with the skins
   WAY_TRAY_CALENDAR,  // the tray menu's calendar sub-menu, the shell away
   WAY_PORT,           // a command on the control port
 };
@@ -49,10 +50,15 @@ const char* const kEndingNames[] = {"the shell returns", "an exit by the port", 
 
 // When the user asks, as the shell ends.
 enum When {
-  WHEN_UNDER_DIALOG,  // while the about box is open, before the shell ends
+  WHEN_UNDER_DIALOG,  // while a dialog is open, before the shell ends
   WHEN_AWAY,          // once the shell has ended
   WHEN_BEFORE,        // before the shell ends, to the calendar window it then takes
 };
+
+// The dialog a request under a dialog waits for, opened from the tray menu; the calendar still
+// takes clicks under both.
+enum Dialog { DIALOG_NONE, DIALOG_ABOUT, DIALOG_UPDATE };
+const char* const kDialogNames[] = {"", "the about box", "the update box"};
 
 struct tagREQUEST {
   const char* name;
@@ -61,34 +67,48 @@ struct tagREQUEST {
   When when;
   // What the user then finds and what the files hold.
   bool togglesAero;
-  int zorder;     // config.ini, and the mode of the calendar that shows
-  int mouse;      // calendar.ini
-  bool hidden;    // the calendar that comes back stays hidden
-  bool awayEnds;  // the request makes a window outside the desktop, so the shell's return leaves it
+  int zorder;           // config.ini, and the mode of the calendar that shows
+  int mouse;            // calendar.ini
+  const wchar_t* skin;  // the skin the calendar comes back with
+  bool hidden;          // the calendar that comes back stays hidden
+  bool makesWindow;     // the request makes a calendar window while the shell is away
 };
 
 const tagREQUEST kRequests[] = {
     // clang-format off
-    {"毛玻璃(WIN10) from the calendar's menu under the about box", WAY_CALENDAR_MENU, "11131", WHEN_UNDER_DIALOG, true, 2, 0, false, false},
-    {"嵌入桌面 from the calendar's menu under the about box", WAY_CALENDAR_MENU, "11113", WHEN_UNDER_DIALOG, false, 0, 0, false, true},
-    {"鼠标穿透 from the calendar's menu under the about box", WAY_CALENDAR_MENU, "11117", WHEN_UNDER_DIALOG, false, 2, 1, false, false},
-    {"/system?cmd=hide under the about box", WAY_PORT, "/system?cmd=hide", WHEN_UNDER_DIALOG, false, 2, 0, true, false},
-    {"毛玻璃(WIN10) from the tray menu, the shell away", WAY_TRAY_CALENDAR, "11131", WHEN_AWAY, true, 2, 0, false, false},
-    {"嵌入桌面 from the tray menu, the shell away", WAY_TRAY_CALENDAR, "11113", WHEN_AWAY, false, 0, 0, false, true},
-    {"/system?cmd=hide, the shell away", WAY_PORT, "/system?cmd=hide", WHEN_AWAY, false, 2, 0, true, false},
-    {"/system?cmd=hide, before the shell ends", WAY_PORT, "/system?cmd=hide", WHEN_BEFORE, false, 2, 0, true, false},
+    {"毛玻璃(WIN10) from the calendar's menu", WAY_CALENDAR_MENU, "11131", WHEN_UNDER_DIALOG, true, 2, 0, L"default", false, false},
+    {"总在最前 from the calendar's menu", WAY_CALENDAR_MENU, "11112", WHEN_UNDER_DIALOG, false, 1, 0, L"default", false, true},
+    {"嵌入桌面 from the calendar's menu", WAY_CALENDAR_MENU, "11113", WHEN_UNDER_DIALOG, false, 0, 0, L"default", false, true},
+    {"鼠标穿透 from the calendar's menu", WAY_CALENDAR_MENU, "11117", WHEN_UNDER_DIALOG, false, 2, 1, L"default", false, false},
+    {"窗口固定 from the calendar's menu", WAY_CALENDAR_MENU, "11118", WHEN_UNDER_DIALOG, false, 2, 2, L"default", false, false},
+    {"绿色 from the clock's menu", WAY_CLOCK_MENU, "11122", WHEN_UNDER_DIALOG, false, 2, 0, L"green", false, false},
+    {"/system?cmd=hide", WAY_PORT, "/system?cmd=hide", WHEN_UNDER_DIALOG, false, 2, 0, L"default", true, false},
+    {"/system?cmd=show", WAY_PORT, "/system?cmd=show", WHEN_UNDER_DIALOG, false, 2, 0, L"default", false, true},
+    {"毛玻璃(WIN10) from the tray menu, the shell away", WAY_TRAY_CALENDAR, "11131", WHEN_AWAY, true, 2, 0, L"default", false, false},
+    {"嵌入桌面 from the tray menu, the shell away", WAY_TRAY_CALENDAR, "11113", WHEN_AWAY, false, 0, 0, L"default", false, true},
+    {"窗口固定 from the tray menu, the shell away", WAY_TRAY_CALENDAR, "11118", WHEN_AWAY, false, 2, 2, L"default", false, false},
+    {"/system?cmd=skin&name=white, the shell away", WAY_PORT, "/system?cmd=skin&name=white", WHEN_AWAY, false, 2, 0, L"white", false, false},
+    {"/system?cmd=hide, the shell away", WAY_PORT, "/system?cmd=hide", WHEN_AWAY, false, 2, 0, L"default", true, false},
+    {"/system?cmd=hide, before the shell ends", WAY_PORT, "/system?cmd=hide", WHEN_BEFORE, false, 2, 0, L"default", true, false},
     // clang-format on
 };
 
 struct tagROW {
   const tagREQUEST* request;
+  Dialog dialog;
   Ending ending;
 };
 
 std::vector<tagROW> Rows() {
   std::vector<tagROW> rows;
-  for (const tagREQUEST& request : kRequests)
-    for (Ending ending : {END_SHELL_RETURNS, END_PORT_EXIT, END_LOG_OFF}) rows.push_back({&request, ending});
+  for (const tagREQUEST& request : kRequests) {
+    const bool underDialog = request.when == WHEN_UNDER_DIALOG;
+    for (Dialog dialog : {DIALOG_NONE, DIALOG_ABOUT, DIALOG_UPDATE}) {
+      if (underDialog != (dialog != DIALOG_NONE)) continue;
+      for (Ending ending : {END_SHELL_RETURNS, END_PORT_EXIT, END_LOG_OFF})
+        rows.push_back({&request, dialog, ending});
+    }
+  }
   return rows;
 }
 
@@ -108,7 +128,7 @@ class AwayChoices : public quillmeretest::FrameTest, public testing::WithParamIn
     ::SetEnvironmentVariableW(kUpdateServiceVariable,
                               kivtest::TestHttpServer::UrlOn(service_.Port(), "").c_str());
     kivtest::HttpReply reply;
-    reply.body = "{}";
+    reply.body = R"({"ver":"2017061902","url1":"http://127.0.0.1/q.exe"})";
     service_.AnswerOthers(reply);
     ASSERT_NE(nullptr, Create());
     frame_.realDialogs = true;
@@ -141,6 +161,8 @@ class AwayChoices : public quillmeretest::FrameTest, public testing::WithParamIn
     switch (request.way) {
       case WAY_CALENDAR_MENU:
         return ChooseFromCalendarMenu(id.c_str());
+      case WAY_CLOCK_MENU:
+        return quillmeretest::ChooseFromPanelMenu(Calendar(), L"CLOCK_FRAME_PANEL", id.c_str());
       case WAY_TRAY_CALENDAR:
         return quillmeretest::ChooseFromTraySubMenu(frame_, L"calendar", id.c_str());
       case WAY_PORT:
@@ -191,14 +213,17 @@ class AwayChoices : public quillmeretest::FrameTest, public testing::WithParamIn
 TEST_P(AwayChoices, TheCalendarThatComesBackAndTheFilesHoldTheChoice) {
   const tagREQUEST& request = *GetParam().request;
   const Ending ending = GetParam().ending;
-  SCOPED_TRACE(std::string(request.name) + ", then " + kEndingNames[ending]);
+  const Dialog dialog = GetParam().dialog;
+  SCOPED_TRACE(std::string(request.name) +
+               (dialog != DIALOG_NONE ? std::string(" under ") + kDialogNames[dialog] : "") + ", then " +
+               kEndingNames[ending]);
   const bool aero = frame_.m_settings.bAero;
   const bool logOffUnderDialog = ending == END_LOG_OFF && request.when == WHEN_UNDER_DIALOG;
 
   if (request.when == WHEN_UNDER_DIALOG) {
     const HWND frame = frame_.GetHWND();
     std::vector<quillmeretest::tagPLAYSTEP> steps = {
-        {"the request under the about box",
+        {"the request under the dialog",
          [&, frame] {
            if (!quillmeretest::OwnedDialog(frame)) return false;
            EXPECT_TRUE(Ask(request));
@@ -213,10 +238,11 @@ TEST_P(AwayChoices, TheCalendarThatComesBackAndTheFilesHoldTheChoice) {
                          return true;
                        }});
     else
-      steps.push_back({"the about box closed", [] { return quillmeretest::EndLeftOpen(); }});
+      steps.push_back({"the dialog closed", [] { return quillmeretest::EndLeftOpen(); }});
     quillmeretest::CStepPlayer play(steps);
-    ASSERT_TRUE(quillmeretest::ChooseFromTrayMenu(frame_, L"11003")) << "no 关于 in the tray menu";
-    ASSERT_TRUE(quillmeretest::DispatchUpdateReply(frame)) << "the about box never came";
+    ASSERT_TRUE(quillmeretest::ChooseFromTrayMenu(frame_, dialog == DIALOG_ABOUT ? L"11003" : L"11001"))
+        << "no 关于 or 检查更新 in the tray menu";
+    ASSERT_TRUE(quillmeretest::DispatchUpdateReply(frame)) << "the dialog never came";
     EXPECT_TRUE(play.Over() && !play.GaveUp());
   } else if (request.when == WHEN_AWAY) {
     ASSERT_TRUE(EndTheShell());
@@ -231,18 +257,19 @@ TEST_P(AwayChoices, TheCalendarThatComesBackAndTheFilesHoldTheChoice) {
   } else {
     quillmeretest::DrainMessages();
     EXPECT_EQ(request.togglesAero, aero != frame_.m_settings.bAero);
-    if (request.awayEnds) {
+    if (request.makesWindow) {
       // The request made a calendar window of its own, outside the desktop.
       ASSERT_NE(nullptr, Calendar());
       EXPECT_EQ(request.zorder, Calendar()->m_nDisplayMode);
       EXPECT_TRUE(Calendar()->IsVisible());
+      EXPECT_FALSE(InTheDesktop());
     } else {
       EXPECT_EQ(nullptr, Calendar()) << "a choice made a calendar while the shell is away";
     }
     if (ending == END_SHELL_RETURNS) {
       CDesktopCalendar* before = Calendar();
       desktop_ = std::make_unique<ForeignDesktop>(L"desktop restarted life=120000");
-      if (request.awayEnds) {
+      if (request.zorder != DISPLAYMODE_EMBEDDED) {
         // The calendar is no longer the desktop's: it stays as the user made it.
         quillmeretest::DrainMessages();
         EXPECT_EQ(before, Calendar());
@@ -252,6 +279,7 @@ TEST_P(AwayChoices, TheCalendarThatComesBackAndTheFilesHoldTheChoice) {
         EXPECT_EQ(DISPLAYMODE_EMBEDDED, Calendar()->m_nDisplayMode);
         EXPECT_EQ(request.hidden, !Calendar()->IsVisible());
         EXPECT_EQ(request.mouse, Calendar()->m_nMouseMode);
+        EXPECT_STREQ(request.skin, Calendar()->m_strSkinName.GetData());
         EXPECT_EQ(frame_.m_settings.bAero, Calendar()->IsAutoAeroGlass());
       }
     }
@@ -270,6 +298,8 @@ TEST_P(AwayChoices, TheCalendarThatComesBackAndTheFilesHoldTheChoice) {
   EXPECT_NE(std::string::npos, config.find(aeroNow ? "\nwin10_aero=true\n" : "\nwin10_aero=false\n"))
       << config;
   EXPECT_NE(std::string::npos, saved.find("\nmouse=" + std::to_string(request.mouse) + "\n")) << saved;
+  // The skin chosen from a menu is never written.
+  EXPECT_NE(std::string::npos, saved.find("\nskin=default\n")) << saved;
 }
 
 INSTANTIATE_TEST_SUITE_P(EachChoiceAndEnding, AwayChoices, testing::ValuesIn(Rows()));
@@ -300,6 +330,7 @@ TEST_P(AwayClose, TheCloseButtonHeldUnderADialogStillEndsTheProgram) {
   EXPECT_NE(std::string::npos, Lines(GetConfigFilePath()).find("\nzorder=2\n"));
 }
 
-INSTANTIATE_TEST_SUITE_P(ShellAway, AwayClose, testing::Values(tagROW{&kRequests[0], END_PORT_EXIT}));
+INSTANTIATE_TEST_SUITE_P(ShellAway, AwayClose,
+                         testing::Values(tagROW{&kRequests[0], DIALOG_ABOUT, END_PORT_EXIT}));
 
 }  // namespace away_choices
