@@ -55,10 +55,12 @@ enum When {
   WHEN_BEFORE,        // before the shell ends, to the calendar window it then takes
 };
 
-// The dialog a request under a dialog waits for, opened from the tray menu; the calendar still
-// takes clicks under both.
-enum Dialog { DIALOG_NONE, DIALOG_ABOUT, DIALOG_UPDATE };
-const char* const kDialogNames[] = {"", "the about box", "the update box"};
+// The dialog a request under a dialog waits for. The about and update boxes come from the tray
+// menu, and the calendar still takes clicks under them; the time-zone dialog comes from the clock's
+// menu, belongs to the calendar window and goes with it when the shell ends, and under it only the
+// tray and the port reach the calendar.
+enum Dialog { DIALOG_NONE, DIALOG_ABOUT, DIALOG_UPDATE, DIALOG_TIMEZONE };
+const char* const kDialogNames[] = {"", "the about box", "the update box", "the time-zone dialog"};
 
 struct tagREQUEST {
   const char* name;
@@ -84,6 +86,9 @@ const tagREQUEST kRequests[] = {
     {"绿色 from the clock's menu", WAY_CLOCK_MENU, "11122", WHEN_UNDER_DIALOG, false, 2, 0, L"green", false, false},
     {"/system?cmd=hide", WAY_PORT, "/system?cmd=hide", WHEN_UNDER_DIALOG, false, 2, 0, L"default", true, false},
     {"/system?cmd=show", WAY_PORT, "/system?cmd=show", WHEN_UNDER_DIALOG, false, 2, 0, L"default", false, true},
+    {"毛玻璃(WIN10) from the tray menu", WAY_TRAY_CALENDAR, "11131", WHEN_UNDER_DIALOG, true, 2, 0, L"default", false, false},
+    {"嵌入桌面 from the tray menu", WAY_TRAY_CALENDAR, "11113", WHEN_UNDER_DIALOG, false, 0, 0, L"default", false, true},
+    {"窗口固定 from the tray menu", WAY_TRAY_CALENDAR, "11118", WHEN_UNDER_DIALOG, false, 2, 2, L"default", false, false},
     {"毛玻璃(WIN10) from the tray menu, the shell away", WAY_TRAY_CALENDAR, "11131", WHEN_AWAY, true, 2, 0, L"default", false, false},
     {"嵌入桌面 from the tray menu, the shell away", WAY_TRAY_CALENDAR, "11113", WHEN_AWAY, false, 0, 0, L"default", false, true},
     {"窗口固定 from the tray menu, the shell away", WAY_TRAY_CALENDAR, "11118", WHEN_AWAY, false, 2, 2, L"default", false, false},
@@ -103,8 +108,13 @@ std::vector<tagROW> Rows() {
   std::vector<tagROW> rows;
   for (const tagREQUEST& request : kRequests) {
     const bool underDialog = request.when == WHEN_UNDER_DIALOG;
-    for (Dialog dialog : {DIALOG_NONE, DIALOG_ABOUT, DIALOG_UPDATE}) {
+    for (Dialog dialog : {DIALOG_NONE, DIALOG_ABOUT, DIALOG_UPDATE, DIALOG_TIMEZONE}) {
       if (underDialog != (dialog != DIALOG_NONE)) continue;
+      // The calendar's own menus are out of reach under its time-zone dialog; the tray's requests
+      // under a dialog are asked under that one only.
+      const bool calendarMenu = request.way == WAY_CALENDAR_MENU || request.way == WAY_CLOCK_MENU;
+      if (dialog == DIALOG_TIMEZONE ? calendarMenu : request.way == WAY_TRAY_CALENDAR && underDialog)
+        continue;
       for (Ending ending : {END_SHELL_RETURNS, END_PORT_EXIT, END_LOG_OFF})
         rows.push_back({&request, dialog, ending});
     }
@@ -218,9 +228,26 @@ TEST_P(AwayChoices, TheCalendarThatComesBackAndTheFilesHoldTheChoice) {
                (dialog != DIALOG_NONE ? std::string(" under ") + kDialogNames[dialog] : "") + ", then " +
                kEndingNames[ending]);
   const bool aero = frame_.m_settings.bAero;
-  const bool logOffUnderDialog = ending == END_LOG_OFF && request.when == WHEN_UNDER_DIALOG;
+  // The time-zone dialog has gone with the calendar by the time the session ends.
+  const bool logOffUnderDialog =
+      ending == END_LOG_OFF && request.when == WHEN_UNDER_DIALOG && dialog != DIALOG_TIMEZONE;
 
-  if (request.when == WHEN_UNDER_DIALOG) {
+  if (request.when == WHEN_UNDER_DIALOG && dialog == DIALOG_TIMEZONE) {
+    // Its owner is the top-level window above the embedded calendar, the shell's.
+    quillmeretest::CStepPlayer play({
+        {"the request under the dialog",
+         [&] {
+           if (quillmeretest::ThreadWindows(L"KivDialog").empty()) return false;
+           EXPECT_TRUE(Ask(request));
+           return true;
+         }},
+        {"the shell ends", [&] { return EndTheShell(); }},
+    });
+    EXPECT_TRUE(quillmeretest::ChooseFromPanelMenu(Calendar(), L"CLOCK_FRAME_PANEL", L"11401"))
+        << "no 切换时区... in the clock's menu";
+    EXPECT_TRUE(quillmeretest::PumpMessagesUntil(kivtest::kEventWaitMs, [&] { return play.Over(); }));
+    EXPECT_FALSE(play.GaveUp());
+  } else if (request.when == WHEN_UNDER_DIALOG) {
     const HWND frame = frame_.GetHWND();
     std::vector<quillmeretest::tagPLAYSTEP> steps = {
         {"the request under the dialog",
