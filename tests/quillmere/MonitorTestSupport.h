@@ -169,6 +169,13 @@ inline std::string DragWindowTo(HWND window, POINT place) {
       SendMouseAt(drop, 0);
       if (failure.empty() && !waitFor([&] { return CursorAt(drop); }))
         failure = "the pointer never came to the drop";
+      // The move loop reads the pointer's moves from the window's queue in its own time: a release
+      // that came before it had followed the pointer would end the drag where it began.
+      if (failure.empty() && !waitFor([&] {
+            RECT now = {};
+            return ::GetWindowRect(window, &now) && now.left == place.x && now.top == place.y;
+          }))
+        failure = "the window never followed the pointer";
       SendMouseAt(drop, MOUSEEVENTF_LEFTUP);
       if (!waitFor([&] { return !InMoveLoop(windowThread); }) && failure.empty())
         failure = "the move never ended";
