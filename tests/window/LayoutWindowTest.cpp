@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/LayoutTestSupport.h"
@@ -12,6 +13,7 @@
 #include "kivlib/window/KivBitmap.h"
 #include "kivlib/window/KivWnd.h"
 #include "kivlib/window/MemDC.h"
+#include "support/EventWait.h"
 #include "window-cores/ImageFixtures.h"
 
 namespace {
@@ -39,6 +41,29 @@ bool Near(DWORD actual, DWORD expected, int tolerance) {
     if (std::abs(a - e) > tolerance) return false;
   }
   return true;
+}
+
+// A screen pixel as opaque ARGB.
+DWORD ScreenPixel(int x, int y) {
+  HDC screen = ::GetDC(nullptr);
+  const COLORREF color = ::GetPixel(screen, x, y);
+  ::ReleaseDC(nullptr, screen);
+  return 0xFF000000u | DWORD(GetRValue(color)) << 16 | DWORD(GetGValue(color)) << 8 | GetBValue(color);
+}
+
+// The X server shows what a window presented in its own time: waits until the screen shows the
+// pixels, running this thread's messages meanwhile; false when it never did within the bound.
+bool ScreenShows(const std::vector<std::pair<POINT, DWORD>>& pixels) {
+  const DWORD start = ::GetTickCount();
+  for (;;) {
+    bool all = true;
+    for (const auto& p : pixels) all = all && Near(ScreenPixel(p.first.x, p.first.y), p.second, 8);
+    if (all) return true;
+    if (::GetTickCount() - start >= kivtest::kEventWaitMs) return false;
+    MSG msg;
+    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&msg);
+    ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+  }
 }
 
 TEST(LayoutWindow, LayoutFileBuildsPaintsAndShowsTheWindow) {
@@ -82,6 +107,7 @@ TEST(LayoutWindow, LayoutFileBuildsPaintsAndShowsTheWindow) {
 
   // The screen as a person sees it; X blends no layered windows, so only opaque pixels are read.
   ::UpdateWindow(window.GetHWND());
+  EXPECT_TRUE(ScreenShows({{{110, 110}, 0xFF2060A0}, {{220, 200}, 0xFF40C040}}));
   HDC screen = ::GetDC(nullptr);
   const int width = ::GetSystemMetrics(SM_CXSCREEN), height = ::GetSystemMetrics(SM_CYSCREEN);
   CMemDC shot;
@@ -110,14 +136,6 @@ BOOL WINAPI RecordPartialUpdate(HWND hwnd, const UPDATELAYEREDWINDOWINFO* info) 
   const auto system = reinterpret_cast<UPDATELAYEREDWINDOWINDIRECTPROC>(reinterpret_cast<void*>(
       ::GetProcAddress(::GetModuleHandleW(L"user32.dll"), "UpdateLayeredWindowIndirect")));
   return system ? system(hwnd, info) : FALSE;
-}
-
-// A screen pixel as opaque ARGB.
-DWORD ScreenPixel(int x, int y) {
-  HDC screen = ::GetDC(nullptr);
-  const COLORREF color = ::GetPixel(screen, x, y);
-  ::ReleaseDC(nullptr, screen);
-  return 0xFF000000u | DWORD(GetRValue(color)) << 16 | DWORD(GetGValue(color)) << 8 | GetBValue(color);
 }
 
 TEST(LayoutWindow, AControlUpdateShowsItsRectangleAndTheRestOfThePictureStays) {
@@ -151,6 +169,8 @@ TEST(LayoutWindow, AControlUpdateShowsItsRectangleAndTheRestOfThePictureStays) {
       EXPECT_TRUE(::EqualRect(&rect, &PartialUpdates()[0])) << c.name;
     }
     ::UpdateWindow(window.GetHWND());
+    EXPECT_TRUE(ScreenShows({{{120, 180}, 0xFF0000FF}, {{110, 110}, 0xFF2060A0}, {{220, 200}, 0xFF40C040}}))
+        << c.name;
     EXPECT_TRUE(Near(ScreenPixel(120, 180), 0xFF0000FF, 8)) << c.name;  // the repainted cell
     EXPECT_TRUE(Near(ScreenPixel(110, 110), 0xFF2060A0, 8)) << c.name;  // above it
     EXPECT_TRUE(Near(ScreenPixel(220, 200), 0xFF40C040, 8)) << c.name;  // beside it
