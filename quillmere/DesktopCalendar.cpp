@@ -196,12 +196,15 @@ POINT KeepOnMonitors(POINT at, SIZE size, const std::vector<tagMONITORAREA>& mon
   return {Within(at.x, size.cx, work.left, work.right), Within(at.y, size.cy, work.top, work.bottom)};
 }
 
-POINT CorrectWindowPosition(POINT wanted, SIZE size, const std::vector<tagMONITORAREA>& monitors) {
+POINT CorrectWindowPosition(POINT wanted, bool placed, SIZE size,
+                            const std::vector<tagMONITORAREA>& monitors) {
   if (monitors.empty()) return wanted;
   POINT at = wanted;
-  const RECT& primary = PrimaryMonitor(monitors).rcWork;
-  if (at.x == -1) at.x = primary.right - size.cx;
-  if (at.y == -1) at.y = primary.bottom - size.cy;
+  if (!placed) {
+    const RECT& primary = PrimaryMonitor(monitors).rcWork;
+    if (at.x == -1) at.x = primary.right - size.cx;
+    if (at.y == -1) at.y = primary.bottom - size.cy;
+  }
   return KeepOnMonitors(at, size, monitors);
 }
 
@@ -348,6 +351,9 @@ bool CDesktopCalendar::LoadWindowSettings() {
   if (!ini.LoadIniFile()) return false;
   m_startChoices.bKnown = true;
   m_startChoices.ptPlace = ini.GetParamValue(kWindowSection, L"pos", POINT{-1, -1});
+  // Files written before "placed" came read as they always did: -1 there means no place yet.
+  m_startChoices.bPlaced = !ini.GetParamValue(kWindowSection, L"pos", L"").IsEmpty() &&
+                           ini.GetParamValue(kWindowSection, L"placed", 0) != 0;
   m_startChoices.nMouseMode = ini.GetParamValue(kWindowSection, L"mouse", 0);
   m_startChoices.strSkin = ini.GetParamValue(kWindowSection, L"skin", L"default");
   ApplyChoices(m_startChoices);
@@ -355,7 +361,7 @@ bool CDesktopCalendar::LoadWindowSettings() {
 }
 
 void CDesktopCalendar::ApplyChoices(const tagCALENDARCHOICES& choices) {
-  PlaceWindow(choices.ptPlace);
+  PlaceWindow(choices.ptPlace, choices.bPlaced);
   SetMouseMode(choices.nMouseMode);
   // A copy, so that the skin code may store its argument as the skin name.
   const CKivString skin = choices.strSkin;
@@ -368,6 +374,7 @@ tagCALENDARCHOICES CDesktopCalendar::GetChoices() {
   choices.bKnown = m_startChoices.bKnown;
   const RECT rect = GetWindowRect();
   choices.ptPlace = {rect.left, rect.top};
+  choices.bPlaced = true;
   choices.nMouseMode = m_nMouseMode;
   choices.strSkin = m_strSkinName;
   // The window's own mark: a window inside a desktop that is going reads as unseen while the
@@ -385,13 +392,15 @@ bool CDesktopCalendar::SaveChoices(const tagCALENDARCHOICES& choices) {
   CKivString pos;
   pos.Format(L"%d,%d", static_cast<int>(choices.ptPlace.x), static_cast<int>(choices.ptPlace.y));
   ini.SetParamValue(kWindowSection, L"pos", pos.GetData());
+  // Tells a place at -1 from none; a file without it reads -1 as none, as it always did.
+  ini.SetParamValue(kWindowSection, L"placed", choices.bPlaced ? 1 : 0);
   ini.SetParamValue(kWindowSection, L"mouse", choices.nMouseMode);
   return ini.SaveIniFile(path, 0);
 }
 
-POINT CDesktopCalendar::PlaceWindow(POINT wanted) {
+POINT CDesktopCalendar::PlaceWindow(POINT wanted, bool placed) {
   // The monitor is the one the place lies on, not the one the window was made on.
-  const POINT at = CorrectWindowPosition(wanted, GetInitSize(), ReadMonitors());
+  const POINT at = CorrectWindowPosition(wanted, placed, GetInitSize(), ReadMonitors());
   MoveWindowTo(at);
   return at;
 }

@@ -18,9 +18,12 @@ class CRUZEdorCreater;
 constexpr UINT_PTR TIMER_CLOCK = 101;
 
 // Where a window of the given size goes when asked for wanted, a top-left corner in virtual-screen
-// coordinates, on the monitors given. -1 (no place yet) puts it against the right or bottom edge
-// of the primary monitor's work area. Then KeepOnMonitors.
-POINT CorrectWindowPosition(POINT wanted, SIZE size, const std::vector<tagMONITORAREA>& monitors);
+// coordinates, on the monitors given. Without a place yet (placed false), -1 on an axis puts it
+// against the right or bottom edge of the primary monitor's work area; a place the user left the
+// window at is taken as it is, -1 included, which is an ordinary place with a monitor left of or
+// above the primary. Then KeepOnMonitors.
+POINT CorrectWindowPosition(POINT wanted, bool placed, SIZE size,
+                            const std::vector<tagMONITORAREA>& monitors);
 // A window that shows less of itself on the work areas than a user can grab (a monitor unplugged,
 // a place past every edge) is moved onto the work area of the monitor nearest to it, whole. Any
 // other place stays as it is, also one partly past an edge or on a monitor left of or above the
@@ -33,7 +36,11 @@ POINT KeepOnMonitors(POINT at, SIZE size, const std::vector<tagMONITORAREA>& mon
 // zone is not among it: every window starts from the system's.
 struct tagCALENDARCHOICES {
   bool bKnown = false;  // false until a window has read calendar.ini or taken them over
+  // The top-left corner where the user sees the window, in virtual-screen coordinates.
   POINT ptPlace = {-1, -1};
+  // False while there is no place yet (a calendar.ini without one, or one written before the
+  // program told a real -1 from none): -1 on an axis then asks for the default corner.
+  bool bPlaced = false;
   int nMouseMode = MOUSEMODE_NORMAL;
   KivLib::CKivString strSkin;
   // Hidden by the user (the tray's click, the port's hide); a calendar made anew for a reason of
@@ -85,7 +92,7 @@ class CDesktopCalendar : public CDesktopWindow {
   void TakeOverChoices(const tagCALENDARCHOICES& choices) { m_startChoices = choices; }
   // Moves the window to the wanted place, corrected for the monitors there are now; returns the
   // corrected place.
-  POINT PlaceWindow(POINT wanted);
+  POINT PlaceWindow(POINT wanted, bool placed);
   // Moves the window so that it is seen with its top-left corner at the screen point, inside
   // another window as at the top level; its size and z-order stay.
   void MoveWindowTo(POINT screen);

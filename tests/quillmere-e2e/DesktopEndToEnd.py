@@ -160,7 +160,9 @@ def test_place_mouse_and_calendar_ini():
             check(bool(exstyle(window) & EXSTYLE_TRANSPARENT) == through, f"click-through is {through}")
             place = rect(window)[:2]
         exit_program(process, "the program ends with code 0")
-        expected = head + b"pos=%d,%d\r\nmouse=%s\r\n" % (place[0], place[1], mouse) + tail
+        # The place carries its mark, which tells it from "no place yet" should it lie at -1.
+        expected = (head + b"pos=%d,%d\r\nmouse=%s\r\n" % (place[0], place[1], mouse) +
+                    b"skin=default\r\nplaced=1\r\n\r\n[other]\r\nx=1\r\n")
         check(read(CALENDAR_INI) == expected, "pos and mouse are rewritten and every other byte stays")
 
     process, window = start_calendar(config(zorder=0))

@@ -147,6 +147,7 @@ TEST_F(DesktopCalendarTest, WindowIsTheLayeredToolWindowOfTheLayoutSize) {
 TEST_F(DesktopCalendarTest, SettingsComeFromCalendarIniAndGoBackKeepingEveryOtherByte) {
   const std::string head = "\xEF\xBB\xBF; the window\r\n[window]\r\n";
   const std::string tail = "skin=Default\r\n\r\n[other]\r\npos=1,2\r\n";
+  const std::string tail2 = "\r\n[other]\r\npos=1,2\r\n";
   WriteIni(head + "pos=-300,-300\r\nmouse=3\r\n" + tail);
   CDesktopCalendar* calendar = Open();
   ASSERT_NE(nullptr, calendar);
@@ -159,8 +160,52 @@ TEST_F(DesktopCalendarTest, SettingsComeFromCalendarIniAndGoBackKeepingEveryOthe
   EXPECT_STREQ(L"Default", calendar->m_strSkinName);
   ::SetWindowPos(window, nullptr, 40, 50, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
   ::DestroyWindow(window);
-  EXPECT_EQ(head + "pos=40,50\r\nmouse=3\r\n" + tail, ReadBytes(ini_));
+  // The place carries its mark, which tells it from "no place yet" should it lie at -1.
+  EXPECT_EQ(head + "pos=40,50\r\nmouse=3\r\nskin=Default\r\nplaced=1\r\n" + tail2, ReadBytes(ini_));
 }
+
+// calendar.ini tells a place at -1 from no place by "placed", which this program writes with every
+// place; a file written before it reads as it always did, -1 there asking for the default corner.
+struct tagFILEPLACE {
+  const char* name;
+  const char* window;  // the [window] section's lines
+  bool cornerAcross, cornerDown;
+  POINT place;  // where the axes not at the corner are
+};
+
+class FilePlaces : public DesktopCalendarTest, public testing::WithParamInterface<tagFILEPLACE> {};
+
+TEST_P(FilePlaces, APlaceAtMinusOneIsKeptWhereTheFileSaysItIsOne) {
+  const tagFILEPLACE& c = GetParam();
+  WriteIni(std::string("[window]\r\n") + c.window);
+  CDesktopCalendar* calendar = Open();
+  ASSERT_NE(nullptr, calendar);
+  const HWND window = calendar->GetHWND();
+  const RECT work = WorkAreaOf(window);
+  const POINT expected = {c.cornerAcross ? work.right - 480 : c.place.x,
+                          c.cornerDown ? work.bottom - 420 : c.place.y};
+  EXPECT_EQ(expected.x, WindowRect(window).left);
+  EXPECT_EQ(expected.y, WindowRect(window).top);
+  // The exit writes the place with its mark, which the next start reads as a place.
+  ::DestroyWindow(window);
+  ASSERT_TRUE(ForgottenOncePumped());
+  const std::string saved = ReadBytes(ini_);
+  EXPECT_NE(std::string::npos, saved.find("placed=1\r\n")) << saved;
+  EXPECT_NE(std::string::npos,
+            saved.find("pos=" + std::to_string(expected.x) + "," + std::to_string(expected.y) + "\r\n"))
+      << saved;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    InCalendarIni, FilePlaces,
+    testing::Values(
+        tagFILEPLACE{"shipped_no_place", "mouse=0\r\nskin=default\r\n", true, true, {0, 0}},
+        tagFILEPLACE{"earlier_version_minus_one_across", "pos=-1,200\r\n", true, false, {0, 200}},
+        tagFILEPLACE{"earlier_version_minus_one_down", "pos=300,-1\r\n", false, true, {300, 0}},
+        tagFILEPLACE{"placed_at_minus_one_across", "placed=1\r\npos=-1,200\r\n", false, false, {-1, 200}},
+        tagFILEPLACE{"placed_at_minus_one_both", "placed=1\r\npos=-1,-1\r\n", false, false, {-1, -1}},
+        tagFILEPLACE{"placed_without_a_place", "placed=1\r\nmouse=0\r\n", true, true, {0, 0}}),
+    [](const testing::TestParamInfo<tagFILEPLACE>& info) { return std::string(info.param.name); });
 
 TEST_F(DesktopCalendarTest, PlaceWindowUsesTheLayoutSizeNotTheWindowRectangle) {
   WriteIni("[window]\r\nmouse=1\r\n");
@@ -172,7 +217,7 @@ TEST_F(DesktopCalendarTest, PlaceWindowUsesTheLayoutSizeNotTheWindowRectangle) {
   EXPECT_EQ(work.bottom - 420, WindowRect(window).top);
   EXPECT_TRUE(HasExStyle(window, WS_EX_TRANSPARENT));
   ::SetWindowPos(window, nullptr, 0, 0, 200, 100, SWP_NOMOVE | SWP_NOZORDER);
-  const POINT at = calendar->PlaceWindow({5000, 7});
+  const POINT at = calendar->PlaceWindow({5000, 7}, true);
   EXPECT_EQ(work.right - 480, at.x);
   EXPECT_EQ(7, at.y);
   EXPECT_EQ(at.x, WindowRect(window).left);
@@ -227,7 +272,7 @@ TEST_F(DesktopCalendarTest, CloseButtonSavesAndAsksTheFrameOnce) {
   ASSERT_EQ(1u, frame_.posted.size());
   EXPECT_EQ(WM_CALENDARCLOSE, frame_.posted[0].message);
   // The writer puts a new key in its place in the order of names.
-  EXPECT_EQ("\xEF\xBB\xBF[window]\r\nmouse=0\r\npos=30,40\r\n", ReadBytes(ini_));
+  EXPECT_EQ("\xEF\xBB\xBF[window]\r\nmouse=0\r\nplaced=1\r\npos=30,40\r\n", ReadBytes(ini_));
   // Other clicks are not the window's.
   KivLib::CControlUI* panel = calendar->GetControlByName(L"CLOCK_FRAME_PANEL");
   ASSERT_NE(nullptr, panel);
@@ -426,7 +471,7 @@ TEST_F(DesktopCalendarTest, FrameForgetsAWindowThatWentAnyWay) {
   ::SetWindowPos(calendar->GetHWND(), nullptr, 33, 44, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
   ::DestroyWindow(calendar->GetHWND());
   EXPECT_TRUE(ForgottenOncePumped());
-  EXPECT_EQ("\xEF\xBB\xBF[window]\r\nmouse=0\r\npos=33,44\r\n", ReadBytes(ini_));
+  EXPECT_EQ("\xEF\xBB\xBF[window]\r\nmouse=0\r\nplaced=1\r\npos=33,44\r\n", ReadBytes(ini_));
 
   // A layout that cannot be attached: the window closes itself, shows no box and writes nothing.
   WriteIni("[window]\r\npos=10,20\r\n");

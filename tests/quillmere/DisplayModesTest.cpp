@@ -137,13 +137,13 @@ TEST(DisplayModes, AWindowPlaceStaysWhereAUserCanReachItOnAnyMonitor) {
       {"the monitor it stood on unplugged", {kPrimary}, {2400, 100}, {1440, 100}},
   };
   for (const auto& c : cases) {
-    const POINT at = CorrectWindowPosition(c.wanted, layout, c.monitors);
+    const POINT at = CorrectWindowPosition(c.wanted, false, layout, c.monitors);
     EXPECT_EQ(c.expected.x, at.x) << c.what;
     EXPECT_EQ(c.expected.y, at.y) << c.what;
   }
   // A work area that does not start at 0, and a smaller layout.
   const tagMONITORAREA taskbarLeft = {{0, 0, 1440, 620}, {60, 0, 1440, 620}, true};
-  const POINT at = CorrectWindowPosition({-1, -1}, SIZE{300, 200}, {taskbarLeft});
+  const POINT at = CorrectWindowPosition({-1, -1}, false, SIZE{300, 200}, {taskbarLeft});
   EXPECT_EQ(1140, at.x);
   EXPECT_EQ(420, at.y);
   // A window that a user left at -1,-1 is not taken for one without a place once it exists.

@@ -12,6 +12,8 @@
 // On the normal test display the layout is "one": its monitor, once with the shell's desktop at
 // 0,0 and once with it starting 200 pixels left of the monitor. tools/monitors-run runs the rows
 // of its layouts (right, left, below, above) with their two monitors, the desktop spanning both.
+// Where the second monitor lies left of or above the primary, more rows leave the calendar across
+// the edge between them, at x = -1 or y = -1: an ordinary place there, not "no place yet".
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -49,6 +51,7 @@ struct tagPLACEROW {
   int mode;             // the display mode the cells lead to
   size_t monitor;       // of the layout's monitors; 0 the primary
   RECT monitorRect;     // as the layout names it
+  bool atMinusOne;      // the places lie at -1 across the edge the primary shares with the other
 };
 
 std::string PointText(POINT point) { return std::to_string(point.x) + "," + std::to_string(point.y); }
@@ -64,14 +67,18 @@ std::vector<tagPLACEROW> PlaceRows() {
     if (shifted && layout.named) continue;
     for (int mode : {DISPLAYMODE_NORMAL, DISPLAYMODE_TOPMOST, DISPLAYMODE_EMBEDDED})
       for (size_t monitor = 0; monitor < layout.monitors.size(); ++monitor)
-        rows.push_back({layout.name, shifted, mode, monitor, layout.monitors[monitor]});
+        rows.push_back({layout.name, shifted, mode, monitor, layout.monitors[monitor], false});
   }
+  if (layout.name == "left" || layout.name == "above")
+    for (int mode : {DISPLAYMODE_NORMAL, DISPLAYMODE_TOPMOST, DISPLAYMODE_EMBEDDED})
+      rows.push_back({layout.name, false, mode, 0, layout.monitors[0], true});
   return rows;
 }
 
 std::string RowText(const tagPLACEROW& row) {
   return row.layout + (row.desktopShifted ? "_desktop_shifted_left" : "") + "_" + ModeName(row.mode) + "_" +
-         (row.monitor == 0 ? std::string("primary") : "monitor" + std::to_string(row.monitor + 1));
+         (row.monitor == 0 ? std::string("primary") : "monitor" + std::to_string(row.monitor + 1)) +
+         (row.atMinusOne ? "_at_minus_one" : "");
 }
 
 std::string RowName(const testing::TestParamInfo<tagPLACEROW>& info) { return RowText(info.param); }
@@ -172,15 +179,19 @@ class MonitorPlaces : public testing::TestWithParam<tagPLACEROW> {
     Start();
   }
 
-  // The k-th place of the row: wholly on the monitor's work area, each another than the one before.
+  // The k-th place of the row: wholly on the monitor's work area, each another than the one before;
+  // in the rows at -1, with the corner one pixel onto the other monitor on the axis they share.
   POINT Place(int k) const {
     static const int across[] = {7, 2, 5, 1, 6, 3};
     static const int down[] = {2, 6, 1, 5, 3, 7};
     const RECT rect = Calendar()->GetWindowRect();
     const LONG width = rect.right - rect.left, height = rect.bottom - rect.top;
     const int n = k % 6;
-    return {work_.left + (work_.right - work_.left - width) * across[n] / 8,
-            work_.top + (work_.bottom - work_.top - height) * down[n] / 8};
+    POINT place = {work_.left + (work_.right - work_.left - width) * across[n] / 8,
+                   work_.top + (work_.bottom - work_.top - height) * down[n] / 8};
+    if (GetParam().atMinusOne && GetParam().layout == "left") place.x = -1;
+    if (GetParam().atMinusOne && GetParam().layout == "above") place.y = -1;
+    return place;
   }
 
   // The user drags the calendar to the place. A calendar that a failed cell before left out of the
