@@ -213,7 +213,10 @@ CDesktopCalendar::CDesktopCalendar(CMainFrame* frame)
       m_pClockManager(nullptr),
       m_pCalendarManager(nullptr),
       m_pCreater(nullptr),
-      m_bClosedByProgram(false) {}
+      m_bClosedByProgram(false),
+      m_bPlaceKnown(false),
+      m_ptPlace{0, 0},
+      m_ptInParent{0, 0} {}
 
 CDesktopCalendar::~CDesktopCalendar() { DeleteFrameManagers(); }
 
@@ -290,6 +293,7 @@ LRESULT CDesktopCalendar::HandleMessage(UINT message, WPARAM wParam, LPARAM lPar
     ::PostMessageW(m_pMainFrame->GetHWND(), WM_QUITREQUEST, 0, 0);
     return 0;
   }
+  if (message == WM_WINDOWPOSCHANGED && lParam) NoteMoved(*reinterpret_cast<const WINDOWPOS*>(lParam));
   if (message == WM_TIMER) {
     BOOL handled = TRUE;
     const LRESULT result = OnTimer(message, wParam, lParam, &handled);
@@ -325,6 +329,7 @@ LRESULT CDesktopCalendar::OnTimer(UINT, WPARAM id, LPARAM, BOOL* handled) {
     CountClockTick();
 #endif
     TickClock();
+    FollowDesktop();
     return 0;
   }
   *handled = FALSE;
@@ -372,8 +377,9 @@ void CDesktopCalendar::ApplyChoices(const tagCALENDARCHOICES& choices) {
 tagCALENDARCHOICES CDesktopCalendar::GetChoices() {
   tagCALENDARCHOICES choices;
   choices.bKnown = m_startChoices.bKnown;
+  // The place the user saw, also while the desktop the window sits in has just moved it.
   const RECT rect = GetWindowRect();
-  choices.ptPlace = {rect.left, rect.top};
+  choices.ptPlace = m_bPlaceKnown ? m_ptPlace : POINT{rect.left, rect.top};
   choices.bPlaced = true;
   choices.nMouseMode = m_nMouseMode;
   choices.strSkin = m_strSkinName;
@@ -411,14 +417,38 @@ void CDesktopCalendar::MoveWindowTo(POINT screen) {
   POINT at = screen;
   const HWND parent = ::GetAncestor(m_hWnd, GA_PARENT);
   if (parent && parent != ::GetDesktopWindow()) ::ScreenToClient(parent, &at);
+  // Kept before the move, so that the move's own notice finds it there.
+  KeepPlace(screen, at);
   ::SetWindowPos(m_hWnd, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void CDesktopCalendar::KeepPlace(POINT screen, POINT inParent) {
+  m_bPlaceKnown = true;
+  m_ptPlace = screen;
+  m_ptInParent = inParent;
+}
+
+void CDesktopCalendar::NoteMoved(const WINDOWPOS& pos) {
+  if (pos.flags & SWP_NOMOVE) return;
+  // A window keeps its numbers in its parent when it changes parents or the parent moves; only
+  // other numbers are a move of the window itself.
+  if (m_bPlaceKnown && pos.x == m_ptInParent.x && pos.y == m_ptInParent.y) return;
+  const RECT rect = GetWindowRect();
+  KeepPlace({rect.left, rect.top}, {pos.x, pos.y});
 }
 
 void CDesktopCalendar::KeepOnScreen() {
   const RECT rect = GetWindowRect();
-  const POINT at = {rect.left, rect.top};
-  const POINT kept = KeepOnMonitors(at, {rect.right - rect.left, rect.bottom - rect.top}, ReadMonitors());
-  if (kept.x != at.x || kept.y != at.y) MoveWindowTo(kept);
+  const POINT seen = {rect.left, rect.top};
+  const POINT place = m_bPlaceKnown ? m_ptPlace : seen;
+  const POINT kept = KeepOnMonitors(place, {rect.right - rect.left, rect.bottom - rect.top}, ReadMonitors());
+  if (kept.x != seen.x || kept.y != seen.y || kept.x != place.x || kept.y != place.y) MoveWindowTo(kept);
+}
+
+void CDesktopCalendar::FollowDesktop() {
+  if (!m_bPlaceKnown || !m_hWnd) return;
+  const RECT rect = GetWindowRect();
+  if (rect.left != m_ptPlace.x || rect.top != m_ptPlace.y) KeepOnScreen();
 }
 
 int NextMouseMode(int current, int requested) { return requested == current ? MOUSEMODE_NORMAL : requested; }

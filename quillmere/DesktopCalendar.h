@@ -94,11 +94,16 @@ class CDesktopCalendar : public CDesktopWindow {
   // corrected place.
   POINT PlaceWindow(POINT wanted, bool placed);
   // Moves the window so that it is seen with its top-left corner at the screen point, inside
-  // another window as at the top level; its size and z-order stay.
+  // another window as at the top level; its size and z-order stay. The point becomes its place.
   void MoveWindowTo(POINT screen);
-  // After the monitors or their work areas changed: a window left where a user cannot reach it
-  // comes back onto a monitor; one still on a monitor stays.
+  // After the monitors, their work areas or the desktop the window sits in changed: the window
+  // comes back to the place where the user saw it while a monitor still shows that place, and
+  // else onto the nearest monitor, whole.
   void KeepOnScreen();
+  // The same, only when the window is no longer seen at its place: the desktop it sits in moved
+  // (a monitor left of or above the others came or went, and the shell spanned its desktop over
+  // the new screen), which tells a window inside it nothing. Cheap enough for every clock tick.
+  void FollowDesktop();
   bool SetMouseMode(int mode);
   void ToggleDisplay();
   // The layout that OnCreate attaches, from the window's resource folder.
@@ -135,6 +140,11 @@ class CDesktopCalendar : public CDesktopWindow {
   void DeleteFrameManagers();
   // Places the window, sets its mouse mode and shows its skin as the choices say.
   void ApplyChoices(const tagCALENDARCHOICES& choices);
+  // The window was moved (by the user, the system or the program): unless only the window it sits
+  // in moved, where it now stands is its place.
+  void NoteMoved(const WINDOWPOS& pos);
+  // Takes the screen point as the window's place, standing at the point in its parent.
+  void KeepPlace(POINT screen, POINT inParent);
 
   CLiveness m_liveness;
   // Set once the program has closed the window: its WM_CLOSE is then the program's own.
@@ -142,4 +152,10 @@ class CDesktopCalendar : public CDesktopWindow {
   // What the window started with: handed over by the window it replaces, or else read from
   // calendar.ini; not known until either has come.
   tagCALENDARCHOICES m_startChoices;
+  // Where the user sees the window (virtual-screen coordinates), and where it stood in its parent
+  // then. A window inside the desktop keeps its place in the desktop when the desktop moves, and
+  // so moves on the screen; these tell that move from one of the window's own.
+  bool m_bPlaceKnown;
+  POINT m_ptPlace;
+  POINT m_ptInParent;
 };

@@ -490,8 +490,9 @@ LRESULT CMainFrame::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_DISPLAYCHANGE:
     case WM_SETTINGCHANGE:
       // A monitor unplugged, a resolution or a taskbar changed: the calendar stays where the user
-      // put it while a monitor still shows it, and else comes back onto one. The system tells the
-      // top-level windows only, and an embedded calendar is none.
+      // saw it while a monitor still shows that place, and else comes back onto one. The system
+      // tells the top-level windows only, and an embedded calendar is none; the shell may move the
+      // desktop it sits in before this comes or after it (the clock's tick then puts it back).
       if ((message == WM_DISPLAYCHANGE || wParam == SPI_SETWORKAREA) && m_pCalendar &&
           m_pCalendar->IsWindow())
         m_pCalendar->KeepOnScreen();
