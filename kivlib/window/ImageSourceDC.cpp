@@ -1,5 +1,7 @@
 #include "kivlib/window/ImageSourceDC.h"
 
+#include "kivlib/core/WatchedLock.h"
+
 namespace KivLib {
 
 namespace {
@@ -31,11 +33,15 @@ LONG g_keptOwner = 0;
 HDC g_keptDC = nullptr;  // touched only by the owner thread, as is g_keptLent
 bool g_keptLent = false;
 
+CImageSourceDC::LENDHOOK g_lendHook = nullptr;
+
 }  // namespace
+
+void CImageSourceDC::SetLendHook(LENDHOOK hook) { g_lendHook = hook; }
 
 CImageSourceDC::CImageSourceDC(HDC like, HBITMAP bitmap)
     : m_lock(CImageLocks::For(bitmap)), m_hDC(nullptr), m_hOld(nullptr), m_bKept(false) {
-  ::EnterCriticalSection(&m_lock);
+  EnterWatchedLock(m_lock);
   const LONG thread = static_cast<LONG>(::GetCurrentThreadId());
   const LONG owner = ::InterlockedCompareExchange(&g_keptOwner, thread, 0);
   if ((owner == 0 || owner == thread) && !g_keptLent) {
@@ -45,6 +51,7 @@ CImageSourceDC::CImageSourceDC(HDC like, HBITMAP bitmap)
   }
   if (!m_hDC) m_hDC = ::CreateCompatibleDC(like);
   if (m_hDC && bitmap) m_hOld = ::SelectObject(m_hDC, bitmap);
+  if (m_hOld && g_lendHook) g_lendHook(bitmap);
 }
 
 CImageSourceDC::~CImageSourceDC() {

@@ -23,6 +23,13 @@ class CImageSourceDC {
   operator HDC() const { return m_hDC; }
   bool HoldsImage() const { return m_hOld != nullptr; }
 
+  // Called on the drawing thread once the image is selected, before the draw, so that a test can
+  // hold one draw there while a second draw of the image comes to wait for its lock (a watched
+  // lock: see WatchedLock.h). Null (the default) calls nothing, and a lend then pays only the tests
+  // of this hook and of the lock's. Set it while no image is drawn.
+  using LENDHOOK = void (*)(HBITMAP bitmap);
+  static void SetLendHook(LENDHOOK hook);
+
  private:
   CRITICAL_SECTION& m_lock;
   HDC m_hDC;

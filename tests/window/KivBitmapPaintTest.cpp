@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "WindowTestSupport.h"
+#include "LockMeetingTestSupport.h"
+#include "kivlib/window/ImageSourceDC.h"
 #include "window-cores/ImageFixtures.h"
 
 namespace {
@@ -212,57 +214,52 @@ TEST(KivBitmapPaint, DrawsOnAnyThreadAndLeavesNoDCHoldingTheImage) {
 
 // GDI selects a bitmap into one DC at a time. Threads that draw one image at the same moment must
 // take turns with it, or the later selection fails and that draw shows nothing while it reports
-// success. Every thread is released by one event and draws the image over and over, so that the
-// draws overlap; every draw must report success and leave every pixel right.
+// success. The first draw is held with the image selected while a second thread draws the same
+// image: that draw must wait until the first lets go, and then both draw every pixel.
 TEST(KivBitmapPaint, OneImageDrawnFromSeveralThreadsAtOnceDrawsEveryTime) {
   CKivBitmap bitmap;
   ASSERT_TRUE(kivtest::LoadImage(bitmap, CoordinatePng(8, 8)));
-  Canvas first(8, 8);
-  ASSERT_TRUE(bitmap.DrawBitmap(first.dc, first.All(), first.All(), 0, 255));
+  Canvas canvas(8, 8);
+  ASSERT_TRUE(bitmap.DrawBitmap(canvas.dc, canvas.All(), canvas.All(), 0, 255));
   const DWORD objects = ::GetGuiResources(::GetCurrentProcess(), GR_GDIOBJECTS);
 
-  constexpr int kThreads = 3;
-  constexpr int kRounds = 400;
-  struct Drawer {
+  struct Draw {
     CKivBitmap* image;
-    HANDLE start;
-    int failed;  // draws that reported failure
-    int wrong;   // draws that reported success with a pixel that is not the image's
+    bool drawn;
+    bool right;  // every pixel is the image's
     static DWORD WINAPI Run(void* param) {
-      Drawer* self = static_cast<Drawer*>(param);
+      Draw* self = static_cast<Draw*>(param);
       Canvas canvas(8, 8);
-      ::WaitForSingleObject(self->start, INFINITE);
-      for (int round = 0; round < kRounds; ++round) {
-        memset(canvas.dc.GetBits(), 0, 8 * 8 * 4);
-        if (!self->image->DrawBitmap(canvas.dc, canvas.All(), canvas.All(), 0, 255)) {
-          ++self->failed;
-          continue;
-        }
-        bool right = true;
-        for (int y = 0; y < 8 && right; ++y)
-          for (int x = 0; x < 8 && right; ++x) right = PixelAt(canvas.dc, x, y) == Coordinate(x, y);
-        if (!right) ++self->wrong;
-      }
+      self->drawn = self->image->DrawBitmap(canvas.dc, canvas.All(), canvas.All(), 0, 255);
+      self->right = true;
+      for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) self->right = self->right && PixelAt(canvas.dc, x, y) == Coordinate(x, y);
       return 0;
     }
   };
-  HANDLE start = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  ASSERT_NE(nullptr, start);
-  Drawer drawers[kThreads];
-  HANDLE threads[kThreads];
-  for (int i = 0; i < kThreads; ++i) {
-    drawers[i] = Drawer{&bitmap, start, 0, 0};
-    threads[i] = ::CreateThread(nullptr, 0, &Drawer::Run, &drawers[i], 0, nullptr);
-    ASSERT_NE(nullptr, threads[i]);
+  Draw first = {&bitmap, false, false};
+  Draw second = {&bitmap, false, false};
+  kivtest::LockMeeting meeting(1);
+  const kivtest::ScopedHook<CImageSourceDC::LENDHOOK> lendHook(
+      &CImageSourceDC::SetLendHook, [](HBITMAP) { kivtest::LockMeeting::Arrive(); });
+  HANDLE firstThread = ::CreateThread(nullptr, 0, &Draw::Run, &first, 0, nullptr);
+  ASSERT_NE(nullptr, firstThread);
+  EXPECT_TRUE(meeting.Held(firstThread)) << "the first draw never held the image";
+  HANDLE secondThread = ::CreateThread(nullptr, 0, &Draw::Run, &second, 0, nullptr);
+  EXPECT_NE(nullptr, secondThread);
+  if (secondThread) {
+    EXPECT_TRUE(meeting.Waited(secondThread)) << "the second draw ended instead of waiting";
   }
-  ::SetEvent(start);
-  ::WaitForMultipleObjects(kThreads, threads, TRUE, INFINITE);
-  for (int i = 0; i < kThreads; ++i) {
-    ::CloseHandle(threads[i]);
-    EXPECT_EQ(drawers[i].failed, 0) << "thread " << i;
-    EXPECT_EQ(drawers[i].wrong, 0) << "thread " << i;
+  meeting.Release();
+  for (HANDLE thread : {firstThread, secondThread}) {
+    if (!thread) continue;
+    EXPECT_EQ(WAIT_OBJECT_0, ::WaitForSingleObject(thread, kivtest::kEventWaitMs));
+    ::CloseHandle(thread);
   }
-  ::CloseHandle(start);
+  EXPECT_TRUE(first.drawn && first.right);
+  EXPECT_TRUE(second.drawn && second.right);
+  EXPECT_TRUE(meeting.LaterArrivalCameAfterRelease())
+      << "the second draw held the image before the first let go";
   EXPECT_EQ(::GetGuiResources(::GetCurrentProcess(), GR_GDIOBJECTS), objects);
 }
 
