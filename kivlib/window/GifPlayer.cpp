@@ -4,6 +4,7 @@
 
 #include "kivlib/core/FileBytes.h"
 #include "kivlib/core/KivBaseClass.h"
+#include "kivlib/core/WatchedLock.h"
 #include "kivlib/window/MemDC.h"
 
 namespace KivLib {
@@ -12,9 +13,11 @@ namespace {
 
 enum : BYTE { kIdle = 0, kPlaying = 1, kStopRequested = 2, kStopped = 3 };
 
+CGifPlayer::FRAMEHOOK g_frameHook = nullptr;
+
 class SurfaceLock {
  public:
-  explicit SurfaceLock(CRITICAL_SECTION& section) : m_section(section) { ::EnterCriticalSection(&m_section); }
+  explicit SurfaceLock(CRITICAL_SECTION& section) : m_section(section) { EnterWatchedLock(m_section); }
   ~SurfaceLock() { ::LeaveCriticalSection(&m_section); }
   SurfaceLock(const SurfaceLock&) = delete;
   SurfaceLock& operator=(const SurfaceLock&) = delete;
@@ -65,6 +68,8 @@ void CGifPlayer::Stop() {
   ::SetEvent(m_hRequestEvent);
   ::WaitForSingleObject(m_hStoppedEvent, INFINITE);
 }
+
+void CGifPlayer::SetFrameHook(FRAMEHOOK hook) { g_frameHook = hook; }
 
 bool CGifPlayer::IsPlaying() const { return m_byState == kPlaying; }
 
@@ -159,6 +164,7 @@ void CGifPlayer::PlayLoop() {
       SurfaceLock lock(m_csSurface);
       ApplyDisposal();
       m_decoder.m_nDisposal = 0;
+      if (g_frameHook) g_frameHook(this);
       DecodeNextFrame(m_pSurface);
     }
     m_bRequest = false;

@@ -37,6 +37,13 @@ class CGifPlayer {
   // Whether the frame decoded last was the animation's final one. The thread writes it, so it is
   // read under the surface lock.
   bool IsAtLastFrame();
+  // Called on the playback thread with the surface locked, between undoing the last frame (its
+  // disposal) and decoding the next, so that a test can hold a frame half made while a painter
+  // comes to wait for the surface (a watched lock: see WatchedLock.h). Null (the default) calls
+  // nothing. Set it while no player plays.
+  using FRAMEHOOK = void (*)(CGifPlayer* player);
+  static void SetFrameHook(FRAMEHOOK hook);
+
   int GetScreenWidth() const { return m_decoder.ScreenWidth(); }
   int GetScreenHeight() const { return m_decoder.ScreenHeight(); }
 

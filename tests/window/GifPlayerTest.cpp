@@ -5,6 +5,7 @@
 #include <atomic>
 
 #include "WindowTestSupport.h"
+#include "LockMeetingTestSupport.h"
 #include "support/EventWait.h"
 #include "window-cores/ImageFixtures.h"
 
@@ -175,6 +176,58 @@ TEST(GifPlayer, PaintersNeverSeeAHalfDecodedFrame) {
     for (int p = 0; p < 96 * 96; ++p) ASSERT_EQ(pixels[p], first) << "mixed picture at paint " << i;
   }
   EXPECT_GT(frames, 2);
+}
+
+// A frame is decoded under the surface's lock, so that no painter shows one half made. The playback
+// thread is held in the second frame, with the first one undone (its disposal clears it) and the
+// second not yet drawn, while a painter on a thread of its own repaints within the first frame's
+// delay: the painter must wait for the surface, and once the thread lets go it shows the whole
+// second frame, never the cleared surface.
+TEST(GifPlayer, APainterWaitsForTheFrameBeingDecoded) {
+  GifRecipe desc = Palette(8, 8);
+  GifFrameRecipe first = SolidFrame(8, 8, 1, 10);
+  first.disposal = 2;
+  desc.frames = {first, SolidFrame(8, 8, 2, 10)};
+  // Both outlive the player, whose thread calls them. The second frame's start is held.
+  kivtest::LockMeeting meeting(2);
+  const kivtest::ScopedHook<CGifPlayer::FRAMEHOOK> frameHook(
+      &CGifPlayer::SetFrameHook, [](CGifPlayer*) { kivtest::LockMeeting::Arrive(); });
+  CGifPlayer player;
+  ASSERT_TRUE(Load(player, kivtest::MakeGif(desc)));
+  ASSERT_TRUE(player.Start());
+  CMemDC shown;
+  shown.Create(nullptr, 8, 8);
+  // Waits for the first frame, shows it and asks for the second; the test's clock stands still
+  // from here on, inside the first frame's delay.
+  ASSERT_TRUE(player.PaintFrame(&shown, 0, 0, 8, 8, true, true));
+  EXPECT_EQ(PixelAt(shown, 4, 4), kRed);
+  ASSERT_TRUE(meeting.Held(nullptr)) << "the second frame was never begun";
+
+  struct Repaint {
+    CGifPlayer* player;
+    CMemDC target;
+    static DWORD WINAPI Run(void* param) {
+      Repaint* self = static_cast<Repaint*>(param);
+      self->player->PaintFrame(&self->target, 0, 0, 8, 8, false, false);
+      return 0;
+    }
+  } repaint;
+  repaint.player = &player;
+  repaint.target.Create(nullptr, 8, 8);
+  HANDLE painter = ::CreateThread(nullptr, 0, &Repaint::Run, &repaint, 0, nullptr);
+  EXPECT_NE(painter, nullptr);
+  if (painter) {
+    EXPECT_TRUE(meeting.Waited(painter)) << "the painter ended instead of waiting for the frame";
+  }
+  meeting.Release();
+  if (painter) {
+    EXPECT_EQ(::WaitForSingleObject(painter, kivtest::kEventWaitMs), static_cast<DWORD>(WAIT_OBJECT_0));
+    ::CloseHandle(painter);
+  }
+  int wrong = 0;
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) wrong += PixelAt(repaint.target, x, y) != kBlue;
+  EXPECT_EQ(wrong, 0) << "pixels of the repaint that are not the second frame's";
 }
 
 DWORD WINAPI DeletePlayer(void* player) {
