@@ -16,6 +16,7 @@
 #include "kivlib/core/MenuTemplate.h"
 #include "kivlib/core/ResourceManager.h"
 #include "kivlib/window/PaintManager.h"
+#include "kivlib/window/WorkArea.h"
 
 namespace KivLib {
 
@@ -599,12 +600,7 @@ void CMenuWndUI::ShowMenu(POINT& screenPoint) {
     paint->SendNotify(m_pMenuOwnerControl, UINOTIFY_MENUSHOWITEM,
                       reinterpret_cast<WPARAM>(list->GetItemAt(i)), i);
 
-  HWND owner = GetOwnerWnd();
-  if (!owner) owner = ::GetWindow(GetHWND(), GW_OWNER);
-  MONITORINFO info = {};
-  info.cbSize = sizeof(info);
-  ::GetMonitorInfoW(::MonitorFromWindow(owner, MONITOR_DEFAULTTOPRIMARY), &info);
-  RECT work = info.rcWork;
+  RECT work = GetOpeningWorkArea(screenPoint);
 
   long cx = kFallbackWidth;
   long cy = kFallbackHeight;
@@ -622,32 +618,38 @@ void CMenuWndUI::ShowMenu(POINT& screenPoint) {
   if (m_bAlign) {
     at = GetMenuAlignPoint(screenPoint, work, cx, cy);
   } else {
+    // A sub-menu that does not fit opens left of its item and ends level with its bottom.
     CMenuItemUI* opener = m_pParentMenu ? m_pParentMenu->GetCurHotItem() : nullptr;
-    if (at.y + cy > work.bottom) {
-      at.y = screenPoint.y - cy;
-      if (at.y < work.top)
-        at.y = work.top;
-      else if (opener)
-        at.y += opener->GetHeight();
-    }
-    if (at.x + cx > work.right) {
-      at.x = screenPoint.x - cx;
-      if (opener) at.x -= opener->GetWidth();
-    }
+    const SIZE openerSize = opener ? SIZE{opener->GetWidth(), opener->GetHeight()} : SIZE{0, 0};
+    at = FitOnWorkArea(screenPoint, SIZE{cx, cy}, work, openerSize);
   }
   ::SetWindowPos(GetHWND(), HWND_TOPMOST, at.x, at.y, cx, cy, SWP_SHOWWINDOW);
   list->SetFocus();
 }
 
+bool CMenuWndUI::GetOwnerScreenRect(RECT& rect) const {
+  if (m_pMenuOwnerControl) {
+    rect = m_pMenuOwnerControl->GetScreenRect();
+    return true;
+  }
+  return m_pMenuOwnerWindow && ::GetWindowRect(m_pMenuOwnerWindow->GetHWND(), &rect);
+}
+
+RECT CMenuWndUI::GetOpeningWorkArea(POINT point) const {
+  // Never the owner's monitor: the tray menu's owner is a hidden frame at 0,0, and an embedded
+  // calendar's menus have the desktop window, which spans every monitor, as their Win32 owner.
+  if (CMenuWndUI* parent = m_pParentMenu ? ParentMenuWnd() : nullptr)
+    if (parent->IsWindow()) return GetWorkAreaOfWindow(parent->GetHWND());
+  RECT owner = {};
+  if (m_bAlign && m_uAlignType != UIALIGN_CUSTOM && GetOwnerScreenRect(owner))
+    return GetWorkAreaOfRect(owner);
+  return GetWorkAreaAtPoint(point);
+}
+
 POINT CMenuWndUI::GetMenuAlignPoint(POINT& point, RECT& workArea, long& cx, long& cy) {
   if (m_uAlignType == UIALIGN_CUSTOM) return GetMenuCustomAlignPoint(point);
   RECT owner = {};
-  if (m_pMenuOwnerControl)
-    owner = m_pMenuOwnerControl->GetScreenRect();
-  else if (m_pMenuOwnerWindow)
-    ::GetWindowRect(m_pMenuOwnerWindow->GetHWND(), &owner);
-  else
-    return point;
+  if (!GetOwnerScreenRect(owner)) return point;
   POINT at = point;
   switch (m_uAlignType) {
     case UIALIGN_LEFT2DOWN:

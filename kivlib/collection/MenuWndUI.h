@@ -216,6 +216,10 @@ class CMenuWndUI : public CMenuUI, public CKivWnd, public IMenuWindowUI {
   // 501, 502 and 507 to the owner control, else the owner window's paint manager.
   bool NotifyOwner(UINT code, WPARAM wParam, LPARAM lParam);
   CMenuWndUI* ParentMenuWnd() const;
+  // The screen rectangle of the owner control, else of the owner window; false with neither.
+  bool GetOwnerScreenRect(RECT& rect) const;
+  // The work area of the monitor the menu opens on when shown at the point.
+  RECT GetOpeningWorkArea(POINT point) const;
 
   bool m_bClosed;
   // Set while the window is being made; a window gone by then leaves the object to its creator.
