@@ -4,6 +4,7 @@
 #include "kivlib/control/WindowLayout.h"
 #include "kivlib/control/WindowPlacement.h"
 #include "kivlib/core/KivString.h"
+#include "kivlib/window/WorkArea.h"
 
 namespace KivLib {
 
@@ -224,7 +225,8 @@ void CKivDialog::ShowModalessDialog() {
 }
 
 bool CKivDialog::UpdateDialogAlignPos() {
-  const RECT work = GetPlacementWorkArea(*this);
+  // A dialog aligned to its owner control opens on that control's monitor.
+  const RECT work = m_pOwnerControl ? GetWorkAreaOfRect(m_pOwnerControl->GetScreenRect()) : GetUserWorkArea();
   const RECT rc = GetWindowRect();
   const int w = rc.right - rc.left;
   const int h = rc.bottom - rc.top;

@@ -105,6 +105,7 @@ CKivWnd::CKivWnd(const wchar_t* layoutFile)
       m_szInit(),
       m_rcSizeBox(),
       m_rcCaption(),
+      m_rcOpenedFrom(),
       m_pstrLayoutFile(nullptr),
       m_hWnd(nullptr),
       m_hOwnerWnd(nullptr),

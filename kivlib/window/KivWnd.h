@@ -224,9 +224,22 @@ class CKivWnd : public IUINOTIFY, public CKivBaseClass, public IResourceOwner {
   void SetSizeBox(RECT& box) { m_rcSizeBox = box; }
   RECT GetCaptionRect() const { return m_rcCaption; }
   void SetCaptionRect(RECT& caption) { m_rcCaption = caption; }
+  // Centres on the work area of the monitor the user works on (GetUserWorkArea), or with onOwner
+  // on the owner handle's window, and keeps the window on that work area.
   void CenterWindow(bool onOwner);
-  // Low bits 1 left, 2 centre, 4 right; 0x10000 top, 0x20000 centre, 0x40000 bottom.
+  // Low bits 1 left, 2 centre, 4 right; 0x10000 top, 0x20000 centre, 0x40000 bottom, on the work
+  // area of the monitor the user works on.
   void SetWindowAlign(DWORD flags);
+  // Where on the screen the user opened something of this window from, for a window that shows
+  // nowhere of its own (a hidden frame that a tray icon's menu or another window's menu steers):
+  // the dialogs and boxes it owns open on that monitor. An empty rectangle forgets it.
+  void SetOpenedFrom(const RECT& place) { m_rcOpenedFrom = place; }
+  RECT GetOpenedFrom() const { return m_rcOpenedFrom; }
+  // The work area of the monitor the user works on with this window, which centring and alignment
+  // keep to: the owner handle's monitor; else the parent window's, or the monitor it was opened
+  // from when it has such a place; else the Win32 owner's; the primary monitor's when there is
+  // none of them.
+  RECT GetUserWorkArea() const;
 
   // ---- icons ----
   void SetIcon(UINT id);
@@ -321,6 +334,7 @@ class CKivWnd : public IUINOTIFY, public CKivBaseClass, public IResourceOwner {
   SIZE m_szInit;
   RECT m_rcSizeBox;
   RECT m_rcCaption;
+  RECT m_rcOpenedFrom;
   wchar_t* m_pstrLayoutFile;
   HWND m_hWnd;
   HWND m_hOwnerWnd;
@@ -339,8 +353,6 @@ class CKivWnd : public IUINOTIFY, public CKivBaseClass, public IResourceOwner {
   void ReleaseNativeWindow();
   // Applies the accent at once when the automatic glass is on and Windows is at least 10.
   void ApplyAutoAccent();
-  // The window that alignment and centring refer to: the owner field, else the Win32 owner.
-  HWND OwnerOrWin32Owner() const;
   // Return with the combination key the window asks for, while a default button is named.
   bool IsDefaultReturnKey(WPARAM key) const;
   // Gives the default button a key event of that type, or passes the message on.

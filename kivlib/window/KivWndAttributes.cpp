@@ -5,6 +5,7 @@
 #include "kivlib/core/AttributeRows.h"
 #include "kivlib/core/Style.h"
 #include "kivlib/window/KivWnd.h"
+#include "kivlib/window/WorkArea.h"
 
 namespace KivLib {
 
@@ -30,14 +31,12 @@ LONG Limited(LONG value, LONG minimum, LONG maximum) {
   return value;
 }
 
-// The work area of the monitor nearest to the window, or the primary monitor's without one.
-RECT WorkAreaNear(HWND reference) {
-  MONITORINFO info = {};
-  info.cbSize = sizeof(info);
-  const HMONITOR monitor =
-      ::MonitorFromWindow(reference, reference ? MONITOR_DEFAULTTONEAREST : MONITOR_DEFAULTTOPRIMARY);
-  if (!::GetMonitorInfoW(monitor, &info)) ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &info.rcWork, 0);
-  return info.rcWork;
+// The work area of the monitor the user works on with a library window: the one it was opened
+// from when it has such a place, else its own.
+RECT WorkAreaOfLibraryWindow(const CKivWnd& window) {
+  const RECT place = window.GetOpenedFrom();
+  if (!::IsRectEmpty(&place)) return GetWorkAreaOfRect(place);
+  return GetWorkAreaOfWindow(window.GetHWND());
 }
 
 }  // namespace
@@ -209,10 +208,17 @@ LRESULT CKivWnd::OnGetMinMaxInfo(UINT, WPARAM, LPARAM lParam, BOOL& handled) {
   return 0;
 }
 
-HWND CKivWnd::OwnerOrWin32Owner() const { return m_hOwnerWnd ? m_hOwnerWnd : ::GetWindow(m_hWnd, GW_OWNER); }
+RECT CKivWnd::GetUserWorkArea() const {
+  if (m_hOwnerWnd && ::IsWindow(m_hOwnerWnd)) return GetWorkAreaOfWindow(m_hOwnerWnd);
+  // The parent window (for a dialog of an owner control, the window showing the control) comes
+  // before the Win32 owner: an embedded calendar's Win32 owner is the desktop window, which spans
+  // every monitor, and a hidden frame stands where no user looks.
+  if (m_pParentWnd && m_pParentWnd->IsWindow()) return WorkAreaOfLibraryWindow(*m_pParentWnd);
+  return GetWorkAreaOfWindow(m_hWnd ? ::GetWindow(m_hWnd, GW_OWNER) : nullptr);
+}
 
 void CKivWnd::CenterWindow(bool onOwner) {
-  const RECT work = WorkAreaNear(OwnerOrWin32Owner());
+  const RECT work = GetUserWorkArea();
   const RECT window = GetWindowRect();
   const int cx = window.right - window.left;
   const int cy = window.bottom - window.top;
@@ -232,7 +238,7 @@ void CKivWnd::CenterWindow(bool onOwner) {
 }
 
 void CKivWnd::SetWindowAlign(DWORD flags) {
-  const RECT work = WorkAreaNear(OwnerOrWin32Owner());
+  const RECT work = GetUserWorkArea();
   const RECT window = GetWindowRect();
   const int cx = window.right - window.left;
   const int cy = window.bottom - window.top;
