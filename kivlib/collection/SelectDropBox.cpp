@@ -6,6 +6,7 @@
 #include "kivlib/collection/ListItemUI.h"
 #include "kivlib/collection/SelectDropBoxUI.h"
 #include "kivlib/control/ScrollBarUI.h"
+#include "kivlib/window/WorkArea.h"
 
 namespace KivLib {
 
@@ -192,16 +193,15 @@ RECT CDropBox::CalcWindowRect() {
   HWND owner = ::GetWindow(m_hWnd, GW_OWNER);
   RECT screen = rect;
   ::MapWindowPoints(owner, nullptr, reinterpret_cast<POINT*>(&screen), 2);
-  MONITORINFO info = {};
-  info.cbSize = sizeof(info);
-  if (!::GetMonitorInfoW(::MonitorFromWindow(owner, MONITOR_DEFAULTTOPRIMARY), &info)) return screen;
+  // The list opens on the monitor of its select box.
+  const RECT work = GetWorkAreaOfRect(m_pSelect->GetScreenRect());
   bool moved = false;
-  if (screen.bottom > info.rcWork.bottom) {
+  if (screen.bottom > work.bottom) {
     rect.bottom = select.top;
     rect.top = select.top - height;
     moved = true;
   }
-  if (screen.right > info.rcWork.right) {
+  if (screen.right > work.right) {
     rect.right = select.right;
     rect.left = select.right - width;
     moved = true;

@@ -4,6 +4,7 @@
 #include "kivlib/control/WindowLayout.h"
 #include "kivlib/control/WindowPlacement.h"
 #include "kivlib/core/KivString.h"
+#include "kivlib/window/WorkArea.h"
 
 namespace KivLib {
 
@@ -104,7 +105,9 @@ void CKivPopupWnd::ShowPopupWindow(POINT& point) {
 }
 
 void CKivPopupWnd::UpdateWindowSize() {
-  const RECT work = GetPlacementWorkArea(*this);
+  // The monitor of what the pop-up opens at: the owner control it aligns to, else the point.
+  const RECT work = m_bAlign && m_pOwnerControl ? GetWorkAreaOfRect(m_pOwnerControl->GetScreenRect())
+                                                : GetWorkAreaAtPoint(m_ptCustom);
   SIZE size = m_szInit;
   if (size.cx == 0 || size.cy == 0) {
     CControlUI* root = m_PaintManager.GetRootControl();
@@ -125,8 +128,7 @@ void CKivPopupWnd::UpdateWindowSize() {
     POINT custom = m_ptCustom;
     GetWindowAlignPoint(position, custom, work, size.cx, size.cy);
   } else {
-    if (position.y + size.cy > work.bottom) position.y = position.y - size.cy < 0 ? 0 : position.y - size.cy;
-    if (position.x + size.cx > work.right) position.x -= size.cx;
+    position = FitOnWorkArea(m_ptCustom, size, work);
   }
   ::SetWindowPos(m_hWnd, nullptr, position.x, position.y, size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
 }

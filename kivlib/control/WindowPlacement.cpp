@@ -43,21 +43,6 @@ POINT ApplyAlignRule(const tagALIGNRULE& rule, const RECT& owner, int w, int h, 
   return point;
 }
 
-RECT GetPlacementWorkArea(CKivWnd& window) {
-  HWND owner = window.GetOwnerWnd();
-  if (!owner && window.IsWindow()) owner = ::GetWindow(window.GetHWND(), GW_OWNER);
-  HMONITOR monitor = owner ? ::MonitorFromWindow(owner, MONITOR_DEFAULTTOPRIMARY)
-                           : ::MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY);
-  MONITORINFO info = {};
-  info.cbSize = sizeof(info);
-  if (!::GetMonitorInfoW(monitor, &info)) {
-    RECT work = {};
-    ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-    return work;
-  }
-  return info.rcWork;
-}
-
 HWND GetCentringReference(CKivWnd& window) {
   if (CControlUI* owner = window.GetOwnerControl())
     if (CKivWnd* host = owner->GetAttachedWindow())

@@ -1,6 +1,6 @@
-// What the popup windows and the dialogs share to place themselves: the work area they open on,
-// the window they centre on, the rules that put them beside their owner control, and the link
-// of their resources to the owner's.
+// What the popup windows and the dialogs share to place themselves: the window they centre on,
+// the rules that put them beside their owner control, and the link of their resources to the
+// owner's. The work areas they open on are kivlib/window/WorkArea.h's.
 #pragma once
 
 #include "kivlib/window/KivWnd.h"
@@ -26,10 +26,6 @@ struct tagALIGNRULE {
 };
 
 POINT ApplyAlignRule(const tagALIGNRULE& rule, const RECT& owner, int w, int h, const RECT& work);
-
-// The work area of the monitor of the window's owner handle (or its Win32 owner); the primary
-// monitor's when there is neither.
-RECT GetPlacementWorkArea(CKivWnd& window);
 
 // The window to centre on: the one showing the owner control, the parent window, the owner
 // handle, the Win32 parent; null when there is none.

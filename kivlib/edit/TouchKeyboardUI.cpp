@@ -8,6 +8,7 @@
 #include "kivlib/core/LayoutParser.h"
 #include "kivlib/window/ImeComposition.h"
 #include "kivlib/window/TypedCharacter.h"
+#include "kivlib/window/WorkArea.h"
 
 namespace KivLib {
 
@@ -110,17 +111,17 @@ bool CEditBoxUI::CTouchKeyboardUI::CalcKeyboardPos(RECT& rect) {
   RECT placed = {box.left, box.bottom, box.left + size.cx, box.bottom + size.cy};
   rect = placed;
   ::MapWindowPoints(boxWindow, nullptr, reinterpret_cast<POINT*>(&rect), 2);
-  HWND owner = GetOwnerWnd() ? GetOwnerWnd() : ::GetWindow(GetHWND(), GW_OWNER);
-  MONITORINFO info = {};
-  info.cbSize = sizeof(info);
-  if (!::GetMonitorInfoW(::MonitorFromWindow(owner, MONITOR_DEFAULTTOPRIMARY), &info)) return true;
+  // The keyboard opens on the monitor of its edit box.
+  RECT opener = box;
+  ::MapWindowPoints(boxWindow, nullptr, reinterpret_cast<POINT*>(&opener), 2);
+  const RECT work = GetWorkAreaOfRect(opener);
   bool moved = false;
-  if (rect.bottom > info.rcWork.bottom) {
+  if (rect.bottom > work.bottom) {
     placed.bottom = box.top;
     placed.top = box.top - size.cy;
     moved = true;
   }
-  if (rect.right > info.rcWork.right) {
+  if (rect.right > work.right) {
     placed.right = box.right;
     placed.left = box.right - size.cx;
     moved = true;
