@@ -9,6 +9,7 @@
 #include "kivlib/control/WindowPlacement.h"
 #include "kivlib/core/KivTemplate.h"
 #include "kivlib/core/ResourceManager.h"
+#include "kivlib/window/WorkArea.h"
 
 namespace KivLib {
 
@@ -43,29 +44,33 @@ POINT CalcToolTipPos(POINT cursor, const RECT& work, SIZE size, BYTE mode) {
   const int y = cursor.y;
   const int w = size.cx;
   const int h = size.cy;
+  // The screen's edges are those of the cursor's monitor, which may lie left of or above the
+  // primary one, at negative coordinates.
+  const int left = work.left;
+  const int top = work.top;
   POINT at = cursor;
   switch (mode) {
     case UITOOLTIPPOS_LEFT:
     case UITOOLTIPPOS_LEFTMIDDLE:
-      if (mode == UITOOLTIPPOS_LEFT && y >= h)
+      if (mode == UITOOLTIPPOS_LEFT && y - h >= top)
         at.y = y - h;
       else
-        at.y = std::max(0, y - h / 2);
-      at.x = x < w ? x + kCursorGap : x - w;
+        at.y = std::max(top, y - h / 2);
+      at.x = x - w < left ? x + kCursorGap : x - w;
       break;
     case UITOOLTIPPOS_RIGHT:
     case UITOOLTIPPOS_RIGHTMIDDLE:
       if (mode == UITOOLTIPPOS_RIGHT)
-        at.y = y < h ? y - h / 2 : y - h;
+        at.y = y - h < top ? y - h / 2 : y - h;
       else
-        at.y = std::max(0, y - h / 2);
+        at.y = std::max(top, y - h / 2);
       at.x = x + kCursorGap + w > work.right ? x - kCursorGap - w : x + kCursorGap;
       break;
     case UITOOLTIPPOS_TOP:
     case UITOOLTIPPOS_TOPCENTER: {
       at.y = y - h - kCursorGap;
-      const bool above = at.y < 0;
-      if (above) at.y = 0;
+      const bool above = at.y < top;
+      if (above) at.y = top;
       at.x = above ? x + kCursorGap : mode == UITOOLTIPPOS_TOP ? x : x - w / 2;
       ClampRight(at, work, size);
       break;
@@ -264,20 +269,13 @@ CControlUI* CToolTipWndUI::GetArrowRoot() {
   return m_pArrow;
 }
 
-HWND CToolTipWndUI::PlacementWindow() const {
-  CPaintManager* manager = m_pOwner ? m_pOwner->GetPaintManager() : nullptr;
-  HWND window = manager ? manager->GetPaintWindow() : nullptr;
-  return window ? window : GetHWND();
-}
-
 void CToolTipWndUI::CalcPos() {
   if (!IsAlive("CalcPos")) return;
   POINT cursor = {0, 0};
   ::GetCursorPos(&cursor);
-  MONITORINFO monitor = {};
-  monitor.cbSize = sizeof(monitor);
-  ::GetMonitorInfoW(::MonitorFromWindow(PlacementWindow(), MONITOR_DEFAULTTOPRIMARY), &monitor);
-  m_ptShow = CalcToolTipPos(cursor, monitor.rcWork, m_szShow, m_byPosMode);
+  // The tip opens on the cursor's monitor, not on the owner window's, which for a window in the
+  // desktop may span them all.
+  m_ptShow = CalcToolTipPos(cursor, GetWorkAreaAtPoint(cursor), m_szShow, m_byPosMode);
 }
 
 void CToolTipWndUI::ApplyMaxWidth(CControlUI* owner) {

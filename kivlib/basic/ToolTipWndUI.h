@@ -140,8 +140,6 @@ class CToolTipWndUI : public CToolTipUI, public CKivAniWnd, public IToolTipWindo
 
  private:
   bool IsAlive(const char* member) const;
-  // The window whose monitor the tooltip keeps to: the owner's, else its own.
-  HWND PlacementWindow() const;
   // The owner's maximum width: wrapped to it, or one line without limit.
   void ApplyMaxWidth(CControlUI* owner);
   // The text, the size, the place and the show, once the owner is settled.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -63,7 +64,7 @@ TEST(ToolTipPlacement, FollowsTheModeTable) {
     POINT cursor;
     POINT shown;
   };
-  const Case cases[] = {
+  const Case onThePrimary[] = {
       {UITOOLTIPPOS_BOTTOM, {100, 100}, {112, 112}},
       {UITOOLTIPPOS_BOTTOM, {100, 760}, {112, 748}},
       {UITOOLTIPPOS_BOTTOM, {1000, 100}, {944, 112}},
@@ -83,12 +84,35 @@ TEST(ToolTipPlacement, FollowsTheModeTable) {
       {UITOOLTIPPOS_CUSTOM, {100, 100}, {100, 100}},
       {9, {100, 100}, {100, 100}},
   };
-  const RECT work = {0, 0, 1024, 768};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << int(c.mode) << " at " << c.cursor.x << "," << c.cursor.y);
-    const POINT shown = CalcToolTipPos(c.cursor, work, SIZE{80, 20}, c.mode);
-    EXPECT_EQ(shown.x, c.shown.x);
-    EXPECT_EQ(shown.y, c.shown.y);
+  // On a monitor left of and above the primary, at negative coordinates, the tip keeps to that
+  // monitor's edges: the left and top tests read its work area's, not the primary's 0.
+  const Case leftOfAndAbove[] = {
+      {UITOOLTIPPOS_LEFT, {-500, -400}, {-580, -420}},
+      {UITOOLTIPPOS_LEFT, {-1000, -700}, {-988, -720}},
+      {UITOOLTIPPOS_LEFT, {-500, -760}, {-580, -768}},
+      {UITOOLTIPPOS_LEFTMIDDLE, {-500, -400}, {-580, -410}},
+      {UITOOLTIPPOS_RIGHT, {-500, -400}, {-488, -420}},
+      {UITOOLTIPPOS_RIGHTMIDDLE, {-500, -765}, {-488, -768}},
+      {UITOOLTIPPOS_TOP, {-500, -400}, {-500, -432}},
+      {UITOOLTIPPOS_TOP, {-500, -760}, {-488, -768}},
+      {UITOOLTIPPOS_TOPCENTER, {-500, -400}, {-540, -432}},
+      {UITOOLTIPPOS_BOTTOM, {-30, -10}, {-80, -20}},
+  };
+  const struct {
+    RECT work;
+    const Case* first;
+    const Case* last;
+  } monitors[] = {
+      {{0, 0, 1024, 768}, std::begin(onThePrimary), std::end(onThePrimary)},
+      {{-1024, -768, 0, 0}, std::begin(leftOfAndAbove), std::end(leftOfAndAbove)},
+  };
+  for (const auto& monitor : monitors) {
+    for (const Case* c = monitor.first; c != monitor.last; ++c) {
+      SCOPED_TRACE(testing::Message() << int(c->mode) << " at " << c->cursor.x << "," << c->cursor.y);
+      const POINT shown = CalcToolTipPos(c->cursor, monitor.work, SIZE{80, 20}, c->mode);
+      EXPECT_EQ(shown.x, c->shown.x);
+      EXPECT_EQ(shown.y, c->shown.y);
+    }
   }
 }
 
