@@ -548,6 +548,9 @@ LRESULT CMainFrame::RunFrameMessage(UINT message, WPARAM wParam, LPARAM lParam) 
       if (m_pCalendar) ChangeDisplayMode(-1, m_settings.bAero);
       return 0;
     case WM_CALENDARMENUCOMMAND:
+      // What the calendar's menus open here (the about box, the update check's dialogs and boxes)
+      // centres on the calendar's monitor.
+      if (m_pCalendar && m_pCalendar->IsWindow()) SetOpenedFrom(m_pCalendar->GetWindowRect());
       OnMenuCommand(static_cast<UINT>(wParam));
       return 0;
     case WM_CALENDARMENUINIT:

@@ -105,6 +105,8 @@ void CMainFrame::OnTrayNotify(UINT iconId, UINT mouseMessage) {
   m_pTrayMenu = menu;
   POINT cursor = {};
   ::GetCursorPos(&cursor);
+  // The frame shows nowhere: what the tray menu opens centres on the monitor of the tray.
+  SetOpenedFrom(RECT{cursor.x, cursor.y, cursor.x + 1, cursor.y + 1});
   menu->ShowMenu(cursor);
 }
 
