@@ -325,17 +325,29 @@ inline bool ReportsWindows10(DWORD& major, DWORD& minor, DWORD& build) {
   return true;
 }
 
+// A right click at a point of the window's client area, as the mouse sends it.
+inline void RightClickAt(HWND window, LPARAM at) {
+  ::SendMessageW(window, WM_MOUSEMOVE, 0, at);
+  ::SendMessageW(window, WM_RBUTTONDOWN, MK_RBUTTON, at);
+  ::SendMessageW(window, WM_RBUTTONUP, 0, at);
+}
+
 // Right-clicks the panel of the calendar window and clicks the entry of the menu that opens; false
 // when the panel or the entry did not come within the bound.
 inline bool ChooseFromPanelMenu(CDesktopCalendar* calendar, const wchar_t* panelName, const wchar_t* id) {
   KivLib::CControlUI* panel = calendar ? calendar->GetControlByName(panelName) : nullptr;
   if (!panel) return false;
-  const HWND window = calendar->GetHWND();
-  const LPARAM at = Centre(panel->GetRect());
-  ::SendMessageW(window, WM_MOUSEMOVE, 0, at);
-  ::SendMessageW(window, WM_RBUTTONDOWN, MK_RBUTTON, at);
-  ::SendMessageW(window, WM_RBUTTONUP, 0, at);
+  RightClickAt(calendar->GetHWND(), Centre(panel->GetRect()));
   return PumpMessagesUntil(kivtest::kEventWaitMs, [id] { return ClickMenuEntry(ShownMenu(), id); });
+}
+
+// This thread's shown menu once it has laid out its entries, else null.
+inline KivLib::CMenuWndUI* LaidOutShownMenu() {
+  KivLib::CMenuWndUI* menu = ShownMenu();
+  KivLib::CListUI* list = menu ? menu->GetMenuHookList() : nullptr;
+  if (!list || list->GetItemCount() == 0) return nullptr;
+  const RECT first = list->GetItemAt(0)->GetRect();
+  return first.bottom > first.top ? menu : nullptr;
 }
 
 // Whether the calendar window lies inside the desktop whose top-level window is given.
@@ -419,6 +431,16 @@ inline bool PumpUntilQuit(DWORD timeoutMs = kivtest::kEventWaitMs) {
   return PumpMessagesUntil(
              timeoutMs, [] { return false; }, &code) &&
          code == 0;
+}
+
+// Ends a frame that a test started as the program runs it: its calendar window goes first, then
+// the frame closes and its WM_QUIT is taken.
+inline void EndStartedFrame(CMainFrame& frame) {
+  if (!frame.IsWindow()) return;
+  if (frame.m_pCalendar && frame.m_pCalendar->IsWindow()) ::DestroyWindow(frame.m_pCalendar->GetHWND());
+  frame.m_pCalendar = nullptr;
+  frame.Close();
+  PumpUntilQuit();
 }
 
 // A second start of the program, as its start-up signals the running one from a process of its

@@ -72,6 +72,34 @@ class ShippedCalendarFolder {
   bool laid_ = false;
 };
 
+// What a test that runs the program as shipped changes for the whole test program (the main
+// window, the program's instance and resource folder, the pointer's place), put back when the
+// holder goes, so that the tests after it find them as they were. A fixture keeps it as its first
+// member: it goes after everything the fixture made.
+class CProgramWideState {
+ public:
+  CProgramWideState()
+      : instance_(KivLib::CResourceManager::m_hInstance),
+        resources_(KivLib::CResourceManager::GetApplicationResourcePath()),
+        main_(KivLib::CResourceManager::GetMainWindow()) {
+    ::GetCursorPos(&cursor_);
+  }
+  ~CProgramWideState() {
+    KivLib::CResourceManager::SetMainWindow(main_);
+    KivLib::CResourceManager::m_hInstance = instance_;
+    KivLib::CResourceManager::SetApplicationResourcePath(resources_);
+    ::SetCursorPos(cursor_.x, cursor_.y);
+  }
+  CProgramWideState(const CProgramWideState&) = delete;
+  CProgramWideState& operator=(const CProgramWideState&) = delete;
+
+ private:
+  HINSTANCE instance_;
+  KivLib::CKivString resources_;
+  KivLib::CKivWnd* main_;
+  POINT cursor_ = {};
+};
+
 // The program's resource\ folder with the frame's layouts and the library's box, and the shipped
 // config.ini (zorder=2) and calendar.ini where the frame reads them. The only change: the tests'
 // Wine prefix gets no Run value. Empty when laid, else what went wrong.
@@ -86,6 +114,17 @@ inline std::string LayShippedSettings() {
   if (!kivtest::WriteBytes(GetConfigFilePath().GetData(), config)) return "config.ini could not be written";
   if (!kivtest::WriteBytes(GetCalendarIniPath().GetData(), kivtest::ReadBytes(data + L"calendar.ini")))
     return "calendar.ini could not be written";
+  return "";
+}
+
+// config.ini, laid by LayShippedSettings, names the display mode the program starts in. Empty when
+// written, else what went wrong.
+inline std::string StartInMode(int mode) {
+  std::string config = kivtest::ReadBytes(GetConfigFilePath().GetData());
+  const size_t zorder = config.find("zorder=");
+  if (zorder == std::string::npos) return "config.ini names no display mode";
+  config.replace(zorder, 8, "zorder=" + std::to_string(mode));
+  if (!kivtest::WriteBytes(GetConfigFilePath().GetData(), config)) return "config.ini could not be written";
   return "";
 }
 
