@@ -43,6 +43,7 @@ using quillmeretest::Centre;
 using quillmeretest::ClickAt;
 using quillmeretest::ClickMenuEntry;
 using quillmeretest::CommandFromPool;
+using quillmeretest::LaidOutShownMenu;
 using quillmeretest::ReachesControls;
 using quillmeretest::ShownMenu;
 using quillmeretest::ShownThreadWindow;
@@ -219,14 +220,6 @@ class EmbeddedEndings : public quillmeretest::FrameTest, public testing::WithPar
     ::SendMessageW(hwnd_, WM_RBUTTONUP, 0, at);
     return true;
   }
-  // The shown menu once it has laid out its entries.
-  static CMenuWndUI* LaidOutMenu() {
-    CMenuWndUI* menu = ShownMenu();
-    KivLib::CListUI* list = menu ? menu->GetMenuHookList() : nullptr;
-    if (!list || list->GetItemCount() == 0) return nullptr;
-    const RECT first = list->GetItemAt(0)->GetRect();
-    return first.bottom > first.top ? menu : nullptr;
-  }
 
   // The steps that open what the row opens; opened_ is its window.
   std::vector<Step> OpenSteps() {
@@ -234,7 +227,7 @@ class EmbeddedEndings : public quillmeretest::FrameTest, public testing::WithPar
     const wchar_t* const panel = shown_ == CALENDAR_MENU ? L"CALENDAR_FRAME_PANEL" : L"CLOCK_FRAME_PANEL";
     if (IsMenu(shown_) || IsDialog(shown_)) {
       steps.push_back({"open: a right click on the panel", [this, panel] { return RightClick(panel); }});
-      steps.push_back({"open: the menu laid out", [] { return LaidOutMenu() != nullptr; }});
+      steps.push_back({"open: the menu laid out", [] { return LaidOutShownMenu() != nullptr; }});
     }
     if (IsDialog(shown_)) {
       const wchar_t* const entry = shown_ == TIMEZONE_DIALOG ? L"11401"
@@ -242,7 +235,7 @@ class EmbeddedEndings : public quillmeretest::FrameTest, public testing::WithPar
                                                              : L"11001";
       // 切换时区... runs the dialog's loop inside the click.
       steps.push_back(HandingOn("open: the menu's entry clicked",
-                                [entry] { return ClickMenuEntry(LaidOutMenu(), entry); }));
+                                [entry] { return ClickMenuEntry(LaidOutShownMenu(), entry); }));
     }
     if (shown_ == YEAR_POPUP || shown_ == MONTH_POPUP) {
       const wchar_t* const opener = shown_ == YEAR_POPUP ? L"CALENDAR_PANEL_YEAR" : L"CALENDAR_PANEL_MONTH";

@@ -89,10 +89,6 @@ void PrintTo(const tagPLACEROW& row, std::ostream* out) { *out << RowText(row); 
 class MonitorPlaces : public testing::TestWithParam<tagPLACEROW> {
  protected:
   void SetUp() override {
-    previousInstance_ = KivLib::CResourceManager::m_hInstance;
-    previousResources_ = KivLib::CResourceManager::GetApplicationResourcePath();
-    previousMain_ = KivLib::CResourceManager::GetMainWindow();
-    ::GetCursorPos(&cursorBefore_);
     const tagPLACEROW& row = GetParam();
     // The row's monitor must be there, or the row would pass on another display.
     const std::vector<tagMONITOR> system = quillmeretest::SystemMonitors();
@@ -125,12 +121,7 @@ class MonitorPlaces : public testing::TestWithParam<tagPLACEROW> {
 
   void TearDown() override {
     const KivLib::CKivString config = GetConfigFilePath();
-    if (frame_ && frame_->IsWindow()) {
-      if (Calendar() && Calendar()->IsWindow()) ::DestroyWindow(Calendar()->GetHWND());
-      frame_->m_pCalendar = nullptr;
-      frame_->Close();
-      quillmeretest::PumpUntilQuit();
-    }
+    if (frame_) quillmeretest::EndStartedFrame(*frame_);
     frame_.reset();
     CMainFrame::SetFrameSeams(nullptr);
     desktop_.reset();
@@ -138,11 +129,6 @@ class MonitorPlaces : public testing::TestWithParam<tagPLACEROW> {
     SetNtVersionNumbersSource(nullptr);
     ::DeleteFileW(GetCalendarIniPath());
     ::DeleteFileW(config);
-    KivLib::CResourceManager::SetMainWindow(previousMain_);
-    KivLib::CResourceManager::m_hInstance = previousInstance_;
-    KivLib::CResourceManager::SetApplicationResourcePath(previousResources_);
-    // The tests after these find the pointer where it was, not over the place of their windows.
-    ::SetCursorPos(cursorBefore_.x, cursorBefore_.y);
   }
 
   // The fake shell's options: its desktop spans the virtual screen, or starts left of it.
@@ -171,11 +157,7 @@ class MonitorPlaces : public testing::TestWithParam<tagPLACEROW> {
   }
 
   void StartIn(int mode) {
-    std::string config = kivtest::ReadBytes(GetConfigFilePath().GetData());
-    const size_t zorder = config.find("zorder=");
-    ASSERT_NE(std::string::npos, zorder);
-    config.replace(zorder, 8, "zorder=" + std::to_string(mode));
-    ASSERT_TRUE(kivtest::WriteBytes(GetConfigFilePath().GetData(), config));
+    ASSERT_EQ("", quillmeretest::StartInMode(mode));
     Start();
   }
 
@@ -264,14 +246,12 @@ class MonitorPlaces : public testing::TestWithParam<tagPLACEROW> {
     })) << "the frame did not answer the new shell";
   }
 
+  // The tests after these find the pointer where it was, not over the place of their windows.
+  quillmeretest::CProgramWideState programWide_;
   std::unique_ptr<quillmeretest::CRecordingFrame> frame_;
   std::unique_ptr<ForeignDesktop> desktop_;
   quillmeretest::ShippedCalendarFolder calendarFiles_;
   RECT work_ = {};
-  POINT cursorBefore_ = {};
-  HINSTANCE previousInstance_ = nullptr;
-  KivLib::CKivString previousResources_;
-  KivLib::CKivWnd* previousMain_ = nullptr;
 };
 
 TEST_P(MonitorPlaces, TheCalendarStaysWhereTheUserDraggedIt) {
