@@ -13,6 +13,7 @@
 #include "kivlib/window/KivAniWnd.h"
 #include "quillmere/FrameTestSupport.h"
 #include "quillmere/MessagePump.h"
+#include "quillmere/ShippedProgram.h"
 #include "quillmere/SkinTestSupport.h"
 #include "support/ForeignDesktop.h"
 
@@ -82,9 +83,11 @@ TEST_F(MonthView, JuneOf2017FillsTheGridAsTheFixturesSay) {
   EXPECT_EQ(L"@Numbers:0 @Numbers:6 ", Digits({L"CAL_MONTH_10", L"CAL_MONTH_0"}));
   // Weekends, the 5th and 21st (solar terms) are holidays; the 19th is today and also selected.
   const std::vector<int> holidays = {3, 4, 5, 10, 11, 17, 18, 21, 24, 25};
-  const std::vector<std::wstring> lunar =
-      LunarReferencesFromDump(std::wstring(KivLib::CResourceManager::GetInstancePath()) +
-                              std::wstring(L"fixtures\\calendar-dump-2017-05-28-2017-07-08.txt"));
+  // Beside the test program, whichever tests ran before: the library's instance path is empty
+  // until one of them names the program's module.
+  const std::vector<std::wstring> lunar = LunarReferencesFromDump(
+      (quillmeretest::TestProgramFolder() / L"fixtures" / L"calendar-dump-2017-05-28-2017-07-08.txt")
+          .wstring());
   ASSERT_EQ(42u, lunar.size());
   for (int m = 0; m < 42; ++m) {
     CControlUI* cell = Cell(m / 7 + 1, m % 7 + 1);

@@ -315,8 +315,7 @@ TEST_F(CalendarLayouts, PopUpsHoldTheButtonsTheMonthViewReads) {
 }
 
 TEST(CalendarProgram, IconGroup108HoldsThreeSizes) {
-  const std::wstring program =
-      std::wstring(CResourceManager::GetInstancePath()) + L"..\\quillmere\\Quillmere.exe";
+  const std::wstring program = quillmeretest::BuiltProgramFolder() + L"Quillmere.exe";
   HMODULE module =
       ::LoadLibraryExW(program.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
   ASSERT_NE(nullptr, module);
