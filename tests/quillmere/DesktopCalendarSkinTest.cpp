@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <initializer_list>
 #include <map>
 #include <string>
@@ -8,6 +7,7 @@
 
 #include "kivlib/window/KivBitmap.h"
 #include "quillmere/BuiltProgram.h"
+#include "quillmere/ShippedProgram.h"
 #include "quillmere/SkinTestSupport.h"
 
 namespace {
@@ -159,23 +159,6 @@ class ShippedSkins : public testing::Test {
     ::DestroyWindow(window->GetHWND());
     quillmeretest::PumpPending();
   }
-  // Part name to text, from a folder's images.manifest.
-  static std::map<std::wstring, std::wstring> Manifest(const std::wstring& folder) {
-    std::ifstream in(
-        (quillmeretest::BuiltProgramFolder() + L"calendar\\" + folder + L"images.manifest").c_str(),
-        std::ios::binary);
-    std::map<std::wstring, std::wstring> texts;
-    std::string line;
-    while (std::getline(in, line)) {
-      const size_t tab = line.find('\t');
-      if (tab == std::string::npos) continue;
-      wchar_t wide[2][128] = {};
-      ::MultiByteToWideChar(CP_UTF8, 0, line.substr(0, tab).c_str(), -1, wide[0], 127);
-      ::MultiByteToWideChar(CP_UTF8, 0, line.substr(tab + 1).c_str(), -1, wide[1], 127);
-      texts[L"@" + std::wstring(wide[0])] = wide[1];
-    }
-    return texts;
-  }
   std::wstring Image(const wchar_t* outer, const wchar_t* name, int nth = 0) {
     CControlUI* parent = window->GetControlByName(outer);
     KivLib::CPanelUI* panel =
@@ -193,7 +176,7 @@ class ShippedSkins : public testing::Test {
 TEST_F(ShippedSkins, MonthAndClockOfTheShippedDefaultSkin) {
   ASSERT_TRUE(window->ApplySkin(L"default"));
   EXPECT_EQ(228, window->GetPaintManager()->GetBackAlpha());
-  const std::map<std::wstring, std::wstring> month = Manifest(L"calendar\\");
+  const std::map<std::wstring, std::wstring> month = quillmeretest::ShippedImageTexts(L"calendar\\");
   // The 19th, 21st and 24th of June 2017: third row's Monday, Wednesday and Saturday.
   EXPECT_EQ(L"廿五", month.at(Image(L"week_panel_4", L"date_text", 1)));
   EXPECT_EQ(L"夏至", month.at(Image(L"week_panel_4", L"date_text", 3)));
@@ -201,7 +184,8 @@ TEST_F(ShippedSkins, MonthAndClockOfTheShippedDefaultSkin) {
   CControlUI* today = window->GetControlByName(L"week_days_4")->GetControlByName(L"day_2");
   EXPECT_STREQ(L"20170619", today->GetUserData());
   EXPECT_STREQ(L"today", today->GetStyleName());
-  const std::map<std::wstring, std::wstring> clockTexts = Manifest(L"clock\\default\\");
+  const std::map<std::wstring, std::wstring> clockTexts =
+      quillmeretest::ShippedImageTexts(L"clock\\default\\");
   CControlUI* lunarDay = window->GetControlByName(L"HEADER_PANEL_LUNAR_DAY");
   ASSERT_NE(nullptr, lunarDay);
   EXPECT_EQ(L"廿", clockTexts.at(lunarDay->GetControlByName(L"DAY_10")->GetBkImage()));

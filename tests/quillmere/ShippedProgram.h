@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <string>
 
 #include "core/ResourceTestSupport.h"
@@ -99,6 +101,25 @@ class CProgramWideState {
   KivLib::CKivWnd* main_;
   POINT cursor_ = {};
 };
+
+// What each image part of a shipped skin folder shows, read from the manifest the build writes
+// beside the folder's images: "@list:part" to its text. The folder lies below calendar\ and ends
+// in a backslash.
+inline std::map<std::wstring, std::wstring> ShippedImageTexts(const std::wstring& folder) {
+  std::ifstream in((BuiltProgramFolder() + L"calendar\\" + folder + L"images.manifest").c_str(),
+                   std::ios::binary);
+  std::map<std::wstring, std::wstring> texts;
+  std::string line;
+  while (std::getline(in, line)) {
+    const size_t tab = line.find('\t');
+    if (tab == std::string::npos) continue;
+    wchar_t wide[2][128] = {};
+    ::MultiByteToWideChar(CP_UTF8, 0, line.substr(0, tab).c_str(), -1, wide[0], 127);
+    ::MultiByteToWideChar(CP_UTF8, 0, line.substr(tab + 1).c_str(), -1, wide[1], 127);
+    texts[L"@" + std::wstring(wide[0])] = wide[1];
+  }
+  return texts;
+}
 
 // The program's resource\ folder with the frame's layouts and the library's box, and the shipped
 // config.ini (zorder=2) and calendar.ini where the frame reads them. The only change: the tests'
