@@ -54,6 +54,9 @@ CCalendarFrameManager::CCalendarFrameManager(CDesktopCalendar* owner)
       m_wYear(0),
       m_wMonth(0),
       m_wDay(0),
+      m_wTodayYear(0),
+      m_wTodayMonth(0),
+      m_wTodayDay(0),
       m_pYearDigits(),
       m_pMonthDigits(),
       m_pDatePanel(nullptr),
@@ -112,7 +115,7 @@ bool CCalendarFrameManager::LoadConfig(CIniFile* config) {
 
   m_nZoneOffset = GetSystemZoneOffset();
   const SYSTEMTIME today = GetZoneTime(m_nZoneOffset);
-  ShowMonth(today.wYear, today.wMonth, today.wDay);
+  ShowMonthMarking(today.wYear, today.wMonth, today.wDay, today);
   return true;
 }
 
@@ -132,9 +135,16 @@ CControlUI* CCalendarFrameManager::LoadDigitPanel(CIniFile* config, const wchar_
 }
 
 void CCalendarFrameManager::ShowMonth(WORD year, WORD month, WORD day) {
+  ShowMonthMarking(year, month, day, GetZoneTime(m_nZoneOffset));
+}
+
+void CCalendarFrameManager::ShowMonthMarking(WORD year, WORD month, WORD day, const SYSTEMTIME& today) {
   m_wYear = year;
   m_wMonth = month;
   m_wDay = day;
+  m_wTodayYear = today.wYear;
+  m_wTodayMonth = today.wMonth;
+  m_wTodayDay = today.wDay;
   if (year <= 9999 && m_pYearPanel) SetDigitImages(m_pYearDigits, 4, m_strYearImages, year);
   if (month >= 1 && month <= 12 && m_pMonthPanel) SetDigitImages(m_pMonthDigits, 2, m_strMonthImages, month);
   FillMonthGrid(year, month, day);
@@ -168,8 +178,19 @@ bool CCalendarFrameManager::IsHoliday(WORD year, WORD month, WORD day) {
   return lunarMonth == 1 && lunarDay == 1;
 }
 
-void CCalendarFrameManager::FillMonthGrid(WORD year, WORD month, WORD day) {
+bool CCalendarFrameManager::FollowToday() {
+  // Worked out afresh from the zone time, never counted on from the day before: the clock may
+  // have been set back, or the machine may have slept for days.
   const SYSTEMTIME today = GetZoneTime(m_nZoneOffset);
+  if (today.wYear == m_wTodayYear && today.wMonth == m_wTodayMonth && today.wDay == m_wTodayDay) return false;
+  if (m_wYear == m_wTodayYear && m_wMonth == m_wTodayMonth)
+    ShowMonthMarking(today.wYear, today.wMonth, today.wDay, today);
+  else
+    ShowMonthMarking(m_wYear, m_wMonth, m_wDay, today);
+  return true;
+}
+
+void CCalendarFrameManager::FillMonthGrid(WORD year, WORD month, WORD day) {
   const WORD monthDays = CCalendarUI::GetMonthDays(year, month);
   const WORD selected = day < monthDays ? day : monthDays;
   SYSTEMTIME first = {};
@@ -188,7 +209,7 @@ void CCalendarFrameManager::FillMonthGrid(WORD year, WORD month, WORD day) {
     const wchar_t* style = m_strNormalStyle;
     if (date.wMonth != month)
       style = m_strOutDayStyle;
-    else if (date.wYear == today.wYear && date.wMonth == today.wMonth && date.wDay == today.wDay)
+    else if (date.wYear == m_wTodayYear && date.wMonth == m_wTodayMonth && date.wDay == m_wTodayDay)
       style = m_strTodayStyle;
     else if (date.wDay == selected)
       style = m_strSelectStyle;

@@ -14,6 +14,10 @@ class CCalendarFrameManager final : public CBaseFrameManager {
   bool LoadConfig(CIniFile* config) override;
 
   void ShowMonth(WORD year, WORD month, WORD day);
+  // Moves the today mark to the day of the view's zone once that is no longer the day it marks. A
+  // view that showed the month of the day it marked shows the new day's month; a month the user
+  // picked stays. Nothing, and no repaint, while the day is the same. True when the day moved.
+  bool FollowToday();
   bool OnYearPopupNotify(void* notify);
   bool OnMonthPopupNotify(void* notify);
 
@@ -37,6 +41,8 @@ class CCalendarFrameManager final : public CBaseFrameManager {
                                      const wchar_t* const (*keys)[2], int count, KivLib::CControlUI** digits,
                                      KivLib::CKivString& images,
                                      bool (CCalendarFrameManager::*onPopup)(void*));
+  // ShowMonth with today's date already taken, so that the day marked is the day compared.
+  void ShowMonthMarking(WORD year, WORD month, WORD day, const SYSTEMTIME& today);
   void FillMonthGrid(WORD year, WORD month, WORD day);
   void FillLunarLine();
   // Row r (0 to 5) of a grid, found by its name format in the frame panel; null when missing.
@@ -51,6 +57,10 @@ class CCalendarFrameManager final : public CBaseFrameManager {
   WORD m_wYear;
   WORD m_wMonth;
   WORD m_wDay;
+  // The date the grid marks as today, in the view's zone.
+  WORD m_wTodayYear;
+  WORD m_wTodayMonth;
+  WORD m_wTodayDay;
   KivLib::CControlUI* m_pYearDigits[4];   // units, tens, hundreds, thousands
   KivLib::CControlUI* m_pMonthDigits[2];  // units, tens
   KivLib::CControlUI* m_pDatePanel;

@@ -133,8 +133,8 @@ class CDesktopCalendar : public CDesktopWindow {
   CRUZEdorCreater* m_pCreater;
 
  private:
-  // The managers' side of the window, with the skins: the clock's tick, a notification for the
-  // month view, and deleting both managers (clock first).
+  // The managers' side of the window, with the skins: the clock's tick (the month view's too), a
+  // notification for the month view, and deleting both managers (clock first).
   void TickClock();
   void PassToCalendarManager(KivLib::tagUINOTIFY& notify);
   void DeleteFrameManagers();

@@ -224,8 +224,8 @@ TEST_F(ShippedSkins, AClockTickRepaintsWhatChangedExactlyAsAFullRepaintWould) {
     ASSERT_TRUE(manager->Invalidate());
     const std::vector<DWORD> before = picture();
     FixedFrameTime::Now() = quillmeretest::Utc(2017, 6, 19, 6, 6, 0, 800);
-    BOOL handled = TRUE;
-    window->m_pClockManager->ClockTick(WM_TIMER, TIMER_CLOCK, 0, handled);
+    // The window's timer, as the system delivers it: the month view looks at its day too.
+    ::SendMessageW(window->GetHWND(), WM_TIMER, TIMER_CLOCK, 0);
     const RECT expected =
         window->m_pClockManager->IsSecondShown()
             ? joined({rectOf(minute, L"MINUTE_0"), rectOf(second, L"SECOND_10"), rectOf(second, L"SECOND_0")})
@@ -238,7 +238,7 @@ TEST_F(ShippedSkins, AClockTickRepaintsWhatChangedExactlyAsAFullRepaintWould) {
     const RECT marker = {0, 0, 1, 1};
     ASSERT_TRUE(manager->Invalidate(marker));
     FixedFrameTime::Now().wMilliseconds = 900;
-    window->m_pClockManager->ClockTick(WM_TIMER, TIMER_CLOCK, 0, handled);
+    ::SendMessageW(window->GetHWND(), WM_TIMER, TIMER_CLOCK, 0);
     const RECT untouched = manager->GetInvalidateRect();
     EXPECT_TRUE(::EqualRect(&marker, &untouched)) << kivtest::Narrow(skin);
     // Every pixel around the repainted area, composed with the cached back layer, is what a

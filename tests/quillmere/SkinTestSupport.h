@@ -21,17 +21,21 @@
 namespace quillmeretest {
 
 // The managers' clock while it lives: "now" and the zone's bias are the test's, and SetTimer
-// calls are recorded instead of made.
+// calls are recorded instead of made, unless the test lets the timers run.
 class FixedFrameTime {
  public:
   explicit FixedFrameTime(const SYSTEMTIME& utc, LONG bias = -480) {
     Now() = utc;
     Bias() = bias;
     Timers().clear();
+    RunsTimers() = false;
     const tagFRAMETIMEFUNCTIONS functions = {GetNow, GetZone, RecordTimer};
     SetFrameTimeFunctions(&functions);
   }
-  ~FixedFrameTime() { SetFrameTimeFunctions(nullptr); }
+  ~FixedFrameTime() {
+    SetFrameTimeFunctions(nullptr);
+    RunsTimers() = false;
+  }
   FixedFrameTime(const FixedFrameTime&) = delete;
   FixedFrameTime& operator=(const FixedFrameTime&) = delete;
 
@@ -47,6 +51,11 @@ class FixedFrameTime {
     static std::vector<std::pair<UINT_PTR, UINT>> timers;
     return timers;
   }
+  // Set: the timers recorded also run, at the period asked for, as the program's do.
+  static bool& RunsTimers() {
+    static bool runs = false;
+    return runs;
+  }
 
  private:
   static void WINAPI GetNow(SYSTEMTIME* utc) { *utc = Now(); }
@@ -56,9 +65,9 @@ class FixedFrameTime {
     zone->Bias = Bias();
     return TIME_ZONE_ID_UNKNOWN;
   }
-  static UINT_PTR WINAPI RecordTimer(HWND, UINT_PTR id, UINT elapse, TIMERPROC) {
+  static UINT_PTR WINAPI RecordTimer(HWND window, UINT_PTR id, UINT elapse, TIMERPROC proc) {
     Timers().push_back({id, elapse});
-    return id;
+    return RunsTimers() ? ::SetTimer(window, id, elapse, proc) : id;
   }
 };
 

@@ -1,0 +1,355 @@
+// The month view marks the day the clock header shows from the first tick after midnight. The
+// program runs from its shipped files in each shipped skin, in normal mode and embedded in a fake
+// shell's desktop. "Now" and the system's zone are the test's; the clock's timer is the window's
+// own. A month the user picked in the pop-up stays across midnight.
+#include <gtest/gtest.h>
+
+#include <cwchar>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/ResourceTestSupport.h"
+#include "kivlib/control/ControlUI.h"
+#include "kivlib/control/PanelUI.h"
+#include "kivlib/core/ResourceManager.h"
+#include "quillmere/FrameTestSupport.h"
+#include "quillmere/MessagePump.h"
+#include "quillmere/PlatformProbes.h"
+#include "quillmere/ShippedProgram.h"
+#include "quillmere/SkinTestSupport.h"
+#include "support/ForeignDesktop.h"
+
+namespace month_follows_day {
+
+using KivLib::CControlUI;
+using quillmeretest::Centre;
+using quillmeretest::ClickAt;
+using quillmeretest::FixedFrameTime;
+using quillmeretest::PumpMessagesUntil;
+using quillmeretest::Utc;
+
+// The system's zone of most rows: UTC+8.
+constexpr LONG kChina = -480;
+
+struct tagRUN {
+  const char* name;
+  const wchar_t* skin;
+  int zorder;
+};
+
+// The part number of the image reference "@list:part" a control shows, as a decimal digit.
+wchar_t DigitOf(CControlUI* control) {
+  const wchar_t* image = control ? control->GetBkImage() : nullptr;
+  const wchar_t* colon = image ? std::wcsrchr(image, L':') : nullptr;
+  return colon && colon[1] >= L'0' && colon[1] <= L'9' && !colon[2] ? colon[1] : L'?';
+}
+
+// The digits the named controls of a panel show, in order.
+std::wstring DigitsIn(CControlUI* root, const wchar_t* panelName, std::vector<const wchar_t*> names) {
+  CControlUI* panel = root ? root->GetControlByName(panelName) : nullptr;
+  std::wstring digits;
+  for (const wchar_t* name : names) digits += DigitOf(panel ? panel->GetControlByName(name) : nullptr);
+  return digits;
+}
+
+BOOL CALLBACK NoteWindow(HWND window, LPARAM found) {
+  reinterpret_cast<std::vector<HWND>*>(found)->push_back(window);
+  return TRUE;
+}
+
+// The system tells its top-level windows of a change: here those of this thread, the program's.
+void TellTopLevelWindows(UINT message, WPARAM wParam, LPARAM lParam) {
+  std::vector<HWND> windows;
+  ::EnumThreadWindows(::GetCurrentThreadId(), NoteWindow, reinterpret_cast<LPARAM>(&windows));
+  for (HWND window : windows)
+    if (::IsWindow(window)) ::SendMessageW(window, message, wParam, lParam);
+}
+
+// How the day moves under the calendar.
+enum Jump {
+  BY_TICK,        // nothing tells the program: its clock's next tick finds the new time
+  BY_TIMECHANGE,  // the system's time, date or zone set: WM_TIMECHANGE
+  BY_REGIONAL,    // the regional settings changed: WM_SETTINGCHANGE with "intl"
+  BY_RESUME,      // the machine woke from sleep: WM_POWERBROADCAST
+};
+
+class MonthFollowsDay : public quillmeretest::FrameTest, public testing::WithParamInterface<tagRUN> {
+ protected:
+  MonthFollowsDay() : clock_(Utc(2017, 6, 19, 6, 5, 0, 300)) {}
+
+  void SetUp() override {
+    FrameTest::SetUp();
+    ASSERT_TRUE(calendarFiles_.Laid());
+    ASSERT_EQ("", quillmeretest::LayShippedSettings());
+    std::string config = kivtest::ReadBytes(GetConfigFilePath().GetData());
+    config.replace(config.find("zorder=2"), 8, "zorder=" + std::to_string(GetParam().zorder));
+    ASSERT_TRUE(kivtest::WriteBytes(GetConfigFilePath().GetData(), config));
+    std::string ini = kivtest::ReadBytes(GetCalendarIniPath().GetData());
+    const size_t skin = ini.find("skin=default");
+    ASSERT_NE(std::string::npos, skin) << ini;
+    ini.replace(skin, 12, "skin=" + kivtest::Narrow(GetParam().skin));
+    ASSERT_TRUE(kivtest::WriteBytes(GetCalendarIniPath().GetData(), ini));
+    SetSystemVersionSource(quillmeretest::ReportsWindows8);
+    if (GetParam().zorder == DISPLAYMODE_EMBEDDED) {
+      desktop_ = std::make_unique<kivtest::ForeignDesktop>();
+      ASSERT_NE(nullptr, desktop_->Window("listview")) << "the fake shell made no desktop";
+    }
+    previousMain_ = KivLib::CResourceManager::GetMainWindow();
+    KivLib::CResourceManager::SetMainWindow(&frame_);
+    FixedFrameTime::RunsTimers() = true;
+    ASSERT_NE(nullptr, Create());
+    ::KillTimer(frame_.GetHWND(), TIMER_CHECKCOMPANION);
+    ASSERT_TRUE(PumpMessagesUntil(kivtest::kEventWaitMs, [this] {
+      return Calendar() && Calendar()->IsWindow() && Calendar()->IsVisible() &&
+             Calendar()->m_pCalendarManager;
+    }));
+    ASSERT_EQ(std::wstring(GetParam().skin), std::wstring(Calendar()->m_strSkinName));
+    if (GetParam().zorder == DISPLAYMODE_EMBEDDED) {
+      ASSERT_EQ(desktop_->Window("listview"), ::GetAncestor(Calendar()->GetHWND(), GA_PARENT));
+    }
+  }
+  void TearDown() override {
+    const KivLib::CKivString config = GetConfigFilePath();
+    FrameTest::TearDown();
+    desktop_.reset();
+    SetSystemVersionSource(nullptr);
+    KivLib::CResourceManager::SetMainWindow(previousMain_);
+    ::DeleteFileW(config);
+  }
+
+  CDesktopCalendar* Calendar() const { return frame_.m_pCalendar; }
+  CControlUI* Find(const wchar_t* name) const { return Calendar()->GetControlByName(name); }
+
+  // The day the clock header shows, as "yyyymmdd".
+  std::wstring HeaderDay() const {
+    CControlUI* date = Find(L"HEADER_PANEL_DATE");
+    return DigitsIn(date, L"HEADER_PANEL_YEAR", {L"YEAR_1000", L"YEAR_100", L"YEAR_10", L"YEAR_0"}) +
+           DigitsIn(date, L"HEADER_PANEL_MONTH", {L"MONTH_10", L"MONTH_0"}) +
+           DigitsIn(date, L"HEADER_PANEL_DAY", {L"DAY_10", L"DAY_0"});
+  }
+  // The month the month view shows by its digits, as "yyyymm".
+  std::wstring ShownMonth() const {
+    CControlUI* view = Find(L"CALENDAR_FRAME_PANEL");
+    return DigitsIn(view, L"CALENDAR_PANEL_YEAR",
+                    {L"CAL_YEAR_1000", L"CAL_YEAR_100", L"CAL_YEAR_10", L"CAL_YEAR_0"}) +
+           DigitsIn(view, L"CALENDAR_PANEL_MONTH", {L"CAL_MONTH_10", L"CAL_MONTH_0"});
+  }
+  // Day cell c (1 to 7) of week row r (1 to 6) of the grid, and the lunar label under it.
+  CControlUI* Cell(int r, int c) const {
+    CControlUI* row = Find((L"week_days_" + std::to_wstring(r)).c_str());
+    return row ? row->GetControlByName((L"day_" + std::to_wstring(c)).c_str()) : nullptr;
+  }
+  CControlUI* LunarLabel(int r, int c) const {
+    CControlUI* row = Find((L"week_panel_" + std::to_wstring(r)).c_str());
+    CControlUI* cell = row ? row->GetControlByName((L"day_" + std::to_wstring(c)).c_str()) : nullptr;
+    return cell ? cell->GetControlByName(L"date_text") : nullptr;
+  }
+  // The dates of the grid's cells in the today style, and the lunar text under the first.
+  std::vector<std::wstring> MarkedToday(std::wstring* lunar = nullptr) const {
+    std::vector<std::wstring> marked;
+    for (int r = 1; r <= 6; ++r)
+      for (int c = 1; c <= 7; ++c) {
+        CControlUI* cell = Cell(r, c);
+        const wchar_t* style = cell ? cell->GetStyleName() : nullptr;
+        if (!style || std::wcscmp(style, L"today") != 0) continue;
+        marked.push_back(cell->GetUserData() ? cell->GetUserData() : L"");
+        CControlUI* label = LunarLabel(r, c);
+        if (lunar && marked.size() == 1 && label && label->GetBkImage())
+          *lunar = quillmeretest::ShippedImageTexts(L"calendar\\")[label->GetBkImage()];
+      }
+    return marked;
+  }
+  // The lunar year's stem and branch the header shows.
+  std::wstring LunarYear() const {
+    std::map<std::wstring, std::wstring> texts =
+        quillmeretest::ShippedImageTexts(std::wstring(L"clock\\") + GetParam().skin + L"\\");
+    std::wstring text;
+    for (const wchar_t* name : {L"YEAR_TG", L"YEAR_DZ"}) {
+      CControlUI* part = Find(name);
+      text += part && part->GetBkImage() ? texts[part->GetBkImage()] : L"?";
+    }
+    return text;
+  }
+
+  // The calendar as it starts at the time: a skin shown anew reads today afresh.
+  void StartAt(const SYSTEMTIME& utc, LONG bias, const std::wstring& today) {
+    FixedFrameTime::Now() = utc;
+    FixedFrameTime::Bias() = bias;
+    ASSERT_TRUE(Calendar()->ApplySkin(GetParam().skin));
+    ASSERT_EQ(today, HeaderDay());
+    ASSERT_EQ(std::vector<std::wstring>{today}, MarkedToday());
+  }
+  // Runs this thread's messages until the calendar window's clock has ticked once more.
+  bool PumpUntilClockTick() {
+    const HWND calendar = Calendar()->GetHWND();
+    const DWORD start = ::GetTickCount();
+    while (::GetTickCount() - start < kivtest::kEventWaitMs) {
+      MSG msg;
+      while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        ::TranslateMessage(&msg);
+        ::DispatchMessageW(&msg);
+        if (msg.message == WM_TIMER && msg.hwnd == calendar && msg.wParam == TIMER_CLOCK) return true;
+      }
+      ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+    }
+    return false;
+  }
+  // The user clicks a panel of the month view, and in the pop-up it opens the button at index.
+  void PickFromPopup(const wchar_t* panelName, const wchar_t* popupPanel, int index) {
+    CControlUI* panel = Find(panelName);
+    ASSERT_NE(nullptr, panel);
+    ASSERT_TRUE(ClickAt(Calendar()->GetHWND(), Centre(panel->GetRect())))
+        << "the click would drag the window";
+    KivLib::CKivWnd* popup = panel->GetPopupWindow();
+    ASSERT_NE(nullptr, popup);
+    CControlUI* button = nullptr;
+    ASSERT_TRUE(PumpMessagesUntil(kivtest::kEventWaitMs, [&] {
+      CControlUI* buttons = popup->FindControlFromNameMap(popupPanel);
+      auto* list = buttons ? static_cast<KivLib::CPanelUI*>(buttons->GetInterface(L"Panel")) : nullptr;
+      button = list ? list->GetControlAt(index, false) : nullptr;
+      return button && button->GetRect().bottom > button->GetRect().top;
+    }));
+    ASSERT_TRUE(ClickAt(popup->GetHWND(), Centre(button->GetRect())));
+    quillmeretest::DrainMessages();
+  }
+
+  FixedFrameTime clock_;
+  quillmeretest::ShippedCalendarFolder calendarFiles_;
+  std::unique_ptr<kivtest::ForeignDesktop> desktop_;
+  KivLib::CKivWnd* previousMain_ = nullptr;
+};
+
+TEST_P(MonthFollowsDay, TheGridMarksTheDayTheHeaderShows) {
+  const struct {
+    const char* what;
+    SYSTEMTIME before;
+    LONG biasBefore;
+    const wchar_t* dayBefore;
+    SYSTEMTIME after;
+    LONG biasAfter;
+    Jump jump;
+    const wchar_t* day;
+    const wchar_t* lunarYear;   // the header's stem and branch, when the row looks at them
+    const wchar_t* lunarToday;  // the lunar line under today, when the row looks at it
+  } rows[] = {
+      {"23:59:59 to 00:00:00 within a month", Utc(2017, 6, 19, 15, 59, 59, 600), kChina, L"20170619",
+       Utc(2017, 6, 19, 16, 0, 0, 100), kChina, BY_TICK, L"20170620", nullptr, L"廿六"},
+      {"the last day of a month to the first of the next", Utc(2017, 6, 30, 15, 59, 59, 600), kChina,
+       L"20170630", Utc(2017, 6, 30, 16, 0, 0, 100), kChina, BY_TICK, L"20170701", nullptr, L"初八"},
+      {"31 December to 1 January", Utc(2017, 12, 31, 15, 59, 59, 600), kChina, L"20171231",
+       Utc(2017, 12, 31, 16, 0, 0, 100), kChina, BY_TICK, L"20180101", L"丁酉", L"十五"},
+      {"the eve of the lunar new year to its first day", Utc(2018, 2, 15, 15, 59, 59, 600), kChina,
+       L"20180215", Utc(2018, 2, 15, 16, 0, 0, 100), kChina, BY_TICK, L"20180216", L"戊戌", L"正月"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    StartAt(row.before, row.biasBefore, row.dayBefore);
+    FixedFrameTime::Now() = row.after;
+    FixedFrameTime::Bias() = row.biasAfter;
+    switch (row.jump) {
+      case BY_TICK:
+        break;
+      case BY_TIMECHANGE:
+        TellTopLevelWindows(WM_TIMECHANGE, 0, 0);
+        break;
+      case BY_REGIONAL:
+        TellTopLevelWindows(WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>(L"intl"));
+        break;
+      case BY_RESUME:
+        TellTopLevelWindows(WM_POWERBROADCAST, PBT_APMRESUMEAUTOMATIC, 0);
+        break;
+    }
+    // A message moves the mark at once, before the clock's next tick.
+    if (row.jump != BY_TICK) {
+      EXPECT_EQ(std::vector<std::wstring>{row.day}, MarkedToday());
+      EXPECT_EQ(std::wstring(row.day).substr(0, 6), ShownMonth());
+    }
+    ASSERT_TRUE(PumpUntilClockTick());
+    std::wstring lunar;
+    EXPECT_EQ(row.day, HeaderDay());
+    EXPECT_EQ(std::vector<std::wstring>{row.day}, MarkedToday(&lunar));
+    EXPECT_EQ(std::wstring(row.day).substr(0, 6), ShownMonth());
+    if (row.lunarYear) {
+      EXPECT_EQ(row.lunarYear, LunarYear());
+    }
+    if (row.lunarToday) {
+      EXPECT_EQ(row.lunarToday, lunar);
+    }
+  }
+  // The new year shows in the year pop-up too: opened by a click, it marks the year on show.
+  StartAt(Utc(2017, 12, 31, 15, 59, 59, 600), kChina, L"20171231");
+  FixedFrameTime::Now() = Utc(2017, 12, 31, 16, 0, 0, 100);
+  ASSERT_TRUE(PumpUntilClockTick());
+  CControlUI* years = Find(L"CALENDAR_PANEL_YEAR");
+  ASSERT_NE(nullptr, years);
+  ASSERT_TRUE(ClickAt(Calendar()->GetHWND(), Centre(years->GetRect())));
+  KivLib::CKivWnd* popup = years->GetPopupWindow();
+  ASSERT_NE(nullptr, popup);
+  CControlUI* page = popup->FindControlFromNameMap(L"YEAR_PANEL");
+  auto* buttons = page ? static_cast<KivLib::CPanelUI*>(page->GetInterface(L"Panel")) : nullptr;
+  ASSERT_NE(nullptr, buttons);
+  std::vector<std::wstring> selected;
+  for (int i = 0; i < buttons->GetControlCount(); ++i) {
+    CControlUI* button = buttons->GetControlAt(i, false);
+    if (button->GetStyleName() && std::wcscmp(button->GetStyleName(), L"select") == 0)
+      selected.push_back(button->GetText());
+  }
+  EXPECT_EQ(std::vector<std::wstring>{L"2018"}, selected);
+  popup->Close(KivLib::UICLOSE_CANCEL);
+  quillmeretest::DrainMessages();
+}
+
+TEST_P(MonthFollowsDay, AMonthThePopupPickedStaysAcrossMidnight) {
+  const struct {
+    const char* what;
+    SYSTEMTIME before;
+    const wchar_t* dayBefore;
+    int picked;
+    SYSTEMTIME after;
+    const wchar_t* shown;
+    std::vector<std::wstring> marked;
+  } rows[] = {
+      {"a month without the new day",
+       Utc(2017, 6, 19, 15, 59, 59, 600),
+       L"20170619",
+       8,
+       Utc(2017, 6, 19, 16, 0, 0, 100),
+       L"201708",
+       {}},
+      {"the month the new day begins",
+       Utc(2017, 6, 30, 15, 59, 59, 600),
+       L"20170630",
+       7,
+       Utc(2017, 6, 30, 16, 0, 0, 100),
+       L"201707",
+       {L"20170701"}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    StartAt(row.before, kChina, row.dayBefore);
+    PickFromPopup(L"CALENDAR_PANEL_MONTH", L"MONTH_PANEL", row.picked - 1);
+    ASSERT_EQ(row.shown, ShownMonth());
+    FixedFrameTime::Now() = row.after;
+    ASSERT_TRUE(PumpUntilClockTick());
+    EXPECT_EQ(row.shown, ShownMonth());
+    EXPECT_EQ(row.marked, MarkedToday());
+    // And a tick later, too.
+    ASSERT_TRUE(PumpUntilClockTick());
+    EXPECT_EQ(row.shown, ShownMonth());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(InEachSkinAndMode, MonthFollowsDay,
+                         testing::Values(tagRUN{"default_normal", L"default", DISPLAYMODE_NORMAL},
+                                         tagRUN{"green_normal", L"green", DISPLAYMODE_NORMAL},
+                                         tagRUN{"white_normal", L"white", DISPLAYMODE_NORMAL},
+                                         tagRUN{"default_embedded", L"default", DISPLAYMODE_EMBEDDED},
+                                         tagRUN{"green_embedded", L"green", DISPLAYMODE_EMBEDDED},
+                                         tagRUN{"white_embedded", L"white", DISPLAYMODE_EMBEDDED}),
+                         [](const testing::TestParamInfo<tagRUN>& info) {
+                           return std::string(info.param.name);
+                         });
+
+}  // namespace month_follows_day
