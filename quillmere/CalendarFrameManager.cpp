@@ -190,6 +190,11 @@ bool CCalendarFrameManager::FollowToday() {
   return true;
 }
 
+bool CCalendarFrameManager::FollowSystemZone() {
+  m_nZoneOffset = GetSystemZoneOffset();
+  return FollowToday();
+}
+
 void CCalendarFrameManager::FillMonthGrid(WORD year, WORD month, WORD day) {
   const WORD monthDays = CCalendarUI::GetMonthDays(year, month);
   const WORD selected = day < monthDays ? day : monthDays;

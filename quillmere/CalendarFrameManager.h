@@ -18,6 +18,8 @@ class CCalendarFrameManager final : public CBaseFrameManager {
   // view that showed the month of the day it marked shows the new day's month; a month the user
   // picked stays. Nothing, and no repaint, while the day is the same. True when the day moved.
   bool FollowToday();
+  // The system's zone may have changed: the view takes it again and follows the day at once.
+  bool FollowSystemZone();
   bool OnYearPopupNotify(void* notify);
   bool OnMonthPopupNotify(void* notify);
 

@@ -29,6 +29,7 @@ bool IsDigitNumbering(const CKivString& type) {
 CClockFrameManager::CClockFrameManager(CDesktopCalendar* owner)
     : CBaseFrameManager(owner),
       m_nZoneOffset(0),
+      m_nSystemZoneOffset(0),
       m_wYear(0),
       m_wMonth(0),
       m_wDay(0),
@@ -136,6 +137,7 @@ bool CClockFrameManager::LoadConfig(CIniFile* config) {
   m_strTimeImages = ReadText(config, L"time", L"num_images", L"num_digital");
 
   m_nZoneOffset = GetSystemZoneOffset();
+  m_nSystemZoneOffset = m_nZoneOffset;
   RefreshClock();
   if (m_pOwner) StartWindowTimer(m_pOwner->GetHWND(), TIMER_CLOCK, kClockTimerElapse);
   return true;
@@ -157,6 +159,16 @@ void CClockFrameManager::RefreshClock() {
     DrawSecond();
   else
     DrawColon(now.wMilliseconds);
+}
+
+void CClockFrameManager::FollowSystemZone() {
+  const int system = GetSystemZoneOffset();
+  const bool showedSystemZone = m_nZoneOffset == m_nSystemZoneOffset;
+  m_nSystemZoneOffset = system;
+  if (!showedSystemZone || m_nZoneOffset == system) return;
+  m_nZoneOffset = system;
+  RefreshClock();
+  if (m_pFramePanel) m_pFramePanel->Invalidate();
 }
 
 LRESULT CClockFrameManager::ClockTick(UINT, UINT_PTR id, LPARAM, BOOL& handled) {

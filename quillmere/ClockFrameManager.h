@@ -22,6 +22,9 @@ class CClockFrameManager final : public CBaseFrameManager {
   LRESULT ClockTick(UINT message, UINT_PTR id, LPARAM lParam, BOOL& handled);
   // Draws everything again for the current zone time.
   void RefreshClock();
+  // The system's zone may have changed: a clock that showed the system's zone shows the new one at
+  // once, and one set to another zone in the dialog keeps it.
+  void FollowSystemZone();
   bool ShowTimeZoneDialog();
 
   int GetZoneOffset() const { return m_nZoneOffset; }
@@ -39,6 +42,8 @@ class CClockFrameManager final : public CBaseFrameManager {
   void DrawColon(WORD milliseconds);
 
   int m_nZoneOffset;
+  // The system's zone as the clock last read it.
+  int m_nSystemZoneOffset;
   WORD m_wYear;
   WORD m_wMonth;
   WORD m_wDay;

@@ -117,6 +117,11 @@ class CDesktopCalendar : public CDesktopWindow {
   // Whether ApplySkin would find the skin's file in a calendar window's resource folder.
   static bool SkinExists(const wchar_t* resourcePath, const wchar_t* name);
   bool SetCalendarAttribute(const wchar_t* key, const wchar_t* value);
+  // The system's clock jumped (set by hand, a new time zone, a wake from sleep): the month view,
+  // and a clock that shows the system's zone, take the zone again and follow the day at once.
+  // The main frame calls it: the system tells its top-level windows, and an embedded calendar is
+  // none.
+  void FollowClockJump();
 
   // How ToggleDisplay asks the shell where the taskbar is; SHAppBarMessage's shape. Null goes
   // back to SHAppBarMessage.

@@ -1,6 +1,6 @@
 // The calendar window's side of the skins: reading a skin file into the window's attributes and
-// the two frame managers, and handing the managers the clock's tick and the month view's
-// notifications.
+// the two frame managers, and handing the managers the clock's tick, the jumps of the system's
+// clock and the month view's notifications.
 #include "kivlib/control/FramePanelUI.h"
 #include "kivlib/core/IniFile.h"
 #include "quillmere/CalendarFrameManager.h"
@@ -101,6 +101,11 @@ void CDesktopCalendar::TickClock() {
   // The month view looks at its own day at every tick: its midnight is the system zone's, which
   // may come at another tick than the clock's.
   if (m_pCalendarManager) m_pCalendarManager->FollowToday();
+}
+
+void CDesktopCalendar::FollowClockJump() {
+  if (m_pClockManager) m_pClockManager->FollowSystemZone();
+  if (m_pCalendarManager) m_pCalendarManager->FollowSystemZone();
 }
 
 void CDesktopCalendar::PassToCalendarManager(tagUINOTIFY& notify) {

@@ -116,6 +116,22 @@ void FreeHeldMessage(UINT message, LPARAM lParam) {
   if (message == WM_UPDATEREPLY) CMainFrame::FreeUpdateReply(lParam);
 }
 
+// Whether the message tells of a jump of the day's clock: the system's time or date set, a new time
+// zone (the system's own change, or the regional settings' "intl"), a wake from sleep or
+// hibernation.
+bool IsClockJump(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_TIMECHANGE:
+      return true;
+    case WM_SETTINGCHANGE:
+      return lParam && _wcsicmp(reinterpret_cast<const wchar_t*>(lParam), L"intl") == 0;
+    case WM_POWERBROADCAST:
+      return wParam == PBT_APMRESUMEAUTOMATIC || wParam == PBT_APMRESUMESUSPEND ||
+             wParam == PBT_APMRESUMECRITICAL;
+  }
+  return false;
+}
+
 // The frame whose window exists; the library's boxes open a dialog scope on it.
 CMainFrame* g_pBoxFrame = nullptr;
 
@@ -456,6 +472,10 @@ LRESULT CMainFrame::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     OnShellRestarted();
     return 0;
   }
+  // The system tells its top-level windows, and an embedded calendar is none; the message goes on
+  // to its other handlers.
+  if (IsClockJump(message, wParam, lParam) && m_pCalendar && m_pCalendar->IsWindow())
+    m_pCalendar->FollowClockJump();
   switch (message) {
     case WM_RUNHELD:
       m_bRunPosted = false;

@@ -1,16 +1,21 @@
-// The month view marks the day the clock header shows from the first tick after midnight. The
-// program runs from its shipped files in each shipped skin, in normal mode and embedded in a fake
-// shell's desktop. "Now" and the system's zone are the test's; the clock's timer is the window's
-// own. A month the user picked in the pop-up stays across midnight.
+// The month view marks the day the clock header shows, whatever moves the day: the first tick
+// after midnight, the system's time set by hand, a new time zone, a wake from sleep days later.
+// The program runs from its shipped files in each shipped skin, in normal mode and embedded in a
+// fake shell's desktop. "Now" and the system's zone are the test's; the clock's timer is the
+// window's own, and the system's messages go to the program's top-level windows as the system
+// sends them. A month the user picked in the pop-up stays across midnight, and a zone the user
+// chose for the clock stays the clock's.
 #include <gtest/gtest.h>
 
 #include <cwchar>
 #include <map>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "core/ResourceTestSupport.h"
+#include "kivlib/collection/SelectUI.h"
 #include "kivlib/control/ControlUI.h"
 #include "kivlib/control/PanelUI.h"
 #include "kivlib/core/ResourceManager.h"
@@ -19,6 +24,7 @@
 #include "quillmere/PlatformProbes.h"
 #include "quillmere/ShippedProgram.h"
 #include "quillmere/SkinTestSupport.h"
+#include "quillmere/StepPlayer.h"
 #include "support/ForeignDesktop.h"
 
 namespace month_follows_day {
@@ -38,6 +44,8 @@ struct tagRUN {
   const wchar_t* skin;
   int zorder;
 };
+
+void PrintTo(const tagRUN& run, std::ostream* out) { *out << run.name; }
 
 // The part number of the image reference "@list:part" a control shows, as a decimal digit.
 wchar_t DigitOf(CControlUI* control) {
@@ -242,6 +250,14 @@ TEST_P(MonthFollowsDay, TheGridMarksTheDayTheHeaderShows) {
        Utc(2017, 12, 31, 16, 0, 0, 100), kChina, BY_TICK, L"20180101", L"丁酉", L"十五"},
       {"the eve of the lunar new year to its first day", Utc(2018, 2, 15, 15, 59, 59, 600), kChina,
        L"20180215", Utc(2018, 2, 15, 16, 0, 0, 100), kChina, BY_TICK, L"20180216", L"戊戌", L"正月"},
+      {"the system's time set back one day", Utc(2017, 7, 1, 2, 0), kChina, L"20170701",
+       Utc(2017, 6, 30, 2, 0), kChina, BY_TIMECHANGE, L"20170630", nullptr, nullptr},
+      {"a new zone of the regional settings, back across midnight", Utc(2017, 6, 19, 17, 0), kChina,
+       L"20170620", Utc(2017, 6, 19, 17, 0), -300, BY_REGIONAL, L"20170619", nullptr, nullptr},
+      {"the system's new zone, on across midnight into a month", Utc(2017, 6, 30, 14, 30), 0, L"20170630",
+       Utc(2017, 6, 30, 14, 30), -600, BY_TIMECHANGE, L"20170701", nullptr, nullptr},
+      {"a resume two days later", Utc(2017, 6, 19, 6, 0), kChina, L"20170619", Utc(2017, 6, 21, 6, 0), kChina,
+       BY_RESUME, L"20170621", nullptr, nullptr},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
@@ -339,6 +355,43 @@ TEST_P(MonthFollowsDay, AMonthThePopupPickedStaysAcrossMidnight) {
     ASSERT_TRUE(PumpUntilClockTick());
     EXPECT_EQ(row.shown, ShownMonth());
   }
+}
+
+// The zone the user chose for the clock in its dialog is the clock's alone: the month view keeps
+// the system's, and a new system zone leaves the chosen one.
+TEST_P(MonthFollowsDay, AZoneChosenForTheClockStaysTheClocks) {
+  StartAt(Utc(2017, 6, 19, 6, 5), kChina, L"20170619");
+  const auto choose = [](KivLib::CKivWnd* dialog) {
+    CControlUI* control = dialog->FindControlFromNameMap(L"SEL_TIMEZONE");
+    auto* select = control ? static_cast<KivLib::CSelectUI*>(control->GetInterface(L"Select")) : nullptr;
+    if (select) select->SelectItemWithUserData(L"-5");
+  };
+  const auto confirm = [](KivLib::CKivWnd* dialog) {
+    dialog->GetPaintManager()->SendNotify(dialog->FindControlFromNameMap(L"dlgok"), KivLib::UINOTIFY_CLICK, 0,
+                                          0);
+  };
+  {
+    quillmeretest::CStepPlayer player({quillmeretest::InDialog(nullptr, "west 5 chosen", choose),
+                                       quillmeretest::InDialog(nullptr, "OK pressed", confirm)});
+    ASSERT_TRUE(quillmeretest::ChooseFromPanelMenu(Calendar(), L"CLOCK_FRAME_PANEL", L"11401"));
+    ASSERT_TRUE(PumpMessagesUntil(kivtest::kEventWaitMs, [&] { return player.Over(); }));
+    ASSERT_FALSE(player.GaveUp());
+  }
+  ASSERT_EQ(-5, Calendar()->m_pClockManager->GetZoneOffset());
+  // Midnight of the system's zone, 11:00 of the clock's.
+  FixedFrameTime::Now() = Utc(2017, 6, 19, 16, 0, 0, 100);
+  ASSERT_TRUE(PumpUntilClockTick());
+  EXPECT_EQ(L"20170619", HeaderDay());
+  EXPECT_EQ(std::vector<std::wstring>{L"20170620"}, MarkedToday());
+  EXPECT_EQ(L"11", DigitsIn(Find(L"HEADER_PANEL_TIME"), L"HEADER_PANEL_TIME_HOUR", {L"HOUR_10", L"HOUR_0"}));
+  // The system goes to UTC+5, where it is 21:00 of the 19th: the month view follows, the clock not.
+  FixedFrameTime::Bias() = -300;
+  TellTopLevelWindows(WM_TIMECHANGE, 0, 0);
+  EXPECT_EQ(std::vector<std::wstring>{L"20170619"}, MarkedToday());
+  ASSERT_TRUE(PumpUntilClockTick());
+  EXPECT_EQ(-5, Calendar()->m_pClockManager->GetZoneOffset());
+  EXPECT_EQ(L"11", DigitsIn(Find(L"HEADER_PANEL_TIME"), L"HEADER_PANEL_TIME_HOUR", {L"HOUR_10", L"HOUR_0"}));
+  EXPECT_EQ(std::vector<std::wstring>{L"20170619"}, MarkedToday());
 }
 
 INSTANTIATE_TEST_SUITE_P(InEachSkinAndMode, MonthFollowsDay,
