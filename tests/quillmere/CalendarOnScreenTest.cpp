@@ -79,10 +79,7 @@ class ScreenTest : public quillmeretest::FrameTest {
     FrameTest::SetUp();
     zorder_ = zorder;
     ASSERT_TRUE(calendarFiles_.Laid());
-    ASSERT_EQ("", quillmeretest::LayShippedSettings());
-    std::string config = kivtest::ReadBytes(GetConfigFilePath().GetData());
-    config.replace(config.find("zorder=2"), 8, "zorder=" + std::to_string(zorder));
-    ASSERT_TRUE(kivtest::WriteBytes(GetConfigFilePath().GetData(), config));
+    ASSERT_EQ("", quillmeretest::LayShippedSettings(zorder));
     SetSystemVersionSource(quillmeretest::ReportsWindows8);
     g_second = SECOND_NONE;
     SetMonitorSource(Monitors);

@@ -90,10 +90,7 @@ class MonthFollowsDay : public quillmeretest::FrameTest, public testing::WithPar
   void SetUp() override {
     FrameTest::SetUp();
     ASSERT_TRUE(calendarFiles_.Laid());
-    ASSERT_EQ("", quillmeretest::LayShippedSettings());
-    std::string config = kivtest::ReadBytes(GetConfigFilePath().GetData());
-    config.replace(config.find("zorder=2"), 8, "zorder=" + std::to_string(GetParam().zorder));
-    ASSERT_TRUE(kivtest::WriteBytes(GetConfigFilePath().GetData(), config));
+    ASSERT_EQ("", quillmeretest::LayShippedSettings(GetParam().zorder));
     std::string ini = kivtest::ReadBytes(GetCalendarIniPath().GetData());
     const size_t skin = ini.find("skin=default");
     ASSERT_NE(std::string::npos, skin) << ini;

@@ -122,14 +122,16 @@ inline std::map<std::wstring, std::wstring> ShippedImageTexts(const std::wstring
 }
 
 // The program's resource\ folder with the frame's layouts and the library's box, and the shipped
-// config.ini (zorder=2) and calendar.ini where the frame reads them. The only change: the tests'
-// Wine prefix gets no Run value. Empty when laid, else what went wrong.
-inline std::string LayShippedSettings() {
+// config.ini (zorder=2) and calendar.ini where the frame reads them. The only changes: the tests'
+// Wine prefix gets no Run value, and a test may name another display mode. Empty when laid, else
+// what went wrong.
+inline std::string LayShippedSettings(int zorder = 2) {
   KivLib::CResourceManager::SetApplicationResourcePath((BuiltProgramFolder() + L"resource").c_str());
   const std::wstring data = BuiltProgramFolder() + L"data\\";
   std::string config = kivtest::ReadBytes(data + L"config.ini");
-  if (config.find("zorder=2") == std::string::npos)
-    return "the shipped config.ini does not name the embedded mode (zorder=2)";
+  const size_t mode = config.find("zorder=2");
+  if (mode == std::string::npos) return "the shipped config.ini does not name the embedded mode (zorder=2)";
+  config.replace(mode, 8, "zorder=" + std::to_string(zorder));
   const size_t autorun = config.find("autorun=true");
   if (autorun != std::string::npos) config.replace(autorun, 12, "autorun=false");
   if (!kivtest::WriteBytes(GetConfigFilePath().GetData(), config)) return "config.ini could not be written";
