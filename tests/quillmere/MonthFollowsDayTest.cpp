@@ -103,7 +103,8 @@ class MonthFollowsDay : public quillmeretest::FrameTest, public testing::WithPar
     }
     previousMain_ = KivLib::CResourceManager::GetMainWindow();
     KivLib::CResourceManager::SetMainWindow(&frame_);
-    FixedFrameTime::RunsTimers() = true;
+    // The clock's timer ticks as the window's own, only sooner than its half second.
+    FixedFrameTime::RunTimersEvery() = 50;
     ASSERT_NE(nullptr, Create());
     ::KillTimer(frame_.GetHWND(), TIMER_CHECKCOMPANION);
     ASSERT_TRUE(PumpMessagesUntil(kivtest::kEventWaitMs, [this] {

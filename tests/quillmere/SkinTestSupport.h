@@ -28,13 +28,13 @@ class FixedFrameTime {
     Now() = utc;
     Bias() = bias;
     Timers().clear();
-    RunsTimers() = false;
+    RunTimersEvery() = 0;
     const tagFRAMETIMEFUNCTIONS functions = {GetNow, GetZone, RecordTimer};
     SetFrameTimeFunctions(&functions);
   }
   ~FixedFrameTime() {
     SetFrameTimeFunctions(nullptr);
-    RunsTimers() = false;
+    RunTimersEvery() = 0;
   }
   FixedFrameTime(const FixedFrameTime&) = delete;
   FixedFrameTime& operator=(const FixedFrameTime&) = delete;
@@ -51,10 +51,11 @@ class FixedFrameTime {
     static std::vector<std::pair<UINT_PTR, UINT>> timers;
     return timers;
   }
-  // Set: the timers recorded also run, at the period asked for, as the program's do.
-  static bool& RunsTimers() {
-    static bool runs = false;
-    return runs;
+  // Not 0: the timers recorded also run, as the window's own, every so many milliseconds, so that
+  // a test that waits for their ticks need not wait the periods asked for.
+  static UINT& RunTimersEvery() {
+    static UINT every = 0;
+    return every;
   }
 
  private:
@@ -67,7 +68,7 @@ class FixedFrameTime {
   }
   static UINT_PTR WINAPI RecordTimer(HWND window, UINT_PTR id, UINT elapse, TIMERPROC proc) {
     Timers().push_back({id, elapse});
-    return RunsTimers() ? ::SetTimer(window, id, elapse, proc) : id;
+    return RunTimersEvery() ? ::SetTimer(window, id, RunTimersEvery(), proc) : id;
   }
 };
 
