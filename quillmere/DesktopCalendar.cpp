@@ -550,18 +550,27 @@ void CDesktopCalendar::ToggleDisplay() {
     ::ShowWindow(m_hWnd, SW_HIDE);
     return;
   }
-  // The shell answers the taskbar query through a sent message, and while this thread waits the
-  // messages sent to it run: the window may be destroyed meanwhile. The object stays until this
-  // call has returned, and past the query the window is used only while it is still there.
+  // The taskbar query lets the messages sent to this thread run: the window may be destroyed
+  // meanwhile. The object stays until this call has returned, and past the query the window is
+  // used only while it is still there.
   CCallScope call(this);
   if (::IsIconic(m_hWnd)) ::ShowWindow(m_hWnd, SW_RESTORE);
+  const POINT at = TaskbarCorner();
+  if (!m_hWnd) return;
+  MoveWindowTo(at);
+  if (!::IsWindowVisible(m_hWnd)) ::ShowWindow(m_hWnd, SW_SHOW);
+  ::SetForegroundWindow(m_hWnd);
+}
+
+POINT CDesktopCalendar::TaskbarCorner() {
   const RECT rect = GetWindowRect();
   const int w = rect.right - rect.left;
   const int h = rect.bottom - rect.top;
   APPBARDATA bar = {};
   bar.cbSize = sizeof(bar);
   POINT at = {0, 0};
-  // A failed query leaves the edge at 0, which would read as a taskbar on the left.
+  // The shell answers through a sent message, and while this thread waits the messages sent to it
+  // run. A failed query leaves the edge at 0, which would read as a taskbar on the left.
   if ((g_taskbarQuery ? g_taskbarQuery : QueryShellTaskbar)(ABM_GETTASKBARPOS, &bar)) {
     const RECT& r = bar.rc;
     switch (bar.uEdge) {
@@ -579,8 +588,5 @@ void CDesktopCalendar::ToggleDisplay() {
         break;
     }
   }
-  if (!m_hWnd) return;
-  MoveWindowTo(at);
-  if (!::IsWindowVisible(m_hWnd)) ::ShowWindow(m_hWnd, SW_SHOW);
-  ::SetForegroundWindow(m_hWnd);
+  return at;
 }

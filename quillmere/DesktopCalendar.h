@@ -106,6 +106,9 @@ class CDesktopCalendar : public CDesktopWindow {
   void FollowDesktop();
   bool SetMouseMode(int mode);
   void ToggleDisplay();
+  // Where ToggleDisplay shows the window: beside the end of the taskbar. The shell's answer comes
+  // through a sent message, and the window may go meanwhile.
+  POINT TaskbarCorner();
   // The layout that OnCreate attaches, from the window's resource folder.
   void SetLayoutFile(const wchar_t* name);
 

@@ -9,29 +9,6 @@ int ResolveDisplayMode(int current, int requested) {
   return requested;
 }
 
-void AddModeRequest(tagMODEREQUESTS& run, int request) {
-  ++run.nRequests;
-  if (request < 0) {
-    run.bKeep = true;
-  } else if (run.nFirst < 0) {
-    run.nFirst = request;
-    run.nIfFirst = ResolveDisplayMode(request, request);
-    run.nOtherwise = request;
-  } else {
-    run.nIfFirst = ResolveDisplayMode(run.nIfFirst, request);
-    run.nOtherwise = ResolveDisplayMode(run.nOtherwise, request);
-  }
-}
-
-int ModeAfterRequests(const tagMODEREQUESTS& run, int start) {
-  if (run.nFirst < 0) return start;
-  return start == run.nFirst ? run.nIfFirst : run.nOtherwise;
-}
-
-bool ModeRequestsCancel(const tagMODEREQUESTS& run, int start) {
-  return run.nRequests >= 2 && !run.bKeep && ModeAfterRequests(run, start) == start;
-}
-
 tagEMBEDPLAN PlanEmbedding(const tagEMBEDFACTS& facts) {
   if (facts.dwMajorVersion >= 6 && facts.dwMinorVersion >= 2)
     return {L"DalvenorW8", EMBEDHOST_LISTVIEW, true};

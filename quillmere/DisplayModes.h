@@ -8,25 +8,6 @@
 // request keeps the current mode, the current mode again gives normal, anything else is used.
 int ResolveDisplayMode(int current, int requested);
 
-// A run of requests for a mode that the same request switches off again, as display modes and
-// mouse modes are: asking for the mode in force gives 0, any other request gives that mode, and a
-// negative request keeps the mode. Requests held while the program is busy fold into one run that
-// gives, from any starting mode, what carrying them out one by one would give; after a request
-// that names a mode the outcome depends only on whether the start was that mode.
-struct tagMODEREQUESTS {
-  int nFirst = -1;     // the first request that names a mode; -1 while none has
-  int nIfFirst = 0;    // the outcome from a start equal to nFirst
-  int nOtherwise = 0;  // the outcome from any other start
-  int nRequests = 0;   // the requests folded in
-  bool bKeep = false;  // one of them kept the mode, which still counts as a change
-};
-void AddModeRequest(tagMODEREQUESTS& run, int request);
-int ModeAfterRequests(const tagMODEREQUESTS& run, int start);
-// True when the run comes back to where it started by switching a mode on and off again: two
-// requests or more, none that merely kept the mode, and the outcome is the start. Such a run
-// changes nothing, the way two clicks on one checked menu item change nothing.
-bool ModeRequestsCancel(const tagMODEREQUESTS& run, int start);
-
 // The facts of the system that decide how an embedded window is hosted.
 struct tagEMBEDFACTS {
   DWORD dwMajorVersion;  // as GetVersionExW reports it, 6.2 at most without a manifest section

@@ -29,86 +29,37 @@ constexpr UINT kCheckCompanionMs = 6000;
 constexpr int kMaxCompanionRounds = 10;
 // Held messages collapse by kind, so only a program that posts ids of every kind reaches this.
 constexpr size_t kMaxHeldMessages = 16;
+// The requests that follow one another are kept in one entry, up to this many.
+constexpr size_t kMaxRunRequests = 64;
 
-// What a held message does, as far as holding goes: messages of one kind collapse, since only
-// what they lead to together matters once the program has time for them. Kinds of their own lie
-// above the frame's command kinds and the menu ids.
+// A held message's kind: a later message of a kind takes the place of the one held before it. The
+// calendar's requests are not among them; they run in their order. Kinds of their own lie above the
+// frame's command kinds and the menu ids.
 enum HeldKind : UINT {
   HELD_EXIT = 0x10000,
-  HELD_SECOND_START,
-  HELD_DISPLAY_MODE,
-  HELD_TRANSLUCENCY,
+  HELD_REQUESTS,
   HELD_CLOSE_BUTTON,
-  HELD_SKIN,
-  HELD_VISIBILITY,
-  HELD_TOGGLE_DISPLAY,
-  HELD_MOUSE_MODE,
+  // One kind for each purpose of the update service's replies: the about box and an update check's
+  // answer each show in their turn.
+  HELD_UPDATE_REPLY,
 };
-
-// Kinds whose messages each flip a state: a second one cancels the first.
-bool IsToggleKind(UINT kind) { return kind == HELD_TRANSLUCENCY || kind == HELD_TOGGLE_DISPLAY; }
-// Kinds whose messages ask for a mode that the same request switches off again.
-bool IsModeKind(UINT kind) { return kind == HELD_DISPLAY_MODE || kind == HELD_MOUSE_MODE; }
-
-UINT HeldKindOfMenuCommand(UINT id) {
-  if (id >= IDM_MODE_NORMAL && id <= IDM_MODE_DESKTOP) return HELD_DISPLAY_MODE;
-  if (id >= IDM_SKIN_DEFAULT && id <= IDM_SKIN_WHITE) return HELD_SKIN;
-  if (id == IDM_MOUSE_CLICKTHROUGH || id == IDM_MOUSE_FIXED) return HELD_MOUSE_MODE;
-  if (id == IDM_WIN10_AERO) return HELD_TRANSLUCENCY;
-  return id;
-}
-
-UINT HeldKindOfCommand(const tagFRAMECOMMAND* command) {
-  if (!command) return 0;
-  switch (command->kind) {
-    case FRAMECMD_DISPLAY_MODE:
-      return HELD_DISPLAY_MODE;
-    case FRAMECMD_SKIN:
-      return HELD_SKIN;
-    case FRAMECMD_SHOW:
-    case FRAMECMD_HIDE:
-      return HELD_VISIBILITY;
-    case FRAMECMD_TOGGLE_DISPLAY:
-      return HELD_TOGGLE_DISPLAY;
-    default:
-      // The other commands are kinds of their own, the restart among them.
-      return IDM_CALENDAR_LAST + 1 + static_cast<UINT>(command->kind);
-  }
-}
 
 UINT HeldKindOf(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_QUITREQUEST:
       return HELD_EXIT;
-    case WM_SECONDSTART:
-      return HELD_SECOND_START;
-    case WM_CHANGEDISPLAYMODE:
-      return HELD_DISPLAY_MODE;
-    case WM_TOGGLEAERO:
-      return HELD_TRANSLUCENCY;
     case WM_CALENDARCLOSE:
       return HELD_CLOSE_BUTTON;
+    case WM_UPDATEREPLY:
+      return HELD_UPDATE_REPLY + static_cast<UINT>(std::min<WPARAM>(wParam, FETCHFOR_COUNT));
     case WM_CALENDARMENUCOMMAND:
-      return HeldKindOfMenuCommand(static_cast<UINT>(wParam));
+      return static_cast<UINT>(wParam);
     case WM_FRAMECOMMAND:
-      return HeldKindOfCommand(reinterpret_cast<const tagFRAMECOMMAND*>(lParam));
+      if (const tagFRAMECOMMAND* command = reinterpret_cast<const tagFRAMECOMMAND*>(lParam))
+        return IDM_CALENDAR_LAST + 1 + static_cast<UINT>(command->kind);
+      return 0;
   }
   return message;
-}
-
-// The mode a message of a mode kind asks for, and whether it acts only on a calendar window that
-// exists when its turn comes (a menu item, a control command) or makes one (the calendar's own
-// message).
-int ModeRequestOf(UINT message, WPARAM wParam, LPARAM lParam, bool& needsCalendar) {
-  needsCalendar = true;
-  if (message == WM_FRAMECOMMAND) return reinterpret_cast<const tagFRAMECOMMAND*>(lParam)->nValue;
-  if (message == WM_CALENDARMENUCOMMAND) {
-    if (wParam == IDM_MOUSE_CLICKTHROUGH) return MOUSEMODE_CLICKTHROUGH;
-    if (wParam == IDM_MOUSE_FIXED) return MOUSEMODE_FIXED;
-    return static_cast<int>(wParam - IDM_MODE_NORMAL);
-  }
-  needsCalendar = false;
-  return static_cast<int>(wParam);
 }
 
 void FreeHeldMessage(UINT message, LPARAM lParam) {
@@ -155,6 +106,7 @@ CMainFrame::CMainFrame()
       m_bStopCompanionNext(false),
       m_nOpenDialogs(0),
       m_bRunningHeld(false),
+      m_bHoldEverything(false),
       m_bRunPosted(false),
       m_bClosedByProgram(false),
       m_abFetching(),
@@ -255,34 +207,62 @@ void CMainFrame::SaveAndStop() {
 }
 
 void CMainFrame::SaveWithHeldRequests() {
-  // What the held requests lead to, worked out on what is kept, without a window: the session
-  // may end as soon as this returns, and the dialog the requests wait for is still open.
-  tagPROGRAMSETTINGS settings = m_settings;
-  int mode = CurrentDisplayMode();
-  tagCALENDARCHOICES choices = m_pCalendar ? m_pCalendar->GetChoices() : m_calendarChoices;
+  HoldPostedRequests();
+  // What the held requests lead to, worked out by the rule that carries them out, without a window:
+  // the session may end as soon as this returns, and the dialog the requests wait for is still open.
+  bool display = false;
+  for (const tagHELDMESSAGE& held : m_held)
+    for (const tagCALENDARREQUEST& request : held.requests)
+      display = display || request.kind == CALREQ_DISPLAY;
+  const tagREQUESTFACTS facts = ReadRequestFacts(display);
+  tagCALENDARSTATE state = ReadCalendarState();
+  tagREQUESTEFFECTS effects;
+  tagCALENDARREQUEST exit;
+  exit.kind = CALREQ_EXIT;
+  exit.bNeedsCalendar = false;
   for (const tagHELDMESSAGE& held : m_held) {
-    switch (held.kind) {
-      case HELD_DISPLAY_MODE:
-        // As RunHeldMessage: a request for a calendar window that no longer exists does nothing.
-        if (mode < 0 && held.bNeedsCalendar) break;
-        if (!ModeRequestsCancel(held.modes, std::max(mode, 0)))
-          mode = ModeAfterRequests(held.modes, std::max(mode, 0));
+    for (const tagCALENDARREQUEST& request : held.requests)
+      state = NextCalendarState(state, request, facts, effects);
+    if (held.kind == HELD_EXIT) state = NextCalendarState(state, exit, facts, effects);
+    if (held.kind == HELD_CLOSE_BUTTON)
+      state = NextCalendarState(state, CloseButtonRequest(), facts, effects);
+  }
+  tagPROGRAMSETTINGS settings = m_settings;
+  settings.bAero = state.bAero;
+  WriteProgramSettings(GetConfigFilePath(), settings, state.nMode);
+  if (state.nMode >= 0 && state.choices.bKnown) CDesktopCalendar::SaveChoices(state.choices);
+}
+
+void CMainFrame::HoldPostedRequests() {
+  // The requests already posted to the frame were made before the session ended: they are held in
+  // their order behind the others. Every other message goes back to the queue as it was.
+  std::vector<MSG> others;
+  MSG posted;
+  m_bHoldEverything = true;
+  while (::PeekMessageW(&posted, m_hWnd, WM_USER, WM_APP + 0xFF, PM_REMOVE)) {
+    bool request = false;
+    switch (posted.message) {
+      case WM_TRAYNOTIFY:
+        request = posted.lParam == WM_LBUTTONDOWN;
         break;
-      case HELD_MOUSE_MODE:
-        if (mode >= 0) choices.nMouseMode = ModeAfterRequests(held.modes, choices.nMouseMode);
+      case WM_CALENDARMENUCOMMAND:
+        request = posted.wParam >= IDM_CALENDAR_FIRST && posted.wParam <= IDM_CALENDAR_LAST;
         break;
-      case HELD_TRANSLUCENCY:
-        if (mode >= 0) settings.bAero = !settings.bAero && IsWindows10OrLater();
-        break;
-      case HELD_SECOND_START:
-        // A second start makes a calendar window in normal mode, and brings the one the shell took
-        // away back in its own.
-        if (m_pCalendar) mode = ResolveDisplayMode(mode, mode);
+      case WM_QUITREQUEST:
+      case WM_CHANGEDISPLAYMODE:
+      case WM_TOGGLEAERO:
+      case WM_CALENDARCLOSE:
+      case WM_FRAMECOMMAND:
+        request = true;
         break;
     }
+    if (request)
+      HandleMessage(posted.message, posted.wParam, posted.lParam);
+    else
+      others.push_back(posted);
   }
-  WriteProgramSettings(GetConfigFilePath(), settings, mode);
-  if (mode >= 0 && choices.bKnown) CDesktopCalendar::SaveChoices(choices);
+  m_bHoldEverything = false;
+  for (const MSG& other : others) ::PostMessageW(m_hWnd, other.message, other.wParam, other.lParam);
 }
 
 void CMainFrame::Close(UINT code) {
@@ -365,11 +345,16 @@ void CMainFrame::OnLibraryBox(bool open) {
     frame->LeaveDialog();
 }
 
-bool CMainFrame::HoldForItsTurn(UINT message, WPARAM wParam, LPARAM lParam) {
+bool CMainFrame::MustWait() const {
   // Behind messages that still wait, or a calendar window that still has to go, a newcomer waits
   // its turn too, so that the order stays and no second window is made meanwhile.
-  if (m_nOpenDialogs == 0 && (m_bRunningHeld || (m_held.empty() && m_retiring.empty()))) return false;
-  tagHELDMESSAGE newcomer = {message, wParam, lParam, HeldKindOf(message, wParam, lParam), {}, false};
+  return m_bHoldEverything || m_nOpenDialogs > 0 ||
+         (!m_bRunningHeld && (!m_held.empty() || !m_retiring.empty()));
+}
+
+bool CMainFrame::HoldForItsTurn(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (!MustWait()) return false;
+  tagHELDMESSAGE newcomer = {message, wParam, lParam, HeldKindOf(message, wParam, lParam), {}};
   if (message == WM_QUITREQUEST) {
     for (const tagHELDMESSAGE& held : m_held)
       if (held.kind == HELD_EXIT) return true;
@@ -378,17 +363,7 @@ bool CMainFrame::HoldForItsTurn(UINT message, WPARAM wParam, LPARAM lParam) {
     // in its turn, before the main loop reads the WM_QUIT.
     if (m_nOpenDialogs > 0) ::PostQuitMessage(0);
   } else {
-    const bool modes = IsModeKind(newcomer.kind);
-    int request = 0;
-    if (modes) {
-      request = ModeRequestOf(message, wParam, lParam, newcomer.bNeedsCalendar);
-      // Only the mode it asks for is kept.
-      FreeHeldMessage(message, lParam);
-      newcomer.message = 0;
-      newcomer.lParam = 0;
-    }
-    if (CollapseHeld(newcomer)) return true;
-    if (modes) AddModeRequest(newcomer.modes, request);
+    CollapseHeld(newcomer);
     // A program that keeps sending while a dialog stays open must not fill the memory; exit
     // always finds its place.
     if (m_held.size() >= kMaxHeldMessages) {
@@ -401,25 +376,117 @@ bool CMainFrame::HoldForItsTurn(UINT message, WPARAM wParam, LPARAM lParam) {
   return true;
 }
 
-bool CMainFrame::CollapseHeld(tagHELDMESSAGE& newcomer) {
+void CMainFrame::CollapseHeld(const tagHELDMESSAGE& newcomer) {
   for (auto held = m_held.begin(); held != m_held.end(); ++held) {
     if (held->kind != newcomer.kind) continue;
     FreeHeldMessage(held->message, held->lParam);
-    if (IsToggleKind(newcomer.kind)) {
-      // Two flips are none.
-      FreeHeldMessage(newcomer.message, newcomer.lParam);
-      m_held.erase(held);
-      return true;
-    }
-    if (IsModeKind(newcomer.kind)) {
-      // The newcomer's request is folded in after the held ones.
-      newcomer.modes = held->modes;
-      newcomer.bNeedsCalendar = newcomer.bNeedsCalendar && held->bNeedsCalendar;
-    }
     m_held.erase(held);
-    return false;
+    return;
   }
-  return false;
+}
+
+void CMainFrame::SubmitRequest(const tagCALENDARREQUEST& request) {
+  if (!MustWait()) {
+    RunCalendarRequests({request});
+    return;
+  }
+  if (!m_held.empty() && m_held.back().kind == HELD_REQUESTS) {
+    std::vector<tagCALENDARREQUEST>& run = m_held.back().requests;
+    // The shell says it is back as often as it likes; once is enough.
+    const bool again = request.kind == CALREQ_SHELL_BACK &&
+                       std::any_of(run.begin(), run.end(), [](const tagCALENDARREQUEST& held) {
+                         return held.kind == CALREQ_SHELL_BACK;
+                       });
+    if (!again && run.size() < kMaxRunRequests) run.push_back(request);
+  } else if (m_held.size() < kMaxHeldMessages) {
+    m_held.push_back({0, 0, 0, HELD_REQUESTS, {request}});
+  }
+  ScheduleHeld();
+}
+
+void CMainFrame::RunCalendarRequests(const std::vector<tagCALENDARREQUEST>& requests) {
+  AssertMainThread("RunCalendarRequests");
+  const bool display = std::any_of(requests.begin(), requests.end(), [](const tagCALENDARREQUEST& request) {
+    return request.kind == CALREQ_DISPLAY;
+  });
+  // Read first: asking where the taskbar is lets sent messages through.
+  const tagREQUESTFACTS facts = ReadRequestFacts(display);
+  const tagCALENDARSTATE live = ReadCalendarState();
+  tagCALENDARSTATE want = live;
+  tagREQUESTEFFECTS effects;
+  for (const tagCALENDARREQUEST& request : requests) want = NextCalendarState(want, request, facts, effects);
+  ReachCalendarState(live, want, effects);
+}
+
+tagCALENDARSTATE CMainFrame::ReadCalendarState() const {
+  tagCALENDARSTATE state;
+  state.nMode = CurrentDisplayMode();
+  state.bAway = IsCalendarAway();
+  state.bAwaitingDesktop = m_bAwaitingDesktop;
+  state.bAero = m_settings.bAero;
+  state.choices = m_pCalendar && m_pCalendar->IsWindow() ? m_pCalendar->GetChoices() : m_calendarChoices;
+  return state;
+}
+
+tagREQUESTFACTS CMainFrame::ReadRequestFacts(bool needCorner) {
+  tagREQUESTFACTS facts;
+  facts.bWindows10 = IsWindows10OrLater();
+  CDesktopCalendar* calendar = m_pCalendar;
+  if (!needCorner || !calendar || !calendar->IsWindow()) return facts;
+  // The shell answers through a sent message, and the window may go meanwhile.
+  CCallScope hold(calendar);
+  facts.ptCorner = calendar->TaskbarCorner();
+  facts.bHasCorner = calendar->IsWindow();
+  return facts;
+}
+
+void CMainFrame::ReachCalendarState(const tagCALENDARSTATE& live, const tagCALENDARSTATE& want,
+                                    const tagREQUESTEFFECTS& effects) {
+  m_settings.bAero = want.bAero;
+  if (want.bEnded) {
+    OnQuitRequest();
+    return;
+  }
+  if (want.nMode < 0) return;
+  if (!m_pCalendar) {
+    // The calendar that is away keeps what the user chose for its return, and one made now takes it
+    // over.
+    m_calendarChoices.nMouseMode = want.choices.nMouseMode;
+    m_calendarChoices.strSkin = want.choices.strSkin;
+    m_calendarChoices.bHidden = want.choices.bHidden;
+  }
+  if (!want.bAway && (!m_pCalendar || effects.bRemake || want.nMode != live.nMode))
+    RemakeCalendar(want.nMode, want.bAero, !want.choices.bHidden);
+  CDesktopCalendar* calendar = m_pCalendar;
+  if (calendar && calendar->IsWindow()) {
+    // Setting a mode, a skin or a place sends messages of its own: the object stays until this has
+    // returned, and is used only while its window is still there.
+    CCallScope hold(calendar);
+    const tagCALENDARCHOICES shown = calendar->GetChoices();
+    const int mouse = want.choices.nMouseMode;
+    // Asking for the mode in force switches it off.
+    if (mouse != shown.nMouseMode)
+      calendar->SetMouseMode(mouse == MOUSEMODE_NORMAL ? shown.nMouseMode : mouse);
+    if (effects.bSkin && calendar->IsWindow() && calendar->m_strSkinName != want.choices.strSkin)
+      calendar->ApplySkin(want.choices.strSkin);
+    if (effects.bMoved && calendar->IsWindow()) calendar->MoveWindowTo(want.choices.ptPlace);
+    if (calendar->IsWindow()) {
+      const HWND window = calendar->GetHWND();
+      if (want.choices.bHidden) {
+        if (!shown.bHidden) calendar->ShowWindow(false, true, true);
+      } else if (shown.bHidden || effects.bRaise) {
+        if (shown.bHidden) calendar->ShowWindow(true, true, true);
+        ::BringWindowToTop(window);
+        // A normal window is brought to the top without staying above the others.
+        if (calendar->m_nDisplayMode == DISPLAYMODE_NORMAL) {
+          ::SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+          ::SetWindowPos(window, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+        }
+        if (effects.bMoved) ::SetForegroundWindow(window);
+      }
+    }
+  }
+  if (effects.bSaveSettings) SaveSettings();
 }
 
 bool CMainFrame::MayRunHeld() const { return m_nOpenDialogs == 0 && m_retiring.empty() && !m_held.empty(); }
@@ -441,25 +508,10 @@ void CMainFrame::RunHeldMessages() {
 }
 
 void CMainFrame::RunHeldMessage(const tagHELDMESSAGE& held) {
-  if (!IsModeKind(held.kind)) {
+  if (held.kind == HELD_REQUESTS)
+    RunCalendarRequests(held.requests);
+  else
     RunFrameMessage(held.message, held.wParam, held.lParam);
-    return;
-  }
-  // A display mode makes the calendar that the shell took away, in the mode it leads to.
-  const bool makesCalendar = held.kind == HELD_DISPLAY_MODE && IsCalendarAway();
-  if (held.kind == HELD_MOUSE_MODE && IsCalendarAway()) {
-    m_calendarChoices.nMouseMode = ModeAfterRequests(held.modes, m_calendarChoices.nMouseMode);
-    return;
-  }
-  if (held.bNeedsCalendar && !m_pCalendar && !makesCalendar) return;
-  if (held.kind == HELD_MOUSE_MODE) {
-    const int mode = ModeAfterRequests(held.modes, m_pCalendar->m_nMouseMode);
-    if (mode != m_pCalendar->m_nMouseMode) m_pCalendar->SetMouseMode(mode);
-    return;
-  }
-  const int current = std::max(CurrentDisplayMode(), 0);
-  if (ModeRequestsCancel(held.modes, current)) return;
-  RemakeCalendar(ModeAfterRequests(held.modes, current), m_settings.bAero);
 }
 
 void CMainFrame::DropHeldMessages() {
@@ -494,17 +546,44 @@ LRESULT CMainFrame::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       if (m_bClosedByProgram) break;
       if (!HoldForItsTurn(WM_QUITREQUEST, 0, 0)) OnQuitRequest();
       return 0;
-    case WM_SECONDSTART:
+    case WM_SECONDSTART: {
       // Once the exit has begun, a second start waits for this process to end and runs itself; 0
       // tells it so. Otherwise the start is taken, now or in its turn.
       if (m_bClosedByProgram) return 0;
-      if (!HoldForItsTurn(message, wParam, lParam)) RunFrameMessage(message, wParam, lParam);
+      tagCALENDARREQUEST request;
+      request.kind = CALREQ_SECOND_START;
+      request.bNeedsCalendar = false;
+      SubmitRequest(request);
       return kSecondStartTaken;
-    case WM_QUITREQUEST:
+    }
     case WM_CHANGEDISPLAYMODE:
-    case WM_TOGGLEAERO:
+    case WM_TOGGLEAERO: {
+      // The calendar's menus: the item meant what it showed, whatever shows at the request's turn.
+      tagCALENDARREQUEST request;
+      request.bNeedsCalendar = false;
+      if (message == WM_TOGGLEAERO) {
+        request.kind = CALREQ_AERO;
+        request.nValue = !m_settings.bAero;
+      } else {
+        request.kind = CALREQ_MODE;
+        request.nValue = ResolveDisplayMode(std::max(CurrentDisplayMode(), 0), static_cast<int>(wParam));
+      }
+      SubmitRequest(request);
+      return 0;
+    }
+    case WM_FRAMECOMMAND: {
+      tagFRAMECOMMAND* command = reinterpret_cast<tagFRAMECOMMAND*>(lParam);
+      tagCALENDARREQUEST request;
+      if (command && CommandRequest(*command, request)) {
+        delete command;
+        SubmitRequest(request);
+        return 0;
+      }
+      if (HoldForItsTurn(message, wParam, lParam)) return 0;
+      break;
+    }
+    case WM_QUITREQUEST:
     case WM_CALENDARCLOSE:
-    case WM_FRAMECOMMAND:
       if (HoldForItsTurn(message, wParam, lParam)) return 0;
       break;
     case WM_DISPLAYCHANGE:
@@ -550,23 +629,6 @@ LRESULT CMainFrame::RunFrameMessage(UINT message, WPARAM wParam, LPARAM lParam) 
     case WM_QUITREQUEST:
       OnQuitRequest();
       return 0;
-    case WM_SECONDSTART:
-      // The user starts the program again most likely because the shell took the calendar away:
-      // it comes back, where without a calendar otherwise the program ends.
-      if (m_pCalendar)
-        ChangeDisplayMode(CurrentDisplayMode(), m_settings.bAero);
-      else if (!BringBackCalendar())
-        OnQuitRequest();
-      return 0;
-    case WM_CHANGEDISPLAYMODE:
-      ChangeDisplayMode(static_cast<int>(wParam), m_settings.bAero);
-      return 0;
-    case WM_TOGGLEAERO:
-      m_settings.bAero = !m_settings.bAero && IsWindows10OrLater();
-      // The window comes back in the other look; a calendar the shell took away meanwhile keeps
-      // the choice for when it comes back, and no window is made for it.
-      if (m_pCalendar) ChangeDisplayMode(-1, m_settings.bAero);
-      return 0;
     case WM_CALENDARMENUCOMMAND:
       // What the calendar's menus open here (the about box, the update check's dialogs and boxes)
       // centres on the calendar's monitor.
@@ -577,9 +639,6 @@ LRESULT CMainFrame::RunFrameMessage(UINT message, WPARAM wParam, LPARAM lParam) 
       return OnMenuItemInit(reinterpret_cast<CControlUI*>(lParam));
     case WM_CALENDARCLOSE:
       OnCalendarClose();
-      return 0;
-    case WM_EMBEDAGAIN:
-      EmbedCalendarAgain();
       return 0;
     case WM_STARTFRAMETIMER:
       StartFrameTimer(wParam);
@@ -608,9 +667,11 @@ bool CMainFrame::HandleNotify(tagUINOTIFY& notify) {
       }
       if (wcscmp(name, L"BTN_CALENDAR") == 0) {
         const int mode = std::max(CurrentDisplayMode(), 0);
-        const int next = mode >= 2 ? 0 : mode + 1;
-        if (!HoldForItsTurn(WM_CHANGEDISPLAYMODE, static_cast<WPARAM>(next), 0))
-          ChangeDisplayMode(next, m_settings.bAero);
+        tagCALENDARREQUEST request;
+        request.kind = CALREQ_MODE;
+        request.nValue = mode >= 2 ? 0 : mode + 1;
+        request.bNeedsCalendar = false;
+        SubmitRequest(request);
         return true;
       }
       return false;

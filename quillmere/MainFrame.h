@@ -7,6 +7,7 @@
 #include <deque>
 #include <vector>
 
+#include "quillmere/CalendarRequests.h"
 #include "quillmere/DesktopCalendar.h"
 #include "quillmere/DisplayModes.h"
 #include "quillmere/HttpHostWnd.h"
@@ -41,8 +42,6 @@ enum MainFrameMessage : UINT {
   // their own: wParam is what they were fetched for (an UpdateFetchPurpose), lParam the fetch,
   // which the frame lets go of once it has shown what they say.
   WM_UPDATEREPLY = WM_APP + 0x55,
-  // Puts the calendar that the shell took away back into the desktop, in its turn.
-  WM_EMBEDAGAIN = WM_APP + 0x58,
 };
 
 // Sent to the companion's taskbar clock window; wParam is the calendar window's handle.
@@ -134,9 +133,11 @@ class CMainFrame : public CHttpHostWnd {
   // that window (control commands, display modes, skins, the close button, exit) are held while
   // any scope lives and run in their order once the last one has ended and its caller has
   // returned, one a turn. The same queue holds them while a calendar window that a remake closed
-  // has not gone yet, so that each old window is destroyed before the next is made. Held commands
-  // collapse by kind: a later skin or restart replaces an earlier one, two flips of a toggle are
-  // none, and display and mouse modes fold into the mode they lead to. An exit that comes
+  // has not gone yet, so that each old window is destroyed before the next is made. A held request
+  // keeps what the user asked for when they asked (a tray click on a calendar shown hides it, on one
+  // hidden or away shows it; a menu item turns on what it showed off); the port's commands and a
+  // second start are taken in their turn against what the earlier ones leave. Requests that follow
+  // one another are carried out together, the window made anew once at most. An exit that comes
   // meanwhile ends every modal loop first. A null frame holds nothing.
   class CDialogScope {
    public:
@@ -167,9 +168,9 @@ class CMainFrame : public CHttpHostWnd {
   bool LoadSettings();
   bool SaveSettings();
   bool ChangeDisplayMode(int mode, bool aero);
-  // Closes the calendar window, if any, and makes a new one in exactly that mode, shown; with
-  // keepHidden, one the user hid stays hidden.
-  bool RemakeCalendar(int mode, bool aero, bool keepHidden = false);
+  // Closes the calendar window, if any, and makes a new one in exactly that mode, shown unless not
+  // shown.
+  bool RemakeCalendar(int mode, bool aero, bool shown = true);
   // Called by the calendar window when its window is destroyed and again just before it deletes
   // itself (a window whose creation failed is never destroyed as one): clears the pointer when it
   // points to that window, and lets held remakes go on once the last retiring window has gone.
@@ -249,18 +250,34 @@ class CMainFrame : public CHttpHostWnd {
     UINT message;
     WPARAM wParam;
     LPARAM lParam;
-    UINT kind;  // a later message of the same kind collapses with this one
-    // Display and mouse modes: the requests folded in, and whether any of them needs a calendar
-    // window to exist when it runs. The message itself is then no longer kept.
-    tagMODEREQUESTS modes;
-    bool bNeedsCalendar;
+    UINT kind;  // a later message of the same kind takes the place of this one
+    // A run of the calendar's requests, in the order they came; the message itself is then none.
+    std::vector<tagCALENDARREQUEST> requests;
   };
   // True when the message was kept for its turn (or dropped): a dialog is open, earlier messages
   // still wait, or a calendar window that a remake closed still exists.
   bool HoldForItsTurn(UINT message, WPARAM wParam, LPARAM lParam);
-  // Cancels or takes the place of the held message of the newcomer's kind (whose mode requests
-  // the newcomer then carries on); true when the newcomer is used up by that.
-  bool CollapseHeld(tagHELDMESSAGE& newcomer);
+  // Whether what comes now waits for its turn.
+  bool MustWait() const;
+  // Drops the held message of the newcomer's kind, whose place the newcomer takes.
+  void CollapseHeld(const tagHELDMESSAGE& newcomer);
+  // Carries the request out now, or keeps it for its turn behind what waits.
+  void SubmitRequest(const tagCALENDARREQUEST& request);
+  // Reaches the state the requests lead to, in one go: a window made anew at most once.
+  void RunCalendarRequests(const std::vector<tagCALENDARREQUEST>& requests);
+  // The calendar as it is now, and the facts its requests depend on (the taskbar's corner only when
+  // a display command needs it).
+  tagCALENDARSTATE ReadCalendarState() const;
+  tagREQUESTFACTS ReadRequestFacts(bool needCorner);
+  void ReachCalendarState(const tagCALENDARSTATE& live, const tagCALENDARSTATE& want,
+                          const tagREQUESTEFFECTS& effects);
+  // The requests of the menus' calendar items as the user asked for them by what the menu showed;
+  // false for ids that are no such request, or when no calendar is there to ask.
+  bool MenuRequest(UINT id, tagCALENDARREQUEST& request) const;
+  // The request of a control command; false for the commands that are none (alpha, update check).
+  bool CommandRequest(const tagFRAMECOMMAND& command, tagCALENDARREQUEST& request) const;
+  // What the close button asks for now: hidden for the companion, or the program's end.
+  tagCALENDARREQUEST CloseButtonRequest();
   // Whether a held message may run now: one waits, and no dialog is open and no window retiring.
   bool MayRunHeld() const;
   // Posts the one WM_RUNHELD that runs the next held message, when it may run.
@@ -268,6 +285,8 @@ class CMainFrame : public CHttpHostWnd {
   void RunHeldMessages();
   void RunHeldMessage(const tagHELDMESSAGE& held);
   void DropHeldMessages();
+  // At the session's end: the requests already posted to the frame join those held, in their order.
+  void HoldPostedRequests();
   // Starts the fetch for the purpose unless one runs already.
   void StartUpdateFetch(UpdateFetchPurpose purpose);
   void OnUpdateReply(UpdateFetchPurpose purpose, LPARAM fetch);
@@ -299,6 +318,8 @@ class CMainFrame : public CHttpHostWnd {
   int m_nOpenDialogs;
   // Set while one held message runs: what it does itself is not held behind the rest.
   bool m_bRunningHeld;
+  // Set while the session's end takes in the requests posted to the frame: each is held.
+  bool m_bHoldEverything;
   // Set while a WM_RUNHELD is on its way, so that only one chain of turns ever runs.
   bool m_bRunPosted;
   // Set once Close has run: a WM_CLOSE is then the one it posted, not an exit request.
@@ -324,14 +345,6 @@ class CMainFrame : public CHttpHostWnd {
   // True while the shell has the calendar away: an embedded calendar went with the shell's desktop
   // and no calendar window has been made since.
   bool IsCalendarAway() const { return !m_pCalendar && m_bAwaitingDesktop; }
-  // The one rule for every entry that shows or makes the calendar while the shell has it away:
-  // it comes back as it was, in the embedded mode config.ini names, outside the desktop until the
-  // shell has made that again. False, and nothing done, when the shell does not have it away.
-  bool BringBackCalendar();
-  // The same for what the tray menu changes of the calendar (its mouse modes and translucency)
-  // and the skins: kept for the calendar that comes back. False for any other id, or when the
-  // shell does not have the calendar away.
-  bool ChangeAwayCalendar(UINT id, const wchar_t* skin = nullptr);
   // Where the calendar windows read their layouts and skins.
   static KivLib::CKivString CalendarResourcePath();
   // Set when an embedded calendar went with its desktop window (the shell ended), and kept while

@@ -122,6 +122,11 @@ bool CMainFrame::HandOver(FrameCommandKind kind, int value, const wchar_t* text)
 
 void CMainFrame::RunFrameCommand(const tagFRAMECOMMAND& command) {
   AssertMainThread("RunFrameCommand");
+  tagCALENDARREQUEST request;
+  if (CommandRequest(command, request)) {
+    RunCalendarRequests({request});
+    return;
+  }
   switch (command.kind) {
     case FRAMECMD_ALPHA:
       m_PaintManager.SetAlpha(static_cast<BYTE>(command.nValue));
@@ -138,62 +143,41 @@ void CMainFrame::RunFrameCommand(const tagFRAMECOMMAND& command) {
     case FRAMECMD_SILENT_UPDATE:
       CheckUpdate(true, this);
       return;
-    case FRAMECMD_SHOW:
-    case FRAMECMD_RESTART_CALENDAR:
-      // The calendar that the shell took away comes back as it was, as at the tray's click.
-      if (BringBackCalendar()) return;
-      break;
-    case FRAMECMD_DISPLAY_MODE:
-      // And in the mode asked for, as from the tray menu.
-      if (IsCalendarAway()) {
-        ChangeDisplayMode(command.nValue, m_settings.bAero);
-        return;
-      }
-      break;
-    case FRAMECMD_SKIN:
-      if (ChangeAwayCalendar(0, command.strText)) return;
-      break;
-    case FRAMECMD_HIDE:
-      // Hidden it stays when the shell brings it back.
-      if (IsCalendarAway()) {
-        m_calendarChoices.bHidden = true;
-        return;
-      }
-      break;
-    case FRAMECMD_TOGGLE_DISPLAY:
-      if (!m_pCalendar) {
-        if (!BringBackCalendar()) ChangeDisplayMode(DISPLAYMODE_NORMAL, m_settings.bAero);
-        return;
-      }
-      m_pCalendar->ToggleDisplay();
-      return;
     default:
-      break;
+      return;
   }
-  // The rest apply only to a calendar window that exists when the command's turn comes.
-  if (!m_pCalendar) return;
+}
+
+bool CMainFrame::CommandRequest(const tagFRAMECOMMAND& command, tagCALENDARREQUEST& request) const {
+  // The port sees nothing: its commands are taken in their turn against what the earlier requests
+  // leave, and act on a calendar there is, the one the shell has away included.
+  request.bNeedsCalendar = true;
   switch (command.kind) {
     case FRAMECMD_SHOW:
-      m_pCalendar->ShowWindow(true, true, true);
-      // A normal window is brought to the top without staying above the others.
-      if (m_pCalendar->m_nDisplayMode == DISPLAYMODE_NORMAL) {
-        ::SetWindowPos(m_pCalendar->GetHWND(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-        ::SetWindowPos(m_pCalendar->GetHWND(), HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-      }
-      return;
+      request.kind = CALREQ_SHOW;
+      return true;
     case FRAMECMD_HIDE:
-      m_pCalendar->ShowWindow(false, true, true);
-      return;
+      request.kind = CALREQ_HIDE;
+      return true;
     case FRAMECMD_RESTART_CALENDAR:
-      RemakeCalendar(m_pCalendar->m_nDisplayMode, m_settings.bAero);
-      return;
-    case FRAMECMD_SKIN:
-      m_pCalendar->ApplySkin(command.strText);
-      return;
+      request.kind = CALREQ_RESTART;
+      return true;
     case FRAMECMD_DISPLAY_MODE:
-      ChangeDisplayMode(command.nValue, m_settings.bAero);
-      return;
+      request.kind = CALREQ_MODE_TOGGLE;
+      request.nValue = command.nValue;
+      return true;
+    case FRAMECMD_TOGGLE_DISPLAY:
+      // It makes a normal calendar where there is none.
+      request.kind = CALREQ_DISPLAY;
+      request.bNeedsCalendar = false;
+      return true;
+    case FRAMECMD_SKIN:
+      request.kind = CALREQ_SKIN;
+      request.strText = command.strText;
+      // As from the menu: the calendar that is away comes back only with a skin it can find.
+      return m_pCalendar || !IsCalendarAway() ||
+             CDesktopCalendar::SkinExists(CalendarResourcePath(), command.strText);
     default:
-      return;
+      return false;
   }
 }

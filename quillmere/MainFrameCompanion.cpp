@@ -56,30 +56,25 @@ bool CMainFrame::CheckCompanion() {
 
 bool CMainFrame::OnCalendarClose() {
   AssertMainThread("OnCalendarClose");
-  if (!m_pCalendar) {
-    // A click held under a dialog while the shell took the calendar away is still the user's:
-    // with the companion the calendar stays hidden when it comes back, else the program ends.
-    if (!IsCalendarAway()) return true;
-    if (AskTrayClock() != 0) {
-      m_calendarChoices.bHidden = true;
-      SaveSettings();
-    } else {
-      ::PostMessageW(m_hWnd, WM_QUITREQUEST, 0, 0);
-    }
-    return true;
-  }
+  // A click held under a dialog while the shell took the calendar away is still the user's: with the
+  // companion the calendar stays hidden when it comes back, else the program ends.
+  if (!m_pCalendar && !IsCalendarAway()) return true;
   CDesktopCalendar* calendar = m_pCalendar;
-  const CLiveness::Token alive = calendar->GetLivenessToken();
-  const DWORD_PTR hosted = AskTrayClock();
+  const CLiveness::Token alive = calendar ? calendar->GetLivenessToken() : CLiveness::Token();
+  const tagCALENDARREQUEST request = CloseButtonRequest();
   // The wait lets sent messages through: the window may have gone, or another taken its place.
-  if (!*alive || m_pCalendar != calendar) return true;
-  if (hosted != 0) {
-    calendar->ShowWindow(false, true, true);
-    SaveSettings();
-    return true;
-  }
-  ::PostMessageW(m_hWnd, WM_QUITREQUEST, 0, 0);
+  if (calendar && (!*alive || m_pCalendar != calendar)) return true;
+  if (request.kind == CALREQ_EXIT)
+    ::PostMessageW(m_hWnd, WM_QUITREQUEST, 0, 0);
+  else
+    SubmitRequest(request);
   return true;
+}
+
+tagCALENDARREQUEST CMainFrame::CloseButtonRequest() {
+  tagCALENDARREQUEST request;
+  request.kind = AskTrayClock() != 0 ? CALREQ_HIDE_FOR_COMPANION : CALREQ_EXIT;
+  return request;
 }
 
 bool CMainFrame::ProbeCompanion() { return AskCompanion(m_wTrayPort, "/query?cmd=version&modal=app"); }

@@ -75,7 +75,7 @@ bool CMainFrame::ChangeDisplayMode(int mode, bool aero) {
   return RemakeCalendar(ResolveDisplayMode(std::max(CurrentDisplayMode(), 0), mode), aero);
 }
 
-bool CMainFrame::RemakeCalendar(int mode, bool aero, bool keepHidden) {
+bool CMainFrame::RemakeCalendar(int mode, bool aero, bool shown) {
   AssertMainThread("RemakeCalendar");
   if (CDesktopCalendar* old = m_pCalendar) {
     // Close only posts WM_CLOSE: the old window goes, and writes calendar.ini, after the new one
@@ -107,8 +107,11 @@ bool CMainFrame::RemakeCalendar(int mode, bool aero, bool keepHidden) {
   CCallScope hold(calendar);
   bool hosted = false;
   const HWND window = CreateCalendarWindow(this, calendar, hosted);
-  // Only an embedded calendar with no desktop to go into still waits for the shell's.
-  m_bAwaitingDesktop = m_bAwaitingDesktop && window && mode == DISPLAYMODE_EMBEDDED && !hosted;
+  // The calendar is away until a window of it is really back in a desktop, or the user chose another
+  // mode: one that could not be made, or that went with its desktop at once (which the frame heard
+  // of on the way), still waits for the shell's desktop.
+  const bool alive = window && m_pCalendar == calendar && calendar->IsWindow();
+  if (mode != DISPLAYMODE_EMBEDDED || (alive && hosted)) m_bAwaitingDesktop = false;
   if (!window) {
     // A creation that failed after the window's first message has cleared the pointer on the way,
     // and the object goes when the hold ends; one that failed before it is deleted here.
@@ -118,8 +121,7 @@ bool CMainFrame::RemakeCalendar(int mode, bool aero, bool keepHidden) {
     }
     return true;
   }
-  if (calendar->IsWindow() && !(keepHidden && m_calendarChoices.bHidden))
-    calendar->ShowWindow(true, true, true);
+  if (alive && shown) calendar->ShowWindow(true, true, true);
   return true;
 }
 
@@ -127,37 +129,14 @@ CKivString CMainFrame::CalendarResourcePath() {
   return KivLib::CResourceManager::GetInstancePath() + L"calendar\\";
 }
 
-bool CMainFrame::BringBackCalendar() {
-  if (!IsCalendarAway()) return false;
-  RemakeCalendar(DISPLAYMODE_EMBEDDED, m_settings.bAero);
-  return true;
-}
-
-bool CMainFrame::ChangeAwayCalendar(UINT id, const wchar_t* skin) {
-  if (!IsCalendarAway()) return false;
-  if (!skin) skin = CDesktopCalendar::SkinOfMenuCommand(id);
-  if (skin) {
-    if (!CDesktopCalendar::SkinExists(CalendarResourcePath(), skin)) return false;
-    m_calendarChoices.strSkin = skin;
-    return true;
-  }
-  switch (id) {
-    case IDM_MOUSE_CLICKTHROUGH:
-    case IDM_MOUSE_FIXED:
-      m_calendarChoices.nMouseMode = NextMouseMode(
-          m_calendarChoices.nMouseMode, id == IDM_MOUSE_FIXED ? MOUSEMODE_FIXED : MOUSEMODE_CLICKTHROUGH);
-      return true;
-    case IDM_WIN10_AERO:
-      // As the calendar's own toggle does, for the window that comes back.
-      m_settings.bAero = !m_settings.bAero && IsWindows10OrLater();
-      return true;
-  }
-  return false;
-}
-
 void CMainFrame::KeepChoicesOf(CDesktopCalendar* calendar) {
   const tagCALENDARCHOICES choices = calendar->GetChoices();
-  if (choices.bKnown) m_calendarChoices = choices;
+  if (choices.bKnown)
+    m_calendarChoices = choices;
+  else
+    // Whether the user hid it belongs to this run, also when calendar.ini could not be read: a hide
+    // chosen while the shell had the calendar away holds for that return only.
+    m_calendarChoices.bHidden = choices.bHidden;
 }
 
 void CMainFrame::ForgetCalendar(CDesktopCalendar* calendar) {
@@ -180,8 +159,10 @@ void CMainFrame::ForgetCalendar(CDesktopCalendar* calendar) {
 void CMainFrame::EmbedCalendarAgain() {
   AssertMainThread("EmbedCalendarAgain");
   if (!m_bAwaitingDesktop || !EmbedHostExists(PlanEmbedding(ReadEmbedFacts()))) return;
-  if (HoldForItsTurn(WM_EMBEDAGAIN, 0, 0)) return;
   // As at start: in the embedded mode that config.ini still names, in the look the frame keeps, and
-  // hidden when the user hid it.
-  RemakeCalendar(DISPLAYMODE_EMBEDDED, m_settings.bAero, true);
+  // hidden when the user hid it; in its turn behind what waits.
+  tagCALENDARREQUEST request;
+  request.kind = CALREQ_SHELL_BACK;
+  request.bNeedsCalendar = false;
+  SubmitRequest(request);
 }

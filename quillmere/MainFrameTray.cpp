@@ -3,6 +3,8 @@
 #include <stddef.h>
 #include <wchar.h>
 
+#include <algorithm>
+
 #include "kivlib/collection/MenuWndUI.h"
 #include "kivlib/control/ControlUI.h"
 #include "kivlib/core/ResourceManager.h"
@@ -79,18 +81,15 @@ void CMainFrame::OnTrayNotify(UINT iconId, UINT mouseMessage) {
   if (iconId != kTrayIconId) return;
   AssertMainThread("OnTrayNotify");
   if (mouseMessage == WM_LBUTTONDOWN) {
-    if (!m_pCalendar) {
-      // The calendar that the shell took away comes back in its mode, outside a desktop that is
-      // not there yet, or waits its turn as a display mode does.
-      if (IsCalendarAway() && !HoldForItsTurn(WM_TRAYNOTIFY, iconId, mouseMessage)) BringBackCalendar();
+    // The click means what the user saw: a calendar shown is hidden, one hidden or away (which comes
+    // back in its mode, outside a desktop that is not there yet) is shown. Held under a dialog it
+    // keeps that meaning, whatever shows at its turn.
+    tagCALENDARREQUEST request;
+    if (m_pCalendar)
+      request.kind = m_pCalendar->IsVisible() ? CALREQ_HIDE : CALREQ_SHOW;
+    else if (!IsCalendarAway())
       return;
-    }
-    if (m_pCalendar->IsVisible()) {
-      m_pCalendar->ShowWindow(false, true, true);
-    } else {
-      m_pCalendar->ShowWindow(true, true, true);
-      ::BringWindowToTop(m_pCalendar->GetHWND());
-    }
+    SubmitRequest(request);
     return;
   }
   if (mouseMessage != WM_RBUTTONDOWN) return;
@@ -123,20 +122,48 @@ bool CMainFrame::OnMenuCommand(UINT id) {
       return true;
   }
   if (!IsCalendarMenuId(id)) return true;
-  // The tray menu opens while a dialog is open too; its display modes and skins wait for it, and
-  // for the turn of what else waits.
-  if (HoldForItsTurn(WM_CALENDARMENUCOMMAND, id, 0)) return true;
-  // A display mode makes the calendar that the shell took away, in the mode chosen.
-  if (id >= IDM_MODE_NORMAL && id <= IDM_MODE_DESKTOP && (m_pCalendar || IsCalendarAway())) {
-    ChangeDisplayMode(static_cast<int>(id - IDM_MODE_NORMAL), m_settings.bAero);
+  // The tray menu opens while a dialog is open too; what it chooses waits for it, and for the turn
+  // of what else waits. The calendar's own skin items come here too: the skin deletes the frame
+  // managers, so it is applied in a turn of its own, never below a manager's call.
+  tagCALENDARREQUEST request;
+  if (MenuRequest(id, request)) {
+    SubmitRequest(request);
     return true;
   }
-  // What the tray menu changes of the calendar that the shell took away, it comes back with.
-  if (!m_pCalendar) return ChangeAwayCalendar(id);
-  // The calendar's own skin items come here too: the skin deletes the frame managers, so it is
-  // applied in a turn of its own, never below a manager's call.
-  if (const wchar_t* skin = CDesktopCalendar::SkinOfMenuCommand(id)) return m_pCalendar->ApplySkin(skin);
+  if (HoldForItsTurn(WM_CALENDARMENUCOMMAND, id, 0)) return true;
+  if (!m_pCalendar) return false;
   return m_pCalendar->MenuCommand(id);
+}
+
+bool CMainFrame::MenuRequest(UINT id, tagCALENDARREQUEST& request) const {
+  // The calendar that the shell took away takes what the tray menu chooses for its return.
+  if (!m_pCalendar && !IsCalendarAway()) return false;
+  // What the menu showed: the window's marks, or the away calendar's as the tray menu marks them.
+  const int mode = std::max(CurrentDisplayMode(), 0);
+  const int mouse = m_pCalendar ? m_pCalendar->m_nMouseMode : m_calendarChoices.nMouseMode;
+  if (id >= IDM_MODE_NORMAL && id <= IDM_MODE_DESKTOP) {
+    request.kind = CALREQ_MODE;
+    request.nValue = ResolveDisplayMode(mode, static_cast<int>(id - IDM_MODE_NORMAL));
+    return true;
+  }
+  if (id == IDM_MOUSE_CLICKTHROUGH || id == IDM_MOUSE_FIXED) {
+    request.kind = CALREQ_MOUSE;
+    request.nValue = NextMouseMode(mouse, id == IDM_MOUSE_FIXED ? MOUSEMODE_FIXED : MOUSEMODE_CLICKTHROUGH);
+    return true;
+  }
+  if (id == IDM_WIN10_AERO) {
+    request.kind = CALREQ_AERO;
+    request.nValue = !m_settings.bAero;
+    return true;
+  }
+  const wchar_t* skin = CDesktopCalendar::SkinOfMenuCommand(id);
+  if (!skin) return false;
+  // A window shows a skin it cannot find as it does; the calendar that is away comes back only with
+  // one it can.
+  if (!m_pCalendar && !CDesktopCalendar::SkinExists(CalendarResourcePath(), skin)) return false;
+  request.kind = CALREQ_SKIN;
+  request.strText = skin;
+  return true;
 }
 
 LRESULT CMainFrame::OnMenuItemInit(KivLib::CControlUI* item) {

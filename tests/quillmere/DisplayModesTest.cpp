@@ -19,56 +19,6 @@ TEST(DisplayModes, RequestAgainstCurrentMode) {
         << c.current << " asked " << c.requested;
 }
 
-// Held requests fold into one run; from every start it must give what they give one by one.
-TEST(DisplayModes, FoldedRequestsGiveWhatTheyGiveOneByOne) {
-  const int requests[] = {-1, 0, 1, 2};
-  const int starts[] = {0, 1, 2, 7};
-  for (int a : requests) {
-    for (int b : requests) {
-      for (int c : requests) {
-        tagMODEREQUESTS run;
-        AddModeRequest(run, a);
-        AddModeRequest(run, b);
-        AddModeRequest(run, c);
-        for (int start : starts) {
-          const int oneByOne = ResolveDisplayMode(ResolveDisplayMode(ResolveDisplayMode(start, a), b), c);
-          EXPECT_EQ(oneByOne, ModeAfterRequests(run, start)) << start << ": " << a << ", " << b << ", " << c;
-        }
-      }
-    }
-  }
-  EXPECT_EQ(7, ModeAfterRequests(tagMODEREQUESTS(), 7));
-}
-
-TEST(DisplayModes, OnlyAModeSwitchedOnAndOffAgainCancels) {
-  const struct {
-    std::vector<int> requests;
-    int start;
-    bool cancels;
-  } cases[] = {
-      // One request always acts, even one that gives the mode in force.
-      {{1}, 0, false},
-      {{0}, 0, false},
-      // Two clicks on one item are none.
-      {{1, 1}, 0, true},
-      {{1, 1}, 1, true},
-      {{0, 0}, 0, true},
-      {{1, 2, 0}, 0, true},
-      // Two clicks from another mode end elsewhere.
-      {{1, 1}, 2, false},
-      {{1, 2}, 0, false},
-      // A request to keep the mode remakes all the same.
-      {{1, 1, -1}, 0, false},
-      {{-1, -1}, 2, false},
-  };
-  for (const auto& c : cases) {
-    tagMODEREQUESTS run;
-    for (int request : c.requests) AddModeRequest(run, request);
-    EXPECT_EQ(c.cancels, ModeRequestsCancel(run, c.start))
-        << testing::PrintToString(c.requests) << " from " << c.start;
-  }
-}
-
 TEST(DisplayModes, EmbeddingFollowsVersionProductAndWidth) {
   const BYTE workstation = VER_NT_WORKSTATION, server = VER_NT_SERVER;
   const struct {

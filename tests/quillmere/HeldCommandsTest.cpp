@@ -499,9 +499,9 @@ TEST_F(HeldCommands, HeldCommandsCollapseAndEachRemakeEndsTheOldWindowFirst) {
 }
 
 // Commands that reach the queue as a dialog closes, after its close and before the turn that runs
-// what it held: a flip of what was held cancels it, a restart then runs at once, and a display
-// mode comes behind it. The display mode waits for the window that the restart closed, even on the
-// turn that the closing dialog had set going.
+// what it held: they run behind what was held, together with it, on the turn that the closing
+// dialog had set going. A flip of what was held cancels it, and the restart and the display mode
+// after it make one window, never two at once.
 TEST_F(HeldCommands, CommandsAfterADialogWaitForTheWindowARemakeClosed) {
   ServiceAnswers("{}");
   frame_.realDialogs = true;
@@ -525,7 +525,7 @@ TEST_F(HeldCommands, CommandsAfterADialogWaitForTheWindowARemakeClosed) {
   }));
   ASSERT_FALSE(play.GaveUp());
   EXPECT_EQ(2u, play.Played());
-  EXPECT_EQ(2u, count.Made());
+  EXPECT_EQ(1u, count.Made());
   EXPECT_LE(count.Most(), 2u);
   ASSERT_NE(nullptr, frame_.m_pCalendar);
   EXPECT_TRUE(frame_.m_pCalendar->IsVisible()) << "two flips of the display are none";
@@ -615,10 +615,11 @@ TEST_F(QueuedCommands, HeldCommandsCollapseByKind) {
        DISPLAYMODE_TOPMOST,
        true,
        MOUSEMODE_NORMAL},
-      {"translucency twice is none",
+      // The calendar's menu showed the same mark both times: the user asked for the same twice.
+      {"translucency chosen twice from the same mark is chosen once",
        {restart},
        {{WM_TOGGLEAERO, 0}, {WM_TOGGLEAERO, 0}},
-       1,
+       2,
        DISPLAYMODE_NORMAL,
        true,
        MOUSEMODE_NORMAL},
@@ -643,13 +644,13 @@ TEST_F(QueuedCommands, HeldCommandsCollapseByKind) {
        DISPLAYMODE_NORMAL,
        false,
        MOUSEMODE_NORMAL},
-      {"a mouse mode twice is none",
+      {"a mouse mode chosen twice from the same mark is chosen once",
        {restart},
        {{WM_CALENDARMENUCOMMAND, IDM_MOUSE_CLICKTHROUGH}, {WM_CALENDARMENUCOMMAND, IDM_MOUSE_CLICKTHROUGH}},
        1,
        DISPLAYMODE_NORMAL,
        true,
-       MOUSEMODE_NORMAL},
+       MOUSEMODE_CLICKTHROUGH},
       {"mouse modes fold into where they lead",
        {restart},
        {{WM_CALENDARMENUCOMMAND, IDM_MOUSE_CLICKTHROUGH}, {WM_CALENDARMENUCOMMAND, IDM_MOUSE_FIXED}},
@@ -694,12 +695,12 @@ TEST_F(QueuedCommands, HeldCommandsAreCappedAndExitStillRuns) {
   EXPECT_FALSE(frame_.IsWindow());
 }
 
-// A held display mode and a held restart each make a window; the second waits for the window
-// the first closed.
+// A held display mode and a held restart, with a command of another kind between them, each make a
+// window; the second waits for the window the first closed.
 TEST_F(QueuedCommands, OneRemakeATurn) {
   CCalendarCount count;
   Queue({"/system?cmd=restart&modal=calendar", "/calendar?cmd=traymenu&mid=11112",
-         "/system?cmd=restart&modal=calendar"});
+         "/mainframe?cmd=alpha&value=200", "/system?cmd=restart&modal=calendar"});
   Settle();
   EXPECT_EQ(3u, count.Made());
   EXPECT_LE(count.Most(), 2u);
