@@ -142,6 +142,40 @@ TEST_F(ShellRestart, AShellThatKeepsTheIconSaysTaskbarCreatedTwice) {
   EXPECT_EQ(3, FakePlatform().Count(NIM_ADD));
 }
 
+// Without a calendar.ini to read, a hide chosen while the shell has the calendar away still holds
+// for that return of the shell only: shown again by the user, the calendar comes back shown with
+// the next.
+TEST_F(ShellRestart, AHideWhileAwayHoldsForOneReturnEvenWithoutCalendarIni) {
+  ASSERT_TRUE(
+      kivtest::WriteBytes(GetConfigFilePath().GetData(),
+                          "[app]\r\nautorun=false\r\n[quillmere]\r\nzorder=2\r\nwin10_aero=false\r\n"));
+  ::DeleteFileW(GetCalendarIniPath());
+  const auto shown = [this] {
+    return frame_.m_pCalendar && (::GetWindowLongPtrW(frame_.m_pCalendar->GetHWND(), GWL_STYLE) & WS_VISIBLE) != 0;
+  };
+  auto shell = std::make_unique<ForeignDesktop>();
+  const HWND frame = Create();
+  ::KillTimer(frame, TIMER_CHECKCOMPANION);
+  ASSERT_TRUE(EmbeddedIn(*shell));
+  ASSERT_TRUE(EndShell(*shell));
+  shell = nullptr;
+  EXPECT_TRUE(quillmeretest::CommandFromPool(frame_, "/system?cmd=hide"));
+  quillmeretest::DrainMessages();
+
+  shell = std::make_unique<ForeignDesktop>(kComesBack);
+  ASSERT_TRUE(PumpMessagesUntil(kivtest::kEventWaitMs, [&] { return EmbeddedIn(*shell); }));
+  EXPECT_FALSE(shown()) << "the hide chosen while the shell was away";
+  // The user clicks the tray icon to see it again.
+  ::SendMessageW(frame, WM_TRAYNOTIFY, kTrayIconId, WM_LBUTTONDOWN);
+  EXPECT_TRUE(shown());
+  ASSERT_TRUE(EndShell(*shell));
+  shell = nullptr;
+
+  ForeignDesktop again(kComesBack);
+  ASSERT_TRUE(PumpMessagesUntil(kivtest::kEventWaitMs, [&] { return EmbeddedIn(again); }));
+  EXPECT_TRUE(shown()) << "hidden again at a later return of the shell";
+}
+
 // A shell may make its desktop after it has told of its taskbar, or its word may have come before
 // the desktop existed: the frame's six-second check looks for the desktop too.
 TEST_F(ShellRestart, TheSixSecondCheckEmbedsTheCalendarInADesktopThatCameLater) {
