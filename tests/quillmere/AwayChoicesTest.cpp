@@ -6,23 +6,17 @@
 // tray menu; the calendar still takes clicks under both.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "core/ResourceTestSupport.h"
-#include "core/TestHttpServer.h"
 #include "kivlib/control/ControlUI.h"
-#include "kivlib/core/ResourceManager.h"
 #include "quillmere/FrameTestSupport.h"
 #include "quillmere/MessagePump.h"
-#include "quillmere/PlatformProbes.h"
-#include "quillmere/ShippedProgram.h"
+#include "quillmere/ShippedDesktopTest.h"
 #include "quillmere/StepPlayer.h"
-#include "quillmere/UpdateCheck.h"
 #include "support/ForeignDesktop.h"
 
 namespace away_choices {
@@ -122,46 +116,8 @@ std::vector<tagROW> Rows() {
   return rows;
 }
 
-class AwayChoices : public quillmeretest::FrameTest, public testing::WithParamInterface<tagROW> {
+class AwayChoices : public quillmeretest::ShippedDesktopTest, public testing::WithParamInterface<tagROW> {
  protected:
-  void SetUp() override {
-    FrameTest::SetUp();
-    ASSERT_TRUE(calendarFiles_.Laid());
-    ASSERT_EQ("", quillmeretest::LayShippedSettings());
-    SetSystemVersionSource(quillmeretest::ReportsWindows8);
-    SetNtVersionNumbersSource(quillmeretest::ReportsWindows10);
-    desktop_ = std::make_unique<ForeignDesktop>();
-    ASSERT_NE(nullptr, desktop_->Window("listview")) << "the fake shell made no desktop";
-    previousMain_ = KivLib::CResourceManager::GetMainWindow();
-    KivLib::CResourceManager::SetMainWindow(&frame_);
-    ASSERT_TRUE(service_.IsListening());
-    ::SetEnvironmentVariableW(kUpdateServiceVariable,
-                              kivtest::TestHttpServer::UrlOn(service_.Port(), "").c_str());
-    kivtest::HttpReply reply;
-    reply.body = R"({"ver":"2017061902","url1":"http://127.0.0.1/q.exe"})";
-    service_.AnswerOthers(reply);
-    ASSERT_NE(nullptr, Create());
-    frame_.realDialogs = true;
-    ::KillTimer(frame_.GetHWND(), TIMER_CHECKCOMPANION);
-    ASSERT_TRUE(InTheDesktop());
-  }
-  void TearDown() override {
-    quillmeretest::EndLeftOpen();
-    const KivLib::CKivString config = GetConfigFilePath();
-    FrameTest::TearDown();
-    ::SetEnvironmentVariableW(kUpdateServiceVariable, nullptr);
-    desktop_.reset();
-    SetSystemVersionSource(nullptr);
-    SetNtVersionNumbersSource(nullptr);
-    KivLib::CResourceManager::SetMainWindow(previousMain_);
-    ::DeleteFileW(config);
-  }
-
-  CDesktopCalendar* Calendar() const { return frame_.m_pCalendar; }
-  bool InTheDesktop() const {
-    return quillmeretest::InsideDesktop(Calendar(), desktop_ ? desktop_->Window("progman") : nullptr);
-  }
-
   bool ChooseFromCalendarMenu(const wchar_t* id) {
     return quillmeretest::ChooseFromPanelMenu(Calendar(), L"CALENDAR_FRAME_PANEL", id);
   }
@@ -181,16 +137,6 @@ class AwayChoices : public quillmeretest::FrameTest, public testing::WithParamIn
     return false;
   }
 
-  // Ends the shell, which takes the calendar window inside its desktop with it.
-  bool EndTheShell() {
-    const HWND gone = Calendar() ? Calendar()->GetHWND() : nullptr;
-    if (!gone || !desktop_->End()) return false;
-    const bool went =
-        PumpMessagesUntil(kivtest::kEventWaitMs, [&] { return !Calendar() && !::IsWindow(gone); });
-    desktop_.reset();
-    return went;
-  }
-
   // The session ends: the files must hold what the user chose by the time the frame returns.
   void LogOff() {
     EXPECT_TRUE(::SendMessageW(frame_.GetHWND(), WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF));
@@ -199,25 +145,7 @@ class AwayChoices : public quillmeretest::FrameTest, public testing::WithParamIn
     calendarAtEnd_ = Lines(GetCalendarIniPath());
   }
 
-  static std::string Lines(const KivLib::CKivString& path) {
-    std::string text = kivtest::ReadBytes(path.GetData());
-    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
-    return text;
-  }
-
-  bool Ended() {
-    return quillmeretest::PumpUntilDoneOrQuit([] { return false; }, kivtest::kEventWaitMs, quit_,
-                                              quitCode_) &&
-           quit_ && quitCode_ == 0;
-  }
-
-  quillmeretest::ShippedCalendarFolder calendarFiles_;
-  std::unique_ptr<ForeignDesktop> desktop_;
-  KivLib::CKivWnd* previousMain_ = nullptr;
-  kivtest::TestHttpServer service_;
   std::string configAtEnd_, calendarAtEnd_;
-  bool quit_ = false;
-  WPARAM quitCode_ = 1;
 };
 
 TEST_P(AwayChoices, TheCalendarThatComesBackAndTheFilesHoldTheChoice) {
