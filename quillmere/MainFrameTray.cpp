@@ -126,12 +126,14 @@ bool CMainFrame::OnMenuCommand(UINT id) {
   // of what else waits. The calendar's own skin items come here too: the skin deletes the frame
   // managers, so it is applied in a turn of its own, never below a manager's call.
   tagCALENDARREQUEST request;
-  if (MenuRequest(id, request)) {
+  if (MenuRequest(id, request) && (request.kind == CALREQ_MODE || !m_pCalendar || MustWait())) {
     SubmitRequest(request);
     return true;
   }
   if (HoldForItsTurn(WM_CALENDARMENUCOMMAND, id, 0)) return true;
   if (!m_pCalendar) return false;
+  // With nothing waiting, the window's own items are its own, and give its answer.
+  if (const wchar_t* skin = CDesktopCalendar::SkinOfMenuCommand(id)) return m_pCalendar->ApplySkin(skin);
   return m_pCalendar->MenuCommand(id);
 }
 
