@@ -328,11 +328,8 @@ TEST_F(CalendarRemakes, WhileTheShellHasTheCalendarAwayTheTrayMenuShowsWhatComes
     std::vector<bool> marked;
     KivLib::CMenuWndUI* menu = quillmeretest::ShowTraySubMenu(frame_, L"calendar", ids[0]);
     EXPECT_NE(nullptr, menu) << "no tray sub-menu";
-    for (const wchar_t* id : ids) {
-      KivLib::CControlUI* entry = quillmeretest::LaidOutMenuEntry(menu, id);
-      KivLib::CControlUI* icon = entry ? entry->GetControlByName(L"itemicon") : nullptr;
-      marked.push_back(icon && icon->GetBkImage() && *icon->GetBkImage());
-    }
+    for (const wchar_t* id : ids)
+      marked.push_back(quillmeretest::IsMarked(quillmeretest::LaidOutMenuEntry(menu, id)));
     quillmeretest::EndLeftOpen();
     EXPECT_TRUE(
         PumpMessagesUntil(kivtest::kEventWaitMs, [] { return KivLib::CMenuWndUI::GetLiveCount() == 0; }));

@@ -274,6 +274,13 @@ inline bool ChooseFromTrayMenu(CMainFrame& frame, const wchar_t* id) {
   return PumpMessagesUntil(kivtest::kEventWaitMs, [id] { return ClickMenuEntry(ShownMenu(), id); });
 }
 
+// Whether the menu entry shows its check mark: the shipped menus put it into the entry's icon
+// picture, which is empty while the entry is unmarked.
+inline bool IsMarked(KivLib::CControlUI* entry) {
+  KivLib::CControlUI* icon = entry ? entry->GetControlByName(L"itemicon") : nullptr;
+  return icon && icon->GetBkImage() && *icon->GetBkImage();
+}
+
 // Right-clicks the frame's tray icon and moves the mouse over the tray menu's entry of that name,
 // which opens its sub-menu: the sub-menu once its entry of that id is laid out where a click
 // reaches it, or null when that did not come within the bound.
@@ -303,9 +310,13 @@ inline KivLib::CMenuWndUI* ShowTraySubMenu(CMainFrame& frame, const wchar_t* ope
   return shown;
 }
 
-// The same, and clicks the sub-menu's entry of that id.
-inline bool ChooseFromTraySubMenu(CMainFrame& frame, const wchar_t* opener, const wchar_t* id) {
-  return ClickMenuEntry(ShowTraySubMenu(frame, opener, id), id);
+// The same, and clicks the sub-menu's entry of that id; marked, when given, tells whether the
+// user saw the entry marked.
+inline bool ChooseFromTraySubMenu(CMainFrame& frame, const wchar_t* opener, const wchar_t* id,
+                                  bool* marked = nullptr) {
+  KivLib::CMenuWndUI* menu = ShowTraySubMenu(frame, opener, id);
+  if (marked) *marked = IsMarked(LaidOutMenuEntry(menu, id));
+  return ClickMenuEntry(menu, id);
 }
 
 // Windows 8 as GetVersionExW shows it to the program (its manifest stops the version there), so
@@ -333,12 +344,18 @@ inline void RightClickAt(HWND window, LPARAM at) {
 }
 
 // Right-clicks the panel of the calendar window and clicks the entry of the menu that opens; false
-// when the panel or the entry did not come within the bound.
-inline bool ChooseFromPanelMenu(CDesktopCalendar* calendar, const wchar_t* panelName, const wchar_t* id) {
+// when the panel or the entry did not come within the bound. marked, when given, tells whether the
+// user saw the entry marked.
+inline bool ChooseFromPanelMenu(CDesktopCalendar* calendar, const wchar_t* panelName, const wchar_t* id,
+                                bool* marked = nullptr) {
   KivLib::CControlUI* panel = calendar ? calendar->GetControlByName(panelName) : nullptr;
   if (!panel) return false;
   RightClickAt(calendar->GetHWND(), Centre(panel->GetRect()));
-  return PumpMessagesUntil(kivtest::kEventWaitMs, [id] { return ClickMenuEntry(ShownMenu(), id); });
+  return PumpMessagesUntil(kivtest::kEventWaitMs, [id, marked] {
+    KivLib::CMenuWndUI* menu = ShownMenu();
+    if (marked) *marked = IsMarked(LaidOutMenuEntry(menu, id));
+    return ClickMenuEntry(menu, id);
+  });
 }
 
 // This thread's shown menu once it has laid out its entries, else null.
