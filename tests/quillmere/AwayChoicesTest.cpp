@@ -7,8 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,11 +15,9 @@
 #include "quillmere/MessagePump.h"
 #include "quillmere/ShippedDesktopTest.h"
 #include "quillmere/StepPlayer.h"
-#include "support/ForeignDesktop.h"
 
 namespace away_choices {
 
-using kivtest::ForeignDesktop;
 using quillmeretest::ClickMenuEntry;
 using quillmeretest::CommandFromPool;
 using quillmeretest::PumpMessagesUntil;
@@ -136,16 +132,6 @@ class AwayChoices : public quillmeretest::ShippedDesktopTest, public testing::Wi
     }
     return false;
   }
-
-  // The session ends: the files must hold what the user chose by the time the frame returns.
-  void LogOff() {
-    EXPECT_TRUE(::SendMessageW(frame_.GetHWND(), WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF));
-    ::SendMessageW(frame_.GetHWND(), WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
-    configAtEnd_ = Lines(GetConfigFilePath());
-    calendarAtEnd_ = Lines(GetCalendarIniPath());
-  }
-
-  std::string configAtEnd_, calendarAtEnd_;
 };
 
 TEST_P(AwayChoices, TheCalendarThatComesBackAndTheFilesHoldTheChoice) {
@@ -223,7 +209,7 @@ TEST_P(AwayChoices, TheCalendarThatComesBackAndTheFilesHoldTheChoice) {
     }
     if (ending == END_SHELL_RETURNS) {
       CDesktopCalendar* before = Calendar();
-      desktop_ = std::make_unique<ForeignDesktop>(L"desktop restarted life=120000");
+      ShellComesBack();
       if (request.zorder != DISPLAYMODE_EMBEDDED) {
         // The calendar is no longer the desktop's: it stays as the user made it.
         quillmeretest::DrainMessages();
@@ -246,8 +232,8 @@ TEST_P(AwayChoices, TheCalendarThatComesBackAndTheFilesHoldTheChoice) {
     EXPECT_TRUE(Ended());
   }
 
-  const std::string config = ending == END_LOG_OFF ? configAtEnd_ : Lines(GetConfigFilePath());
-  const std::string saved = ending == END_LOG_OFF ? calendarAtEnd_ : Lines(GetCalendarIniPath());
+  const std::string config = ending == END_LOG_OFF ? Lines(configAtEnd_) : Lines(GetConfigFilePath());
+  const std::string saved = ending == END_LOG_OFF ? Lines(calendarAtEnd_) : Lines(GetCalendarIniPath());
   EXPECT_NE(std::string::npos, config.find("\nzorder=" + std::to_string(request.zorder) + "\n")) << config;
   const bool aeroNow = aero != request.togglesAero;
   EXPECT_NE(std::string::npos, config.find(aeroNow ? "\nwin10_aero=true\n" : "\nwin10_aero=false\n"))

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <cwchar>
-#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -18,12 +17,10 @@
 #include "quillmere/ShippedDesktopTest.h"
 #include "quillmere/ShippedProgram.h"
 #include "quillmere/StepPlayer.h"
-#include "support/ForeignDesktop.h"
 
 namespace held_requests {
 
 using KivLib::CKivWnd;
-using kivtest::ForeignDesktop;
 using quillmeretest::CommandFromPool;
 using quillmeretest::CStepPlayer;
 using quillmeretest::InDialog;
@@ -32,9 +29,6 @@ using quillmeretest::PumpMessagesUntil;
 using quillmeretest::ThreadWindows;
 
 const wchar_t kCalendarClass[] = L"zAdidivaDediravaDaz";
-// A shell that comes back says "TaskbarCreated" before it is ready: the frame has it queued, as a
-// sent message, which runs before anything posted or a timer's tick.
-const wchar_t kShellReturns[] = L"desktop restarted life=120000";
 
 bool IsCalendarWindow(HWND window) {
   wchar_t name[32] = {};
@@ -87,7 +81,7 @@ class HeldTrayClick : public quillmeretest::ShippedDesktopTest,
       case EARLIER_NOTHING:
         return true;
       case EARLIER_SHELL_RETURNS:
-        desktop_ = std::make_unique<ForeignDesktop>(kShellReturns);
+        ShellComesBack();
         return desktop_->Window("listview") != nullptr;
       case EARLIER_TRAY_DESKTOP:
         return quillmeretest::ChooseFromTraySubMenu(frame_, L"calendar", L"11113");
@@ -293,7 +287,7 @@ class AwayUntilBack : public quillmeretest::ShippedDesktopTest, public testing::
 // away, the next shell brings it back into its desktop, and the exit writes it as embedded.
 TEST_P(AwayUntilBack, TheNextShellBringsTheCalendarBack) {
   ASSERT_TRUE(EndTheShell());
-  desktop_ = std::make_unique<ForeignDesktop>(kShellReturns);
+  ShellComesBack();
   ASSERT_NE(nullptr, desktop_->Window("progman"));
   {
     CMishap mishap(GetParam(), desktop_->Window("progman"));
@@ -306,7 +300,7 @@ TEST_P(AwayUntilBack, TheNextShellBringsTheCalendarBack) {
   EXPECT_TRUE(ThreadWindows(kCalendarClass).empty());
 
   ASSERT_TRUE(desktop_->End());
-  desktop_ = std::make_unique<ForeignDesktop>(kShellReturns);
+  ShellComesBack();
   ASSERT_NE(nullptr, desktop_->Window("listview"));
   EXPECT_TRUE(PumpMessagesUntil(kivtest::kEventWaitMs, [&] { return Calendar() && InTheDesktop(); }))
       << "the next shell did not bring the calendar back";

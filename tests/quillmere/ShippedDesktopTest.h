@@ -3,7 +3,8 @@
 // desktop of a fake shell, which can end and come back. Its dialogs are its own, reached through
 // its menus as a user does, and the update service they ask is one of the test's that offers a
 // newer version. The six-second companion check is stopped: only the shell's own word brings the
-// calendar back.
+// calendar back. The session can end, and the files are read as the frame returns from that; once
+// the program has ended, a test may run it again from the same shipped files.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -29,26 +30,20 @@ class ShippedDesktopTest : public FrameTest {
   void SetUp() override {
     FrameTest::SetUp();
     ASSERT_TRUE(calendarFiles_.Laid());
-    ASSERT_EQ("", LayShippedSettings());
     SetSystemVersionSource(ReportsWindows8);
     SetNtVersionNumbersSource(ReportsWindows10);
-    desktop_ = std::make_unique<kivtest::ForeignDesktop>();
-    ASSERT_NE(nullptr, desktop_->Window("listview")) << "the fake shell made no desktop";
     previousMain_ = KivLib::CResourceManager::GetMainWindow();
-    KivLib::CResourceManager::SetMainWindow(&frame_);
     ASSERT_TRUE(service_.IsListening());
     ::SetEnvironmentVariableW(kUpdateServiceVariable,
                               kivtest::TestHttpServer::UrlOn(service_.Port(), "").c_str());
     kivtest::HttpReply reply;
     reply.body = R"({"ver":"2017061902","url1":"http://127.0.0.1/q.exe"})";
     service_.AnswerOthers(reply);
-    ASSERT_NE(nullptr, Create());
-    frame_.realDialogs = true;
-    ::KillTimer(frame_.GetHWND(), TIMER_CHECKCOMPANION);
-    ASSERT_TRUE(InTheDesktop());
+    ASSERT_NO_FATAL_FAILURE(Start(frame_));
   }
   void TearDown() override {
     EndLeftOpen();
+    if (again_) EndStartedFrame(*again_);
     const KivLib::CKivString config = GetConfigFilePath();
     FrameTest::TearDown();
     ::SetEnvironmentVariableW(kUpdateServiceVariable, nullptr);
@@ -59,7 +54,16 @@ class ShippedDesktopTest : public FrameTest {
     ::DeleteFileW(config);
   }
 
-  CDesktopCalendar* Calendar() const { return frame_.m_pCalendar; }
+  // The program once more, from the same shipped files and in a shell of its own, after the run
+  // before has ended; Program() is then this run's frame.
+  void StartAgain() {
+    again_ = std::make_unique<CRecordingFrame>();
+    Start(*again_);
+  }
+
+  // The frame of the program that runs: frame_, or the one StartAgain made.
+  CRecordingFrame& Program() const { return *program_; }
+  CDesktopCalendar* Calendar() const { return program_->m_pCalendar; }
   bool InTheDesktop() const {
     return InsideDesktop(Calendar(), desktop_ ? desktop_->Window("progman") : nullptr);
   }
@@ -74,25 +78,74 @@ class ShippedDesktopTest : public FrameTest {
     return went;
   }
 
-  // The file's text with its line ends as "\n".
-  static std::string Lines(const KivLib::CKivString& path) {
-    std::string text = kivtest::ReadBytes(path.GetData());
+  // A new shell makes its desktop and tells the top-level windows that its taskbar exists. It says
+  // "TaskbarCreated" before it is ready: the frame has it queued, as a sent message, which runs
+  // before anything posted or a timer's tick.
+  void ShellComesBack() {
+    desktop_ = std::make_unique<kivtest::ForeignDesktop>(L"desktop restarted life=120000");
+  }
+
+  // The session ends: what the program must have written by then is read as the frame returns.
+  void LogOff() {
+    const HWND frame = program_->GetHWND();
+    EXPECT_TRUE(::SendMessageW(frame, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF));
+    ::SendMessageW(frame, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
+    configAtEnd_ = kivtest::ReadBytes(GetConfigFilePath().GetData());
+    calendarAtEnd_ = kivtest::ReadBytes(GetCalendarIniPath().GetData());
+  }
+
+  // The text with its line ends as "\n".
+  static std::string Lines(std::string text) {
     text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
     return text;
   }
+  // The same of the file.
+  static std::string Lines(const KivLib::CKivString& path) {
+    return Lines(kivtest::ReadBytes(path.GetData()));
+  }
 
-  // The program ended with its WM_QUIT of code 0.
+  // The program ended: its frame's window has gone, with the WM_QUIT of code 0 that this leaves. An
+  // exit under a dialog first ends the dialog's loop with a WM_QUIT of its own.
   bool Ended() {
-    return PumpUntilDoneOrQuit([] { return false; }, kivtest::kEventWaitMs, quit_, quitCode_) && quit_ &&
-           quitCode_ == 0;
+    const DWORD start = ::GetTickCount();
+    for (;;) {
+      const DWORD spent = ::GetTickCount() - start;
+      bool quit = false;
+      WPARAM quitCode = 1;
+      if (spent >= kivtest::kEventWaitMs ||
+          !PumpUntilDoneOrQuit([] { return false; }, kivtest::kEventWaitMs - spent, quit, quitCode))
+        return false;
+      if (!program_->IsWindow()) return quitCode == 0;
+    }
   }
 
   ShippedCalendarFolder calendarFiles_;
   std::unique_ptr<kivtest::ForeignDesktop> desktop_;
   KivLib::CKivWnd* previousMain_ = nullptr;
   kivtest::TestHttpServer service_;
-  bool quit_ = false;
-  WPARAM quitCode_ = 1;
+  // config.ini and calendar.ini as the session's end left them, byte for byte.
+  std::string configAtEnd_, calendarAtEnd_;
+
+ private:
+  // Lays the shipped files, makes the shell's desktop and runs the frame, whose embedded calendar
+  // goes into that desktop.
+  void Start(CRecordingFrame& frame) {
+    program_ = &frame;
+    // A WM_QUIT of the run before would end the next modal loop at once.
+    DrainMessages();
+    ASSERT_EQ("", LayShippedSettings());
+    desktop_.reset();
+    desktop_ = std::make_unique<kivtest::ForeignDesktop>();
+    ASSERT_NE(nullptr, desktop_->Window("listview")) << "the fake shell made no desktop";
+    KivLib::CResourceManager::SetMainWindow(&frame);
+    ASSERT_NE(nullptr, frame.CreateFrameWindow());
+    frame.realDialogs = true;
+    ::KillTimer(frame.GetHWND(), TIMER_CHECKCOMPANION);
+    ASSERT_TRUE(InTheDesktop());
+  }
+
+  CRecordingFrame* program_ = &frame_;
+  std::unique_ptr<CRecordingFrame> again_;
 };
 
 }  // namespace quillmeretest
