@@ -170,10 +170,19 @@ inline std::string DragWindowTo(HWND window, POINT place) {
       if (failure.empty() && !waitFor([&] { return CursorAt(drop); }))
         failure = "the pointer never came to the drop";
       // The move loop reads the pointer's moves from the window's queue in its own time: a release
-      // that came before it had followed the pointer would end the drag where it began.
+      // that came before it had followed the pointer would end the drag where it began. Under load
+      // Wine's loop may miss the one move it was sent, where a hand keeps moving: while the window
+      // has not followed, the pointer goes a pixel off the drop and back again, each second.
+      DWORD lastMove = ::GetTickCount();
       if (failure.empty() && !waitFor([&] {
             RECT now = {};
-            return ::GetWindowRect(window, &now) && now.left == place.x && now.top == place.y;
+            if (::GetWindowRect(window, &now) && now.left == place.x && now.top == place.y) return true;
+            if (::GetTickCount() - lastMove >= 1000) {
+              SendMouseAt({drop.x + 1, drop.y}, 0);
+              SendMouseAt(drop, 0);
+              lastMove = ::GetTickCount();
+            }
+            return false;
           }))
         failure = "the window never followed the pointer";
       SendMouseAt(drop, MOUSEEVENTF_LEFTUP);
