@@ -343,13 +343,14 @@ class CMainFrame : public CHttpHostWnd {
   tagCALENDARCHOICES m_calendarChoices;
   void KeepChoicesOf(CDesktopCalendar* calendar);
   // True while the shell has the calendar away: an embedded calendar went with the shell's desktop
-  // and no calendar window has been made since.
+  // and no window of it is there now (none made since, or one that could not be made or went at
+  // once).
   bool IsCalendarAway() const { return !m_pCalendar && m_bAwaitingDesktop; }
   // Where the calendar windows read their layouts and skins.
   static KivLib::CKivString CalendarResourcePath();
-  // Set when an embedded calendar went with its desktop window (the shell ended), and kept while
-  // the calendar made meanwhile is embedded without a desktop to go into: the calendar goes back
-  // into the desktop when the shell makes it again. Until then the tray's click and display
+  // Set when an embedded calendar went with its desktop window (the shell ended), and kept until a
+  // window of it is back in a desktop or the user chose another mode: the calendar goes back into
+  // the desktop when the shell makes it again. Until then the tray's click and display
   // modes, and the port's show and display modes, make a calendar where nothing else would.
   bool m_bAwaitingDesktop;
 };
