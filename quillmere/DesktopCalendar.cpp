@@ -447,6 +447,9 @@ void CDesktopCalendar::KeepOnScreen() {
 
 void CDesktopCalendar::FollowDesktop() {
   if (!m_bPlaceKnown || !m_hWnd) return;
+  // A window the user is dragging holds the capture: the system's move loop moves it, and a tick
+  // must not pull it back to where it stood before the drag.
+  if (::GetCapture() == m_hWnd) return;
   const RECT rect = GetWindowRect();
   if (rect.left != m_ptPlace.x || rect.top != m_ptPlace.y) KeepOnScreen();
 }
