@@ -393,6 +393,41 @@ inline bool DispatchUpdateReply(HWND frame) {
   return true;
 }
 
+// Counts the messages of one kind that the window takes from its queue, in all and by their
+// wParam; a message taken is dispatched before the next tick of a play.
+class CTakenMessages {
+ public:
+  CTakenMessages(HWND window, UINT message) {
+    s_window = window;
+    s_message = message;
+    s_taken.clear();
+    m_hook = ::SetWindowsHookExW(WH_GETMESSAGE, Hook, nullptr, ::GetCurrentThreadId());
+  }
+  ~CTakenMessages() {
+    if (m_hook) ::UnhookWindowsHookEx(m_hook);
+  }
+  CTakenMessages(const CTakenMessages&) = delete;
+  CTakenMessages& operator=(const CTakenMessages&) = delete;
+  bool Hooked() const { return m_hook != nullptr; }
+  int Taken() const { return static_cast<int>(s_taken.size()); }
+  int Taken(WPARAM wParam) const {
+    return static_cast<int>(std::count(s_taken.begin(), s_taken.end(), wParam));
+  }
+
+ private:
+  static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam) {
+    const MSG* message = reinterpret_cast<const MSG*>(lParam);
+    if (code == HC_ACTION && wParam == PM_REMOVE && message->hwnd == s_window &&
+        message->message == s_message)
+      s_taken.push_back(message->wParam);
+    return ::CallNextHookEx(nullptr, code, wParam, lParam);
+  }
+  static inline HWND s_window = nullptr;
+  static inline UINT s_message = 0;
+  static inline std::vector<WPARAM> s_taken;
+  HHOOK m_hook = nullptr;
+};
+
 // A frame of the test program's folder (resource\ and the stand-in calendar\ layouts beside it)
 // with the stand-ins installed; calendar windows it opens are destroyed before it closes.
 class FrameTest : public testing::Test {

@@ -139,36 +139,6 @@ TEST_P(HeldTrayClick, TheCalendarShowsOnceTheAboutBoxCloses) {
 INSTANTIATE_TEST_SUITE_P(Rows, HeldTrayClick, testing::ValuesIn(kClickRows),
                          [](const testing::TestParamInfo<tagCLICKROW>& info) { return info.param.name; });
 
-// Counts the update service's replies as the frame's window takes them from the queue, by what
-// they were fetched for; a reply taken is dispatched before the next tick of a play.
-class CReplyWatch {
- public:
-  explicit CReplyWatch(HWND frame) {
-    s_frame = frame;
-    for (int& taken : s_taken) taken = 0;
-    m_hook = ::SetWindowsHookExW(WH_GETMESSAGE, Hook, nullptr, ::GetCurrentThreadId());
-  }
-  ~CReplyWatch() {
-    if (m_hook) ::UnhookWindowsHookEx(m_hook);
-  }
-  CReplyWatch(const CReplyWatch&) = delete;
-  CReplyWatch& operator=(const CReplyWatch&) = delete;
-  bool Hooked() const { return m_hook != nullptr; }
-  int Taken(UpdateFetchPurpose purpose) const { return s_taken[purpose]; }
-
- private:
-  static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam) {
-    const MSG* message = reinterpret_cast<const MSG*>(lParam);
-    if (code == HC_ACTION && wParam == PM_REMOVE && message->hwnd == s_frame &&
-        message->message == WM_UPDATEREPLY && message->wParam < FETCHFOR_COUNT)
-      ++s_taken[message->wParam];
-    return ::CallNextHookEx(nullptr, code, wParam, lParam);
-  }
-  static inline HWND s_frame = nullptr;
-  static inline int s_taken[FETCHFOR_COUNT] = {};
-  HHOOK m_hook = nullptr;
-};
-
 class HeldReplies : public quillmeretest::ShippedDesktopTest {};
 
 // 关于 and then 检查更新 from the tray menu while the clock's time-zone dialog is open: both replies
@@ -176,7 +146,7 @@ class HeldReplies : public quillmeretest::ShippedDesktopTest {};
 // the update dialog.
 TEST_F(HeldReplies, TheAboutBoxAndThenTheUpdateDialogShow) {
   const HWND frame = frame_.GetHWND();
-  CReplyWatch replies(frame);
+  quillmeretest::CTakenMessages replies(frame, WM_UPDATEREPLY);
   ASSERT_TRUE(replies.Hooked());
   std::vector<std::string> shown;
   const auto closeWhatShows = [&](const char* name) {

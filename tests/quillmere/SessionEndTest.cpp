@@ -109,24 +109,11 @@ const tagSEQUENCE kSequences[] = {
     // clang-format on
 };
 
+using quillmeretest::kTaskbarHeight;
+using quillmeretest::PrimaryMonitor;
+using quillmeretest::TopTaskbar;
+
 constexpr SIZE kLayout = {480, 420};
-constexpr LONG kTaskbarHeight = 40;
-
-RECT PrimaryMonitor(bool work) {
-  MONITORINFO info = {};
-  info.cbSize = sizeof(info);
-  ::GetMonitorInfoW(::MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY), &info);
-  return work ? info.rcWork : info.rcMonitor;
-}
-
-// A taskbar along the top of the primary monitor, as the shell reports it: the display command
-// shows the calendar below its right end.
-UINT_PTR WINAPI TopTaskbar(DWORD, APPBARDATA* bar) {
-  const RECT primary = PrimaryMonitor(false);
-  bar->uEdge = ABE_TOP;
-  bar->rc = {primary.left, primary.top, primary.right, primary.top + kTaskbarHeight};
-  return TRUE;
-}
 
 POINT ExpectedPlace(Place place) {
   if (place == PLACE_TASKBAR) {

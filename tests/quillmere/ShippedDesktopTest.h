@@ -25,6 +25,24 @@
 
 namespace quillmeretest {
 
+constexpr LONG kTaskbarHeight = 40;
+
+inline RECT PrimaryMonitor(bool work) {
+  MONITORINFO info = {};
+  info.cbSize = sizeof(info);
+  ::GetMonitorInfoW(::MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY), &info);
+  return work ? info.rcWork : info.rcMonitor;
+}
+
+// A taskbar along the top of the primary monitor, as the shell reports it (for
+// CDesktopCalendar::SetTaskbarQuery): the display command shows the calendar below its right end.
+inline UINT_PTR WINAPI TopTaskbar(DWORD, APPBARDATA* bar) {
+  const RECT primary = PrimaryMonitor(false);
+  bar->uEdge = ABE_TOP;
+  bar->rc = {primary.left, primary.top, primary.right, primary.top + kTaskbarHeight};
+  return TRUE;
+}
+
 class ShippedDesktopTest : public FrameTest {
  protected:
   void SetUp() override {
