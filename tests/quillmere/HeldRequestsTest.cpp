@@ -139,6 +139,87 @@ TEST_P(HeldTrayClick, TheCalendarShowsOnceTheAboutBoxCloses) {
 INSTANTIATE_TEST_SUITE_P(Rows, HeldTrayClick, testing::ValuesIn(kClickRows),
                          [](const testing::TestParamInfo<tagCLICKROW>& info) { return info.param.name; });
 
+// A tray click under the about box on a calendar that is there, and a port command after it: the
+// click meant what the user saw (a shown calendar hidden, a hidden one shown where the user left
+// it), and the port's command is taken against what the click leaves.
+struct tagSEENCLICKROW {
+  const char* name;
+  bool shownBefore;  // what the user saw when clicking
+  const char* port;  // the command sent over the port after the click
+};
+
+const tagSEENCLICKROW kSeenClickRows[] = {
+    {"ShownThenShowOnThePort", true, "/system?cmd=show"},
+    {"HiddenThenHideOnThePort", false, "/system?cmd=hide"},
+};
+
+void PrintTo(const tagSEENCLICKROW& row, std::ostream* out) { *out << row.name; }
+
+class HeldClickOnTheCalendar : public quillmeretest::ShippedDesktopTest,
+                               public testing::WithParamInterface<tagSEENCLICKROW> {
+ protected:
+  // The display command would show a hidden calendar below this taskbar, away from its place.
+  void SetUp() override {
+    CDesktopCalendar::SetTaskbarQuery(quillmeretest::TopTaskbar);
+    ShippedDesktopTest::SetUp();
+  }
+  void TearDown() override {
+    ShippedDesktopTest::TearDown();
+    CDesktopCalendar::SetTaskbarQuery(nullptr);
+  }
+  // Where the calendar stands on the screen, shown or not.
+  POINT Place() const {
+    const RECT rect = Calendar()->GetWindowRect();
+    return {rect.left, rect.top};
+  }
+};
+
+TEST_P(HeldClickOnTheCalendar, EndsAsTheRequestsInTheirOrderSay) {
+  const tagSEENCLICKROW& row = GetParam();
+  const HWND frame = frame_.GetHWND();
+  ASSERT_NE(nullptr, Calendar());
+  if (!row.shownBefore) TrayClick(frame);
+  ASSERT_EQ(row.shownBefore, Calendar()->IsVisible());
+  const POINT place = Place();
+  CStepPlayer play({
+      {"the tray's click under the about box",
+       [frame] {
+         if (!OwnedDialog(frame)) return false;
+         TrayClick(frame);
+         return true;
+       }},
+      {"the port's command",
+       [&] {
+         EXPECT_TRUE(CommandFromPool(frame_, row.port));
+         return true;
+       }},
+      InDialog(frame, "确定 on the about box",
+               [&](CKivWnd* box) {
+                 EXPECT_EQ(row.shownBefore, Calendar()->IsVisible()) << "a request ran under the about box";
+                 EXPECT_TRUE(Press(box, L"dlgok"));
+               }),
+  });
+  ASSERT_TRUE(quillmeretest::ChooseFromTrayMenu(frame_, L"11003")) << "no 关于 in the tray menu";
+  ASSERT_TRUE(quillmeretest::DispatchUpdateReply(frame)) << "the about box never came";
+  EXPECT_TRUE(play.Over() && !play.GaveUp());
+  // The held requests run one a turn, each posting the next.
+  quillmeretest::DrainMessages();
+  ASSERT_NE(nullptr, Calendar());
+  EXPECT_EQ(row.shownBefore, Calendar()->IsVisible()) << "the requests ended out of their order";
+  EXPECT_TRUE(InTheDesktop());
+  const POINT held = Place();
+  EXPECT_TRUE(held.x == place.x && held.y == place.y) << "the held requests moved the calendar";
+  // A hidden calendar is shown again by the next click, where the user left it.
+  if (!Calendar()->IsVisible()) TrayClick(frame);
+  EXPECT_TRUE(Calendar()->IsVisible());
+  const POINT shown = Place();
+  EXPECT_TRUE(shown.x == place.x && shown.y == place.y)
+      << "the calendar shows away from where the user left it";
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, HeldClickOnTheCalendar, testing::ValuesIn(kSeenClickRows),
+                         [](const testing::TestParamInfo<tagSEENCLICKROW>& info) { return info.param.name; });
+
 class HeldReplies : public quillmeretest::ShippedDesktopTest {};
 
 // 关于 and then 检查更新 from the tray menu while the clock's time-zone dialog is open: both replies
