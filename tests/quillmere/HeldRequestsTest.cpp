@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "kivlib/control/ControlUI.h"
+#include "kivlib/core/SystemMessageBox.h"
 #include "quillmere/FrameTestSupport.h"
 #include "quillmere/MessagePump.h"
 #include "quillmere/ShippedDesktopTest.h"
@@ -376,5 +377,46 @@ INSTANTIATE_TEST_SUITE_P(Mishaps, AwayUntilBack, testing::Values(MISHAP_NOT_MADE
                          [](const testing::TestParamInfo<Mishap>& info) {
                            return std::string(info.param == MISHAP_NOT_MADE ? "NotMade" : "GoneAtOnce");
                          });
+
+// A skin chosen from the clock's menu with nothing waiting is loaded at once; a layout of it that
+// the library cannot take shows the library's box, and the shell ends while the box is open,
+// taking the calendar window with it. The skin's load finds the window gone and stops, and the
+// program goes on.
+class SkinBoxWhileTheCalendarEnds : public quillmeretest::ShippedDesktopTest {};
+
+TEST_F(SkinBoxWhileTheCalendarEnds, TheLoadUsesNothingOfTheWindowThatWent) {
+  // 绿色's clock layout with a root the library does not take.
+  ASSERT_TRUE(kivtest::WriteBytes(
+      (quillmeretest::TestProgramFolder() / L"calendar" / L"clock" / L"green" / L"skin.xml").wstring(),
+      "<VerOzo><Window/></VerOzo>"));
+  static decltype(this) test = nullptr;
+  static int boxes = 0;
+  test = this;
+  boxes = 0;
+  const KivLib::SYSTEMMESSAGEBOXFUNC previous =
+      KivLib::SetSystemMessageBox([](HWND, const wchar_t*, const wchar_t*, UINT) {
+        // The box's loop runs what comes meanwhile: the shell ends.
+        if (++boxes == 1) {
+          EXPECT_TRUE(test->EndTheShell());
+        }
+        return IDOK;
+      });
+  ASSERT_NE(nullptr, Calendar());
+  const HWND window = Calendar()->GetHWND();
+  EXPECT_TRUE(quillmeretest::ChooseFromPanelMenu(Calendar(), L"CLOCK_FRAME_PANEL", L"11122"))
+      << "no 绿色 in the clock's menu";
+  EXPECT_TRUE(PumpMessagesUntil(kivtest::kEventWaitMs, [&] { return boxes > 0 && !::IsWindow(window); }))
+      << "the skin showed no box";
+  quillmeretest::DrainMessages();
+  KivLib::SetSystemMessageBox(previous);
+  EXPECT_EQ(1, boxes);
+  EXPECT_EQ(nullptr, Calendar());
+  EXPECT_TRUE(ThreadWindows(kCalendarClass).empty());
+  ASSERT_TRUE(frame_.IsWindow());
+  // The exit's timer need not wait its second here.
+  quillmeretest::FakePlatform().runTimersEvery = 50;
+  EXPECT_TRUE(CommandFromPool(frame_, "/system?cmd=exit"));
+  EXPECT_TRUE(Ended());
+}
 
 }  // namespace held_requests
