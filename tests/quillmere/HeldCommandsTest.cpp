@@ -695,6 +695,77 @@ TEST_F(QueuedCommands, HeldCommandsAreCappedAndExitStillRuns) {
   EXPECT_FALSE(frame_.IsWindow());
 }
 
+// Keeps back the window's close, as a box or a wait on another program in its closing would: the
+// first WM_CLOSE the window's queue hands out does nothing until the test lets it go.
+class CCloseHeldUp {
+ public:
+  explicit CCloseHeldUp(HWND window) {
+    s_window = window;
+    s_kept = MSG();
+    m_hook = ::SetWindowsHookExW(WH_GETMESSAGE, Hook, nullptr, ::GetCurrentThreadId());
+  }
+  ~CCloseHeldUp() {
+    if (m_hook) ::UnhookWindowsHookEx(m_hook);
+    s_window = nullptr;
+  }
+  CCloseHeldUp(const CCloseHeldUp&) = delete;
+  CCloseHeldUp& operator=(const CCloseHeldUp&) = delete;
+  bool Hooked() const { return m_hook != nullptr; }
+  bool HeldUp() const { return s_kept.message == WM_CLOSE; }
+  // The close goes on, in a later turn.
+  bool LetGo() {
+    return HeldUp() && ::PostMessageW(s_kept.hwnd, s_kept.message, s_kept.wParam, s_kept.lParam);
+  }
+
+ private:
+  static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam) {
+    MSG* message = reinterpret_cast<MSG*>(lParam);
+    if (code == HC_ACTION && wParam == PM_REMOVE && s_window && message->hwnd == s_window &&
+        message->message == WM_CLOSE) {
+      s_kept = *message;
+      s_window = nullptr;
+      message->message = WM_NULL;
+    }
+    return ::CallNextHookEx(nullptr, code, wParam, lParam);
+  }
+  static inline HWND s_window = nullptr;
+  static inline MSG s_kept = {};
+  HHOOK m_hook = nullptr;
+};
+
+// The window a restart retired outlives the turns after it: the held display mode, alpha and
+// restart behind it wait until it has gone, and then run, so that one old and one new window are
+// all there ever is.
+TEST_F(QueuedCommands, HeldRemakesWaitForARetiredWindowThatOutlivesItsTurn) {
+  const BYTE before = frame_.GetPaintManager()->GetAlpha();
+  const int alpha = before == 77 ? 78 : 77;
+  CCalendarCount count;
+  CCloseHeldUp close(hwnd_);
+  ASSERT_TRUE(close.Hooked());
+  Queue({"/system?cmd=restart&modal=calendar", "/calendar?cmd=traymenu&mid=11112",
+         "/mainframe?cmd=alpha&value=" + std::to_string(alpha), "/system?cmd=restart&modal=calendar"});
+  // Every turn the queue held has run, the retired window's close among them, kept back.
+  EXPECT_TRUE(quillmeretest::PumpMessagesUntil(kivtest::kEventWaitMs, [&] {
+    MSG pending;
+    return close.HeldUp() && !::PeekMessageW(&pending, nullptr, 0, 0, PM_NOREMOVE);
+  }));
+  EXPECT_TRUE(::IsWindow(hwnd_));
+  EXPECT_EQ(1u, count.Made()) << "a held remake ran while the retired window was there";
+  EXPECT_EQ(before, frame_.GetPaintManager()->GetAlpha())
+      << "the held alpha ran before the retired window went";
+  ASSERT_NE(nullptr, frame_.m_pCalendar);
+  EXPECT_EQ(DISPLAYMODE_NORMAL, frame_.m_pCalendar->m_nDisplayMode);
+
+  ASSERT_TRUE(close.LetGo());
+  Settle();
+  EXPECT_FALSE(::IsWindow(hwnd_));
+  EXPECT_EQ(3u, count.Made());
+  EXPECT_LE(count.Most(), 2u);
+  EXPECT_EQ(alpha, frame_.GetPaintManager()->GetAlpha());
+  ASSERT_NE(nullptr, frame_.m_pCalendar);
+  EXPECT_EQ(DISPLAYMODE_TOPMOST, frame_.m_pCalendar->m_nDisplayMode);
+}
+
 // A held display mode and a held restart, with a command of another kind between them, each make a
 // window; the second waits for the window the first closed.
 TEST_F(QueuedCommands, OneRemakeATurn) {
