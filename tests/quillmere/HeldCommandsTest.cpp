@@ -498,6 +498,41 @@ TEST_F(HeldCommands, HeldCommandsCollapseAndEachRemakeEndsTheOldWindowFirst) {
   EXPECT_EQ(1u, ThreadWindows(kCalendarClass).size());
 }
 
+// A local program sends forty alphas over the port while the about box is open: each takes the
+// place of the one held before it, so that one waits, and runs once the box has closed, with the
+// last value.
+TEST_F(HeldCommands, FortyAlphasUnderADialogRunOnceWithTheLast) {
+  ServiceAnswers("{}");
+  frame_.realDialogs = true;
+  const HWND frame = frame_.GetHWND();
+  const BYTE before = frame_.GetPaintManager()->GetAlpha();
+  const int last = before == 140 ? 141 : 140;
+  // Each turn that runs a held message starts with one.
+  quillmeretest::CTakenMessages turns(frame, WM_RUNHELD);
+  ASSERT_TRUE(turns.Hooked());
+  CStepPlayer play({InDialog(frame, "forty alphas sent",
+                             [&](CKivWnd*) {
+                               for (int i = 39; i >= 0; --i) {
+                                 const std::string path =
+                                     "/mainframe?cmd=alpha&value=" + std::to_string(last - i);
+                                 EXPECT_TRUE(CommandFromPool(frame_, path.c_str()));
+                               }
+                             }),
+                    InDialog(frame, "the about box closed with 确定", [&](CKivWnd* dialog) {
+                      EXPECT_EQ(before, frame_.GetPaintManager()->GetAlpha()) << "an alpha ran under the box";
+                      EXPECT_EQ(0, turns.Taken());
+                      dialog->Close(KivLib::UICLOSE_OK);
+                    })});
+  ASSERT_TRUE(quillmeretest::ChooseFromTrayMenu(frame_, L"11003")) << "no 关于 in the tray menu";
+  EXPECT_TRUE(quillmeretest::PumpMessagesUntil(kivtest::kEventWaitMs, [&] {
+    MSG pending;
+    return play.GaveUp() || (play.Over() && !::PeekMessageW(&pending, nullptr, 0, 0, PM_NOREMOVE));
+  }));
+  ASSERT_FALSE(play.GaveUp());
+  EXPECT_EQ(last, frame_.GetPaintManager()->GetAlpha());
+  EXPECT_EQ(1, turns.Taken()) << "more than one held alpha ran";
+}
+
 // Commands that reach the queue as a dialog closes, after its close and before the turn that runs
 // what it held: they run behind what was held, together with it, on the turn that the closing
 // dialog had set going. A flip of what was held cancels it, and the restart and the display mode
