@@ -256,6 +256,9 @@ LRESULT CDesktopCalendar::OnCreate(UINT, WPARAM, LPARAM, BOOL& handled) {
 #ifdef QUILLMERE_PAINT_COUNTERS
   m_PaintManager.GetAfterPaintEvents() += &NoteRendered;
 #endif
+  // The tick also follows the desktop the window sits in and the month view's day, so it runs in
+  // every skin, with a clock or without one; a clock starts it again with the same period.
+  StartWindowTimer(m_hWnd, TIMER_CLOCK, kClockTimerElapse);
   OnInitialize();
   return 0;
 }

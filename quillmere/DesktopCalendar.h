@@ -14,7 +14,7 @@ class CClockFrameManager;
 class CCalendarFrameManager;
 class CRUZEdorCreater;
 
-// The clock's tick, started by the clock manager on this window.
+// The window's tick: the clock's, and the look at the desktop and the day that every skin needs.
 constexpr UINT_PTR TIMER_CLOCK = 101;
 
 // Where a window of the given size goes when asked for wanted, a top-left corner in virtual-screen

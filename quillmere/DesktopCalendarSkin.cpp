@@ -95,9 +95,10 @@ bool CDesktopCalendar::SetCalendarAttribute(const wchar_t* name, const wchar_t* 
 }
 
 void CDesktopCalendar::TickClock() {
-  if (!m_pClockManager) return;
-  BOOL handled = TRUE;
-  m_pClockManager->ClockTick(WM_TIMER, TIMER_CLOCK, 0, handled);
+  if (m_pClockManager) {
+    BOOL handled = TRUE;
+    m_pClockManager->ClockTick(WM_TIMER, TIMER_CLOCK, 0, handled);
+  }
   // The month view looks at its own day at every tick: its midnight is the system zone's, which
   // may come at another tick than the clock's.
   if (m_pCalendarManager) m_pCalendarManager->FollowToday();

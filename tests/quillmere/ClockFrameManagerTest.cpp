@@ -64,7 +64,8 @@ TEST_F(ClockHeader, DefaultSkinDrawsTheDateLunarPartsAndBlinkingColon) {
   FixedFrameTime::Now().wSecond = 1;
   Tick();
   EXPECT_EQ(L"@num_time:1 @num_time:4 @num_time:0 @num_time:5 @dot ", Time());
-  const std::vector<std::pair<UINT_PTR, UINT>> started = {{TIMER_CLOCK, 500u}};
+  // The window's own tick at its creation, then the clock's when it loads: the same timer.
+  const std::vector<std::pair<UINT_PTR, UINT>> started = {{TIMER_CLOCK, 500u}, {TIMER_CLOCK, 500u}};
   EXPECT_EQ(started, FixedFrameTime::Timers());
 }
 
