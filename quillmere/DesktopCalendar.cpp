@@ -551,23 +551,6 @@ void CDesktopCalendar::MarkMenuItem(CMenuItemUI* item, unsigned id, int displayM
   }
 }
 
-void CDesktopCalendar::ToggleDisplay() {
-  if (IsVisible() && !::IsIconic(m_hWnd)) {
-    ::ShowWindow(m_hWnd, SW_HIDE);
-    return;
-  }
-  // The taskbar query lets the messages sent to this thread run: the window may be destroyed
-  // meanwhile. The object stays until this call has returned, and past the query the window is
-  // used only while it is still there.
-  CCallScope call(this);
-  if (::IsIconic(m_hWnd)) ::ShowWindow(m_hWnd, SW_RESTORE);
-  const POINT at = TaskbarCorner();
-  if (!m_hWnd) return;
-  MoveWindowTo(at);
-  if (!::IsWindowVisible(m_hWnd)) ::ShowWindow(m_hWnd, SW_SHOW);
-  ::SetForegroundWindow(m_hWnd);
-}
-
 POINT CDesktopCalendar::TaskbarCorner() {
   const RECT rect = GetWindowRect();
   const int w = rect.right - rect.left;

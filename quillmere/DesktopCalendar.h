@@ -105,9 +105,8 @@ class CDesktopCalendar : public CDesktopWindow {
   // the new screen), which tells a window inside it nothing. Cheap enough for every clock tick.
   void FollowDesktop();
   bool SetMouseMode(int mode);
-  void ToggleDisplay();
-  // Where ToggleDisplay shows the window: beside the end of the taskbar. The shell's answer comes
-  // through a sent message, and the window may go meanwhile.
+  // Where the display command shows a hidden window: beside the end of the taskbar. The shell's
+  // answer comes through a sent message, and the window may go meanwhile.
   POINT TaskbarCorner();
   // The layout that OnCreate attaches, from the window's resource folder.
   void SetLayoutFile(const wchar_t* name);
@@ -126,7 +125,7 @@ class CDesktopCalendar : public CDesktopWindow {
   // none.
   void FollowClockJump();
 
-  // How ToggleDisplay asks the shell where the taskbar is; SHAppBarMessage's shape. Null goes
+  // How TaskbarCorner asks the shell where the taskbar is; SHAppBarMessage's shape. Null goes
   // back to SHAppBarMessage.
   using TASKBARQUERY = UINT_PTR(WINAPI*)(DWORD message, APPBARDATA* data);
   static void SetTaskbarQuery(TASKBARQUERY query);

@@ -133,6 +133,67 @@ TEST_F(ControlCommands, CalendarCommandsActOnTheCalendarWindowOnTheMainThread) {
   EXPECT_TRUE(FakePlatform().wrongThreads.empty());
 }
 
+// The shell's answer about the taskbar, set by each case.
+struct tagTASKBAR {
+  UINT_PTR result;
+  UINT edge;
+  RECT rect;
+};
+tagTASKBAR g_taskbar;
+
+UINT_PTR WINAPI FakeTaskbar(DWORD message, APPBARDATA* data) {
+  if (message != ABM_GETTASKBARPOS) return 0;
+  data->uEdge = g_taskbar.edge;
+  data->rc = g_taskbar.rect;
+  return g_taskbar.result;
+}
+
+// display hides a shown calendar, and shows a hidden one with a corner against the end of the
+// taskbar, on whichever edge of the primary monitor the shell has it.
+TEST_F(ControlCommands, DisplayShowsAHiddenCalendarAtTheEndOfTheTaskbar) {
+  CDesktopCalendar::SetTaskbarQuery(FakeTaskbar);
+  const kivtest::ScopedRestore restore([] { CDesktopCalendar::SetTaskbarQuery(nullptr); });
+  CDesktopCalendar* calendar = Open();
+  ASSERT_NE(nullptr, calendar);
+  const RECT size = calendar->GetWindowRect();
+  const LONG w = size.right - size.left, h = size.bottom - size.top;
+  MONITORINFO info = {};
+  info.cbSize = sizeof(info);
+  ASSERT_TRUE(::GetMonitorInfoW(::MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY), &info));
+  const RECT m = info.rcMonitor;
+  const struct {
+    const char* what;
+    tagTASKBAR taskbar;
+    POINT expected;
+  } cases[] = {
+      {"bottom",
+       {1, ABE_BOTTOM, {m.left, m.bottom - 40, m.right, m.bottom}},
+       {m.right - w, m.bottom - 40 - h}},
+      {"top", {1, ABE_TOP, {m.left, m.top, m.right, m.top + 40}}, {m.right - w, m.top + 40}},
+      // A taskbar 60 wide on the left: the window's left edge at 60, its bottom at the bar's.
+      {"left", {1, ABE_LEFT, {m.left, m.top, m.left + 60, m.bottom}}, {m.left + 60, m.bottom - h}},
+      {"right", {1, ABE_RIGHT, {m.right - 60, m.top, m.right, m.bottom}}, {m.right - 60 - w, m.bottom - h}},
+      // A failed query leaves the edge at ABE_LEFT; the window goes to the screen's corner.
+      {"no answer", {0, ABE_LEFT, {m.left, m.top, m.left + 60, m.bottom}}, {0, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_taskbar = c.taskbar;
+    EXPECT_TRUE(CommandFromPool("/calendar?cmd=display"));
+    Drain();
+    EXPECT_FALSE(calendar->IsVisible());
+    EXPECT_TRUE(CommandFromPool("/calendar?cmd=display"));
+    Drain();
+    ASSERT_EQ(calendar, frame_.m_pCalendar) << "display made the calendar anew";
+    EXPECT_TRUE(calendar->IsVisible());
+    const RECT at = calendar->GetWindowRect();
+    EXPECT_EQ(c.expected.x, at.left);
+    EXPECT_EQ(c.expected.y, at.top);
+    EXPECT_EQ(w, at.right - at.left);
+  }
+  EXPECT_TRUE(FakePlatform().wrongThreads.empty());
+}
+
 TEST_F(ControlCommands, DisplayWithoutACalendarCreatesOneInNormalModeWithTheDefaultLayout) {
   ASSERT_EQ(nullptr, frame_.m_pCalendar);
   EXPECT_TRUE(CommandFromPool("/calendar?cmd=traymenu&mid=11112"));

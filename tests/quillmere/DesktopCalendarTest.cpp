@@ -88,7 +88,6 @@ class DesktopCalendarTest : public testing::Test {
     frame_.m_settings.strAeroLayout = L"calendar_win10.kiv";
   }
   void TearDown() override {
-    CDesktopCalendar::SetTaskbarQuery(nullptr);
     if (frame_.m_pCalendar) ::DestroyWindow(frame_.m_pCalendar->GetHWND());
     EXPECT_EQ(nullptr, frame_.m_pCalendar);
     frame_.recording = false;
@@ -386,56 +385,6 @@ TEST_F(DesktopCalendarTest, MenuItemsAreMarkedByTheWindowState) {
   EXPECT_EQ(L"off.png", icon(5));
   menu->CloseMenu(true);
   quillmeretest::PumpMessagesUntil(kivtest::kEventWaitMs, [] { return CMenuWndUI::GetLiveCount() == 0; });
-}
-
-// The shell's answer that ToggleDisplay gets, set by each case.
-struct tagTASKBAR {
-  UINT_PTR result;
-  UINT edge;
-  RECT rect;
-};
-tagTASKBAR g_taskbar;
-
-UINT_PTR WINAPI FakeTaskbarQuery(DWORD message, APPBARDATA* data) {
-  if (message != ABM_GETTASKBARPOS) return 0;
-  data->uEdge = g_taskbar.edge;
-  data->rc = g_taskbar.rect;
-  return g_taskbar.result;
-}
-
-TEST_F(DesktopCalendarTest, ToggleDisplayHidesOrShowsBesideTheTaskbar) {
-  CDesktopCalendar* calendar = Open();
-  ASSERT_NE(nullptr, calendar);
-  const HWND window = calendar->GetHWND();
-  CDesktopCalendar::SetTaskbarQuery(FakeTaskbarQuery);
-  const struct {
-    tagTASKBAR taskbar;
-    POINT expected;
-  } cases[] = {
-      {{1, ABE_BOTTOM, {0, 1000, 1920, 1040}}, {1440, 580}},
-      {{1, ABE_TOP, {0, 0, 1920, 40}}, {1440, 40}},
-      // A taskbar 60 wide on the left: the window's left edge at 60, its bottom at the bar's.
-      {{1, ABE_LEFT, {0, 0, 60, 1040}}, {60, 620}},
-      {{1, ABE_RIGHT, {1860, 0, 1920, 1040}}, {1380, 620}},
-      // A failed query leaves the edge at ABE_LEFT; the window goes to the corner all the same.
-      {{0, ABE_LEFT, {0, 0, 60, 1040}}, {0, 0}},
-  };
-  // A visible window is hidden; a minimised one is restored before it moves.
-  calendar->ToggleDisplay();
-  EXPECT_FALSE(::IsWindowVisible(window));
-  ::ShowWindow(window, SW_SHOWMINNOACTIVE);
-  for (const auto& c : cases) {
-    g_taskbar = c.taskbar;
-    calendar->ToggleDisplay();
-    EXPECT_FALSE(::IsIconic(window));
-    EXPECT_TRUE(::IsWindowVisible(window));
-    const RECT rect = WindowRect(window);
-    EXPECT_EQ(c.expected.x, rect.left) << c.taskbar.edge << " " << c.taskbar.result;
-    EXPECT_EQ(c.expected.y, rect.top) << c.taskbar.edge << " " << c.taskbar.result;
-    EXPECT_EQ(480, rect.right - rect.left);
-    calendar->ToggleDisplay();
-    EXPECT_FALSE(::IsWindowVisible(window));
-  }
 }
 
 TEST_F(DesktopCalendarTest, ClockTimerNeverReachesThePaintManager) {
