@@ -15,6 +15,7 @@
 // with one monitor, there is nothing to show.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -22,6 +23,7 @@
 
 #include "core/ResourceTestSupport.h"
 #include "core/TestHttpServer.h"
+#include "kivlib/basic/ToolTipWndUI.h"
 #include "kivlib/collection/ListUI.h"
 #include "kivlib/collection/MenuWndUI.h"
 #include "kivlib/core/ResourceManager.h"
@@ -194,30 +196,36 @@ class MonitorOpeners : public testing::Test {
     }
   }
 
-  // What the screen shows of the menu, once the X server shows it, as screens\monitors\<name>.png
-  // beside the test program, for a person to look at.
-  void SaveShot(CMenuWndUI* menu, const std::string& name) {
-    if (!menu) return;
-    const RECT rect = menu->GetWindowRect();
+  // What the screen shows in the rectangle, row by row, every pixel opaque as the user sees it.
+  static std::vector<DWORD> ScreenPixels(const RECT& rect) {
     const int width = rect.right - rect.left, height = rect.bottom - rect.top;
+    std::vector<DWORD> pixels(static_cast<size_t>(width) * height);
     HDC screen = ::GetDC(nullptr);
-    EXPECT_TRUE(
-        PumpMessagesUntil(kivtest::kEventWaitMs,
-                          [&] { return (::GetPixel(screen, rect.left, rect.top) & 0xFFFFFF) == kMenuFrame; }))
-        << "the screen never showed " << name;
-    BITMAPINFO info = {};
-    info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-    void* bits = nullptr;
-    HBITMAP shot = ::CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     HDC memory = ::CreateCompatibleDC(screen);
+    HBITMAP shot = ::CreateCompatibleBitmap(screen, width, height);
     HGDIOBJ old = ::SelectObject(memory, shot);
     ::BitBlt(memory, 0, 0, width, height, screen, rect.left, rect.top, SRCCOPY);
     ::SelectObject(memory, old);
+    BITMAPINFO info = {};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    ::GetDIBits(memory, shot, 0, height, pixels.data(), &info, DIB_RGB_COLORS);
+    ::DeleteObject(shot);
     ::DeleteDC(memory);
     ::ReleaseDC(nullptr, screen);
-    // The screen has no alpha: every pixel is opaque as the user sees it.
-    ::GdiFlush();
-    for (int i = 0; bits && i < width * height; ++i) static_cast<DWORD*>(bits)[i] |= 0xFF000000u;
+    for (DWORD& pixel : pixels) pixel |= 0xFF000000u;
+    return pixels;
+  }
+
+  // What the screen shows in the rectangle, as screens\monitors\<layout>-<name>.png beside the
+  // test program, for a person to look at.
+  void SaveScreen(const RECT& rect, const std::string& name) {
+    const int width = rect.right - rect.left, height = rect.bottom - rect.top;
+    const std::vector<DWORD> pixels = ScreenPixels(rect);
+    BITMAPINFO info = {};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    HBITMAP shot = ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (bits) std::copy(pixels.begin(), pixels.end(), static_cast<DWORD*>(bits));
     const std::wstring folder = quillmeretest::TestProgramFolder().wstring() + L"\\screens\\monitors";
     ::CreateDirectoryW((quillmeretest::TestProgramFolder().wstring() + L"\\screens").c_str(), nullptr);
     ::CreateDirectoryW(folder.c_str(), nullptr);
@@ -226,6 +234,54 @@ class MonitorOpeners : public testing::Test {
     EXPECT_FALSE(KivLib::CKivBitmap::SaveToPngFile(shot, folder.c_str(), file.c_str(), true, false).IsEmpty())
         << name;
     ::DeleteObject(shot);
+  }
+
+  // The menu as the screen shows it, once the X server has put it up.
+  void SaveShot(CMenuWndUI* menu, const std::string& name) {
+    if (!menu) return;
+    const RECT rect = menu->GetWindowRect();
+    HDC screen = ::GetDC(nullptr);
+    EXPECT_TRUE(
+        PumpMessagesUntil(kivtest::kEventWaitMs,
+                          [&] { return (::GetPixel(screen, rect.left, rect.top) & 0xFFFFFF) == kMenuFrame; }))
+        << "the screen never showed " << name;
+    ::ReleaseDC(nullptr, screen);
+    SaveScreen(rect, name);
+  }
+
+  // The window as the screen shows it, once the screen inside the window's rectangle differs from
+  // what the second monitor showed before, in before, or, for a window that fades in, once the
+  // screen shows its own colour inside its frame.
+  void SaveShotOver(HWND window, const std::vector<DWORD>& before, const std::string& name,
+                    COLORREF inside = CLR_INVALID) {
+    RECT rect = {};
+    ::GetWindowRect(window, &rect);
+    const RECT monitor = second_.monitor;
+    if (inside != CLR_INVALID) {
+      HDC screen = ::GetDC(nullptr);
+      EXPECT_TRUE(PumpMessagesUntil(
+          kivtest::kEventWaitMs,
+          [&] { return (::GetPixel(screen, rect.left + 1, rect.top + 1) & 0xFFFFFF) == inside; }))
+          << "the screen never showed " << name;
+      ::ReleaseDC(nullptr, screen);
+    } else if (Inside(rect, monitor)) {
+      const LONG stride = monitor.right - monitor.left;
+      EXPECT_TRUE(PumpMessagesUntil(kivtest::kEventWaitMs,
+                                    [&] {
+                                      const std::vector<DWORD> now = ScreenPixels(rect);
+                                      const LONG width = rect.right - rect.left;
+                                      for (size_t i = 0; i < now.size(); ++i) {
+                                        const LONG x =
+                                            rect.left - monitor.left + static_cast<LONG>(i) % width;
+                                        const LONG y = rect.top - monitor.top + static_cast<LONG>(i) / width;
+                                        if (now[i] != before[static_cast<size_t>(y) * stride + x])
+                                          return true;
+                                      }
+                                      return false;
+                                    }))
+          << "the screen never showed " << name;
+    }
+    SaveScreen(rect, name);
   }
 
   static void CloseMenus() {
@@ -318,6 +374,131 @@ TEST_F(MonitorOpeners, MenusOpenWholeAndDialogsCentreOnTheMonitorWhereTheUserWor
     ASSERT_NE(nullptr, menu);
     const RECT zones = DialogOpenedBy([&] { EXPECT_TRUE(quillmeretest::ClickMenuEntry(menu, L"11401")); });
     ExpectCentred(zones, work, "the embedded calendar's time-zone dialog");
+  }
+}
+
+// The calendar stands low on the second monitor, as a user may leave it partly past the bottom
+// edge, with the month view's year and month panels near that edge: their pop-ups turn to open
+// above them, and the close button's tip stays inside the right edge, all whole on the second
+// monitor's work area. So does the time-zone dialog's list, dragged down with its dialog.
+TEST_F(MonitorOpeners, PopUpsListsAndTipsOpenWholeOnTheMonitorWhereTheyOpen) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  const RECT work = second_.work;
+  KivLib::CControlUI* year = Calendar()->GetControlByName(L"CALENDAR_PANEL_YEAR");
+  ASSERT_NE(nullptr, year);
+  {
+    const RECT window = Calendar()->GetWindowRect();
+    const RECT panel = year->GetScreenRect();
+    const POINT place = {work.right - (window.right - window.left) - 6,
+                         work.bottom - 40 - (panel.bottom - window.top)};
+    ASSERT_EQ("", quillmeretest::DragWindowTo(Calendar()->GetHWND(), place));
+  }
+  const HWND calendar = Calendar()->GetHWND();
+  // A click on a panel of the month view opens its pop-up; the pop-up once shown and laid out.
+  const auto popupOf = [&](const wchar_t* name) -> HWND {
+    KivLib::CControlUI* panel = Calendar()->GetControlByName(name);
+    if (!panel || !quillmeretest::ClickAt(calendar, quillmeretest::Centre(panel->GetRect()))) return nullptr;
+    KivLib::CKivWnd* popup = nullptr;
+    PumpMessagesUntil(kivtest::kEventWaitMs, [&] {
+      popup = panel->GetPopupWindow();
+      RECT rect = {};
+      return popup && popup->IsWindow() && ::IsWindowVisible(popup->GetHWND()) &&
+             ::GetWindowRect(popup->GetHWND(), &rect) && rect.right > rect.left;
+    });
+    return popup ? popup->GetHWND() : nullptr;
+  };
+  // The pointer rests on the close button: its tip.
+  const auto tipOfClose = [&]() -> HWND {
+    KivLib::CControlUI* close = Calendar()->GetControlByName(L"BTN_WND_CLOSE");
+    if (!close) return nullptr;
+    const RECT rect = close->GetRect();
+    const POINT client = {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+    POINT at = client;
+    ::ClientToScreen(calendar, &at);
+    PointerTo(at);
+    ::SendMessageW(calendar, WM_MOUSEMOVE, 0, MAKELPARAM(client.x, client.y));
+    ::SendMessageW(calendar, WM_MOUSEHOVER, 0, MAKELPARAM(client.x, client.y));
+    KivLib::CToolTipWndUI* tip = Calendar()->GetPaintManager()->GetToolTip();
+    HWND shown = nullptr;
+    PumpMessagesUntil(kivtest::kEventWaitMs, [&] {
+      shown = quillmeretest::ShownThreadWindow(L"ToolTipWnd");
+      return shown != nullptr;
+    });
+    return tip && shown == tip->GetHWND() ? shown : nullptr;
+  };
+  // A pop-up closes as its cancel closes it; the tip when the pointer leaves the calendar.
+  const auto cancel = [](HWND popup) { ::PostMessageW(popup, WM_KEYDOWN, VK_ESCAPE, 0); };
+  const auto leave = [&](HWND) { ::SendMessageW(calendar, WM_MOUSELEAVE, 0, 0); };
+  // The library's tip fades in to its light background.
+  const COLORREF tipBackground = RGB(0xFF, 0xEE, 0xDD);
+  const struct {
+    const char* what;
+    std::function<HWND()> open;
+    std::function<void(HWND)> close;
+    COLORREF inside;
+  } openings[] = {
+      {"year-popup", [&] { return popupOf(L"CALENDAR_PANEL_YEAR"); }, cancel, CLR_INVALID},
+      {"month-popup", [&] { return popupOf(L"CALENDAR_PANEL_MONTH"); }, cancel, CLR_INVALID},
+      {"close-tip", tipOfClose, leave, tipBackground},
+  };
+  for (const auto& opening : openings) {
+    SCOPED_TRACE(opening.what);
+    const std::vector<DWORD> before = ScreenPixels(second_.monitor);
+    const HWND shown = opening.open();
+    ASSERT_NE(nullptr, shown) << "nothing opened";
+    RECT rect = {};
+    ::GetWindowRect(shown, &rect);
+    EXPECT_TRUE(Inside(rect, work)) << "at " << RectText(rect) << ", the work area " << RectText(work);
+    SaveShotOver(shown, before, opening.what, opening.inside);
+    opening.close(shown);
+    EXPECT_TRUE(PumpMessagesUntil(kivtest::kEventWaitMs, [&] { return !::IsWindowVisible(shown); }))
+        << "it stayed open";
+  }
+  {
+    SCOPED_TRACE("the time-zone dialog's list");
+    KivLib::CMenuWndUI* menu = RightClickPanel(L"CLOCK_FRAME_PANEL");
+    ASSERT_NE(nullptr, menu);
+    std::vector<DWORD> before;
+    RECT list = {};
+    HWND dialog = nullptr;
+    quillmeretest::CStepPlayer player({
+        {"the dialog shown",
+         [&] { return (dialog = quillmeretest::ShownThreadWindow(L"KivDialog")) != nullptr; }},
+        {"the dialog dragged down",
+         [&] {
+           RECT rect = {};
+           ::GetWindowRect(dialog, &rect);
+           const std::string dragged =
+               quillmeretest::DragWindowTo(dialog, {rect.left, work.bottom - 6 - (rect.bottom - rect.top)});
+           EXPECT_EQ("", dragged);
+           before = ScreenPixels(second_.monitor);
+           return true;
+         }},
+        {"the list opened",
+         [&] {
+           auto* object = reinterpret_cast<KivLib::CKivWnd*>(::GetWindowLongPtrW(dialog, GWLP_USERDATA));
+           KivLib::CControlUI* select = object ? object->GetControlByName(L"SEL_TIMEZONE") : nullptr;
+           if (!select || !quillmeretest::ClickAt(dialog, quillmeretest::Centre(select->GetRect())))
+             return false;
+           const HWND shown = quillmeretest::ShownThreadWindow(L"SelectListBox");
+           if (!shown) return false;
+           ::GetWindowRect(shown, &list);
+           SaveShotOver(shown, before, "timezone-list");
+           ::SendMessageW(shown, WM_KEYDOWN, VK_ESCAPE, 0);
+           return true;
+         }},
+        {"the dialog closed",
+         [&] {
+           ::PostMessageW(dialog, WM_CLOSE, KivLib::UICLOSE_CANCEL, 0);
+           return true;
+         }},
+    });
+    EXPECT_TRUE(quillmeretest::ClickMenuEntry(menu, L"11401"));
+    PumpMessagesUntil(2 * kivtest::kEventWaitMs,
+                      [&] { return player.Over() && !quillmeretest::ShownThreadWindow(L"KivDialog"); });
+    ASSERT_FALSE(player.GaveUp());
+    ASSERT_FALSE(::IsRectEmpty(&list)) << "no list came";
+    EXPECT_TRUE(Inside(list, work)) << "at " << RectText(list) << ", the work area " << RectText(work);
   }
 }
 
