@@ -210,11 +210,33 @@ void CMainFrame::SaveWithHeldRequests() {
   HoldPostedRequests();
   // What the held requests lead to, worked out by the rule that carries them out, without a window:
   // the session may end as soon as this returns, and the dialog the requests wait for is still open.
-  bool display = false;
-  for (const tagHELDMESSAGE& held : m_held)
-    for (const tagCALENDARREQUEST& request : held.requests)
-      display = display || request.kind == CALREQ_DISPLAY;
-  const tagREQUESTFACTS facts = ReadRequestFacts(display);
+  // Asking the shell for its taskbar and the clock window for its answer lets messages sent to the
+  // frame through, and a request among them joins the queue: every question the queue needs is
+  // asked first, again while a request that came meanwhile needs one not asked yet, so that the
+  // fold below reads a queue nothing changes and lets nothing in.
+  tagREQUESTFACTS facts = ReadRequestFacts(false);
+  bool askedCorner = false;
+  bool askedClock = false;
+  DWORD_PTR clockAnswer = 0;
+  for (;;) {
+    bool display = false;
+    bool close = false;
+    for (const tagHELDMESSAGE& held : m_held) {
+      close = close || held.kind == HELD_CLOSE_BUTTON;
+      for (const tagCALENDARREQUEST& request : held.requests)
+        display = display || request.kind == CALREQ_DISPLAY;
+    }
+    if (display && !askedCorner) {
+      askedCorner = true;
+      facts = ReadRequestFacts(true);
+    } else if (close && !askedClock) {
+      askedClock = true;
+      clockAnswer = AskTrayClock();
+    } else {
+      break;
+    }
+  }
+  const tagCALENDARREQUEST closeButton = CloseButtonRequest(clockAnswer);
   tagCALENDARSTATE state = ReadCalendarState();
   tagREQUESTEFFECTS effects;
   tagCALENDARREQUEST exit;
@@ -224,8 +246,7 @@ void CMainFrame::SaveWithHeldRequests() {
     for (const tagCALENDARREQUEST& request : held.requests)
       state = NextCalendarState(state, request, facts, effects);
     if (held.kind == HELD_EXIT) state = NextCalendarState(state, exit, facts, effects);
-    if (held.kind == HELD_CLOSE_BUTTON)
-      state = NextCalendarState(state, CloseButtonRequest(), facts, effects);
+    if (held.kind == HELD_CLOSE_BUTTON) state = NextCalendarState(state, closeButton, facts, effects);
   }
   tagPROGRAMSETTINGS settings = m_settings;
   settings.bAero = state.bAero;

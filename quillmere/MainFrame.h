@@ -276,8 +276,9 @@ class CMainFrame : public CHttpHostWnd {
   bool MenuRequest(UINT id, tagCALENDARREQUEST& request) const;
   // The request of a control command; false for the commands that are none (alpha, update check).
   bool CommandRequest(const tagFRAMECOMMAND& command, tagCALENDARREQUEST& request) const;
-  // What the close button asks for now: hidden for the companion, or the program's end.
-  tagCALENDARREQUEST CloseButtonRequest();
+  // What the close button asks for, given the clock window's answer (AskTrayClock): hidden for the
+  // companion, or the program's end.
+  static tagCALENDARREQUEST CloseButtonRequest(DWORD_PTR clockAnswer);
   // Whether a held message may run now: one waits, and no dialog is open and no window retiring.
   bool MayRunHeld() const;
   // Posts the one WM_RUNHELD that runs the next held message, when it may run.

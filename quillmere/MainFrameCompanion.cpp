@@ -61,7 +61,7 @@ bool CMainFrame::OnCalendarClose() {
   if (!m_pCalendar && !IsCalendarAway()) return true;
   CDesktopCalendar* calendar = m_pCalendar;
   const CLiveness::Token alive = calendar ? calendar->GetLivenessToken() : CLiveness::Token();
-  const tagCALENDARREQUEST request = CloseButtonRequest();
+  const tagCALENDARREQUEST request = CloseButtonRequest(AskTrayClock());
   // The wait lets sent messages through: the window may have gone, or another taken its place.
   if (calendar && (!*alive || m_pCalendar != calendar)) return true;
   if (request.kind == CALREQ_EXIT)
@@ -71,9 +71,9 @@ bool CMainFrame::OnCalendarClose() {
   return true;
 }
 
-tagCALENDARREQUEST CMainFrame::CloseButtonRequest() {
+tagCALENDARREQUEST CMainFrame::CloseButtonRequest(DWORD_PTR clockAnswer) {
   tagCALENDARREQUEST request;
-  request.kind = AskTrayClock() != 0 ? CALREQ_HIDE_FOR_COMPANION : CALREQ_EXIT;
+  request.kind = clockAnswer != 0 ? CALREQ_HIDE_FOR_COMPANION : CALREQ_EXIT;
   return request;
 }
 
