@@ -46,6 +46,9 @@ struct tagCALENDARREQUEST {
   // True when the request acts only on a calendar there is (a window, or the one the shell has
   // away), as the menus' and the port's requests do; false when it makes one where there is none.
   bool bNeedsCalendar = true;
+  // Made by a command on the control port, not by the user: while it waits its turn it gives way to
+  // the user's own requests.
+  bool bFromPort = false;
   KivLib::CKivString strText;
 };
 

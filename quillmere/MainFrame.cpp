@@ -27,10 +27,14 @@ constexpr UINT kCheckCompanionMs = 6000;
 // A companion that keeps answering its probe is given up after this many rounds of a probe and a
 // stop request, as if it had stopped.
 constexpr int kMaxCompanionRounds = 10;
-// Held messages collapse by kind, so only a program that posts ids of every kind reaches this.
+// Held messages collapse by kind, so only a program that posts ids of every kind reaches this. The
+// exit and the close button, one each at most, always find their place besides.
 constexpr size_t kMaxHeldMessages = 16;
-// The requests that follow one another are kept in one entry, up to this many.
-constexpr size_t kMaxRunRequests = 64;
+// The calendar's requests wait in their order, each origin in room of its own: a program that keeps
+// sending to the port while a dialog stays open fills only the port's, and the user's clicks, menu
+// choices, second starts and the shell's return still find theirs, which no user fills by hand.
+constexpr size_t kMaxHeldPortRequests = 64;
+constexpr size_t kMaxHeldUserRequests = 256;
 
 // A held message's kind: a later message of a kind takes the place of the one held before it. The
 // calendar's requests are not among them; they run in their order. Kinds of their own lie above the
@@ -60,6 +64,12 @@ UINT HeldKindOf(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
   }
   return message;
+}
+
+// Whether a held message of the kind counts against kMaxHeldMessages: the requests have room of
+// their own, and the exit and the close button collapse to one each.
+bool IsCappedKind(UINT kind) {
+  return kind != HELD_REQUESTS && kind != HELD_EXIT && kind != HELD_CLOSE_BUTTON;
 }
 
 void FreeHeldMessage(UINT message, LPARAM lParam) {
@@ -385,9 +395,11 @@ bool CMainFrame::HoldForItsTurn(UINT message, WPARAM wParam, LPARAM lParam) {
     if (m_nOpenDialogs > 0) ::PostQuitMessage(0);
   } else {
     CollapseHeld(newcomer);
-    // A program that keeps sending while a dialog stays open must not fill the memory; exit
-    // always finds its place.
-    if (m_held.size() >= kMaxHeldMessages) {
+    // A program that keeps sending while a dialog stays open must not fill the memory; exit and the
+    // close button always find their place.
+    const size_t capped = static_cast<size_t>(std::count_if(
+        m_held.begin(), m_held.end(), [](const tagHELDMESSAGE& held) { return IsCappedKind(held.kind); }));
+    if (IsCappedKind(newcomer.kind) && capped >= kMaxHeldMessages) {
       FreeHeldMessage(newcomer.message, newcomer.lParam);
       return true;
     }
@@ -411,6 +423,11 @@ void CMainFrame::SubmitRequest(const tagCALENDARREQUEST& request) {
     RunCalendarRequests({request});
     return;
   }
+  size_t sameOrigin = 0;
+  for (const tagHELDMESSAGE& held : m_held)
+    for (const tagCALENDARREQUEST& waiting : held.requests)
+      if (waiting.bFromPort == request.bFromPort) ++sameOrigin;
+  if (sameOrigin >= (request.bFromPort ? kMaxHeldPortRequests : kMaxHeldUserRequests)) return;
   if (!m_held.empty() && m_held.back().kind == HELD_REQUESTS) {
     std::vector<tagCALENDARREQUEST>& run = m_held.back().requests;
     // The shell says it is back as often as it likes; once is enough.
@@ -418,8 +435,8 @@ void CMainFrame::SubmitRequest(const tagCALENDARREQUEST& request) {
                        std::any_of(run.begin(), run.end(), [](const tagCALENDARREQUEST& held) {
                          return held.kind == CALREQ_SHELL_BACK;
                        });
-    if (!again && run.size() < kMaxRunRequests) run.push_back(request);
-  } else if (m_held.size() < kMaxHeldMessages) {
+    if (!again) run.push_back(request);
+  } else {
     m_held.push_back({0, 0, 0, HELD_REQUESTS, {request}});
   }
   ScheduleHeld();

@@ -261,7 +261,8 @@ class CMainFrame : public CHttpHostWnd {
   bool MustWait() const;
   // Drops the held message of the newcomer's kind, whose place the newcomer takes.
   void CollapseHeld(const tagHELDMESSAGE& newcomer);
-  // Carries the request out now, or keeps it for its turn behind what waits.
+  // Carries the request out now, or keeps it for its turn behind what waits; drops it when the held
+  // requests of its origin (the port's, or the user's) fill their room.
   void SubmitRequest(const tagCALENDARREQUEST& request);
   // Reaches the state the requests lead to, in one go: a window made anew at most once.
   void RunCalendarRequests(const std::vector<tagCALENDARREQUEST>& requests);

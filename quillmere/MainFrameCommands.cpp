@@ -152,6 +152,7 @@ bool CMainFrame::CommandRequest(const tagFRAMECOMMAND& command, tagCALENDARREQUE
   // The port sees nothing: its commands are taken in their turn against what the earlier requests
   // leave, and act on a calendar there is, the one the shell has away included.
   request.bNeedsCalendar = true;
+  request.bFromPort = true;
   switch (command.kind) {
     case FRAMECMD_SHOW:
       request.kind = CALREQ_SHOW;

@@ -711,18 +711,23 @@ TEST_F(QueuedCommands, HeldCommandsCollapseByKind) {
 }
 
 // The calendar's menus have about a hundred ids, each a kind of its own: what a program posts
-// beyond the cap is dropped, and exit still finds its place.
+// beyond the cap is dropped, a port's command too, while the user's menu choice and exit still find
+// their place.
 TEST_F(QueuedCommands, HeldCommandsAreCappedAndExitStillRuns) {
+  const BYTE backAlpha = frame_.GetPaintManager()->GetBackAlpha();
+  ASSERT_NE(55, backAlpha);
   Queue({"/system?cmd=restart&modal=calendar"});
   for (UINT id = 11140; id < 11160; ++id) Post(WM_CALENDARMENUCOMMAND, id);
+  Queue({"/mainframe?cmd=backalpha&value=55"});
   Post(WM_CALENDARMENUCOMMAND, IDM_MOUSE_CLICKTHROUGH);
   Settle();
   ASSERT_NE(nullptr, frame_.m_pCalendar);
-  EXPECT_EQ(MOUSEMODE_NORMAL, frame_.m_pCalendar->m_nMouseMode) << "a command past the cap ran";
+  EXPECT_EQ(backAlpha, frame_.GetPaintManager()->GetBackAlpha()) << "a command past the cap ran";
+  EXPECT_EQ(MOUSEMODE_CLICKTHROUGH, frame_.m_pCalendar->m_nMouseMode) << "the user's choice was dropped";
   // Once the queue is empty again, commands run.
-  Post(WM_CALENDARMENUCOMMAND, IDM_MOUSE_CLICKTHROUGH);
+  Queue({"/mainframe?cmd=backalpha&value=55"});
   quillmeretest::DrainMessages();
-  EXPECT_EQ(MOUSEMODE_CLICKTHROUGH, frame_.m_pCalendar->m_nMouseMode);
+  EXPECT_EQ(55, frame_.GetPaintManager()->GetBackAlpha());
   Queue({"/system?cmd=restart&modal=calendar"});
   for (UINT id = 11140; id < 11160; ++id) Post(WM_CALENDARMENUCOMMAND, id);
   Post(WM_QUITREQUEST, 0);
