@@ -50,7 +50,6 @@ bool IsSender(const tagUINOTIFY* notify, const wchar_t* name) {
 
 CCalendarFrameManager::CCalendarFrameManager(CDesktopCalendar* owner)
     : CBaseFrameManager(owner),
-      m_nZoneOffset(0),
       m_wYear(0),
       m_wMonth(0),
       m_wDay(0),
@@ -113,8 +112,7 @@ bool CCalendarFrameManager::LoadConfig(CIniFile* config) {
       LoadDigitPanel(config, L"month", L"CALENDAR_PANEL_MONTH", kMonthDigitKeys, 2, m_pMonthDigits,
                      m_strMonthImages, &CCalendarFrameManager::OnMonthPopupNotify);
 
-  m_nZoneOffset = GetSystemZoneOffset();
-  const SYSTEMTIME today = GetZoneTime(m_nZoneOffset);
+  const SYSTEMTIME today = GetSystemLocalTime();
   ShowMonthMarking(today.wYear, today.wMonth, today.wDay, today);
   return true;
 }
@@ -135,7 +133,7 @@ CControlUI* CCalendarFrameManager::LoadDigitPanel(CIniFile* config, const wchar_
 }
 
 void CCalendarFrameManager::ShowMonth(WORD year, WORD month, WORD day) {
-  ShowMonthMarking(year, month, day, GetZoneTime(m_nZoneOffset));
+  ShowMonthMarking(year, month, day, GetSystemLocalTime());
 }
 
 void CCalendarFrameManager::ShowMonthMarking(WORD year, WORD month, WORD day, const SYSTEMTIME& today) {
@@ -179,20 +177,15 @@ bool CCalendarFrameManager::IsHoliday(WORD year, WORD month, WORD day) {
 }
 
 bool CCalendarFrameManager::FollowToday() {
-  // Worked out afresh from the zone time, never counted on from the day before: the clock may
-  // have been set back, or the machine may have slept for days.
-  const SYSTEMTIME today = GetZoneTime(m_nZoneOffset);
+  // Worked out afresh from the system's time and zone, never counted on from the day before: the
+  // clock may have been set back, the machine may have slept for days, the zone may be another.
+  const SYSTEMTIME today = GetSystemLocalTime();
   if (today.wYear == m_wTodayYear && today.wMonth == m_wTodayMonth && today.wDay == m_wTodayDay) return false;
   if (m_wYear == m_wTodayYear && m_wMonth == m_wTodayMonth)
     ShowMonthMarking(today.wYear, today.wMonth, today.wDay, today);
   else
     ShowMonthMarking(m_wYear, m_wMonth, m_wDay, today);
   return true;
-}
-
-bool CCalendarFrameManager::FollowSystemZone() {
-  m_nZoneOffset = GetSystemZoneOffset();
-  return FollowToday();
 }
 
 void CCalendarFrameManager::FillMonthGrid(WORD year, WORD month, WORD day) {

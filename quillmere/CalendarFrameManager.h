@@ -14,16 +14,15 @@ class CCalendarFrameManager final : public CBaseFrameManager {
   bool LoadConfig(CIniFile* config) override;
 
   void ShowMonth(WORD year, WORD month, WORD day);
-  // Moves the today mark to the day of the view's zone once that is no longer the day it marks. A
-  // view that showed the month of the day it marked shows the new day's month; a month the user
-  // picked stays. Nothing, and no repaint, while the day is the same. True when the day moved.
+  // Moves the today mark to the system's own local date, worked out from the system's time and
+  // zone record as they are now, once that is no longer the day it marks: so a new zone is
+  // followed whether or not a message told of it. A view that showed the month of the day it
+  // marked shows the new day's month; a month the user picked stays. Nothing, and no repaint,
+  // while the day is the same. True when the day moved.
   bool FollowToday();
-  // The system's zone may have changed: the view takes it again and follows the day at once.
-  bool FollowSystemZone();
   bool OnYearPopupNotify(void* notify);
   bool OnMonthPopupNotify(void* notify);
 
-  int GetZoneOffset() const { return m_nZoneOffset; }
   WORD GetShownYear() const { return m_wYear; }
   WORD GetShownMonth() const { return m_wMonth; }
   WORD GetShownDay() const { return m_wDay; }
@@ -55,11 +54,10 @@ class CCalendarFrameManager final : public CBaseFrameManager {
   void ClosePopup(KivLib::CKivWnd* popup);
   void PageYears(KivLib::CKivWnd* popup, bool next);
 
-  int m_nZoneOffset;
   WORD m_wYear;
   WORD m_wMonth;
   WORD m_wDay;
-  // The date the grid marks as today, in the view's zone.
+  // The date the grid marks as today, the system's local date when it was marked.
   WORD m_wTodayYear;
   WORD m_wTodayMonth;
   WORD m_wTodayDay;

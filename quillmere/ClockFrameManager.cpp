@@ -28,8 +28,8 @@ bool IsDigitNumbering(const CKivString& type) {
 
 CClockFrameManager::CClockFrameManager(CDesktopCalendar* owner)
     : CBaseFrameManager(owner),
+      m_bSystemZone(true),
       m_nZoneOffset(0),
-      m_nSystemZoneOffset(0),
       m_wYear(0),
       m_wMonth(0),
       m_wDay(0),
@@ -136,15 +136,26 @@ bool CClockFrameManager::LoadConfig(CIniFile* config) {
   m_bSecondShown = config ? config->GetParamValue(L"time", L"second_display", true) : true;
   m_strTimeImages = ReadText(config, L"time", L"num_images", L"num_digital");
 
-  m_nZoneOffset = GetSystemZoneOffset();
-  m_nSystemZoneOffset = m_nZoneOffset;
   RefreshClock();
   if (m_pOwner) StartWindowTimer(m_pOwner->GetHWND(), TIMER_CLOCK, kClockTimerElapse);
   return true;
 }
 
+int CClockFrameManager::GetZoneOffset() const {
+  return m_bSystemZone ? GetSystemZoneOffset() : m_nZoneOffset;
+}
+
+void CClockFrameManager::SetZoneOffset(int offset) {
+  m_bSystemZone = false;
+  m_nZoneOffset = offset;
+}
+
+SYSTEMTIME CClockFrameManager::GetClockTime() const {
+  return m_bSystemZone ? GetSystemLocalTime() : GetZoneTime(m_nZoneOffset);
+}
+
 void CClockFrameManager::RefreshClock() {
-  const SYSTEMTIME now = GetZoneTime(m_nZoneOffset);
+  const SYSTEMTIME now = GetClockTime();
   m_wHour = now.wHour;
   m_wMinute = now.wMinute;
   m_wSecond = now.wSecond;
@@ -162,11 +173,7 @@ void CClockFrameManager::RefreshClock() {
 }
 
 void CClockFrameManager::FollowSystemZone() {
-  const int system = GetSystemZoneOffset();
-  const bool showedSystemZone = m_nZoneOffset == m_nSystemZoneOffset;
-  m_nSystemZoneOffset = system;
-  if (!showedSystemZone || m_nZoneOffset == system) return;
-  m_nZoneOffset = system;
+  if (!m_bSystemZone) return;
   RefreshClock();
   if (m_pFramePanel) m_pFramePanel->Invalidate();
 }
@@ -178,7 +185,7 @@ LRESULT CClockFrameManager::ClockTick(UINT, UINT_PTR id, LPARAM, BOOL& handled) 
   }
   // Only what this tick changes is repainted: the colon, the seconds, a digit at the minute.
   TakeChangedArea();
-  const SYSTEMTIME now = GetZoneTime(m_nZoneOffset);
+  const SYSTEMTIME now = GetClockTime();
   if (now.wYear != m_wYear || now.wMonth != m_wMonth || now.wDay != m_wDay) {
     m_wYear = now.wYear;
     m_wMonth = now.wMonth;
@@ -288,12 +295,13 @@ bool CClockFrameManager::ShowTimeZoneDialog() {
   // A skin, a display mode or exit asked for meanwhile would delete this manager under the
   // dialog; the frame holds them until the dialog has closed and the clock has its zone.
   CMainFrame::CDialogScope dialog(m_pOwner ? m_pOwner->m_pMainFrame : nullptr);
-  int offset = m_nZoneOffset;
+  int offset = GetZoneOffset();
   const CLiveness::Token alive = m_liveness.GetToken();
   // The dialog's loop may end the calendar window, by a command or from outside the program, and
-  // this manager with it; the choice then has no clock to go to.
+  // this manager with it; the choice then has no clock to go to. Confirming the zone preselected
+  // is no choice: a clock on the system's time stays on it, to the minute.
   if (!RunTimeZoneDialog(m_pFramePanel, offset) || !*alive) return true;
-  m_nZoneOffset = offset;
+  SetZoneOffset(offset);
   RefreshClock();
   return true;
 }

@@ -1,6 +1,7 @@
 // The clock header of the calendar window: today's date, weekday and lunar year, month and day as
-// image parts, and a clock of hours and minutes with seconds or a blinking colon, all in a zone of
-// whole hours that the time-zone dialog may change. It drives the window's timer 101.
+// image parts, and a clock of hours and minutes with seconds or a blinking colon. It shows the
+// system's own local time until the user chooses a zone of whole hours in the time-zone dialog,
+// which it then keeps for its life. It drives the window's timer 101.
 #pragma once
 
 #include "quillmere/BaseFrameManager.h"
@@ -22,13 +23,17 @@ class CClockFrameManager final : public CBaseFrameManager {
   LRESULT ClockTick(UINT message, UINT_PTR id, LPARAM lParam, BOOL& handled);
   // Draws everything again for the current zone time.
   void RefreshClock();
-  // The system's zone may have changed: a clock that showed the system's zone shows the new one at
-  // once, and one set to another zone in the dialog keeps it.
+  // The system's zone or time may have changed: a clock that shows the system's zone shows the new
+  // time at once, and one set to another zone in the dialog keeps it.
   void FollowSystemZone();
   bool ShowTimeZoneDialog();
 
-  int GetZoneOffset() const { return m_nZoneOffset; }
-  void SetZoneOffset(int offset) { m_nZoneOffset = offset; }
+  // The whole-hour zone the time-zone dialog preselects: the one chosen there, or the whole hour
+  // the system's zone falls in while the clock shows the system's time.
+  int GetZoneOffset() const;
+  // The clock keeps a zone of whole hours from now on, as a choice in the dialog does.
+  void SetZoneOffset(int offset);
+  bool ShowsSystemZone() const { return m_bSystemZone; }
   bool IsSecondShown() const { return m_bSecondShown; }
   // The seconds' units digit, null when the layout has none: test builds count its paints.
   KivLib::CControlUI* GetSecondUnits() const { return m_pSecondDigits[0]; }
@@ -40,10 +45,14 @@ class CClockFrameManager final : public CBaseFrameManager {
   void DrawMinute();
   void DrawSecond();
   void DrawColon(WORD milliseconds);
+  // The time the clock shows now: the system's local time, or that of the zone chosen.
+  SYSTEMTIME GetClockTime() const;
 
+  // True until the user chooses a zone in the dialog: the clock then shows the system's own time,
+  // read with the system's zone record at every tick.
+  bool m_bSystemZone;
+  // The zone of whole hours the user chose; unused while the clock shows the system's zone.
   int m_nZoneOffset;
-  // The system's zone as the clock last read it.
-  int m_nSystemZoneOffset;
   WORD m_wYear;
   WORD m_wMonth;
   WORD m_wDay;

@@ -106,7 +106,7 @@ void CDesktopCalendar::TickClock() {
 
 void CDesktopCalendar::FollowClockJump() {
   if (m_pClockManager) m_pClockManager->FollowSystemZone();
-  if (m_pCalendarManager) m_pCalendarManager->FollowSystemZone();
+  if (m_pCalendarManager) m_pCalendarManager->FollowToday();
 }
 
 void CDesktopCalendar::PassToCalendarManager(tagUINOTIFY& notify) {

@@ -12,6 +12,12 @@ void ReadZone(TIME_ZONE_INFORMATION& zone) {
     ::GetTimeZoneInformation(&zone);
 }
 
+SYSTEMTIME ToLocal(const TIME_ZONE_INFORMATION& zone) {
+  SYSTEMTIME utc = GetUtcNow(), local = {};
+  if (!::SystemTimeToTzSpecificLocalTime(&zone, &utc, &local)) return utc;
+  return local;
+}
+
 }  // namespace
 
 void SetFrameTimeFunctions(const tagFRAMETIMEFUNCTIONS* functions) {
@@ -27,6 +33,12 @@ SYSTEMTIME GetUtcNow() {
   return utc;
 }
 
+SYSTEMTIME GetSystemLocalTime() {
+  TIME_ZONE_INFORMATION zone;
+  ReadZone(zone);
+  return ToLocal(zone);
+}
+
 int GetSystemZoneOffset() {
   TIME_ZONE_INFORMATION zone;
   ReadZone(zone);
@@ -40,9 +52,7 @@ SYSTEMTIME GetZoneTime(int zoneOffset) {
   ReadZone(zone);
   zone.Bias = -60 * zoneOffset;
   zone.DaylightBias = -60;
-  SYSTEMTIME utc = GetUtcNow(), local = {};
-  if (!::SystemTimeToTzSpecificLocalTime(&zone, &utc, &local)) return utc;
-  return local;
+  return ToLocal(zone);
 }
 
 bool StartWindowTimer(HWND window, UINT_PTR id, UINT elapse) {

@@ -42,12 +42,19 @@ bool RunTimeZoneDialog(CControlUI* panel, int& offset) {
   if (!dialog.IsWindow()) dialog.Create(dialog.GetParentWnd(), nullptr, WS_POPUP, 0);
   CControlUI* control = dialog.GetControlByName(L"SEL_TIMEZONE");
   CSelectUI* select = FillTimeZoneList(control) ? AsSelect(control) : nullptr;
-  if (select) select->SelectItemWithUserData(CKivString::GetString(offset));
-  const bool confirmed = dialog.ShowModalDialog() == KivLib::UICLOSE_OK && select;
-  if (confirmed) {
-    const wchar_t* chosen = select->GetCurSelUserData();
-    offset = chosen && chosen[0] ? CKivString::GetIntValue(chosen) : kDefaultTimeZoneOffset;
+  CKivString preselected;
+  if (select) {
+    select->SelectItemWithUserData(CKivString::GetString(offset));
+    preselected = select->GetCurSelUserData();
+  }
+  bool chose = dialog.ShowModalDialog() == KivLib::UICLOSE_OK && select;
+  if (chose) {
+    // The item the dialog opened with, confirmed as it was, leaves the zone as it is: one off the
+    // whole hour, or past twelve hours, has no item of its own and must not become another.
+    const CKivString chosen = select->GetCurSelUserData();
+    chose = chosen != preselected;
+    if (chose) offset = chosen.IsEmpty() ? kDefaultTimeZoneOffset : CKivString::GetIntValue(chosen);
   }
   if (dialog.IsWindow()) ::DestroyWindow(dialog.GetHWND());
-  return confirmed;
+  return chose;
 }

@@ -14,7 +14,7 @@ constexpr int kDefaultTimeZoneOffset = 8;
 bool FillTimeZoneList(KivLib::CControlUI* control);
 
 // Shows dialog_timezone.kiv from the resource folder of the panel's window, modally and owned
-// by that window, with offset preselected. When the user confirms, offset becomes the chosen
-// zone (8 when none is selected) and the result is true; otherwise offset stays and the result
-// is false.
+// by that window, with offset preselected. When the user confirms another item than the one
+// preselected, offset becomes the chosen zone (8 when none is selected) and the result is true;
+// otherwise (cancelled, or confirmed unchanged) offset stays and the result is false.
 bool RunTimeZoneDialog(KivLib::CControlUI* panel, int& offset);

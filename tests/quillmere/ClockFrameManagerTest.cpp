@@ -110,23 +110,24 @@ TEST_F(ClockHeader, LunarDaysAndYearsFollowTheTables) {
   EXPECT_EQ(L"@WD:5", Week());
 }
 
-TEST_F(ClockHeader, ZoneOffsetTakesWholeHoursAndConvertsWithinTwelve) {
+TEST_F(ClockHeader, ShowsTheSystemsTimeAndOffersTheWholeHourItFallsIn) {
   struct Case {
     LONG bias;
     int offset;
     const wchar_t* time;
   };
-  // 06:05 UTC in zones of UTC+5:45, UTC-3:30, UTC+14 (converted as UTC+12) and UTC.
-  const Case cases[] = {{-345, 5, L"@num_time:1 @num_time:1 "},
-                        {210, -3, L"@num_time:0 @num_time:3 "},
-                        {-840, 14, L"@num_time:1 @num_time:8 "},
-                        {0, 0, L"@num_time:0 @num_time:6 "}};
+  // 06:05 UTC in zones of UTC+5:45, UTC-3:30, UTC+14 and UTC; the dialog offers the whole hour.
+  const Case cases[] = {{-345, 5, L"@num_time:1 @num_time:1 @num_time:5 @num_time:0 "},
+                        {210, -3, L"@num_time:0 @num_time:2 @num_time:3 @num_time:5 "},
+                        {-840, 14, L"@num_time:2 @num_time:0 @num_time:0 @num_time:5 "},
+                        {0, 0, L"@num_time:0 @num_time:6 @num_time:0 @num_time:5 "}};
   for (const Case& c : cases) {
     FixedFrameTime::Bias() = c.bias;
     ASSERT_TRUE(window->ApplySkin(L"default"));
+    EXPECT_TRUE(window->m_pClockManager->ShowsSystemZone());
     EXPECT_EQ(c.offset, window->m_pClockManager->GetZoneOffset()) << c.bias;
-    EXPECT_EQ(c.time, Images(L"HEADER_PANEL_TIME_HOUR", {L"HOUR_10", L"HOUR_0"})) << c.bias;
-    EXPECT_EQ(c.offset, window->m_pCalendarManager->GetZoneOffset()) << c.bias;
+    EXPECT_EQ(c.time, Images(L"HEADER_PANEL_TIME", {L"HOUR_10", L"HOUR_0", L"MINUTE_10", L"MINUTE_0"}))
+        << c.bias;
   }
 }
 

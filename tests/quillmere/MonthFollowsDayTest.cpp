@@ -1,5 +1,7 @@
-// The month view marks the day the clock header shows, whatever moves the day: the first tick
-// after midnight, the system's time set by hand, a new time zone, a wake from sleep days later.
+// The month view marks the system's own day, and a clock that shows the system's zone its own
+// time, whatever moves the day: the first tick after midnight, the system's time set by hand, a
+// new time zone with or without a message, a wake from sleep days later; and in every zone of the
+// world, off the whole hour or past twelve hours east included.
 // The program runs from its shipped files in each shipped skin, in normal mode and embedded in a
 // fake shell's desktop. "Now" and the system's zone are the test's; the clock's timer is the
 // window's own, and the system's messages go to the program's top-level windows as the system
@@ -38,6 +40,37 @@ using quillmeretest::Utc;
 
 // The system's zone of most rows: UTC+8.
 constexpr LONG kChina = -480;
+
+// A switch between standard and daylight time as a zone record keeps it: on the given Sunday of
+// the month (5 the last), at the local time given.
+SYSTEMTIME OnSunday(WORD month, WORD sunday, WORD hour, WORD minute = 0) {
+  // Year 0, weekday 0 (Sunday): a rule for every year.
+  return SYSTEMTIME{0, month, 0, sunday, hour, minute, 0, 0};
+}
+
+// A zone record as the system gives it; without daylight saving when no daylight bias is given.
+TIME_ZONE_INFORMATION ZoneRecord(LONG bias, LONG daylightBias = 0, SYSTEMTIME daylightStart = {},
+                                 SYSTEMTIME standardStart = {}) {
+  TIME_ZONE_INFORMATION zone = {};
+  zone.Bias = bias;
+  zone.DaylightBias = daylightBias;
+  zone.DaylightDate = daylightStart;
+  zone.StandardDate = standardStart;
+  return zone;
+}
+
+const TIME_ZONE_INFORMATION kIndia = ZoneRecord(-330);
+const TIME_ZONE_INFORMATION kNepal = ZoneRecord(-345);
+const TIME_ZONE_INFORMATION kMyanmar = ZoneRecord(-390);
+const TIME_ZONE_INFORMATION kNewfoundland = ZoneRecord(210, -60, OnSunday(3, 2, 2), OnSunday(11, 1, 2));
+const TIME_ZONE_INFORMATION kAdelaide = ZoneRecord(-570, -60, OnSunday(10, 1, 2), OnSunday(4, 1, 3));
+// Lord Howe Island moves its clocks by half an hour.
+const TIME_ZONE_INFORMATION kLordHowe = ZoneRecord(-630, -30, OnSunday(10, 1, 2), OnSunday(4, 1, 2));
+const TIME_ZONE_INFORMATION kChatham = ZoneRecord(-765, -60, OnSunday(9, 5, 2, 45), OnSunday(4, 1, 3, 45));
+const TIME_ZONE_INFORMATION kTonga = ZoneRecord(-780);
+const TIME_ZONE_INFORMATION kKiribati = ZoneRecord(-840);
+const TIME_ZONE_INFORMATION kDateline = ZoneRecord(720);
+const TIME_ZONE_INFORMATION kChinaZone = ZoneRecord(kChina);
 
 struct tagRUN {
   const char* name;
@@ -167,6 +200,12 @@ class MonthFollowsDay : public quillmeretest::FrameTest, public testing::WithPar
       }
     return marked;
   }
+  // The hour and minute the clock header shows, as "hhmm".
+  std::wstring ClockTime() const {
+    CControlUI* time = Find(L"HEADER_PANEL_TIME");
+    return DigitsIn(time, L"HEADER_PANEL_TIME_HOUR", {L"HOUR_10", L"HOUR_0"}) +
+           DigitsIn(time, L"HEADER_PANEL_TIME_MINUTE", {L"MINUTE_10", L"MINUTE_0"});
+  }
   // The lunar year's stem and branch the header shows.
   std::wstring LunarYear() const {
     std::map<std::wstring, std::wstring> texts =
@@ -256,6 +295,13 @@ TEST_P(MonthFollowsDay, TheGridMarksTheDayTheHeaderShows) {
        Utc(2017, 6, 30, 14, 30), -600, BY_TIMECHANGE, L"20170701", nullptr, nullptr},
       {"a resume two days later", Utc(2017, 6, 19, 6, 0), kChina, L"20170619", Utc(2017, 6, 21, 6, 0), kChina,
        BY_RESUME, L"20170621", nullptr, nullptr},
+      // The same day number in another month and another year is another day.
+      {"a resume on 30 July after 30 June", Utc(2017, 6, 30, 6, 0), kChina, L"20170630",
+       Utc(2017, 7, 30, 6, 0), kChina, BY_RESUME, L"20170730", nullptr, L"初八"},
+      {"the system's date set a year ahead", Utc(2017, 6, 19, 6, 0), kChina, L"20170619",
+       Utc(2018, 6, 19, 6, 0), kChina, BY_TIMECHANGE, L"20180619", L"戊戌", L"初六"},
+      {"the system's zone from UTC+8 to UTC-5, and no message", Utc(2017, 6, 19, 17, 0), kChina, L"20170620",
+       Utc(2017, 6, 19, 17, 0), 300, BY_TICK, L"20170619", nullptr, L"廿五"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
@@ -275,8 +321,9 @@ TEST_P(MonthFollowsDay, TheGridMarksTheDayTheHeaderShows) {
         TellTopLevelWindows(WM_POWERBROADCAST, PBT_APMRESUMEAUTOMATIC, 0);
         break;
     }
-    // A message moves the mark at once, before the clock's next tick.
+    // A message moves the mark and the clock's date at once, before the clock's next tick.
     if (row.jump != BY_TICK) {
+      EXPECT_EQ(row.day, HeaderDay());
       EXPECT_EQ(std::vector<std::wstring>{row.day}, MarkedToday());
       EXPECT_EQ(std::wstring(row.day).substr(0, 6), ShownMonth());
     }
@@ -313,6 +360,58 @@ TEST_P(MonthFollowsDay, TheGridMarksTheDayTheHeaderShows) {
   EXPECT_EQ(std::vector<std::wstring>{L"2018"}, selected);
   popup->Close(KivLib::UICLOSE_CANCEL);
   quillmeretest::DrainMessages();
+}
+
+// Today is the system's own date, and the clock the system's own time, in zones off the whole
+// hour, past twelve hours east and with a daylight shift of half an hour: each row's zone and
+// time reach the window by nothing but its clock's next tick.
+TEST_P(MonthFollowsDay, TodayIsTheSystemsInEveryZone) {
+  const struct {
+    const char* what;
+    TIME_ZONE_INFORMATION zone;
+    SYSTEMTIME utc;
+    const wchar_t* day;    // the system's local date
+    const wchar_t* time;   // and its hour and minute
+    const wchar_t* lunar;  // the lunar line under that day
+  } rows[] = {
+      {"UTC+5:30, 00:10 on 1 July", kIndia, Utc(2017, 6, 30, 18, 40), L"20170701", L"0010", L"初八"},
+      {"UTC+5:45, 00:05 on 1 July", kNepal, Utc(2018, 6, 30, 18, 20), L"20180701", L"0005", L"十八"},
+      {"UTC+6:30, 00:15 on 1 August", kMyanmar, Utc(2019, 7, 31, 17, 45), L"20190801", L"0015", L"七月"},
+      {"UTC-3:30, 23:50 on 31 December", kNewfoundland, Utc(2018, 1, 1, 3, 20), L"20171231", L"2350",
+       L"十四"},
+      {"UTC+9:30 in winter, 00:20 on 1 June", kAdelaide, Utc(2017, 5, 31, 14, 50), L"20170601", L"0020",
+       L"初七"},
+      {"UTC+10:30 in its summer, 00:20 on 1 January", kAdelaide, Utc(2018, 12, 31, 13, 50), L"20190101",
+       L"0020", L"廿六"},
+      {"Lord Howe at UTC+10:30, 00:10 on 1 July", kLordHowe, Utc(2020, 6, 30, 13, 40), L"20200701", L"0010",
+       L"十一"},
+      {"Lord Howe at UTC+11 in summer, 23:45 on 31 January", kLordHowe, Utc(2018, 1, 31, 12, 45), L"20180131",
+       L"2345", L"十五"},
+      {"UTC+12:45, 00:10 on 1 July", kChatham, Utc(2021, 6, 30, 11, 25), L"20210701", L"0010", L"廿二"},
+      {"UTC+13:45 in its summer, 00:10 on 1 January", kChatham, Utc(2021, 12, 31, 10, 25), L"20220101",
+       L"0010", L"廿九"},
+      {"UTC+13, 00:30 on 1 July", kTonga, Utc(2019, 6, 30, 11, 30), L"20190701", L"0030", L"廿九"},
+      {"UTC+14, 01:00 on 1 January", kKiribati, Utc(2019, 12, 31, 11, 0), L"20200101", L"0100", L"初七"},
+      {"UTC-12, 23:30 on 31 March", kDateline, Utc(2017, 4, 1, 11, 30), L"20170331", L"2330", L"初四"},
+      {"UTC+8, 00:05 on 1 October", kChinaZone, Utc(2017, 9, 30, 16, 5), L"20171001", L"0005", L"十二"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    FixedFrameTime::Zone() = row.zone;
+    FixedFrameTime::Now() = row.utc;
+    ASSERT_TRUE(PumpUntilClockTick());
+    std::wstring lunar;
+    EXPECT_EQ(std::vector<std::wstring>{row.day}, MarkedToday(&lunar));
+    EXPECT_EQ(std::wstring(row.day).substr(0, 6), ShownMonth());
+    EXPECT_EQ(row.lunar, lunar);
+    EXPECT_EQ(row.day, HeaderDay());
+    EXPECT_EQ(row.time, ClockTime());
+  }
+  // A skin shown anew starts from the system's day too.
+  FixedFrameTime::Zone() = kIndia;
+  StartAt(Utc(2017, 6, 30, 18, 40), kIndia.Bias, L"20170701");
+  EXPECT_EQ(L"201707", ShownMonth());
+  EXPECT_EQ(L"0010", ClockTime());
 }
 
 TEST_P(MonthFollowsDay, AMonthThePopupPickedStaysAcrossMidnight) {
@@ -355,41 +454,62 @@ TEST_P(MonthFollowsDay, AMonthThePopupPickedStaysAcrossMidnight) {
   }
 }
 
-// The zone the user chose for the clock in its dialog is the clock's alone: the month view keeps
-// the system's, and a new system zone leaves the chosen one.
+// The zone the user chose for the clock in its dialog is the clock's alone, and of whole hours:
+// the month view keeps the system's day, and a new system zone leaves the chosen one. Confirming
+// the zone the dialog opens with leaves the clock on the system's own time.
 TEST_P(MonthFollowsDay, AZoneChosenForTheClockStaysTheClocks) {
-  StartAt(Utc(2017, 6, 19, 6, 5), kChina, L"20170619");
-  const auto choose = [](KivLib::CKivWnd* dialog) {
-    CControlUI* control = dialog->FindControlFromNameMap(L"SEL_TIMEZONE");
-    auto* select = control ? static_cast<KivLib::CSelectUI*>(control->GetInterface(L"Select")) : nullptr;
-    if (select) select->SelectItemWithUserData(L"-5");
-  };
-  const auto confirm = [](KivLib::CKivWnd* dialog) {
-    dialog->GetPaintManager()->SendNotify(dialog->FindControlFromNameMap(L"dlgok"), KivLib::UINOTIFY_CLICK, 0,
-                                          0);
-  };
-  {
-    quillmeretest::CStepPlayer player({quillmeretest::InDialog(nullptr, "west 5 chosen", choose),
+  // The system in UTC+5:30, at 00:10 on 1 July there.
+  FixedFrameTime::Zone() = kIndia;
+  StartAt(Utc(2017, 6, 30, 18, 40), kIndia.Bias, L"20170701");
+  // Chooses an item (null: none) in the dialog the clock's menu opens, and presses OK.
+  const auto chooseZone = [this](const wchar_t* offset, std::wstring* preselected) {
+    const auto choose = [offset, preselected](KivLib::CKivWnd* dialog) {
+      CControlUI* control = dialog->FindControlFromNameMap(L"SEL_TIMEZONE");
+      auto* select = control ? static_cast<KivLib::CSelectUI*>(control->GetInterface(L"Select")) : nullptr;
+      if (!select) return;
+      const wchar_t* current = select->GetCurSelUserData();
+      if (preselected) *preselected = current ? current : L"(none)";
+      if (offset) select->SelectItemWithUserData(offset);
+    };
+    const auto confirm = [](KivLib::CKivWnd* dialog) {
+      dialog->GetPaintManager()->SendNotify(dialog->FindControlFromNameMap(L"dlgok"), KivLib::UINOTIFY_CLICK,
+                                            0, 0);
+    };
+    quillmeretest::CStepPlayer player({quillmeretest::InDialog(nullptr, "the zone chosen", choose),
                                        quillmeretest::InDialog(nullptr, "OK pressed", confirm)});
     ASSERT_TRUE(quillmeretest::ChooseFromPanelMenu(Calendar(), L"CLOCK_FRAME_PANEL", L"11401"));
     ASSERT_TRUE(PumpMessagesUntil(kivtest::kEventWaitMs, [&] { return player.Over(); }));
     ASSERT_FALSE(player.GaveUp());
-  }
-  ASSERT_EQ(-5, Calendar()->m_pClockManager->GetZoneOffset());
-  // Midnight of the system's zone, 11:00 of the clock's.
-  FixedFrameTime::Now() = Utc(2017, 6, 19, 16, 0, 0, 100);
+  };
+  std::wstring preselected;
+  chooseZone(nullptr, &preselected);
+  EXPECT_EQ(L"5", preselected);
+  EXPECT_TRUE(Calendar()->m_pClockManager->ShowsSystemZone());
+  EXPECT_EQ(L"0010", ClockTime());
   ASSERT_TRUE(PumpUntilClockTick());
-  EXPECT_EQ(L"20170619", HeaderDay());
-  EXPECT_EQ(std::vector<std::wstring>{L"20170620"}, MarkedToday());
-  EXPECT_EQ(L"11", DigitsIn(Find(L"HEADER_PANEL_TIME"), L"HEADER_PANEL_TIME_HOUR", {L"HOUR_10", L"HOUR_0"}));
-  // The system goes to UTC+5, where it is 21:00 of the 19th: the month view follows, the clock not.
-  FixedFrameTime::Bias() = -300;
+  EXPECT_EQ(L"0010", ClockTime());
+  EXPECT_EQ(L"20170701", HeaderDay());
+
+  chooseZone(L"-5", nullptr);
+  ASSERT_EQ(-5, Calendar()->m_pClockManager->GetZoneOffset());
+  ASSERT_TRUE(PumpUntilClockTick());
+  EXPECT_EQ(L"1340", ClockTime());
+  EXPECT_EQ(L"20170630", HeaderDay());
+  EXPECT_EQ(std::vector<std::wstring>{L"20170701"}, MarkedToday());
+  // Midnight of the system's zone, 13:35 of the clock's.
+  FixedFrameTime::Now() = Utc(2017, 7, 1, 18, 35);
+  ASSERT_TRUE(PumpUntilClockTick());
+  EXPECT_EQ(L"20170701", HeaderDay());
+  EXPECT_EQ(L"1335", ClockTime());
+  EXPECT_EQ(std::vector<std::wstring>{L"20170702"}, MarkedToday());
+  // The system goes to UTC-10, where it is 08:35 of the 1st: the month view follows, the clock not.
+  FixedFrameTime::Zone() = ZoneRecord(600);
   TellTopLevelWindows(WM_TIMECHANGE, 0, 0);
-  EXPECT_EQ(std::vector<std::wstring>{L"20170619"}, MarkedToday());
+  EXPECT_EQ(std::vector<std::wstring>{L"20170701"}, MarkedToday());
   ASSERT_TRUE(PumpUntilClockTick());
   EXPECT_EQ(-5, Calendar()->m_pClockManager->GetZoneOffset());
-  EXPECT_EQ(L"11", DigitsIn(Find(L"HEADER_PANEL_TIME"), L"HEADER_PANEL_TIME_HOUR", {L"HOUR_10", L"HOUR_0"}));
-  EXPECT_EQ(std::vector<std::wstring>{L"20170619"}, MarkedToday());
+  EXPECT_EQ(L"1335", ClockTime());
+  EXPECT_EQ(std::vector<std::wstring>{L"20170701"}, MarkedToday());
 }
 
 INSTANTIATE_TEST_SUITE_P(InEachSkinAndMode, MonthFollowsDay,

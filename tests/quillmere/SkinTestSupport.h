@@ -20,12 +20,13 @@
 
 namespace quillmeretest {
 
-// The managers' clock while it lives: "now" and the zone's bias are the test's, and SetTimer
-// calls are recorded instead of made, unless the test lets the timers run.
+// The managers' clock while it lives: "now" and the system's zone record are the test's, and
+// SetTimer calls are recorded instead of made, unless the test lets the timers run.
 class FixedFrameTime {
  public:
   explicit FixedFrameTime(const SYSTEMTIME& utc, LONG bias = -480) {
     Now() = utc;
+    Zone() = {};
     Bias() = bias;
     Timers().clear();
     RunTimersEvery() = 0;
@@ -43,10 +44,14 @@ class FixedFrameTime {
     static SYSTEMTIME now;
     return now;
   }
-  static LONG& Bias() {
-    static LONG bias;
-    return bias;
+  // The zone record the system gives, whole: a zone without daylight saving unless a test sets
+  // its dates, so the result does not hang on the machine's zone.
+  static TIME_ZONE_INFORMATION& Zone() {
+    static TIME_ZONE_INFORMATION zone;
+    return zone;
   }
+  // The record's bias alone; the rest of the record stays as it is.
+  static LONG& Bias() { return Zone().Bias; }
   static std::vector<std::pair<UINT_PTR, UINT>>& Timers() {
     static std::vector<std::pair<UINT_PTR, UINT>> timers;
     return timers;
@@ -60,10 +65,9 @@ class FixedFrameTime {
 
  private:
   static void WINAPI GetNow(SYSTEMTIME* utc) { *utc = Now(); }
-  // A zone without daylight saving, so the result does not hang on the machine's zone.
+  // The managers read the record, not the season the result names.
   static DWORD WINAPI GetZone(TIME_ZONE_INFORMATION* zone) {
-    *zone = {};
-    zone->Bias = Bias();
+    *zone = Zone();
     return TIME_ZONE_ID_UNKNOWN;
   }
   static UINT_PTR WINAPI RecordTimer(HWND window, UINT_PTR id, UINT elapse, TIMERPROC proc) {

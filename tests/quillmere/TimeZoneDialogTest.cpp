@@ -121,7 +121,7 @@ TEST(TimeZoneDialog, ConfirmedChoiceBecomesTheOffset) {
     int before;
     DialogPlay play;
     const wchar_t* preselected;
-    bool confirmed;
+    bool chose;
     int after;
   };
   const Case cases[] = {
@@ -130,8 +130,10 @@ TEST(TimeZoneDialog, ConfirmedChoiceBecomesTheOffset) {
       {"a change, then cancel", 8, {L"-5", L"dlgcancel"}, L"8", false, 8},
       {"a change, then the close button", 8, {L"3", L"closewindow"}, L"8", false, 8},
       {"OK without a selection", 3, {L"", L"dlgok"}, L"3", true, 8},
-      {"east 5 kept by OK", 5, {nullptr, L"dlgok"}, L"5", true, 5},
-      {"UTC+13 has no item", 13, {nullptr, L"dlgok"}, L"(none)", true, 8},
+      // Confirming what the dialog opened with is no choice.
+      {"east 5 kept by OK", 5, {nullptr, L"dlgok"}, L"5", false, 5},
+      {"UTC+13 has no item, and OK", 13, {nullptr, L"dlgok"}, L"(none)", false, 13},
+      {"UTC+13 has no item, and east 12 with OK", 13, {L"12", L"dlgok"}, L"(none)", true, 12},
   };
   CClockOwner window;
   ASSERT_NE(nullptr, window.Create(nullptr, L"owner", WS_POPUP, 0, 0, 0, 100, 100));
@@ -141,10 +143,10 @@ TEST(TimeZoneDialog, ConfirmedChoiceBecomesTheOffset) {
     DialogSeen seen;
     quillmeretest::CStepPlayer player(DialogSteps(window.GetHWND(), c.play, seen));
     int offset = c.before;
-    const bool confirmed = RunTimeZoneDialog(window.panel, offset);
+    const bool chose = RunTimeZoneDialog(window.panel, offset);
     // A play that gave up has failed the test already; the next row would only wait as long again.
     ASSERT_FALSE(player.GaveUp());
-    EXPECT_EQ(c.confirmed, confirmed);
+    EXPECT_EQ(c.chose, chose);
     ASSERT_TRUE(seen.found);
     EXPECT_EQ(c.after, offset);
     EXPECT_EQ(c.preselected, seen.preselected);
@@ -189,7 +191,6 @@ TEST_F(ClockTimeZone, OnlyAConfirmedChoiceMovesTheClock) {
   ASSERT_NE(nullptr, clock);
   const std::wstring month = Month();
   EXPECT_NE(std::wstring::npos, month.find(L"19|")) << testing::PrintToString(month);
-  const int monthZone = window->m_pCalendarManager->GetZoneOffset();
   struct Case {
     const char* what;
     DialogPlay play;
@@ -213,23 +214,28 @@ TEST_F(ClockTimeZone, OnlyAConfirmedChoiceMovesTheClock) {
     EXPECT_EQ(std::to_wstring(before), seen.preselected);
     EXPECT_EQ(c.offset, clock->GetZoneOffset());
     EXPECT_EQ(c.hours, Hours());
-    // The month view keeps the system's zone.
-    EXPECT_EQ(monthZone, window->m_pCalendarManager->GetZoneOffset());
+    // The month view keeps the system's day.
     EXPECT_EQ(month, Month());
   }
 }
 
+// The dialog offers the whole hour the system's zone falls in; confirmed as it opened, it leaves
+// the clock on the system's own time, 06:05 UTC being 11:35 in UTC+5:30 and 19:05 in UTC+13.
 TEST_F(ClockTimeZone, SystemZonesWithoutAnItemOfTheirOwn) {
   const struct {
     LONG bias;
     const wchar_t* preselected;
-  } zones[] = {{-330, L"5"}, {-780, L"(none)"}};
+    const wchar_t* time;
+  } zones[] = {{-330, L"5", L"@num_time:1 @num_time:1 @num_time:3 @num_time:5"},
+               {-780, L"(none)", L"@num_time:1 @num_time:9 @num_time:0 @num_time:5"}};
   for (const auto& z : zones) {
     SCOPED_TRACE(z.bias);
     quillmeretest::FixedFrameTime::Bias() = z.bias;
     ASSERT_TRUE(window->ApplySkin(L"default"));
-    ASSERT_TRUE(ChooseZone({nullptr, L"dlgcancel"}));
+    ASSERT_TRUE(ChooseZone({nullptr, L"dlgok"}));
     EXPECT_EQ(z.preselected, seen.preselected);
+    EXPECT_TRUE(window->m_pClockManager->ShowsSystemZone());
+    EXPECT_EQ(z.time, Hours() + L" " + Image(Find(L"MINUTE_10")) + L" " + Image(Find(L"MINUTE_0")));
   }
 }
 
