@@ -387,8 +387,7 @@ bool CMainFrame::HoldForItsTurn(UINT message, WPARAM wParam, LPARAM lParam) {
   if (!MustWait()) return false;
   tagHELDMESSAGE newcomer = {message, wParam, lParam, HeldKindOf(message, wParam, lParam), {}};
   if (message == WM_QUITREQUEST) {
-    for (const tagHELDMESSAGE& held : m_held)
-      if (held.kind == HELD_EXIT) return true;
+    if (HoldsExit()) return true;
     // Exit does not wait for the user: WM_QUIT ends every modal loop, each loop posts it again
     // for the one around it, and the dialogs' callers return with no answer. The exit then runs
     // in its turn, before the main loop reads the WM_QUIT.
@@ -418,16 +417,17 @@ void CMainFrame::CollapseHeld(const tagHELDMESSAGE& newcomer) {
   }
 }
 
-void CMainFrame::SubmitRequest(const tagCALENDARREQUEST& request) {
+bool CMainFrame::SubmitRequest(const tagCALENDARREQUEST& request) {
   if (!MustWait()) {
     RunCalendarRequests({request});
-    return;
+    return true;
   }
+  if (HoldsExit()) return false;
   size_t sameOrigin = 0;
   for (const tagHELDMESSAGE& held : m_held)
     for (const tagCALENDARREQUEST& waiting : held.requests)
       if (waiting.bFromPort == request.bFromPort) ++sameOrigin;
-  if (sameOrigin >= (request.bFromPort ? kMaxHeldPortRequests : kMaxHeldUserRequests)) return;
+  if (sameOrigin >= (request.bFromPort ? kMaxHeldPortRequests : kMaxHeldUserRequests)) return false;
   if (!m_held.empty() && m_held.back().kind == HELD_REQUESTS) {
     std::vector<tagCALENDARREQUEST>& run = m_held.back().requests;
     // The shell says it is back as often as it likes; once is enough.
@@ -440,6 +440,12 @@ void CMainFrame::SubmitRequest(const tagCALENDARREQUEST& request) {
     m_held.push_back({0, 0, 0, HELD_REQUESTS, {request}});
   }
   ScheduleHeld();
+  return true;
+}
+
+bool CMainFrame::HoldsExit() const {
+  return std::any_of(m_held.begin(), m_held.end(),
+                     [](const tagHELDMESSAGE& held) { return held.kind == HELD_EXIT; });
 }
 
 void CMainFrame::RunCalendarRequests(const std::vector<tagCALENDARREQUEST>& requests) {
@@ -585,14 +591,14 @@ LRESULT CMainFrame::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       if (!HoldForItsTurn(WM_QUITREQUEST, 0, 0)) OnQuitRequest();
       return 0;
     case WM_SECONDSTART: {
-      // Once the exit has begun, a second start waits for this process to end and runs itself; 0
-      // tells it so. Otherwise the start is taken, now or in its turn.
+      // Taken only when it is carried out, now or in its turn. Once the exit has begun, 0 makes the
+      // second start wait for this process to end and run itself; a start that would never run (an
+      // exit waits before it) is answered 0 too, as a frame that gave no answer in time.
       if (m_bClosedByProgram) return 0;
       tagCALENDARREQUEST request;
       request.kind = CALREQ_SECOND_START;
       request.bNeedsCalendar = false;
-      SubmitRequest(request);
-      return kSecondStartTaken;
+      return SubmitRequest(request) ? kSecondStartTaken : 0;
     }
     case WM_CHANGEDISPLAYMODE:
     case WM_TOGGLEAERO: {
@@ -639,12 +645,18 @@ LRESULT CMainFrame::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_ENDSESSION:
       // The process may end as soon as this returns: what every way out saves and removes is done
       // here, the calendar window's place among it and what the requests held under a dialog
-      // would change, and then the program ends as on an exit request.
+      // would change, and then the program ends as on an exit request. The exit takes its place as
+      // soon as the files are written: stopping the server and removing the icon let sent messages
+      // in, and a request among them waits behind the exit, never taken, rather than missing from
+      // the files.
       if (wParam) {
         SaveWithHeldRequests();
+        if (!HoldForItsTurn(WM_QUITREQUEST, 0, 0)) {
+          OnQuitRequest();
+          return 0;
+        }
         StopServer();
         if (m_bTrayIconShown) RemoveTrayIcon();
-        if (!HoldForItsTurn(WM_QUITREQUEST, 0, 0)) OnQuitRequest();
       }
       return 0;
     case WM_HTTPSERVERFAILURE: {

@@ -261,9 +261,12 @@ class CMainFrame : public CHttpHostWnd {
   bool MustWait() const;
   // Drops the held message of the newcomer's kind, whose place the newcomer takes.
   void CollapseHeld(const tagHELDMESSAGE& newcomer);
-  // Carries the request out now, or keeps it for its turn behind what waits; drops it when the held
-  // requests of its origin (the port's, or the user's) fill their room.
-  void SubmitRequest(const tagCALENDARREQUEST& request);
+  // Carries the request out now, or keeps it for its turn behind what waits. False when it will not
+  // be carried out: an exit waits before it, or the held requests of its origin (the port's, or the
+  // user's) fill their room.
+  bool SubmitRequest(const tagCALENDARREQUEST& request);
+  // Whether an exit waits among the held messages: nothing held behind it ever runs.
+  bool HoldsExit() const;
   // Reaches the state the requests lead to, in one go: a window made anew at most once.
   void RunCalendarRequests(const std::vector<tagCALENDARREQUEST>& requests);
   // The calendar as it is now, and the facts its requests depend on (the taskbar's corner only when

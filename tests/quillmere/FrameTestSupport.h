@@ -44,6 +44,9 @@ struct tagFAKEPLATFORM {
   // restarted: it refuses to add an icon it shows, modifies only those, and deletes them.
   bool keepsIcons = false;
   std::vector<std::pair<HWND, UINT>> shownIcons;
+  // Runs while the frame waits for the shell's answer to each call, as a message sent meanwhile
+  // would.
+  std::function<void(DWORD message)> whileShellAnswers;
   bool semaphore = false;
   HWND clock = nullptr;
   bool clockAnswers = true;
@@ -112,6 +115,7 @@ inline void InstallFakePlatform() {
         if (info.hbmMask) ::DeleteObject(info.hbmMask);
         tagFAKEPLATFORM& fake = FakePlatform();
         fake.shellCalls.push_back({message, *data, valid});
+        if (fake.whileShellAnswers) fake.whileShellAnswers(message);
         if (!fake.keepsIcons) return message == NIM_DELETE ? TRUE : fake.addResult;
         const std::pair<HWND, UINT> icon(data->hWnd, data->uID);
         auto shown = std::find(fake.shownIcons.begin(), fake.shownIcons.end(), icon);

@@ -1,10 +1,11 @@
 // The queue of what waits under an open dialog. A local program that floods the control port fills
 // only the port's room: the user's clicks, menu choices and second starts still find their place
-// and run in their order once the box closes. Messages of kinds that no request is (menu ids a
-// program posts, the port's alpha commands, update replies) stay within their cap, and the exit
-// still runs. The session's end asks what it must know before it works out the files, so that a
-// request sent to the frame meanwhile joins the queue whole and is written. The program runs from
-// its shipped files in a fake shell's desktop; the about box comes from the tray menu.
+// and run in their order once the box closes, and a second start is told "taken" only when it will
+// be carried out. Messages of kinds that no request is (menu ids a program posts, the port's alpha
+// commands, update replies) stay within their cap, and the exit still runs. The session's end asks
+// what it must know before it works out the files, so that a request sent to the frame meanwhile
+// joins the queue whole and is written. The program runs from its shipped files in a fake shell's
+// desktop; the about box comes from the tray menu.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -148,6 +149,36 @@ TEST_F(HeldQueue, ThePortsRequestsPastTheirRoomGiveWay) {
   EXPECT_FALSE(Calendar()->IsVisible()) << "a request past the port's room ran";
 }
 
+// A program that posts the tray's click faster than any hand fills the user's room too: the second
+// start that comes then will not run, and is told so; the calendar stays embedded.
+TEST_F(HeldQueue, ASecondStartPastTheUsersRoomIsNotTaken) {
+  const HWND frame = Program().GetHWND();
+  LRESULT answer = kSecondStartTaken;
+  bool answered = false;
+  ASSERT_NO_FATAL_FAILURE(UnderTheAboutBox({
+      InTheBox("a program's 300 tray clicks",
+               [frame] {
+                 for (int i = 0; i < 300; ++i)
+                   EXPECT_TRUE(::PostMessageW(frame, WM_TRAYNOTIFY, kTrayIconId, WM_LBUTTONDOWN));
+               }),
+      InTheBox("a second start",
+               [&] {
+                 bool quit = false;
+                 WPARAM quitCode = 1;
+                 answered = quillmeretest::SecondStart(frame, answer, quit, quitCode) && !quit;
+               }),
+      {"the about box closed", [] { return quillmeretest::EndLeftOpen(); }},
+  }));
+  EXPECT_TRUE(answered);
+  EXPECT_EQ(0, answer) << "a start that never runs was taken";
+  EXPECT_TRUE(PumpMessagesUntil(kivtest::kEventWaitMs, [this] {
+    return Calendar() && !Calendar()->IsVisible();
+  })) << "the clicks did not hide the calendar";
+  quillmeretest::DrainMessages();
+  ASSERT_NE(nullptr, Calendar());
+  EXPECT_EQ(DISPLAYMODE_EMBEDDED, Calendar()->m_nDisplayMode) << "the second start ran";
+}
+
 // Under the about box: the menus' update check, whose reply waits and would show the update dialog
 // in its turn, the port's alpha, more menu ids than the cap, and then the port's back alpha past it.
 // The exit over the port still ends the program, and what it ends with is what the cap let in.
@@ -210,5 +241,38 @@ TEST_F(HeldQueue, TheSessionsEndWritesASecondStartThatCameWhileTheClockAnswered)
   const std::string configAtExit = kivtest::ReadBytes(GetConfigFilePath().GetData());
   EXPECT_EQ(configAtExit, configAtEnd_) << "the exit wrote another config.ini than the session's end";
 }
+
+// Once the session's end has written the files, the exit waits before anything that comes later: a
+// second start then, while the shell removes the tray icon or once the frame has returned, would
+// never run, and is told so; the files and the program's end agree that it did not.
+class BehindTheSessionsExit : public HeldQueue, public testing::WithParamInterface<bool> {};
+
+TEST_P(BehindTheSessionsExit, ASecondStartIsNotTaken) {
+  const bool whileTheIconGoes = GetParam();
+  const HWND frame = Program().GetHWND();
+  auto answer = std::make_shared<LRESULT>(kSecondStartTaken);
+  if (whileTheIconGoes)
+    FakePlatform().whileShellAnswers = [frame, answer](DWORD message) {
+      if (message == NIM_DELETE) *answer = ::SendMessageW(frame, WM_SECONDSTART, 0, 0);
+    };
+  ASSERT_NO_FATAL_FAILURE(UnderTheAboutBox({
+      InTheBox("log-off and a second start",
+               [&] {
+                 LogOff();
+                 if (!whileTheIconGoes) *answer = ::SendMessageW(frame, WM_SECONDSTART, 0, 0);
+               }),
+  }));
+  FakePlatform().whileShellAnswers = nullptr;
+  EXPECT_EQ(0, *answer) << "a start that never runs was taken";
+  EXPECT_TRUE(ConfigSays(configAtEnd_, "zorder=2")) << configAtEnd_;
+  EXPECT_TRUE(Ended()) << "the program did not end with the session";
+  const std::string configAtExit = kivtest::ReadBytes(GetConfigFilePath().GetData());
+  EXPECT_EQ(configAtExit, configAtEnd_) << "the exit wrote another config.ini than the session's end";
+}
+
+INSTANTIATE_TEST_SUITE_P(LogOff, BehindTheSessionsExit, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                           return info.param ? "WhileTheShellRemovesTheIcon" : "OnceTheFrameHasReturned";
+                         });
 
 }  // namespace held_queue
