@@ -208,6 +208,55 @@ POINT CorrectWindowPosition(POINT wanted, bool placed, SIZE size,
   return KeepOnMonitors(at, size, monitors);
 }
 
+tagMONITORSPOT SpotOnMonitor(POINT at, SIZE size, const std::vector<tagMONITORAREA>& monitors) {
+  tagMONITORSPOT spot;
+  if (monitors.empty()) return spot;
+  const RECT rect = {at.x, at.y, at.x + std::max<LONG>(size.cx, 1), at.y + std::max<LONG>(size.cy, 1)};
+  const tagMONITORAREA& monitor = NearestMonitor(rect, monitors);
+  // A name that two monitors share tells neither apart: the place then keeps to its point.
+  int named = 0;
+  for (const tagMONITORAREA& other : monitors)
+    if (_wcsicmp(other.szDevice, monitor.szDevice) == 0) ++named;
+  if (named == 1) spot.strMonitor = monitor.szDevice;
+  spot.ptOffset = {at.x - monitor.rcMonitor.left, at.y - monitor.rcMonitor.top};
+  spot.szMonitor = {monitor.rcMonitor.right - monitor.rcMonitor.left,
+                    monitor.rcMonitor.bottom - monitor.rcMonitor.top};
+  return spot;
+}
+
+namespace {
+
+// One axis of a spot on a monitor now offset..offset+length from the monitor's start: where the
+// monitor is shorter than it was and the window lay wholly on it then, whole on its work area.
+LONG SpotAxis(LONG start, LONG offset, LONG length, LONG extentThen, LONG extentNow, LONG workLow,
+              LONG workHigh) {
+  const LONG at = start + offset;
+  if (extentNow >= extentThen || offset < 0 || offset + length > extentThen) return at;
+  return Within(at, length, workLow, workHigh);
+}
+
+}  // namespace
+
+const tagMONITORAREA* MonitorNamed(const CKivString& name, const std::vector<tagMONITORAREA>& monitors) {
+  if (name.IsEmpty()) return nullptr;
+  for (const tagMONITORAREA& monitor : monitors)
+    if (_wcsicmp(monitor.szDevice, name) == 0) return &monitor;
+  return nullptr;
+}
+
+POINT WhereSpotShows(const tagMONITORSPOT& spot, POINT fallback, bool placed, SIZE size,
+                     const std::vector<tagMONITORAREA>& monitors) {
+  const tagMONITORAREA* own = MonitorNamed(spot.strMonitor, monitors);
+  if (!own) return CorrectWindowPosition(fallback, placed, size, monitors);
+  const RECT& screen = own->rcMonitor;
+  const RECT& work = own->rcWork;
+  const POINT at = {SpotAxis(screen.left, spot.ptOffset.x, size.cx, spot.szMonitor.cx,
+                             screen.right - screen.left, work.left, work.right),
+                    SpotAxis(screen.top, spot.ptOffset.y, size.cy, spot.szMonitor.cy,
+                             screen.bottom - screen.top, work.top, work.bottom)};
+  return KeepOnMonitors(at, size, monitors);
+}
+
 CDesktopCalendar::CDesktopCalendar(CMainFrame* frame)
     : CDesktopWindow(frame),
       m_pClockManager(nullptr),
@@ -216,7 +265,8 @@ CDesktopCalendar::CDesktopCalendar(CMainFrame* frame)
       m_bClosedByProgram(false),
       m_bPlaceKnown(false),
       m_ptPlace{0, 0},
-      m_ptInParent{0, 0} {}
+      m_ptInParent{0, 0},
+      m_bDragged(false) {}
 
 CDesktopCalendar::~CDesktopCalendar() { DeleteFrameManagers(); }
 
@@ -297,6 +347,14 @@ LRESULT CDesktopCalendar::HandleMessage(UINT message, WPARAM wParam, LPARAM lPar
     return 0;
   }
   if (message == WM_WINDOWPOSCHANGED && lParam) NoteMoved(*reinterpret_cast<const WINDOWPOS*>(lParam));
+  if (message == WM_ENTERSIZEMOVE) m_bDragged = true;
+  if (message == WM_EXITSIZEMOVE && m_bDragged) {
+    // The place is where the user let go.
+    m_bDragged = false;
+    const RECT rect = GetWindowRect();
+    m_ptInParent = InParent({rect.left, rect.top});
+    KeepPlace({rect.left, rect.top});
+  }
   if (message == WM_TIMER) {
     BOOL handled = TRUE;
     const LRESULT result = OnTimer(message, wParam, lParam, &handled);
@@ -364,12 +422,18 @@ bool CDesktopCalendar::LoadWindowSettings() {
                            ini.GetParamValue(kWindowSection, L"placed", 0) != 0;
   m_startChoices.nMouseMode = ini.GetParamValue(kWindowSection, L"mouse", 0);
   m_startChoices.strSkin = ini.GetParamValue(kWindowSection, L"skin", L"default");
+  // Files without a monitor read as they always did, by pos alone, and so do those whose monitor is
+  // not attached: the place is then where pos shows.
+  m_startChoices.spot.strMonitor = ini.GetParamValue(kWindowSection, L"monitor", L"");
+  m_startChoices.spot.ptOffset = ini.GetParamValue(kWindowSection, L"monitorpos", POINT{0, 0});
+  m_startChoices.spot.szMonitor = ini.GetParamValue(kWindowSection, L"monitorsize", SIZE{0, 0});
+  if (!MonitorNamed(m_startChoices.spot.strMonitor, ReadMonitors())) m_startChoices.spot = tagMONITORSPOT();
   ApplyChoices(m_startChoices);
   return true;
 }
 
 void CDesktopCalendar::ApplyChoices(const tagCALENDARCHOICES& choices) {
-  PlaceWindow(choices.ptPlace, choices.bPlaced);
+  PlaceWindow(choices);
   SetMouseMode(choices.nMouseMode);
   // A copy, so that the skin code may store its argument as the skin name.
   const CKivString skin = choices.strSkin;
@@ -380,10 +444,15 @@ void CDesktopCalendar::ApplyChoices(const tagCALENDARCHOICES& choices) {
 tagCALENDARCHOICES CDesktopCalendar::GetChoices() {
   tagCALENDARCHOICES choices;
   choices.bKnown = m_startChoices.bKnown;
-  // The place the user saw, also while the desktop the window sits in has just moved it.
+  // Where the place shows now, also while the desktop the window sits in has just moved it or
+  // the monitors changed under it.
   const RECT rect = GetWindowRect();
-  choices.ptPlace = m_bPlaceKnown ? m_ptPlace : POINT{rect.left, rect.top};
+  choices.ptPlace = m_bPlaceKnown ? WherePlaceShows() : POINT{rect.left, rect.top};
   choices.bPlaced = true;
+  choices.spot =
+      m_bPlaceKnown
+          ? m_spot
+          : SpotOnMonitor(choices.ptPlace, {rect.right - rect.left, rect.bottom - rect.top}, ReadMonitors());
   choices.nMouseMode = m_nMouseMode;
   choices.strSkin = m_strSkinName;
   // The window's own mark: a window inside a desktop that is going reads as unseen while the
@@ -404,57 +473,96 @@ bool CDesktopCalendar::SaveChoices(const tagCALENDARCHOICES& choices) {
   // Tells a place at -1 from none; a file without it reads -1 as none, as it always did.
   ini.SetParamValue(kWindowSection, L"placed", choices.bPlaced ? 1 : 0);
   ini.SetParamValue(kWindowSection, L"mouse", choices.nMouseMode);
+  // A place given as a point alone (a taskbar corner that a request held for later chose) is a
+  // spot on the monitor its corner lies on.
+  const tagMONITORSPOT spot = choices.spot.strMonitor.IsEmpty() && choices.bPlaced
+                                  ? SpotOnMonitor(choices.ptPlace, {1, 1}, ReadMonitors())
+                                  : choices.spot;
+  ini.SetParamValue(kWindowSection, L"monitor", spot.strMonitor.GetData());
+  ini.SetParamValue(kWindowSection, L"monitorpos", spot.ptOffset);
+  ini.SetParamValue(kWindowSection, L"monitorsize", spot.szMonitor);
   return ini.SaveIniFile(path, 0);
 }
 
 POINT CDesktopCalendar::PlaceWindow(POINT wanted, bool placed) {
+  tagCALENDARCHOICES choices;
+  choices.ptPlace = wanted;
+  choices.bPlaced = placed;
+  return PlaceWindow(choices);
+}
+
+POINT CDesktopCalendar::PlaceWindow(const tagCALENDARCHOICES& choices) {
   // The monitor is the one the place lies on, not the one the window was made on.
-  const POINT at = CorrectWindowPosition(wanted, placed, GetInitSize(), ReadMonitors());
-  MoveWindowTo(at);
+  const std::vector<tagMONITORAREA> monitors = ReadMonitors();
+  const SIZE size = GetInitSize();
+  const POINT at = WhereSpotShows(choices.spot, choices.ptPlace, choices.bPlaced, size, monitors);
+  m_bPlaceKnown = true;
+  m_ptPlace = at;
+  // A spot on a monitor that is not attached stays the place, for the monitor's return; a place
+  // without one becomes the spot where it shows.
+  m_spot = choices.spot.strMonitor.IsEmpty() ? SpotOnMonitor(at, size, monitors) : choices.spot;
+  ShowAt(at);
   return at;
 }
 
 void CDesktopCalendar::MoveWindowTo(POINT screen) {
+  // Kept before the move, so that the move's own notice finds it there.
+  KeepPlace(screen);
+  ShowAt(screen);
+}
+
+POINT CDesktopCalendar::InParent(POINT screen) const {
   // A window inside the desktop takes its place in its parent's client coordinates, which start
   // left of or above the screen's origin when a monitor lies there.
-  POINT at = screen;
   const HWND parent = ::GetAncestor(m_hWnd, GA_PARENT);
-  if (parent && parent != ::GetDesktopWindow()) ::ScreenToClient(parent, &at);
-  // Kept before the move, so that the move's own notice finds it there.
-  KeepPlace(screen, at);
+  if (parent && parent != ::GetDesktopWindow()) ::ScreenToClient(parent, &screen);
+  return screen;
+}
+
+void CDesktopCalendar::ShowAt(POINT screen) {
+  const POINT at = InParent(screen);
+  // Noted before the move, so that the move's own notice finds the numbers it expects.
+  m_ptInParent = at;
   ::SetWindowPos(m_hWnd, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void CDesktopCalendar::KeepPlace(POINT screen, POINT inParent) {
+void CDesktopCalendar::KeepPlace(POINT screen) {
+  const RECT rect = GetWindowRect();
   m_bPlaceKnown = true;
   m_ptPlace = screen;
-  m_ptInParent = inParent;
+  m_spot = SpotOnMonitor(screen, {rect.right - rect.left, rect.bottom - rect.top}, ReadMonitors());
+}
+
+POINT CDesktopCalendar::WherePlaceShows() {
+  const RECT rect = GetWindowRect();
+  return WhereSpotShows(m_spot, m_ptPlace, true, {rect.right - rect.left, rect.bottom - rect.top},
+                        ReadMonitors());
 }
 
 void CDesktopCalendar::NoteMoved(const WINDOWPOS& pos) {
   if (pos.flags & SWP_NOMOVE) return;
-  // A window keeps its numbers in its parent when it changes parents or the parent moves; only
-  // other numbers are a move of the window itself.
+  // A drag makes its place where the user lets go, not at every step of the way.
+  if (m_bDragged) return;
+  // A window keeps its numbers in its parent when the parent moves, and stands at the numbers
+  // the program gave it when the program put it back: only other numbers are a move of its own.
   if (m_bPlaceKnown && pos.x == m_ptInParent.x && pos.y == m_ptInParent.y) return;
+  m_ptInParent = {pos.x, pos.y};
   const RECT rect = GetWindowRect();
-  KeepPlace({rect.left, rect.top}, {pos.x, pos.y});
+  KeepPlace({rect.left, rect.top});
 }
 
 void CDesktopCalendar::KeepOnScreen() {
+  // The system's move loop moves a window the user drags; a display change or a tick must not
+  // pull it back to where it stood before the drag.
+  if (m_bDragged || !m_hWnd || ::IsIconic(m_hWnd)) return;
   const RECT rect = GetWindowRect();
-  const POINT seen = {rect.left, rect.top};
-  const POINT place = m_bPlaceKnown ? m_ptPlace : seen;
-  const POINT kept = KeepOnMonitors(place, {rect.right - rect.left, rect.bottom - rect.top}, ReadMonitors());
-  if (kept.x != seen.x || kept.y != seen.y || kept.x != place.x || kept.y != place.y) MoveWindowTo(kept);
+  if (!m_bPlaceKnown) KeepPlace({rect.left, rect.top});
+  const POINT shows = WherePlaceShows();
+  if (shows.x != rect.left || shows.y != rect.top) ShowAt(shows);
 }
 
 void CDesktopCalendar::FollowDesktop() {
-  if (!m_bPlaceKnown || !m_hWnd) return;
-  // A window the user is dragging holds the capture: the system's move loop moves it, and a tick
-  // must not pull it back to where it stood before the drag.
-  if (::GetCapture() == m_hWnd) return;
-  const RECT rect = GetWindowRect();
-  if (rect.left != m_ptPlace.x || rect.top != m_ptPlace.y) KeepOnScreen();
+  if (m_bPlaceKnown) KeepOnScreen();
 }
 
 int NextMouseMode(int current, int requested) { return requested == current ? MOUSEMODE_NORMAL : requested; }

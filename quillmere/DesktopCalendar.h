@@ -30,6 +30,27 @@ POINT CorrectWindowPosition(POINT wanted, bool placed, SIZE size,
 // primary.
 POINT KeepOnMonitors(POINT at, SIZE size, const std::vector<tagMONITORAREA>& monitors);
 
+// Where on a monitor a window stands: which monitor, by its device name, and the offset of the
+// window's top-left corner from the monitor's, with the monitor's size then. The virtual-screen
+// numbers of a monitor change when the user makes another one the primary or rearranges them; its
+// name does not.
+struct tagMONITORSPOT {
+  KivLib::CKivString strMonitor;  // empty when the monitor is not known
+  POINT ptOffset = {0, 0};
+  SIZE szMonitor = {0, 0};
+};
+// The monitor of that device name among the monitors; null for none, or for an empty name.
+const tagMONITORAREA* MonitorNamed(const KivLib::CKivString& name,
+                                   const std::vector<tagMONITORAREA>& monitors);
+// The spot of a window of the size at the point: on the monitor that shows the most of it.
+tagMONITORSPOT SpotOnMonitor(POINT at, SIZE size, const std::vector<tagMONITORAREA>& monitors);
+// Where a window of the size is seen for the spot on the monitors there are now: at the same offset
+// from its monitor's corner, whole on that monitor where the monitor shrank under a window that lay
+// wholly on it, and then kept on the monitors. A spot whose monitor is not attached, or that names
+// none, leaves the place to CorrectWindowPosition, as the virtual-screen point fallback says.
+POINT WhereSpotShows(const tagMONITORSPOT& spot, POINT fallback, bool placed, SIZE size,
+                     const std::vector<tagMONITORAREA>& monitors);
+
 // What the user chose of a calendar window: where it stands, its mouse mode and the skin it shows.
 // A window made anew takes it over from the one it replaces, so that only the first window of a run
 // reads it from calendar.ini, and what the exit writes there is what the user last saw. The time
@@ -41,6 +62,10 @@ struct tagCALENDARCHOICES {
   // False while there is no place yet (a calendar.ini without one, or one written before the
   // program told a real -1 from none): -1 on an axis then asks for the default corner.
   bool bPlaced = false;
+  // The same place as a spot on its monitor, which holds when the virtual-screen numbers change;
+  // ptPlace stands in for it while the monitor is not attached, or when no monitor is known (a
+  // calendar.ini of an earlier version).
+  tagMONITORSPOT spot;
   int nMouseMode = MOUSEMODE_NORMAL;
   KivLib::CKivString strSkin;
   // Hidden by the user (the tray's click, the port's hide); a calendar made anew for a reason of
@@ -93,16 +118,23 @@ class CDesktopCalendar : public CDesktopWindow {
   // Moves the window to the wanted place, corrected for the monitors there are now; returns the
   // corrected place.
   POINT PlaceWindow(POINT wanted, bool placed);
+  // The same for the place of the choices, its spot on a monitor first, which stays the window's
+  // place also while that monitor is not attached.
+  POINT PlaceWindow(const tagCALENDARCHOICES& choices);
   // Moves the window so that it is seen with its top-left corner at the screen point, inside
   // another window as at the top level; its size and z-order stay. The point becomes its place.
   void MoveWindowTo(POINT screen);
+  // Moves the window so that it is seen at the screen point, as MoveWindowTo does, and keeps its
+  // place: the program putting it back where its place shows now.
+  void ShowAt(POINT screen);
   // After the monitors, their work areas or the desktop the window sits in changed: the window
-  // comes back to the place where the user saw it while a monitor still shows that place, and
-  // else onto the nearest monitor, whole.
+  // comes back to its spot on its monitor, wherever the virtual-screen numbers put that now, and
+  // onto the nearest monitor, whole, while its own is not attached. Nothing moves it while the
+  // user drags it.
   void KeepOnScreen();
-  // The same, only when the window is no longer seen at its place: the desktop it sits in moved
-  // (a monitor left of or above the others came or went, and the shell spanned its desktop over
-  // the new screen), which tells a window inside it nothing. Cheap enough for every clock tick.
+  // The same, only when the window is no longer seen where its place shows: the desktop it sits in
+  // moved (the shell spanned it over a new virtual screen), which tells a window inside it nothing,
+  // or the monitors changed without a message. Cheap enough for every clock tick.
   void FollowDesktop();
   bool SetMouseMode(int mode);
   // Where the display command shows a hidden window: beside the end of the taskbar. The shell's
@@ -147,11 +179,16 @@ class CDesktopCalendar : public CDesktopWindow {
   void DeleteFrameManagers();
   // Places the window, sets its mouse mode and shows its skin as the choices say.
   void ApplyChoices(const tagCALENDARCHOICES& choices);
-  // The window was moved (by the user, the system or the program): unless only the window it sits
-  // in moved, where it now stands is its place.
+  // The window was moved (by the user, the system or another program): where it now stands is its
+  // place, unless it stands at the numbers in its parent where the program put it (its own putting
+  // back, or the parent moved), or the user is still dragging it.
   void NoteMoved(const WINDOWPOS& pos);
-  // Takes the screen point as the window's place, standing at the point in its parent.
-  void KeepPlace(POINT screen, POINT inParent);
+  // Takes the screen point as the window's place, on the monitor that shows the most of it.
+  void KeepPlace(POINT screen);
+  // Where the window's place shows on the monitors there are now.
+  POINT WherePlaceShows();
+  // The screen point in the numbers of the window's parent.
+  POINT InParent(POINT screen) const;
 
   CLiveness m_liveness;
   // Set once the program has closed the window: its WM_CLOSE is then the program's own.
@@ -159,10 +196,15 @@ class CDesktopCalendar : public CDesktopWindow {
   // What the window started with: handed over by the window it replaces, or else read from
   // calendar.ini; not known until either has come.
   tagCALENDARCHOICES m_startChoices;
-  // Where the user sees the window (virtual-screen coordinates), and where it stood in its parent
-  // then. A window inside the desktop keeps its place in the desktop when the desktop moves, and
-  // so moves on the screen; these tell that move from one of the window's own.
+  // Where the user left the window: its spot on a monitor, and the virtual-screen point of that
+  // time, which stands in for the spot while its monitor is not attached.
   bool m_bPlaceKnown;
   POINT m_ptPlace;
+  tagMONITORSPOT m_spot;
+  // Where the program last put the window in its parent. A window inside the desktop keeps these
+  // numbers when the desktop moves, and so moves on the screen; they tell that move, and the
+  // program's own, from one of the window's own.
   POINT m_ptInParent;
+  // Between the start and the end of the system's move loop: the user drags the window.
+  bool m_bDragged;
 };

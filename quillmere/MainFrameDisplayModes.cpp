@@ -61,9 +61,10 @@ HWND CreateCalendarWindow(CMainFrame* frame, CDesktopCalendar* calendar, bool& h
   // The window placed itself on the screen while it was made; inside the host the same numbers
   // would count from the host's corner, which lies left of or above the screen's origin when a
   // monitor does. A host that went meanwhile (the shell ending) leaves the window where it was.
+  // Its place stays as it was read, a spot on a monitor that may come back later among it.
   const RECT placed = calendar->GetWindowRect();
   hosted = ::SetParent(window, host) != nullptr && host != nullptr;
-  if (hosted && calendar->IsWindow()) calendar->MoveWindowTo({placed.left, placed.top});
+  if (hosted && calendar->IsWindow()) calendar->ShowAt({placed.left, placed.top});
   return window;
 }
 

@@ -24,11 +24,12 @@ bool ReadNtVersionNumbers(DWORD& major, DWORD& minor, DWORD& build) {
 }
 
 BOOL CALLBACK NoteMonitor(HMONITOR monitor, HDC, RECT*, LPARAM data) {
-  MONITORINFO info = {};
+  MONITORINFOEXW info = {};
   info.cbSize = sizeof(info);
-  if (::GetMonitorInfoW(monitor, &info))
-    reinterpret_cast<std::vector<tagMONITORAREA>*>(data)->push_back(
-        {info.rcMonitor, info.rcWork, (info.dwFlags & MONITORINFOF_PRIMARY) != 0});
+  if (!::GetMonitorInfoW(monitor, reinterpret_cast<MONITORINFO*>(&info))) return TRUE;
+  tagMONITORAREA area = {info.rcMonitor, info.rcWork, (info.dwFlags & MONITORINFOF_PRIMARY) != 0};
+  wcsncpy(area.szDevice, info.szDevice, CCHDEVICENAME - 1);
+  reinterpret_cast<std::vector<tagMONITORAREA>*>(data)->push_back(area);
   return TRUE;
 }
 

@@ -40,11 +40,13 @@ bool IsWindows10OrLater();
 bool GetSystemVersion(OSVERSIONINFOEXW& info);
 
 // One monitor as the system lists it: its rectangle and its work area (the rectangle less the
-// taskbar and other docked bars), in virtual-screen coordinates.
+// taskbar and other docked bars), in virtual-screen coordinates, and its device name, which the
+// system keeps for the monitor when the primary changes or the monitors are rearranged.
 struct tagMONITORAREA {
   RECT rcMonitor;
   RECT rcWork;
   bool bPrimary;
+  wchar_t szDevice[CCHDEVICENAME] = {};  // empty when unknown
 };
 // The monitors attached now, the primary among them. Never empty: a system that lists none
 // answers with the primary screen and its work area.

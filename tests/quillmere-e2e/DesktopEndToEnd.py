@@ -5,6 +5,7 @@ translucency, the second start, a window that goes without the frame asking, and
 outside, which ends the program as its exit does, and the end of the session, after which Windows
 may end the process at once."""
 import os
+import re
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -160,10 +161,15 @@ def test_place_mouse_and_calendar_ini():
             check(bool(exstyle(window) & EXSTYLE_TRANSPARENT) == through, f"click-through is {through}")
             place = rect(window)[:2]
         exit_program(process, "the program ends with code 0")
-        # The place carries its mark, which tells it from "no place yet" should it lie at -1.
-        expected = (head + b"pos=%d,%d\r\nmouse=%s\r\n" % (place[0], place[1], mouse) +
-                    b"skin=default\r\nplaced=1\r\n\r\n[other]\r\nx=1\r\n")
-        check(read(CALENDAR_INI) == expected, "pos and mouse are rewritten and every other byte stays")
+        # The place carries its mark, which tells it from "no place yet" should it lie at -1, and
+        # its spot on the monitor it shows on: the display's only one, at 0,0.
+        expected = re.compile(
+            re.escape(head + b"pos=%d,%d\r\nmouse=%s\r\n" % (place[0], place[1], mouse) +
+                      b"skin=default\r\nplaced=1\r\nmonitor=") + rb"[^\r\n]+" +
+            re.escape(b"\r\nmonitorpos=%d,%d\r\nmonitorsize=" % (place[0], place[1])) + rb"\d+,\d+" +
+            re.escape(b"\r\n\r\n[other]\r\nx=1\r\n"))
+        check(expected.fullmatch(read(CALENDAR_INI)) is not None,
+              "pos and mouse are rewritten and every other byte stays", saw=lambda: repr(read(CALENDAR_INI)))
 
     process, window = start_calendar(config(zorder=0))
     if check(window is not None, "without calendar.ini: one visible calendar window", saw=desktop):

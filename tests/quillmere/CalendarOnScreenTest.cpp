@@ -275,18 +275,9 @@ class DesktopMoves : public ScreenTest, public testing::WithParamInterface<tagDE
     return {std::min(primary.left, monitor.left), std::min(primary.top, monitor.top)};
   }
 
-  // As a shell spans its desktop windows from another process: the top-level one moves to the new
-  // corner, reaching the same right and bottom edges, and the windows inside it follow its size.
+  // As a shell spans its desktop windows from another process over the new virtual screen.
   void MoveDesktop(POINT origin) {
-    const HWND progman = desktop_->Window("progman");
-    RECT now = {};
-    ::GetWindowRect(progman, &now);
-    const int width = now.right - origin.x, height = now.bottom - origin.y;
-    ASSERT_TRUE(
-        ::SetWindowPos(progman, nullptr, origin.x, origin.y, width, height, SWP_NOZORDER | SWP_NOACTIVATE));
-    for (const char* role : {"defview", "listview"})
-      ASSERT_TRUE(::SetWindowPos(desktop_->Window(role), nullptr, 0, 0, width, height,
-                                 SWP_NOZORDER | SWP_NOACTIVATE));
+    ASSERT_TRUE(quillmeretest::MoveDesktop(*desktop_, origin)) << "the shell's desktop did not move";
     RECT list = {};
     ::GetWindowRect(desktop_->Window("listview"), &list);
     ASSERT_EQ(origin.x, list.left);

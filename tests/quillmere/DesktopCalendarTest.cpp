@@ -52,6 +52,23 @@ std::string ReadBytes(const std::wstring& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// The lines calendar.ini keeps of a place on the primary monitor (the test display's only one) at
+// the offset: appended to the section in the order they are written, or each put before the
+// keys that the writer sorts after it.
+std::string PrimarySpotLines(POINT offset, bool sorted = false) {
+  MONITORINFOEXA info = {};
+  info.cbSize = sizeof(info);
+  ::GetMonitorInfoA(::MonitorFromPoint({0, 0}, MONITOR_DEFAULTTOPRIMARY),
+                    reinterpret_cast<MONITORINFO*>(&info));
+  const RECT& r = info.rcMonitor;
+  const std::string monitor = std::string("monitor=") + info.szDevice + "\r\n";
+  const std::string pos =
+      "monitorpos=" + std::to_string(offset.x - r.left) + "," + std::to_string(offset.y - r.top) + "\r\n";
+  const std::string size =
+      "monitorsize=" + std::to_string(r.right - r.left) + "," + std::to_string(r.bottom - r.top) + "\r\n";
+  return sorted ? size + pos + monitor : monitor + pos + size;
+}
+
 RECT WindowRect(HWND window) {
   RECT rect = {};
   ::GetWindowRect(window, &rect);
@@ -159,8 +176,11 @@ TEST_F(DesktopCalendarTest, SettingsComeFromCalendarIniAndGoBackKeepingEveryOthe
   EXPECT_STREQ(L"Default", calendar->m_strSkinName);
   ::SetWindowPos(window, nullptr, 40, 50, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
   ::DestroyWindow(window);
-  // The place carries its mark, which tells it from "no place yet" should it lie at -1.
-  EXPECT_EQ(head + "pos=40,50\r\nmouse=3\r\nskin=Default\r\nplaced=1\r\n" + tail2, ReadBytes(ini_));
+  // The place carries its mark, which tells it from "no place yet" should it lie at -1, and its
+  // spot on the monitor.
+  EXPECT_EQ(
+      head + "pos=40,50\r\nmouse=3\r\nskin=Default\r\nplaced=1\r\n" + PrimarySpotLines({40, 50}) + tail2,
+      ReadBytes(ini_));
 }
 
 // calendar.ini tells a place at -1 from no place by "placed", which this program writes with every
@@ -271,7 +291,9 @@ TEST_F(DesktopCalendarTest, CloseButtonSavesAndAsksTheFrameOnce) {
   ASSERT_EQ(1u, frame_.posted.size());
   EXPECT_EQ(WM_CALENDARCLOSE, frame_.posted[0].message);
   // The writer puts a new key in its place in the order of names.
-  EXPECT_EQ("\xEF\xBB\xBF[window]\r\nmouse=0\r\nplaced=1\r\npos=30,40\r\n", ReadBytes(ini_));
+  EXPECT_EQ(
+      "\xEF\xBB\xBF[window]\r\n" + PrimarySpotLines({30, 40}, true) + "mouse=0\r\nplaced=1\r\npos=30,40\r\n",
+      ReadBytes(ini_));
   // Other clicks are not the window's.
   KivLib::CControlUI* panel = calendar->GetControlByName(L"CLOCK_FRAME_PANEL");
   ASSERT_NE(nullptr, panel);
@@ -420,7 +442,9 @@ TEST_F(DesktopCalendarTest, FrameForgetsAWindowThatWentAnyWay) {
   ::SetWindowPos(calendar->GetHWND(), nullptr, 33, 44, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
   ::DestroyWindow(calendar->GetHWND());
   EXPECT_TRUE(ForgottenOncePumped());
-  EXPECT_EQ("\xEF\xBB\xBF[window]\r\nmouse=0\r\nplaced=1\r\npos=33,44\r\n", ReadBytes(ini_));
+  EXPECT_EQ(
+      "\xEF\xBB\xBF[window]\r\n" + PrimarySpotLines({33, 44}, true) + "mouse=0\r\nplaced=1\r\npos=33,44\r\n",
+      ReadBytes(ini_));
 
   // A layout that cannot be attached: the window closes itself, shows no box and writes nothing.
   WriteIni("[window]\r\npos=10,20\r\n");

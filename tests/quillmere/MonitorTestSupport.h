@@ -20,6 +20,7 @@
 #include "kivlib/core/Platform.h"
 #include "quillmere/MessagePump.h"
 #include "support/EventWait.h"
+#include "support/ForeignDesktop.h"
 
 namespace quillmeretest {
 
@@ -88,6 +89,22 @@ inline bool SameRect(const RECT& a, const RECT& b) {
 inline std::string RectText(const RECT& rect) {
   return std::to_string(rect.left) + "," + std::to_string(rect.top) + "," + std::to_string(rect.right) + "," +
          std::to_string(rect.bottom);
+}
+
+// As a shell spans its desktop windows from another process over the virtual screen from its new
+// corner: the top-level one moves there, reaching the same right and bottom edges, and the windows
+// inside it follow its size. False when a window would not move.
+inline bool MoveDesktop(kivtest::ForeignDesktop& desktop, POINT origin) {
+  const HWND progman = desktop.Window("progman");
+  RECT now = {};
+  ::GetWindowRect(progman, &now);
+  const int width = now.right - origin.x, height = now.bottom - origin.y;
+  if (!::SetWindowPos(progman, nullptr, origin.x, origin.y, width, height, SWP_NOZORDER | SWP_NOACTIVATE))
+    return false;
+  for (const char* role : {"defview", "listview"})
+    if (!::SetWindowPos(desktop.Window(role), nullptr, 0, 0, width, height, SWP_NOZORDER | SWP_NOACTIVATE))
+      return false;
+  return true;
 }
 
 // A point of the window where a press of the left button starts the system's move of it, as the
