@@ -206,6 +206,29 @@ TEST_P(CalendarOnScreen, AMonitorThatGoesTakesNoCalendarWithIt) {
   ExitAndExpectSaved({moved.left, moved.top});
 }
 
+// The user drags the calendar and holds the button at the drop while the clock ticks and the display
+// settings change: nothing the program does moves it meanwhile, and it stays where the user let go.
+TEST_P(CalendarOnScreen, ADropWhileTheDisplayChangesStaysWhereTheUserLetGo) {
+  const RECT work = SystemPrimary().rcWork;
+  StartWithPlace({work.left + 100, work.top + 100});
+  const HWND frame = frame_.GetHWND();
+  const HWND calendar = frame_.m_pCalendar->GetHWND();
+  const POINT drop = {work.left + 400, work.top + 300};
+  ASSERT_EQ("", quillmeretest::DragWindowTo(calendar, drop, [&] {
+              // Sent from the mouse's thread: the calendar's thread runs them inside the move loop.
+              ::SendMessageW(calendar, WM_TIMER, TIMER_CLOCK, 0);
+              ::SendMessageW(frame, WM_DISPLAYCHANGE, 32, MAKELPARAM(1280, 1024));
+              ::SendMessageW(frame, WM_SETTINGCHANGE, SPI_SETWORKAREA, 0);
+              ::SendMessageW(calendar, WM_TIMER, TIMER_CLOCK, 0);
+            }));
+  // The next tick and display change find the drop as the place.
+  ::SendMessageW(calendar, WM_TIMER, TIMER_CLOCK, 0);
+  ::SendMessageW(frame, WM_DISPLAYCHANGE, 32, MAKELPARAM(1280, 1024));
+  EXPECT_EQ(drop.x, Seen().left);
+  EXPECT_EQ(drop.y, Seen().top);
+  ExitAndExpectSaved(drop);
+}
+
 // A taskbar along the bottom of the primary monitor, 40 pixels high, as the shell reports it.
 UINT_PTR WINAPI BottomTaskbar(DWORD, APPBARDATA* bar) {
   const RECT primary = SystemPrimary().rcMonitor;

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -157,9 +158,10 @@ inline bool InMoveLoop(DWORD thread) {
 // pointer goes to a point of it that the window's hit test calls caption, the left button goes
 // down, the pointer moves by the distance, the button comes up. The input comes from a thread of
 // its own, as the mouse's does, while this thread, the window's, runs its messages and the
-// system's move loop that the press starts. Empty when the window stands at the place afterwards,
-// else what went wrong.
-inline std::string DragWindowTo(HWND window, POINT place) {
+// system's move loop that the press starts. What whileHeld does runs on the mouse's thread once
+// the window has followed the pointer to the drop, before the button comes up. Empty when the
+// window stands at the place afterwards, else what went wrong.
+inline std::string DragWindowTo(HWND window, POINT place, const std::function<void()>& whileHeld = nullptr) {
   RECT rect = {};
   ::GetWindowRect(window, &rect);
   POINT grab = {};
@@ -202,6 +204,7 @@ inline std::string DragWindowTo(HWND window, POINT place) {
             return false;
           }))
         failure = "the window never followed the pointer";
+      if (failure.empty() && whileHeld) whileHeld();
       SendMouseAt(drop, MOUSEEVENTF_LEFTUP);
       if (!waitFor([&] { return !InMoveLoop(windowThread); }) && failure.empty())
         failure = "the move never ended";
