@@ -65,10 +65,8 @@ class ClocklessSkin : public quillmeretest::FrameTest {
     ASSERT_NE(std::string::npos, clock) << skin;
     skin.erase(clock, skin.find("[calendar]") - clock);
     ASSERT_TRUE(kivtest::WriteBytes(skins + L"noclock.ini", skin));
+    ASSERT_EQ("", quillmeretest::StartInSkin("noclock"));
     std::string ini = kivtest::ReadBytes(GetCalendarIniPath().GetData());
-    const size_t named = ini.find("skin=default");
-    ASSERT_NE(std::string::npos, named) << ini;
-    ini.replace(named, 12, "skin=noclock");
     place_ = {Primary().rcWork.left + 300, Primary().rcWork.top + 150};
     ini.insert(ini.find('\n', ini.find("[window]")) + 1,
                "pos=" + std::to_string(place_.x) + "," + std::to_string(place_.y) + "\r\n");
@@ -83,12 +81,7 @@ class ClocklessSkin : public quillmeretest::FrameTest {
     KivLib::CResourceManager::SetMainWindow(&frame_);
     // The tick runs as the window's own timer, only sooner than the period it asked for.
     FixedFrameTime::RunTimersEvery() = 50;
-    ASSERT_NE(nullptr, Create());
-    ::KillTimer(frame_.GetHWND(), TIMER_CHECKCOMPANION);
-    ASSERT_TRUE(PumpMessagesUntil(kivtest::kEventWaitMs, [this] {
-      return Calendar() && Calendar()->IsWindow() && Calendar()->IsVisible() &&
-             Calendar()->m_pCalendarManager;
-    }));
+    ASSERT_TRUE(CreateWithCalendar());
     ASSERT_EQ(desktop_->Window("listview"), ::GetAncestor(Calendar()->GetHWND(), GA_PARENT));
     ASSERT_EQ(nullptr, Calendar()->m_pClockManager) << "the skin has a clock";
     // The period the window asked for is the clock's half second, clock or not.

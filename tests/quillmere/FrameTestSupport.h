@@ -465,6 +465,16 @@ class FrameTest : public testing::Test {
     EXPECT_NE(nullptr, window);
     return window;
   }
+  // The frame as the program starts it, without the companion check's timer, once its calendar
+  // window shows with its month view.
+  bool CreateWithCalendar() {
+    if (!Create()) return false;
+    ::KillTimer(frame_.GetHWND(), TIMER_CHECKCOMPANION);
+    return PumpMessagesUntil(kivtest::kEventWaitMs, [this] {
+      CDesktopCalendar* calendar = frame_.m_pCalendar;
+      return calendar && calendar->IsWindow() && calendar->IsVisible() && calendar->m_pCalendarManager;
+    });
+  }
   // A calendar window in the given mode, from the stand-in layout.
   CDesktopCalendar* Open(int mode = DISPLAYMODE_NORMAL) {
     frame_.ChangeDisplayMode(mode, false);

@@ -124,11 +124,7 @@ class MonthFollowsDay : public quillmeretest::FrameTest, public testing::WithPar
     FrameTest::SetUp();
     ASSERT_TRUE(calendarFiles_.Laid());
     ASSERT_EQ("", quillmeretest::LayShippedSettings(GetParam().zorder));
-    std::string ini = kivtest::ReadBytes(GetCalendarIniPath().GetData());
-    const size_t skin = ini.find("skin=default");
-    ASSERT_NE(std::string::npos, skin) << ini;
-    ini.replace(skin, 12, "skin=" + kivtest::Narrow(GetParam().skin));
-    ASSERT_TRUE(kivtest::WriteBytes(GetCalendarIniPath().GetData(), ini));
+    ASSERT_EQ("", quillmeretest::StartInSkin(kivtest::Narrow(GetParam().skin)));
     SetSystemVersionSource(quillmeretest::ReportsWindows8);
     if (GetParam().zorder == DISPLAYMODE_EMBEDDED) {
       desktop_ = std::make_unique<kivtest::ForeignDesktop>();
@@ -138,12 +134,7 @@ class MonthFollowsDay : public quillmeretest::FrameTest, public testing::WithPar
     KivLib::CResourceManager::SetMainWindow(&frame_);
     // The clock's timer ticks as the window's own, only sooner than its half second.
     FixedFrameTime::RunTimersEvery() = 50;
-    ASSERT_NE(nullptr, Create());
-    ::KillTimer(frame_.GetHWND(), TIMER_CHECKCOMPANION);
-    ASSERT_TRUE(PumpMessagesUntil(kivtest::kEventWaitMs, [this] {
-      return Calendar() && Calendar()->IsWindow() && Calendar()->IsVisible() &&
-             Calendar()->m_pCalendarManager;
-    }));
+    ASSERT_TRUE(CreateWithCalendar());
     ASSERT_EQ(std::wstring(GetParam().skin), std::wstring(Calendar()->m_strSkinName));
     if (GetParam().zorder == DISPLAYMODE_EMBEDDED) {
       ASSERT_EQ(desktop_->Window("listview"), ::GetAncestor(Calendar()->GetHWND(), GA_PARENT));

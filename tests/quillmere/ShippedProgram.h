@@ -151,4 +151,15 @@ inline std::string StartInMode(int mode) {
   return "";
 }
 
+// calendar.ini, laid by LayShippedSettings, names the skin the calendar starts in. Empty when
+// written, else what went wrong.
+inline std::string StartInSkin(const std::string& skin) {
+  std::string ini = kivtest::ReadBytes(GetCalendarIniPath().GetData());
+  const size_t named = ini.find("skin=default");
+  if (named == std::string::npos) return "calendar.ini does not name the default skin: " + ini;
+  ini.replace(named, 12, "skin=" + skin);
+  if (!kivtest::WriteBytes(GetCalendarIniPath().GetData(), ini)) return "calendar.ini could not be written";
+  return "";
+}
+
 }  // namespace quillmeretest
