@@ -266,7 +266,8 @@ CDesktopCalendar::CDesktopCalendar(CMainFrame* frame)
       m_bPlaceKnown(false),
       m_ptPlace{0, 0},
       m_ptInParent{0, 0},
-      m_bDragged(false) {}
+      m_bDragged(false),
+      m_ptDragFrom{0, 0} {}
 
 CDesktopCalendar::~CDesktopCalendar() { DeleteFrameManagers(); }
 
@@ -347,13 +348,20 @@ LRESULT CDesktopCalendar::HandleMessage(UINT message, WPARAM wParam, LPARAM lPar
     return 0;
   }
   if (message == WM_WINDOWPOSCHANGED && lParam) NoteMoved(*reinterpret_cast<const WINDOWPOS*>(lParam));
-  if (message == WM_ENTERSIZEMOVE) m_bDragged = true;
+  if (message == WM_ENTERSIZEMOVE) {
+    m_bDragged = true;
+    const RECT rect = GetWindowRect();
+    m_ptDragFrom = {rect.left, rect.top};
+  }
   if (message == WM_EXITSIZEMOVE && m_bDragged) {
-    // The place is where the user let go.
+    // The place is where the user let go. A press on the caption that moved nothing leaves it, also
+    // while the window stands on another monitor than its own.
     m_bDragged = false;
     const RECT rect = GetWindowRect();
-    m_ptInParent = InParent({rect.left, rect.top});
-    KeepPlace({rect.left, rect.top});
+    if (rect.left != m_ptDragFrom.x || rect.top != m_ptDragFrom.y) {
+      m_ptInParent = InParent({rect.left, rect.top});
+      KeepPlace({rect.left, rect.top});
+    }
   }
   if (message == WM_TIMER) {
     BOOL handled = TRUE;

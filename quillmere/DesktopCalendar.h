@@ -205,6 +205,8 @@ class CDesktopCalendar : public CDesktopWindow {
   // numbers when the desktop moves, and so moves on the screen; they tell that move, and the
   // program's own, from one of the window's own.
   POINT m_ptInParent;
-  // Between the start and the end of the system's move loop: the user drags the window.
+  // Between the start and the end of the system's move loop: the user drags the window, which
+  // stood at the screen point when the loop began.
   bool m_bDragged;
+  POINT m_ptDragFrom;
 };

@@ -155,6 +155,14 @@ const std::vector<tagSPOTCASE>& Cases() {
        kRight,
        {760, 100},
        {{STEP_CHANGE, kPrimaryOnly, {240, 100}}, {STEP_DRAG, {}, {50, 60}}, {STEP_CHANGE, kRight, {50, 60}}}},
+      // A press on the calendar's caption that moves nothing is no move of the user's.
+      {"pressed_without_a_move_while_its_monitor_is_gone",
+       true,
+       kRight,
+       {760, 100},
+       {{STEP_CHANGE, kPrimaryOnly, {240, 100}},
+        {STEP_DRAG, {}, {240, 100}},
+        {STEP_CHANGE, kRight, {760, 100}}}},
       // A file whose monitor is not attached reads as one without a monitor: the place is where pos
       // shows, and the monitor's coming later does not take the calendar there.
       {"file_names_a_monitor_not_attached",
