@@ -15,6 +15,7 @@
 #include "kivlib/core/ResourceManager.h"
 #include "quillmere/FrameTestSupport.h"
 #include "quillmere/MessagePump.h"
+#include "quillmere/MonitorTestSupport.h"
 #include "quillmere/PlatformProbes.h"
 #include "quillmere/ShippedProgram.h"
 #include "quillmere/SkinTestSupport.h"
@@ -146,16 +147,10 @@ TEST_F(ClocklessSkin, TheEmbeddedCalendarFollowsItsDesktopAfterTheLastMessage) {
   ASSERT_EQ(place_.y, Seen().y);
   g_secondLeft = true;
   ::SendMessageW(frame_.GetHWND(), WM_DISPLAYCHANGE, 32, MAKELPARAM(1280, 1024));
-  const HWND progman = desktop_->Window("progman");
   RECT now = {};
-  ::GetWindowRect(progman, &now);
-  const POINT origin = {LeftMonitor().left, now.top};
-  const int width = now.right - origin.x, height = now.bottom - origin.y;
-  ASSERT_TRUE(
-      ::SetWindowPos(progman, nullptr, origin.x, origin.y, width, height, SWP_NOZORDER | SWP_NOACTIVATE));
-  for (const char* role : {"defview", "listview"})
-    ASSERT_TRUE(
-        ::SetWindowPos(desktop_->Window(role), nullptr, 0, 0, width, height, SWP_NOZORDER | SWP_NOACTIVATE));
+  ::GetWindowRect(desktop_->Window("progman"), &now);
+  ASSERT_TRUE(quillmeretest::MoveDesktop(*desktop_, {LeftMonitor().left, now.top}))
+      << "the shell's desktop did not move";
   EXPECT_TRUE(
       PumpMessagesUntil(kivtest::kEventWaitMs, [&] { return Seen().x == place_.x && Seen().y == place_.y; }))
       << "the calendar stayed at " << Seen().x << "," << Seen().y;
