@@ -23,12 +23,37 @@ bool ReadNtVersionNumbers(DWORD& major, DWORD& minor, DWORD& build) {
   return numbers != nullptr;
 }
 
+// The identity of the monitor shown through the display device of that name: its device
+// interface name where the system has one (Vista and later), which holds the monitor's own make,
+// model and connection, else its device ID, as XP reports it. Of a device that shows one picture on
+// several monitors, the first that is on.
+void NoteMonitorId(const wchar_t* device, wchar_t (&id)[128]) {
+  for (DWORD flags : {DWORD(EDD_GET_DEVICE_INTERFACE_NAME), DWORD(0)}) {
+    DISPLAY_DEVICEW first = {};
+    for (DWORD index = 0;; ++index) {
+      DISPLAY_DEVICEW monitor = {};
+      monitor.cb = sizeof(monitor);
+      if (!::EnumDisplayDevicesW(device, index, &monitor, flags)) break;
+      if (index == 0) first = monitor;
+      if (monitor.StateFlags & DISPLAY_DEVICE_ACTIVE) {
+        first = monitor;
+        break;
+      }
+    }
+    if (first.DeviceID[0]) {
+      wcsncpy(id, first.DeviceID, 127);
+      return;
+    }
+  }
+}
+
 BOOL CALLBACK NoteMonitor(HMONITOR monitor, HDC, RECT*, LPARAM data) {
   MONITORINFOEXW info = {};
   info.cbSize = sizeof(info);
   if (!::GetMonitorInfoW(monitor, reinterpret_cast<MONITORINFO*>(&info))) return TRUE;
   tagMONITORAREA area = {info.rcMonitor, info.rcWork, (info.dwFlags & MONITORINFOF_PRIMARY) != 0};
   wcsncpy(area.szDevice, info.szDevice, CCHDEVICENAME - 1);
+  NoteMonitorId(info.szDevice, area.szId);
   reinterpret_cast<std::vector<tagMONITORAREA>*>(data)->push_back(area);
   return TRUE;
 }

@@ -40,13 +40,16 @@ bool IsWindows10OrLater();
 bool GetSystemVersion(OSVERSIONINFOEXW& info);
 
 // One monitor as the system lists it: its rectangle and its work area (the rectangle less the
-// taskbar and other docked bars), in virtual-screen coordinates, and its device name, which the
-// system keeps for the monitor when the primary changes or the monitors are rearranged.
+// taskbar and other docked bars), in virtual-screen coordinates, its device name, which the system
+// keeps for the monitor when the primary changes or the monitors are rearranged, and who the
+// monitor is: the identity the system gives the physical monitor on that device name, which stays
+// when a reboot, a driver or another dock hands the name to another monitor.
 struct tagMONITORAREA {
   RECT rcMonitor;
   RECT rcWork;
   bool bPrimary;
   wchar_t szDevice[CCHDEVICENAME] = {};  // empty when unknown
+  wchar_t szId[128] = {};                // empty when unknown
 };
 // The monitors attached now, the primary among them. Never empty: a system that lists none
 // answers with the primary screen and its work area.
