@@ -1,7 +1,5 @@
 #include "quillmere/DesktopCalendar.h"
 
-#include <algorithm>
-
 #include "kivlib/basic/ButtonUI.h"
 #include "kivlib/collection/MenuItemUI.h"
 #include "kivlib/control/ControlUI.h"
@@ -121,141 +119,6 @@ void CountPaint(LONGLONG cost, LONGLONG render) {
 #endif
 
 }  // namespace
-
-namespace {
-
-// How much of the window, each way, must lie on a work area for a user to grab it with the mouse.
-constexpr LONG kGrabbable = 32;
-
-const tagMONITORAREA& PrimaryMonitor(const std::vector<tagMONITORAREA>& monitors) {
-  for (const tagMONITORAREA& monitor : monitors)
-    if (monitor.bPrimary) return monitor;
-  return monitors.front();
-}
-
-// The distance between two spans of one axis; 0 when they overlap.
-LONG Gap(LONG low, LONG high, LONG otherLow, LONG otherHigh) {
-  if (high <= otherLow) return otherLow - high;
-  if (otherHigh <= low) return low - otherHigh;
-  return 0;
-}
-
-// The monitor that shares the most of the rectangle, or else the closest to it, as the system's
-// MonitorFromRect chooses.
-const tagMONITORAREA& NearestMonitor(const RECT& rect, const std::vector<tagMONITORAREA>& monitors) {
-  const tagMONITORAREA* nearest = &monitors.front();
-  LONGLONG bestShared = 0, bestDistance = -1;
-  for (const tagMONITORAREA& monitor : monitors) {
-    RECT shared = {};
-    if (::IntersectRect(&shared, &rect, &monitor.rcMonitor)) {
-      const LONGLONG area = LONGLONG(shared.right - shared.left) * (shared.bottom - shared.top);
-      if (area > bestShared) {
-        bestShared = area;
-        nearest = &monitor;
-      }
-      continue;
-    }
-    if (bestShared > 0) continue;
-    const LONGLONG dx = Gap(rect.left, rect.right, monitor.rcMonitor.left, monitor.rcMonitor.right);
-    const LONGLONG dy = Gap(rect.top, rect.bottom, monitor.rcMonitor.top, monitor.rcMonitor.bottom);
-    if (bestDistance < 0 || dx * dx + dy * dy < bestDistance) {
-      bestDistance = dx * dx + dy * dy;
-      nearest = &monitor;
-    }
-  }
-  return *nearest;
-}
-
-bool ShowsEnough(const RECT& rect, const std::vector<tagMONITORAREA>& monitors) {
-  const LONG wide = std::min<LONG>(kGrabbable, rect.right - rect.left);
-  const LONG high = std::min<LONG>(kGrabbable, rect.bottom - rect.top);
-  for (const tagMONITORAREA& monitor : monitors) {
-    RECT shown = {};
-    if (::IntersectRect(&shown, &rect, &monitor.rcWork) && shown.right - shown.left >= wide &&
-        shown.bottom - shown.top >= high)
-      return true;
-  }
-  return false;
-}
-
-// A start on one axis that puts the whole length between low and high, or at low when it is longer.
-LONG Within(LONG start, LONG length, LONG low, LONG high) {
-  return std::max(low, std::min(start, high - length));
-}
-
-}  // namespace
-
-POINT KeepOnMonitors(POINT at, SIZE size, const std::vector<tagMONITORAREA>& monitors) {
-  if (monitors.empty()) return at;
-  // A window without a size is taken as a point, which still has to be somewhere a user sees.
-  size.cx = std::max<LONG>(size.cx, 1);
-  size.cy = std::max<LONG>(size.cy, 1);
-  const RECT rect = {at.x, at.y, at.x + size.cx, at.y + size.cy};
-  if (ShowsEnough(rect, monitors)) return at;
-  const RECT& work = NearestMonitor(rect, monitors).rcWork;
-  return {Within(at.x, size.cx, work.left, work.right), Within(at.y, size.cy, work.top, work.bottom)};
-}
-
-POINT CorrectWindowPosition(POINT wanted, bool placed, SIZE size,
-                            const std::vector<tagMONITORAREA>& monitors) {
-  if (monitors.empty()) return wanted;
-  POINT at = wanted;
-  if (!placed) {
-    const RECT& primary = PrimaryMonitor(monitors).rcWork;
-    if (at.x == -1) at.x = primary.right - size.cx;
-    if (at.y == -1) at.y = primary.bottom - size.cy;
-  }
-  return KeepOnMonitors(at, size, monitors);
-}
-
-tagMONITORSPOT SpotOnMonitor(POINT at, SIZE size, const std::vector<tagMONITORAREA>& monitors) {
-  tagMONITORSPOT spot;
-  if (monitors.empty()) return spot;
-  const RECT rect = {at.x, at.y, at.x + std::max<LONG>(size.cx, 1), at.y + std::max<LONG>(size.cy, 1)};
-  const tagMONITORAREA& monitor = NearestMonitor(rect, monitors);
-  // A name that two monitors share tells neither apart: the place then keeps to its point.
-  int named = 0;
-  for (const tagMONITORAREA& other : monitors)
-    if (_wcsicmp(other.szDevice, monitor.szDevice) == 0) ++named;
-  if (named == 1) spot.strMonitor = monitor.szDevice;
-  spot.ptOffset = {at.x - monitor.rcMonitor.left, at.y - monitor.rcMonitor.top};
-  spot.szMonitor = {monitor.rcMonitor.right - monitor.rcMonitor.left,
-                    monitor.rcMonitor.bottom - monitor.rcMonitor.top};
-  return spot;
-}
-
-namespace {
-
-// One axis of a spot on a monitor now offset..offset+length from the monitor's start: where the
-// monitor is shorter than it was and the window lay wholly on it then, whole on its work area.
-LONG SpotAxis(LONG start, LONG offset, LONG length, LONG extentThen, LONG extentNow, LONG workLow,
-              LONG workHigh) {
-  const LONG at = start + offset;
-  if (extentNow >= extentThen || offset < 0 || offset + length > extentThen) return at;
-  return Within(at, length, workLow, workHigh);
-}
-
-}  // namespace
-
-const tagMONITORAREA* MonitorNamed(const CKivString& name, const std::vector<tagMONITORAREA>& monitors) {
-  if (name.IsEmpty()) return nullptr;
-  for (const tagMONITORAREA& monitor : monitors)
-    if (_wcsicmp(monitor.szDevice, name) == 0) return &monitor;
-  return nullptr;
-}
-
-POINT WhereSpotShows(const tagMONITORSPOT& spot, POINT fallback, bool placed, SIZE size,
-                     const std::vector<tagMONITORAREA>& monitors) {
-  const tagMONITORAREA* own = MonitorNamed(spot.strMonitor, monitors);
-  if (!own) return CorrectWindowPosition(fallback, placed, size, monitors);
-  const RECT& screen = own->rcMonitor;
-  const RECT& work = own->rcWork;
-  const POINT at = {SpotAxis(screen.left, spot.ptOffset.x, size.cx, spot.szMonitor.cx,
-                             screen.right - screen.left, work.left, work.right),
-                    SpotAxis(screen.top, spot.ptOffset.y, size.cy, spot.szMonitor.cy,
-                             screen.bottom - screen.top, work.top, work.bottom)};
-  return KeepOnMonitors(at, size, monitors);
-}
 
 CDesktopCalendar::CDesktopCalendar(CMainFrame* frame)
     : CDesktopWindow(frame),
@@ -424,18 +287,16 @@ bool CDesktopCalendar::LoadWindowSettings() {
   CIniFile ini(GetCalendarIniPath(), true, 0);
   if (!ini.LoadIniFile()) return false;
   m_startChoices.bKnown = true;
-  m_startChoices.ptPlace = ini.GetParamValue(kWindowSection, L"pos", POINT{-1, -1});
-  // Files written before "placed" came read as they always did: -1 there means no place yet.
-  m_startChoices.bPlaced = !ini.GetParamValue(kWindowSection, L"pos", L"").IsEmpty() &&
-                           ini.GetParamValue(kWindowSection, L"placed", 0) != 0;
+  tagPLACEKEYS keys;
+  for (const tagPLACEKEYNAME& key : kPlaceKeyNames)
+    keys.*key.pText = ini.GetParamValue(kWindowSection, key.pstrName, L"");
+  // A spot whose monitor is not attached stays the place, for the monitor's coming.
+  const tagWINDOWPLACE place = ReadPlaceKeys(keys);
+  m_startChoices.ptPlace = place.ptPlace;
+  m_startChoices.bPlaced = place.bPlaced;
+  m_startChoices.spot = place.spot;
   m_startChoices.nMouseMode = ini.GetParamValue(kWindowSection, L"mouse", 0);
   m_startChoices.strSkin = ini.GetParamValue(kWindowSection, L"skin", L"default");
-  // Files without a monitor read as they always did, by pos alone, and so do those whose monitor is
-  // not attached: the place is then where pos shows.
-  m_startChoices.spot.strMonitor = ini.GetParamValue(kWindowSection, L"monitor", L"");
-  m_startChoices.spot.ptOffset = ini.GetParamValue(kWindowSection, L"monitorpos", POINT{0, 0});
-  m_startChoices.spot.szMonitor = ini.GetParamValue(kWindowSection, L"monitorsize", SIZE{0, 0});
-  if (!MonitorNamed(m_startChoices.spot.strMonitor, ReadMonitors())) m_startChoices.spot = tagMONITORSPOT();
   ApplyChoices(m_startChoices);
   return true;
 }
@@ -475,20 +336,14 @@ bool CDesktopCalendar::SaveChoices(const tagCALENDARCHOICES& choices) {
   const CKivString path = GetCalendarIniPath();
   CIniFile ini(path, false, 0);
   if (!ini.LoadIniFile()) return false;
-  CKivString pos;
-  pos.Format(L"%d,%d", static_cast<int>(choices.ptPlace.x), static_cast<int>(choices.ptPlace.y));
-  ini.SetParamValue(kWindowSection, L"pos", pos.GetData());
-  // Tells a place at -1 from none; a file without it reads -1 as none, as it always did.
-  ini.SetParamValue(kWindowSection, L"placed", choices.bPlaced ? 1 : 0);
+  tagWINDOWPLACE place;
+  place.ptPlace = choices.ptPlace;
+  place.bPlaced = choices.bPlaced;
+  place.spot = choices.spot;
+  const tagPLACEKEYS keys = WritePlaceKeys(place, ReadMonitors());
+  for (const tagPLACEKEYNAME& key : kPlaceKeyNames)
+    ini.SetParamValue(kWindowSection, key.pstrName, (keys.*key.pText).GetData());
   ini.SetParamValue(kWindowSection, L"mouse", choices.nMouseMode);
-  // A place given as a point alone (a taskbar corner that a request held for later chose) is a
-  // spot on the monitor its corner lies on.
-  const tagMONITORSPOT spot = choices.spot.strMonitor.IsEmpty() && choices.bPlaced
-                                  ? SpotOnMonitor(choices.ptPlace, {1, 1}, ReadMonitors())
-                                  : choices.spot;
-  ini.SetParamValue(kWindowSection, L"monitor", spot.strMonitor.GetData());
-  ini.SetParamValue(kWindowSection, L"monitorpos", spot.ptOffset);
-  ini.SetParamValue(kWindowSection, L"monitorsize", spot.szMonitor);
   return ini.SaveIniFile(path, 0);
 }
 
@@ -508,7 +363,7 @@ POINT CDesktopCalendar::PlaceWindow(const tagCALENDARCHOICES& choices) {
   m_ptPlace = at;
   // A spot on a monitor that is not attached stays the place, for the monitor's return; a place
   // without one becomes the spot where it shows.
-  m_spot = choices.spot.strMonitor.IsEmpty() ? SpotOnMonitor(at, size, monitors) : choices.spot;
+  m_spot = choices.spot.HasMonitor() ? choices.spot : SpotOnMonitor(at, size, monitors);
   ShowAt(at);
   return at;
 }
@@ -555,6 +410,11 @@ void CDesktopCalendar::NoteMoved(const WINDOWPOS& pos) {
   // the program gave it when the program put it back: only other numbers are a move of its own.
   if (m_bPlaceKnown && pos.x == m_ptInParent.x && pos.y == m_ptInParent.y) return;
   m_ptInParent = {pos.x, pos.y};
+  // While its monitor is away the system puts the window onto one that remains, and may do so
+  // before any message tells of the change: that is no move of the user's, and the place stays
+  // for the monitor's return. Where the window shows meanwhile is the program's to say, at the
+  // display change or the next tick.
+  if (m_bPlaceKnown && IsSpotMonitorAway(m_spot, ReadMonitors())) return;
   const RECT rect = GetWindowRect();
   KeepPlace({rect.left, rect.top});
 }

@@ -9,6 +9,7 @@
 #include "quillmere/DesktopWindow.h"
 #include "quillmere/Liveness.h"
 #include "quillmere/PlatformProbes.h"
+#include "quillmere/WindowPlace.h"
 
 class CClockFrameManager;
 class CCalendarFrameManager;
@@ -16,40 +17,6 @@ class CRUZEdorCreater;
 
 // The window's tick: the clock's, and the look at the desktop and the day that every skin needs.
 constexpr UINT_PTR TIMER_CLOCK = 101;
-
-// Where a window of the given size goes when asked for wanted, a top-left corner in virtual-screen
-// coordinates, on the monitors given. Without a place yet (placed false), -1 on an axis puts it
-// against the right or bottom edge of the primary monitor's work area; a place the user left the
-// window at is taken as it is, -1 included, which is an ordinary place with a monitor left of or
-// above the primary. Then KeepOnMonitors.
-POINT CorrectWindowPosition(POINT wanted, bool placed, SIZE size,
-                            const std::vector<tagMONITORAREA>& monitors);
-// A window that shows less of itself on the work areas than a user can grab (a monitor unplugged,
-// a place past every edge) is moved onto the work area of the monitor nearest to it, whole. Any
-// other place stays as it is, also one partly past an edge or on a monitor left of or above the
-// primary.
-POINT KeepOnMonitors(POINT at, SIZE size, const std::vector<tagMONITORAREA>& monitors);
-
-// Where on a monitor a window stands: which monitor, by its device name, and the offset of the
-// window's top-left corner from the monitor's, with the monitor's size then. The virtual-screen
-// numbers of a monitor change when the user makes another one the primary or rearranges them; its
-// name does not.
-struct tagMONITORSPOT {
-  KivLib::CKivString strMonitor;  // empty when the monitor is not known
-  POINT ptOffset = {0, 0};
-  SIZE szMonitor = {0, 0};
-};
-// The monitor of that device name among the monitors; null for none, or for an empty name.
-const tagMONITORAREA* MonitorNamed(const KivLib::CKivString& name,
-                                   const std::vector<tagMONITORAREA>& monitors);
-// The spot of a window of the size at the point: on the monitor that shows the most of it.
-tagMONITORSPOT SpotOnMonitor(POINT at, SIZE size, const std::vector<tagMONITORAREA>& monitors);
-// Where a window of the size is seen for the spot on the monitors there are now: at the same offset
-// from its monitor's corner, whole on that monitor where the monitor shrank under a window that lay
-// wholly on it, and then kept on the monitors. A spot whose monitor is not attached, or that names
-// none, leaves the place to CorrectWindowPosition, as the virtual-screen point fallback says.
-POINT WhereSpotShows(const tagMONITORSPOT& spot, POINT fallback, bool placed, SIZE size,
-                     const std::vector<tagMONITORAREA>& monitors);
 
 // What the user chose of a calendar window: where it stands, its mouse mode and the skin it shows.
 // A window made anew takes it over from the one it replaces, so that only the first window of a run
@@ -181,7 +148,8 @@ class CDesktopCalendar : public CDesktopWindow {
   void ApplyChoices(const tagCALENDARCHOICES& choices);
   // The window was moved (by the user, the system or another program): where it now stands is its
   // place, unless it stands at the numbers in its parent where the program put it (its own putting
-  // back, or the parent moved), or the user is still dragging it.
+  // back, or the parent moved), the user is still dragging it, or its place's monitor is away (the
+  // system putting it onto a monitor that remains).
   void NoteMoved(const WINDOWPOS& pos);
   // Takes the screen point as the window's place, on the monitor that shows the most of it.
   void KeepPlace(POINT screen);

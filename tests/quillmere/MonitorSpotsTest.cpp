@@ -1,18 +1,21 @@
 // The calendar stays on its spot of the monitor where the user left it, whatever the display
 // settings do to the virtual-screen numbers: another monitor made the primary (with the calendar
 // on the old primary, and on the new one), the monitors rearranged with the calendar on the one
-// that moves, a smaller resolution on its monitor, its monitor gone and back, and a restart after
-// the primary changed. Each in each display mode and in each order of the shell's move and the
-// system's messages; the exit writes the place, and the start after it shows the calendar there.
+// that moves, a smaller resolution on its monitor, its monitor gone and back (across an exit, a
+// start without it and a remake too), its monitor given another device name, and a restart after
+// the primary changed. Each in each display mode and in each order of the shell's or the system's
+// move and the system's messages; the exit writes the place, and the start after it shows the
+// calendar there. Only the user's drag makes a new place meanwhile.
 //
-// The monitors are those the program reads through its monitor list, named as the system names
-// them; the shell's desktop is the fake shell's, moved from outside as a shell spans it over the
-// new virtual screen. The test display has one screen and Wine moves nothing when the list
+// The monitors are those the program reads through its monitor list, named and told apart as the
+// system does it; the shell's desktop is the fake shell's, moved from outside as a shell spans it
+// over the new virtual screen. The test display has one screen and Wine moves nothing when the list
 // changes, so the layouts lie within the screen's 1280 x 1024, every spot the rows expect on it:
 // Wine may end a program whose layered child lies wholly off its screen.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -36,10 +39,21 @@ using quillmeretest::PumpMessagesUntil;
 constexpr wchar_t kFirst[] = L"\\\\.\\DISPLAY1";
 constexpr wchar_t kSecond[] = L"\\\\.\\DISPLAY2";
 
-tagMONITORAREA Monitor(const wchar_t* device, RECT rect, bool primary) {
+// Who the two monitors of the layouts are, whatever device names they have.
+constexpr wchar_t kLeftHand[] = L"MONITOR\\ABC0101\\{4d36e96e-e325-11ce-bfc1-08002be10318}\\0000";
+constexpr wchar_t kRightHand[] = L"MONITOR\\XYZ0202\\{4d36e96e-e325-11ce-bfc1-08002be10318}\\0001";
+
+tagMONITORAREA Monitor(const wchar_t* device, RECT rect, bool primary, const wchar_t* id) {
   tagMONITORAREA monitor = {rect, rect, primary};
   wcsncpy(monitor.szDevice, device, CCHDEVICENAME - 1);
+  wcsncpy(monitor.szId, id, 127);
   return monitor;
+}
+
+// The first monitor of the layouts is the first-hand one, the second the other, unless a layout
+// says otherwise.
+tagMONITORAREA Monitor(const wchar_t* device, RECT rect, bool primary) {
+  return Monitor(device, rect, primary, wcscmp(device, kFirst) == 0 ? kLeftHand : kRightHand);
 }
 
 using MONITORS = std::vector<tagMONITORAREA>;
@@ -73,22 +87,28 @@ std::string PointText(POINT point) { return std::to_string(point.x) + "," + std:
 enum StepKind {
   STEP_CHANGE,   // the display settings change while the program runs
   STEP_RESTART,  // the program ends, the display settings change, the program starts
-  STEP_DRAG      // the user drags the calendar to the point
+  STEP_DRAG,     // the user drags the calendar to the point
+  STEP_REMAKE    // the user chooses 总在最前 from the tray menu, which makes the calendar anew
 };
 
 struct tagSTEP {
   StepKind kind;
   MONITORS monitors;  // after a change or a restart
   POINT seen;         // where the calendar is seen afterwards (the drop, for a drag)
+  // The spot an exit after the step must write, as its lines of calendar.ini; null for the
+  // monitor the calendar is seen on, at the offset where it is seen.
+  const char* kept = nullptr;
 };
+
+enum CaseModes { ALL_MODES, EMBEDDED_ONLY, NORMAL_ONLY };
 
 struct tagSPOTCASE {
   const char* name;
-  bool embeddedOnly;
+  CaseModes modes;
   MONITORS start;
   POINT place;  // where the calendar starts: calendar.ini's pos, as an earlier version wrote it
   std::vector<tagSTEP> steps;
-  const char* spotLines = "";  // calendar.ini's lines of a spot on a monitor beside pos
+  std::string spotLines = "";  // calendar.ini's lines of a spot on a monitor beside pos
 };
 
 // A primary 720 wide and the other monitor 560 wide to its left; with the other made the primary,
@@ -114,63 +134,139 @@ const MONITORS kRight = {Monitor(kFirst, {0, 0, 720, 1024}, true),
 const MONITORS kRightSmaller = {Monitor(kFirst, {0, 0, 720, 1024}, true),
                                 Monitor(kSecond, {720, 0, 1200, 600}, false)};
 const MONITORS kPrimaryOnly = {Monitor(kFirst, {0, 0, 720, 1024}, true)};
+// The same two monitors as in kRight after a reboot that dealt their device names the other way.
+const MONITORS kRightNamesTraded = {Monitor(kSecond, {0, 0, 720, 1024}, true, kLeftHand),
+                                    Monitor(kFirst, {720, 0, 1280, 768}, false, kRightHand)};
+// The other monitor of kBesides under a new device name, dragged below the primary meanwhile.
+const MONITORS kBelowRenamed = {Monitor(kFirst, {0, 0, 720, 560}, true),
+                                Monitor(L"\\\\.\\DISPLAY3", {0, 560, 560, 1020}, false, kRightHand)};
+// Two monitors that report one device name and no identity.
+const MONITORS kRightOneName = {Monitor(kFirst, {0, 0, 720, 1024}, true, L""),
+                                Monitor(kFirst, {720, 0, 1280, 768}, false, L"")};
+
+// What calendar.ini keeps of the calendar at 760,100 on the monitor right of the primary.
+constexpr char kKeptRight[] =
+    "monitor=\\\\.\\DISPLAY2\nmonitorid=MONITOR\\XYZ0202\\{4d36e96e-e325-11ce-bfc1-"
+    "08002be10318}\\0001\nmonitorpos=40,100\nmonitorsize=560,768\n";
+
+// The lines of a [window] whose monitor key names the monitor right of the primary, with an offset
+// and a size as given; a null text leaves its key out.
+std::string DamagedSpot(const char* offset, const char* size) {
+  std::string lines = "monitor=\\\\.\\DISPLAY2\r\n";
+  if (offset) lines += std::string("monitorpos=") + offset + "\r\n";
+  if (size) lines += std::string("monitorsize=") + size + "\r\n";
+  return lines;
+}
 
 const std::vector<tagSPOTCASE>& Cases() {
+  // The calendar at 760,100 on the monitor right of the primary, and that monitor unplugged: the
+  // system puts the calendar whole on the primary, which is not the user's move.
+  const tagSTEP itsMonitorGoes = {STEP_CHANGE, kPrimaryOnly, {240, 100}, kKeptRight};
+  const tagSTEP itComesBack = {STEP_CHANGE, kRight, {760, 100}};
   static const std::vector<tagSPOTCASE> cases = {
       {"other_made_primary_calendar_on_old_primary",
-       false,
+       ALL_MODES,
        kOtherLeft,
        {100, 150},
        {{STEP_CHANGE, kOtherLeftNowPrimary, {660, 150}}}},
       {"other_made_primary_calendar_on_it",
-       false,
+       ALL_MODES,
        kOtherRight,
        {800, 100},
        {{STEP_CHANGE, kOtherRightNowPrimary, {200, 100}}}},
       {"monitors_rearranged_calendar_on_the_one_that_moves",
-       false,
+       ALL_MODES,
        kBesides,
        {760, 20},
        {{STEP_CHANGE, kBelow, {40, 580}}}},
       // Wholly on its monitor before, and whole on it at the nearest place after.
       {"smaller_resolution_on_its_monitor",
-       false,
+       ALL_MODES,
        kRight,
        {780, 300},
        {{STEP_CHANGE, kRightSmaller, {720, 180}}}},
       {"restart_after_the_primary_changed",
-       false,
+       ALL_MODES,
        kOtherLeft,
        {100, 150},
        {{STEP_RESTART, kOtherLeftNowPrimary, {660, 150}}}},
       // On the nearest monitor, whole, while its own is gone; back on its spot when it returns.
-      {"its_monitor_goes_and_comes_back",
-       true,
+      {"its_monitor_goes_and_comes_back", ALL_MODES, kRight, {760, 100}, {itsMonitorGoes, itComesBack}},
+      // An exit while it is gone writes the spot, and the start after it keeps it for its return.
+      {"its_monitor_goes_the_program_restarts_and_it_comes_back",
+       ALL_MODES,
        kRight,
        {760, 100},
-       {{STEP_CHANGE, kPrimaryOnly, {240, 100}}, {STEP_CHANGE, kRight, {760, 100}}}},
+       {itsMonitorGoes, {STEP_RESTART, kPrimaryOnly, {240, 100}, kKeptRight}, itComesBack}},
+      {"its_monitor_goes_and_is_back_at_the_next_start",
+       ALL_MODES,
+       kRight,
+       {760, 100},
+       {itsMonitorGoes, {STEP_RESTART, kRight, {760, 100}}}},
+      // The laptop starts undocked, twice, then the monitor comes.
+      {"starts_without_its_monitor_which_comes_later",
+       ALL_MODES,
+       kRight,
+       {760, 100},
+       {{STEP_RESTART, kPrimaryOnly, {240, 100}, kKeptRight},
+        {STEP_RESTART, kPrimaryOnly, {240, 100}, kKeptRight},
+        itComesBack}},
+      {"made_anew_from_the_tray_while_its_monitor_is_gone",
+       ALL_MODES,
+       kRight,
+       {760, 100},
+       {itsMonitorGoes, {STEP_REMAKE, {}, {240, 100}, kKeptRight}, itComesBack}},
       // Unless the user moved it meanwhile: then it stays where the user put it.
       {"moved_by_the_user_while_its_monitor_is_gone",
-       true,
+       ALL_MODES,
        kRight,
        {760, 100},
-       {{STEP_CHANGE, kPrimaryOnly, {240, 100}}, {STEP_DRAG, {}, {50, 60}}, {STEP_CHANGE, kRight, {50, 60}}}},
+       {itsMonitorGoes, {STEP_DRAG, {}, {50, 60}}, {STEP_CHANGE, kRight, {50, 60}}}},
       // A press on the calendar's caption that moves nothing is no move of the user's.
       {"pressed_without_a_move_while_its_monitor_is_gone",
-       true,
+       ALL_MODES,
        kRight,
        {760, 100},
-       {{STEP_CHANGE, kPrimaryOnly, {240, 100}},
-        {STEP_DRAG, {}, {240, 100}},
-        {STEP_CHANGE, kRight, {760, 100}}}},
-      // A file whose monitor is not attached reads as one without a monitor: the place is where pos
-      // shows, and the monitor's coming later does not take the calendar there.
+       {itsMonitorGoes, {STEP_DRAG, {}, {240, 100}, kKeptRight}, itComesBack}},
+      // A file whose monitor is not attached at the start: the place is where pos shows, until the
+      // monitor comes.
       {"file_names_a_monitor_not_attached",
-       false,
+       ALL_MODES,
        kPrimaryOnly,
        {100, 150},
-       {{STEP_CHANGE, kRight, {100, 150}}},
+       {{STEP_CHANGE, kRight, {760, 30}}},
        "monitor=\\\\.\\DISPLAY2\r\nmonitorpos=40,30\r\nmonitorsize=560,768\r\n"},
+      // Who a monitor is holds when a reboot deals the device names anew or gives one another.
+      {"device_names_traded_between_runs",
+       ALL_MODES,
+       kRight,
+       {760, 100},
+       {{STEP_RESTART, kRightNamesTraded, {760, 100}}}},
+      {"device_name_changed_between_runs",
+       ALL_MODES,
+       kBesides,
+       {760, 20},
+       {{STEP_RESTART, kBelowRenamed, {40, 580}}}},
+      // A name two monitors share, with nothing else to tell them apart, finds neither.
+      {"two_monitors_share_a_device_name",
+       ALL_MODES,
+       kRightOneName,
+       {760, 100},
+       {{STEP_RESTART, kRightOneName, {760, 100}}},
+       "monitor=\\\\.\\DISPLAY1\r\nmonitorpos=40,100\r\nmonitorsize=560,768\r\n"},
+      // A hand-edited or damaged spot reads by pos.
+      {"spot_without_offset", NORMAL_ONLY, kRight, {100, 150}, {}, DamagedSpot(nullptr, "560,768")},
+      {"spot_with_garbled_offset", NORMAL_ONLY, kRight, {100, 150}, {}, DamagedSpot("forty,30", "560,768")},
+      {"spot_with_huge_offset",
+       NORMAL_ONLY,
+       kRight,
+       {100, 150},
+       {},
+       DamagedSpot("99999999999,30", "560,768")},
+      {"spot_without_size", NORMAL_ONLY, kRight, {100, 150}, {}, DamagedSpot("40,30", nullptr)},
+      {"spot_with_garbled_size", NORMAL_ONLY, kRight, {100, 150}, {}, DamagedSpot("40,30", "560x768")},
+      {"spot_with_huge_size", NORMAL_ONLY, kRight, {100, 150}, {}, DamagedSpot("40,30", "4294967297,768")},
+      {"spot_with_no_size", NORMAL_ONLY, kRight, {100, 150}, {}, DamagedSpot("40,30", "0,0")},
   };
   return cases;
 }
@@ -209,11 +305,16 @@ std::vector<tagSPOTROW> SpotRows() {
   std::vector<tagSPOTROW> rows;
   for (size_t c = 0; c < Cases().size(); ++c)
     for (int mode : {DISPLAYMODE_NORMAL, DISPLAYMODE_TOPMOST, DISPLAYMODE_EMBEDDED}) {
-      if (Cases()[c].embeddedOnly && mode != DISPLAYMODE_EMBEDDED) continue;
+      const CaseModes modes = Cases()[c].modes;
+      if ((modes == EMBEDDED_ONLY && mode != DISPLAYMODE_EMBEDDED) ||
+          (modes == NORMAL_ONLY && mode != DISPLAYMODE_NORMAL))
+        continue;
       for (Order order : {SHELL_FIRST, FRAME_FIRST, NOTHING_AFTER_MOVE}) {
         // A restart sees the settings as they are, in whatever order they came, and a monitor right
         // of the primary that comes moves no desktop.
-        const bool anyOrder = Cases()[c].steps.front().kind == STEP_RESTART || *Cases()[c].spotLines;
+        const std::vector<tagSTEP>& steps = Cases()[c].steps;
+        const bool anyOrder =
+            steps.empty() || steps.front().kind == STEP_RESTART || !Cases()[c].spotLines.empty();
         if (anyOrder && order != SHELL_FIRST) continue;
         rows.push_back({c, mode, order});
       }
@@ -229,12 +330,13 @@ class MonitorSpots : public testing::TestWithParam<tagSPOTROW> {
     KivLib::CResourceManager::m_hInstance = ::GetModuleHandleW(nullptr);
     ::CreateDirectoryW(KivLib::CResourceManager::GetInstancePath() + L"data", nullptr);
     ASSERT_TRUE(calendarFiles_.Laid());
-    ASSERT_EQ("", quillmeretest::LayShippedSettings(GetParam().mode));
+    mode_ = GetParam().mode;
+    ASSERT_EQ("", quillmeretest::LayShippedSettings(mode_));
     SetSystemVersionSource(quillmeretest::ReportsWindows8);
     SetNtVersionNumbersSource(quillmeretest::ReportsWindows10);
     g_monitors = spotCase.start;
     SetMonitorSource(ListedMonitors);
-    if (GetParam().mode == DISPLAYMODE_EMBEDDED) {
+    if (mode_ == DISPLAYMODE_EMBEDDED) {
       const POINT origin = Origin(g_monitors);
       desktop_ = std::make_unique<ForeignDesktop>(
           (L"desktop life=120000 origin=" + std::to_wstring(origin.x) + L"," + std::to_wstring(origin.y))
@@ -274,9 +376,22 @@ class MonitorSpots : public testing::TestWithParam<tagSPOTROW> {
     ASSERT_TRUE(PumpMessagesUntil(kivtest::kEventWaitMs, [this] {
       return Calendar() && Calendar()->IsWindow() && Calendar()->IsVisible();
     })) << "the start showed no calendar";
-    if (GetParam().mode == DISPLAYMODE_EMBEDDED) {
+    if (mode_ == DISPLAYMODE_EMBEDDED) {
       ASSERT_EQ(desktop_->Window("listview"), ::GetAncestor(Calendar()->GetHWND(), GA_PARENT));
     }
+  }
+
+  // The user chooses 总在最前 from the tray menu's calendar entries, which makes the calendar anew
+  // in the mode that choice leads to.
+  void ChooseTopmostFromTheTray() {
+    CDesktopCalendar* old = Calendar();
+    ASSERT_TRUE(quillmeretest::ChooseFromTraySubMenu(*frame_, L"calendar", L"11112"))
+        << "no 总在最前 in the tray menu";
+    ASSERT_TRUE(PumpMessagesUntil(kivtest::kEventWaitMs, [&] {
+      return Calendar() && Calendar() != old && Calendar()->IsWindow() && Calendar()->IsVisible();
+    })) << "the choice made no calendar anew";
+    mode_ = mode_ == DISPLAYMODE_TOPMOST ? DISPLAYMODE_NORMAL : DISPLAYMODE_TOPMOST;
+    EXPECT_EQ(mode_, Calendar()->m_nDisplayMode);
   }
 
   RECT Seen() const {
@@ -299,19 +414,28 @@ class MonitorSpots : public testing::TestWithParam<tagSPOTROW> {
   }
 
   // The shell's move (see Order); at the top level the system keeps the window's offset from the
-  // corner of the monitor it was seen on before the change.
+  // corner of the monitor it was seen on before the change, and puts a window whose monitor went
+  // whole onto the primary.
   void ShellMoves(const MONITORS& before, POINT corner) {
-    if (GetParam().mode == DISPLAYMODE_EMBEDDED) {
+    if (mode_ == DISPLAYMODE_EMBEDDED) {
       ASSERT_NO_FATAL_FAILURE(MoveDesktop(Origin(g_monitors)));
       return;
     }
     if (GetParam().order == NOTHING_AFTER_MOVE) return;
     for (const tagMONITORAREA& monitor : before) {
       if (!::PtInRect(&monitor.rcMonitor, corner)) continue;
-      // The system moves windows only off a monitor whose corner has new numbers.
       const tagMONITORAREA* now = Named(g_monitors, monitor.szDevice);
-      if (!now ||
-          (now->rcMonitor.left == monitor.rcMonitor.left && now->rcMonitor.top == monitor.rcMonitor.top))
+      if (!now) {
+        const RECT seen = Seen();
+        const RECT& primary = g_monitors.front().rcWork;
+        ::SetWindowPos(Calendar()->GetHWND(), nullptr,
+                       std::max(primary.left, std::min(seen.left, primary.right - (seen.right - seen.left))),
+                       std::max(primary.top, std::min(seen.top, primary.bottom - (seen.bottom - seen.top))),
+                       0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        return;
+      }
+      // The system moves windows only off a monitor whose corner has new numbers.
+      if (now->rcMonitor.left == monitor.rcMonitor.left && now->rcMonitor.top == monitor.rcMonitor.top)
         return;
       ::SetWindowPos(Calendar()->GetHWND(), nullptr, corner.x - monitor.rcMonitor.left + now->rcMonitor.left,
                      corner.y - monitor.rcMonitor.top + now->rcMonitor.top, 0, 0,
@@ -346,10 +470,11 @@ class MonitorSpots : public testing::TestWithParam<tagSPOTROW> {
     }
   }
 
-  // The user ends the program: calendar.ini holds the place, as the point and as the monitor the
-  // calendar is seen on. (Its offset there is the spot's, which a smaller monitor keeps for the
-  // old resolution's return; the start after the exit shows that it holds.)
-  void ExitAndExpectSaved(POINT place) {
+  // The user ends the program: calendar.ini holds the place, as the point and as the spot the
+  // calendar keeps, kept lines of the file, else the monitor the calendar is seen on. (Its offset
+  // there is the spot's, which a smaller monitor keeps for the old resolution's return; the start
+  // after the exit shows that it holds.)
+  void ExitAndExpectSaved(POINT place, const char* kept) {
     EXPECT_TRUE(CommandFromPool(*frame_, "/system?cmd=exit"));
     EXPECT_TRUE(quillmeretest::PumpUntilQuit());
     if (frame_->IsWindow()) ::DestroyWindow(frame_->GetHWND());
@@ -357,6 +482,14 @@ class MonitorSpots : public testing::TestWithParam<tagSPOTROW> {
     std::string saved = kivtest::ReadBytes(GetCalendarIniPath().GetData());
     saved.erase(std::remove(saved.begin(), saved.end(), '\r'), saved.end());
     EXPECT_NE(std::string::npos, saved.find("\npos=" + PointText(place) + "\n")) << saved;
+    if (kept) {
+      for (const char* line = kept; *line;) {
+        const char* end = std::strchr(line, '\n');
+        EXPECT_NE(std::string::npos, saved.find("\n" + std::string(line, end + 1))) << saved;
+        line = end + 1;
+      }
+      return;
+    }
     for (const tagMONITORAREA& monitor : g_monitors) {
       if (!::PtInRect(&monitor.rcMonitor, place)) continue;
       const std::string device(monitor.szDevice, monitor.szDevice + wcslen(monitor.szDevice));
@@ -368,6 +501,8 @@ class MonitorSpots : public testing::TestWithParam<tagSPOTROW> {
   quillmeretest::ShippedCalendarFolder calendarFiles_;
   std::unique_ptr<quillmeretest::CRecordingFrame> frame_;
   std::unique_ptr<ForeignDesktop> desktop_;
+  // The display mode the calendar is in now.
+  int mode_ = DISPLAYMODE_NORMAL;
 };
 
 TEST_P(MonitorSpots, TheCalendarStaysOnItsSpotOfItsMonitor) {
@@ -375,6 +510,7 @@ TEST_P(MonitorSpots, TheCalendarStaysOnItsSpotOfItsMonitor) {
   ASSERT_NO_FATAL_FAILURE(Start());
   ExpectSeenAt(spotCase.place, true);
   POINT last = spotCase.place;
+  const char* lastKept = nullptr;
   for (const tagSTEP& step : spotCase.steps) {
     switch (step.kind) {
       case STEP_CHANGE: {
@@ -385,7 +521,7 @@ TEST_P(MonitorSpots, TheCalendarStaysOnItsSpotOfItsMonitor) {
       }
       case STEP_RESTART: {
         SCOPED_TRACE("the display settings change while the program is not running");
-        ExitAndExpectSaved(last);
+        ExitAndExpectSaved(last, lastKept);
         g_monitors = step.monitors;
         if (desktop_) {
           ASSERT_NO_FATAL_FAILURE(MoveDesktop(Origin(g_monitors)));
@@ -399,10 +535,17 @@ TEST_P(MonitorSpots, TheCalendarStaysOnItsSpotOfItsMonitor) {
         ASSERT_EQ("", quillmeretest::DragWindowTo(Calendar()->GetHWND(), step.seen));
         break;
       }
+      case STEP_REMAKE: {
+        SCOPED_TRACE("the calendar is made anew");
+        ASSERT_NO_FATAL_FAILURE(ChooseTopmostFromTheTray());
+        ExpectSeenAt(step.seen, true);
+        break;
+      }
     }
     last = step.seen;
+    lastKept = step.kept;
   }
-  ExitAndExpectSaved(last);
+  ExitAndExpectSaved(last, lastKept);
   SCOPED_TRACE("started again");
   ASSERT_NO_FATAL_FAILURE(Start());
   ExpectSeenAt(last, true);

@@ -1,0 +1,191 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "quillmere/WindowPlace.h"
+
+namespace {
+
+using KivLib::CKivString;
+
+tagMONITORAREA Monitor(const wchar_t* device, const wchar_t* id, RECT rect, bool primary = false) {
+  tagMONITORAREA monitor = {rect, rect, primary};
+  wcsncpy(monitor.szDevice, device, CCHDEVICENAME - 1);
+  wcsncpy(monitor.szId, id, 127);
+  return monitor;
+}
+
+std::string Narrow(const wchar_t* text) {
+  std::string narrow;
+  for (; text && *text; ++text) narrow += static_cast<char>(*text);
+  return narrow;
+}
+
+// Which monitor a kept spot is on: who the monitor is counts first, its device name only where the
+// identity is not known or names no monitor attached, and nothing that two monitors share.
+TEST(WindowPlace, ASpotFindsItsMonitorByWhoItIsBeforeItsName) {
+  const tagMONITORAREA laptop = Monitor(L"\\\\.\\DISPLAY1", L"LAPTOP", {0, 0, 1280, 800}, true);
+  const tagMONITORAREA screen = Monitor(L"\\\\.\\DISPLAY2", L"SCREEN", {1280, 0, 3200, 1080});
+  // The same two after a reboot that dealt the names the other way.
+  const tagMONITORAREA laptopTraded = Monitor(L"\\\\.\\DISPLAY2", L"LAPTOP", {0, 0, 1280, 800}, true);
+  const tagMONITORAREA screenTraded = Monitor(L"\\\\.\\DISPLAY1", L"SCREEN", {1280, 0, 3200, 1080});
+  const tagMONITORAREA nameless1 = Monitor(L"\\\\.\\DISPLAY1", L"", {0, 0, 1280, 800}, true);
+  const tagMONITORAREA nameless2 = Monitor(L"\\\\.\\DISPLAY1", L"", {1280, 0, 3200, 1080});
+  const tagMONITORAREA nameless2Alone = Monitor(L"\\\\.\\DISPLAY2", L"", {1280, 0, 3200, 1080});
+  const tagMONITORAREA twin1 = Monitor(L"\\\\.\\DISPLAY1", L"TWIN", {0, 0, 1280, 800}, true);
+  const tagMONITORAREA twin2 = Monitor(L"\\\\.\\DISPLAY2", L"TWIN", {1280, 0, 3200, 1080});
+  const struct {
+    const char* what;
+    const wchar_t* name;
+    const wchar_t* id;
+    std::vector<tagMONITORAREA> monitors;
+    int found;  // index into monitors, -1 for none
+  } cases[] = {
+      {"by identity", L"\\\\.\\DISPLAY2", L"SCREEN", {laptop, screen}, 1},
+      {"names traded", L"\\\\.\\DISPLAY2", L"SCREEN", {laptopTraded, screenTraded}, 1},
+      {"name changed", L"\\\\.\\DISPLAY7", L"SCREEN", {laptop, screen}, 1},
+      {"identity not known", L"\\\\.\\DISPLAY2", L"", {laptop, screen}, 1},
+      {"identity of no monitor attached", L"\\\\.\\DISPLAY2", L"OLDFORM", {laptop, nameless2Alone}, 1},
+      {"identity of no monitor attached, the named one another",
+       L"\\\\.\\DISPLAY2",
+       L"OLDFORM",
+       {laptop, screen},
+       -1},
+      {"the monitor away", L"\\\\.\\DISPLAY2", L"SCREEN", {laptop}, -1},
+      {"the monitor away, its name another's", L"\\\\.\\DISPLAY1", L"SCREEN", {laptopTraded}, -1},
+      {"a name two share", L"\\\\.\\DISPLAY1", L"", {nameless1, nameless2}, -1},
+      {"an identity two share, the name tells", L"\\\\.\\DISPLAY2", L"TWIN", {twin1, twin2}, 1},
+      {"an identity two share, nor does the name", L"\\\\.\\DISPLAY5", L"TWIN", {twin1, twin2}, -1},
+      {"neither known", L"", L"", {laptop, screen}, -1},
+  };
+  for (const auto& c : cases) {
+    tagMONITORSPOT spot;
+    spot.strMonitor = c.name;
+    spot.strMonitorId = c.id;
+    const tagMONITORAREA* found = FindSpotMonitor(spot, c.monitors);
+    EXPECT_EQ(c.found < 0 ? nullptr : &c.monitors[c.found], found) << c.what;
+    EXPECT_EQ(spot.HasMonitor() && c.found < 0, IsSpotMonitorAway(spot, c.monitors)) << c.what;
+  }
+}
+
+// What a [window] section holds reads into a place; anything damaged in a spot leaves the place to
+// pos, and a damaged pos is no place, whatever the numbers.
+TEST(WindowPlace, KeysReadSafelyWhateverTheFileHolds) {
+  const struct {
+    const char* what;
+    tagPLACEKEYS keys;
+    POINT place;
+    bool placed;
+    bool spot;
+  } cases[] = {
+      {"a spot", {L"100,150", L"1", L"\\\\.\\DISPLAY2", L"ID", L"40,30", L"560,768"}, {100, 150}, true, true},
+      {"an identity alone", {L"100,150", L"1", L"", L"ID", L"40,30", L"560,768"}, {100, 150}, true, true},
+      {"an earlier version's", {L"100,150", L"", L"", L"", L"", L""}, {100, 150}, false, false},
+      {"blanks around the numbers",
+       {L" -20 , 150 ", L"1", L"D", L"", L" -5,0", L"560, 768"},
+       {-20, 150},
+       true,
+       true},
+      {"no offset", {L"100,150", L"1", L"D", L"", L"", L"560,768"}, {100, 150}, true, false},
+      {"a garbled offset", {L"100,150", L"1", L"D", L"", L"forty,30", L"560,768"}, {100, 150}, true, false},
+      {"an offset with more", {L"100,150", L"1", L"D", L"", L"40,30,7", L"560,768"}, {100, 150}, true, false},
+      {"a huge offset",
+       {L"100,150", L"1", L"D", L"", L"99999999999,30", L"560,768"},
+       {100, 150},
+       true,
+       false},
+      {"a wrapping offset",
+       {L"100,150", L"1", L"D", L"", L"4294967336,30", L"560,768"},
+       {100, 150},
+       true,
+       false},
+      {"no size", {L"100,150", L"1", L"D", L"", L"40,30", L""}, {100, 150}, true, false},
+      {"a garbled size", {L"100,150", L"1", L"D", L"", L"40,30", L"560x768"}, {100, 150}, true, false},
+      {"a size of nothing", {L"100,150", L"1", L"D", L"", L"40,30", L"0,768"}, {100, 150}, true, false},
+      {"a huge size", {L"100,150", L"1", L"D", L"", L"40,30", L"2147483647,768"}, {100, 150}, true, false},
+      {"no pos", {L"", L"1", L"D", L"", L"40,30", L"560,768"}, {-1, -1}, false, false},
+      {"a huge pos", {L"2147483647,150", L"1", L"D", L"", L"40,30", L"560,768"}, {-1, -1}, false, false},
+      {"a garbled pos", {L"100;150", L"1", L"", L"", L"", L""}, {-1, -1}, false, false},
+  };
+  for (const auto& c : cases) {
+    const tagWINDOWPLACE place = ReadPlaceKeys(c.keys);
+    EXPECT_EQ(c.place.x, place.ptPlace.x) << c.what;
+    EXPECT_EQ(c.place.y, place.ptPlace.y) << c.what;
+    EXPECT_EQ(c.placed, place.bPlaced) << c.what;
+    EXPECT_EQ(c.spot, place.spot.HasMonitor()) << c.what;
+  }
+}
+
+// The keys written keep the spot while its monitor is away, and name a monitor that is there as it
+// is called now; the place the file then reads is the one written.
+TEST(WindowPlace, KeysWrittenKeepTheSpotAndReadBackTheSame) {
+  const std::vector<tagMONITORAREA> traded = {Monitor(L"\\\\.\\DISPLAY2", L"LAPTOP", {0, 0, 1280, 800}, true),
+                                              Monitor(L"\\\\.\\DISPLAY1", L"SCREEN", {1280, 0, 3200, 1080})};
+  const std::vector<tagMONITORAREA> undocked = {traded.front()};
+  tagWINDOWPLACE place;
+  place.ptPlace = {700, 100};
+  place.bPlaced = true;
+  place.spot.strMonitor = L"\\\\.\\DISPLAY2";
+  place.spot.strMonitorId = L"SCREEN";
+  place.spot.ptOffset = {40, 100};
+  place.spot.szMonitor = {1920, 1080};
+
+  const tagPLACEKEYS away = WritePlaceKeys(place, undocked);
+  EXPECT_EQ("700,100", Narrow(away.strPos));
+  EXPECT_EQ("1", Narrow(away.strPlaced));
+  EXPECT_EQ("\\\\.\\DISPLAY2", Narrow(away.strMonitor));
+  EXPECT_EQ("SCREEN", Narrow(away.strMonitorId));
+  EXPECT_EQ("40,100", Narrow(away.strMonitorPos));
+  EXPECT_EQ("1920,1080", Narrow(away.strMonitorSize));
+
+  const tagPLACEKEYS there = WritePlaceKeys(place, traded);
+  EXPECT_EQ("\\\\.\\DISPLAY1", Narrow(there.strMonitor));
+  EXPECT_EQ("SCREEN", Narrow(there.strMonitorId));
+
+  const tagWINDOWPLACE read = ReadPlaceKeys(there);
+  EXPECT_EQ(700, read.ptPlace.x);
+  EXPECT_TRUE(read.bPlaced);
+  EXPECT_EQ(&traded[1], FindSpotMonitor(read.spot, traded));
+  EXPECT_EQ(40, read.spot.ptOffset.x);
+  EXPECT_EQ(1080, read.spot.szMonitor.cy);
+
+  // A place given as a point alone becomes a spot on the monitor its corner lies on.
+  tagWINDOWPLACE corner;
+  corner.ptPlace = {1500, 20};
+  corner.bPlaced = true;
+  const tagPLACEKEYS cornerKeys = WritePlaceKeys(corner, traded);
+  EXPECT_EQ("SCREEN", Narrow(cornerKeys.strMonitorId));
+  EXPECT_EQ("220,20", Narrow(cornerKeys.strMonitorPos));
+}
+
+// While its monitor is away the window shows whole on the monitor nearest where it was last seen;
+// back, at its spot.
+TEST(WindowPlace, ASpotAwayShowsWholeOnTheNearestMonitor) {
+  const tagMONITORAREA primary = Monitor(L"\\\\.\\DISPLAY1", L"A", {0, 0, 720, 1024}, true);
+  const tagMONITORAREA right = Monitor(L"\\\\.\\DISPLAY2", L"B", {720, 0, 1280, 768});
+  tagMONITORSPOT spot;
+  spot.strMonitor = L"\\\\.\\DISPLAY2";
+  spot.strMonitorId = L"B";
+  spot.ptOffset = {40, 100};
+  spot.szMonitor = {560, 768};
+  const SIZE size = {480, 420};
+  const struct {
+    POINT lastSeen;
+    std::vector<tagMONITORAREA> monitors;
+    POINT shows;
+  } cases[] = {
+      {{760, 100}, {primary, right}, {760, 100}},
+      {{760, 100}, {primary}, {240, 100}},
+      // Partly on the primary still: whole on it, not half off its edge.
+      {{600, 100}, {primary}, {240, 100}},
+      {{100, 150}, {primary}, {100, 150}},
+  };
+  for (const auto& c : cases) {
+    const POINT at = WhereSpotShows(spot, c.lastSeen, true, size, c.monitors);
+    EXPECT_EQ(c.shows.x, at.x) << c.lastSeen.x << " on " << c.monitors.size();
+    EXPECT_EQ(c.shows.y, at.y) << c.lastSeen.x << " on " << c.monitors.size();
+  }
+}
+
+}  // namespace
