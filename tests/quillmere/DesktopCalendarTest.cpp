@@ -62,11 +62,16 @@ std::string PrimarySpotLines(POINT offset, bool sorted = false) {
                     reinterpret_cast<MONITORINFO*>(&info));
   const RECT& r = info.rcMonitor;
   const std::string monitor = std::string("monitor=") + info.szDevice + "\r\n";
+  // Who the monitor is, as the system tells it.
+  DISPLAY_DEVICEA device = {};
+  device.cb = sizeof(device);
+  ::EnumDisplayDevicesA(info.szDevice, 0, &device, EDD_GET_DEVICE_INTERFACE_NAME);
+  const std::string id = std::string("monitorid=") + device.DeviceID + "\r\n";
   const std::string pos =
       "monitorpos=" + std::to_string(offset.x - r.left) + "," + std::to_string(offset.y - r.top) + "\r\n";
   const std::string size =
       "monitorsize=" + std::to_string(r.right - r.left) + "," + std::to_string(r.bottom - r.top) + "\r\n";
-  return sorted ? size + pos + monitor : monitor + pos + size;
+  return sorted ? size + pos + id + monitor : monitor + id + pos + size;
 }
 
 RECT WindowRect(HWND window) {
@@ -292,7 +297,7 @@ TEST_F(DesktopCalendarTest, CloseButtonSavesAndAsksTheFrameOnce) {
   EXPECT_EQ(WM_CALENDARCLOSE, frame_.posted[0].message);
   // The writer puts a new key in its place in the order of names.
   EXPECT_EQ(
-      "\xEF\xBB\xBF[window]\r\n" + PrimarySpotLines({30, 40}, true) + "mouse=0\r\nplaced=1\r\npos=30,40\r\n",
+      "\xEF\xBB\xBF[window]\r\nmouse=0\r\n" + PrimarySpotLines({30, 40}, true) + "placed=1\r\npos=30,40\r\n",
       ReadBytes(ini_));
   // Other clicks are not the window's.
   KivLib::CControlUI* panel = calendar->GetControlByName(L"CLOCK_FRAME_PANEL");
@@ -443,7 +448,7 @@ TEST_F(DesktopCalendarTest, FrameForgetsAWindowThatWentAnyWay) {
   ::DestroyWindow(calendar->GetHWND());
   EXPECT_TRUE(ForgottenOncePumped());
   EXPECT_EQ(
-      "\xEF\xBB\xBF[window]\r\n" + PrimarySpotLines({33, 44}, true) + "mouse=0\r\nplaced=1\r\npos=33,44\r\n",
+      "\xEF\xBB\xBF[window]\r\nmouse=0\r\n" + PrimarySpotLines({33, 44}, true) + "placed=1\r\npos=33,44\r\n",
       ReadBytes(ini_));
 
   // A layout that cannot be attached: the window closes itself, shows no box and writes nothing.

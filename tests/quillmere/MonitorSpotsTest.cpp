@@ -253,7 +253,7 @@ const std::vector<tagSPOTCASE>& Cases() {
        kRightOneName,
        {760, 100},
        {{STEP_RESTART, kRightOneName, {760, 100}}},
-       "monitor=\\\\.\\DISPLAY1\r\nmonitorpos=40,100\r\nmonitorsize=560,768\r\n"},
+       "monitor=\\\\.\\DISPLAY1\r\nmonitorpos=140,200\r\nmonitorsize=560,768\r\n"},
       // A hand-edited or damaged spot reads by pos.
       {"spot_without_offset", NORMAL_ONLY, kRight, {100, 150}, {}, DamagedSpot(nullptr, "560,768")},
       {"spot_with_garbled_offset", NORMAL_ONLY, kRight, {100, 150}, {}, DamagedSpot("forty,30", "560,768")},
