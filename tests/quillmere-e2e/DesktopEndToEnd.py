@@ -162,10 +162,11 @@ def test_place_mouse_and_calendar_ini():
             place = rect(window)[:2]
         exit_program(process, "the program ends with code 0")
         # The place carries its mark, which tells it from "no place yet" should it lie at -1, and
-        # its spot on the monitor it shows on: the display's only one, at 0,0.
+        # its spot on the monitor it shows on, by name and by who it is: the display's only one, at 0,0.
         expected = re.compile(
             re.escape(head + b"pos=%d,%d\r\nmouse=%s\r\n" % (place[0], place[1], mouse) +
                       b"skin=default\r\nplaced=1\r\nmonitor=") + rb"[^\r\n]+" +
+            re.escape(b"\r\nmonitorid=") + rb"[^\r\n]+" +
             re.escape(b"\r\nmonitorpos=%d,%d\r\nmonitorsize=" % (place[0], place[1])) + rb"\d+,\d+" +
             re.escape(b"\r\n\r\n[other]\r\nx=1\r\n"))
         check(expected.fullmatch(read(CALENDAR_INI)) is not None,
