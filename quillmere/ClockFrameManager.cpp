@@ -298,7 +298,7 @@ bool CClockFrameManager::ShowTimeZoneDialog() {
   int offset = GetZoneOffset();
   const CLiveness::Token alive = m_liveness.GetToken();
   // The dialog's loop may end the calendar window, by a command or from outside the program, and
-  // this manager with it; the choice then has no clock to go to. Confirming the zone preselected
+  // this manager with it; the choice then has no clock to go to. OK with the selection untouched
   // is no choice: a clock on the system's time stays on it, to the minute.
   if (!RunTimeZoneDialog(m_pFramePanel, offset) || !*alive) return true;
   SetZoneOffset(offset);

@@ -14,7 +14,8 @@ constexpr int kDefaultTimeZoneOffset = 8;
 bool FillTimeZoneList(KivLib::CControlUI* control);
 
 // Shows dialog_timezone.kiv from the resource folder of the panel's window, modally and owned
-// by that window, with offset preselected. When the user confirms another item than the one
-// preselected, offset becomes the chosen zone (8 when none is selected) and the result is true;
-// otherwise (cancelled, or confirmed unchanged) offset stays and the result is false.
+// by that window, with offset preselected. When the user picked an item (any of them, the
+// preselected one included) and confirms, offset becomes the selected zone (8 when none is
+// selected) and the result is true; otherwise (cancelled, or confirmed with the selection
+// untouched) offset stays and the result is false.
 bool RunTimeZoneDialog(KivLib::CControlUI* panel, int& offset);

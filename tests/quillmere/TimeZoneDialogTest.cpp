@@ -21,6 +21,10 @@ namespace {
 using KivLib::CControlUI;
 using KivLib::CKivWnd;
 using KivLib::CSelectUI;
+using quillmeretest::Centre;
+using quillmeretest::ClickAt;
+using quillmeretest::ShownThreadWindow;
+using quillmeretest::tagPLAYSTEP;
 using quillmeretest::ThreadWindow;
 
 // A window that reads its files from calendar\ beside the test program, as the calendar
@@ -75,11 +79,13 @@ TEST(TimeZoneList, FillsTheTwentyFiveZonesWestToEast) {
   EXPECT_FALSE(FillTimeZoneList(nullptr));
 }
 
-// What the test does inside the dialog: the offset to select first ("" clears the selection,
-// null leaves it) and the button to press.
+// What the test does inside the dialog: the offset the select box is set to first, as the keys or
+// the wheel set it ("" clears the selection, null leaves it), the offsets the user then picks from
+// the open list one after another, and the button clicked.
 struct DialogPlay {
   const wchar_t* choose;
   const wchar_t* button;
+  std::vector<const wchar_t*> picks = {};
 };
 
 struct DialogSeen {
@@ -89,16 +95,53 @@ struct DialogSeen {
   std::wstring preselected;
 };
 
+CSelectUI* ZoneSelect(CKivWnd* dialog) {
+  CControlUI* control = dialog ? dialog->FindControlFromNameMap(L"SEL_TIMEZONE") : nullptr;
+  return control ? static_cast<CSelectUI*>(control->GetInterface(L"Select")) : nullptr;
+}
+
+// The user picks the zone of the offset from the list: a click on the select box opens it, a click
+// on the item picks it, and the list closes by itself.
+std::vector<tagPLAYSTEP> PickSteps(HWND owner, const wchar_t* offset) {
+  const std::string zone = kivtest::Narrow(offset);
+  return {{"the list opened for " + zone,
+           [owner] {
+             CKivWnd* dialog = quillmeretest::OwnedDialog(owner);
+             CSelectUI* select = ZoneSelect(dialog);
+             if (!select) return false;
+             if (!ShownThreadWindow(L"SelectListBox")) ClickAt(dialog->GetHWND(), Centre(select->GetRect()));
+             return ShownThreadWindow(L"SelectListBox") != nullptr;
+           }},
+          {"the item " + zone + " clicked",
+           [owner, offset] {
+             CSelectUI* select = ZoneSelect(quillmeretest::OwnedDialog(owner));
+             const HWND list = ShownThreadWindow(L"SelectListBox");
+             if (!select || !list) return false;
+             RECT view = {};
+             ::GetClientRect(list, &view);
+             for (int i = 0; i < select->GetSelectableItemCount(); ++i) {
+               CControlUI* item = select->GetSelectableItemAt(i);
+               if (!item->GetUserData() || std::wstring(item->GetUserData()) != offset) continue;
+               // Only an item the list shows whole can be clicked.
+               const RECT rect = item->GetRect();
+               RECT shown = {};
+               if (!::IntersectRect(&shown, &rect, &view) || !::EqualRect(&shown, &rect)) return false;
+               return ClickAt(list, Centre(rect));
+             }
+             return false;
+           }},
+          {"the list closed after " + zone, [] { return ShownThreadWindow(L"SelectListBox") == nullptr; }}};
+}
+
 // The user's part in the dialog the owner opens: what it shows is noted in seen, the choice is
-// made and the button pressed.
-std::vector<quillmeretest::tagPLAYSTEP> DialogSteps(HWND owner, const DialogPlay& play, DialogSeen& seen) {
+// made and the button clicked.
+std::vector<tagPLAYSTEP> DialogSteps(HWND owner, const DialogPlay& play, DialogSeen& seen) {
   const auto look = [play, &seen](CKivWnd* window) {
     const HWND dialog = window->GetHWND();
     seen.found = true;
     ::GetWindowRect(dialog, &seen.rect);
     seen.owner = ::GetWindow(dialog, GW_OWNER);
-    CControlUI* control = window->FindControlFromNameMap(L"SEL_TIMEZONE");
-    auto* select = control ? static_cast<CSelectUI*>(control->GetInterface(L"Select")) : nullptr;
+    CSelectUI* select = ZoneSelect(window);
     if (!select) return;
     const wchar_t* current = select->GetCurSelUserData();
     seen.preselected = current ? current : L"(none)";
@@ -107,12 +150,17 @@ std::vector<quillmeretest::tagPLAYSTEP> DialogSteps(HWND owner, const DialogPlay
     else if (play.choose)
       select->SelectItemWithUserData(play.choose);
   };
-  const auto press = [play](CKivWnd* window) {
-    CControlUI* button = window->FindControlFromNameMap(play.button);
-    window->GetPaintManager()->SendNotify(button, KivLib::UINOTIFY_CLICK, 0, 0);
-  };
-  return {quillmeretest::InDialog(owner, "the dialog seen and the choice made", look),
-          quillmeretest::InDialog(owner, "the button pressed", press)};
+  std::vector<tagPLAYSTEP> steps = {
+      quillmeretest::InDialog(owner, "the dialog seen and the choice made", look)};
+  for (const wchar_t* offset : play.picks)
+    for (tagPLAYSTEP& step : PickSteps(owner, offset)) steps.push_back(std::move(step));
+  const wchar_t* button = play.button;
+  steps.push_back({"the button clicked", [owner, button] {
+                     CKivWnd* dialog = quillmeretest::OwnedDialog(owner);
+                     CControlUI* control = dialog ? dialog->FindControlFromNameMap(button) : nullptr;
+                     return control && ClickAt(dialog->GetHWND(), Centre(control->GetRect()));
+                   }});
+  return steps;
 }
 
 TEST(TimeZoneDialog, ConfirmedChoiceBecomesTheOffset) {
@@ -130,8 +178,13 @@ TEST(TimeZoneDialog, ConfirmedChoiceBecomesTheOffset) {
       {"a change, then cancel", 8, {L"-5", L"dlgcancel"}, L"8", false, 8},
       {"a change, then the close button", 8, {L"3", L"closewindow"}, L"8", false, 8},
       {"OK without a selection", 3, {L"", L"dlgok"}, L"3", true, 8},
-      // Confirming what the dialog opened with is no choice.
+      // OK with the selection untouched is no choice; an item picked from the list is one, the
+      // item the dialog opened with too, also after another.
       {"east 5 kept by OK", 5, {nullptr, L"dlgok"}, L"5", false, 5},
+      {"east 5 picked from the list and OK", 5, {nullptr, L"dlgok", {L"5"}}, L"5", true, 5},
+      {"east 6, then east 5 picked, and OK", 5, {nullptr, L"dlgok", {L"6", L"5"}}, L"5", true, 5},
+      {"east 7 picked from the list and OK", 8, {nullptr, L"dlgok", {L"7"}}, L"8", true, 7},
+      {"east 5 picked, then cancel", 5, {nullptr, L"dlgcancel", {L"5"}}, L"5", false, 5},
       {"UTC+13 has no item, and OK", 13, {nullptr, L"dlgok"}, L"(none)", false, 13},
       {"UTC+13 has no item, and east 12 with OK", 13, {L"12", L"dlgok"}, L"(none)", true, 12},
   };
@@ -236,6 +289,117 @@ TEST_F(ClockTimeZone, SystemZonesWithoutAnItemOfTheirOwn) {
     EXPECT_EQ(z.preselected, seen.preselected);
     EXPECT_TRUE(window->m_pClockManager->ShowsSystemZone());
     EXPECT_EQ(z.time, Hours() + L" " + Image(Find(L"MINUTE_10")) + L" " + Image(Find(L"MINUTE_0")));
+  }
+}
+
+// The clock's menu and its dialog as the user reaches them, on a calendar window of the frame with
+// the fixture's skins: a right click on the clock, 切换时区... clicked, the list opened and an item
+// clicked in it, OK clicked. Each calendar window starts on the system's zone.
+class ClockZoneFromMenu : public quillmeretest::FrameTest {
+ protected:
+  ClockZoneFromMenu() : clock_(quillmeretest::Utc(2017, 6, 19, 6, 5, 0, 300)) {}
+  void SetUp() override {
+    FrameTest::SetUp();
+    // As in the program, the frame is the main window, which closes the calendar window with it.
+    previousMain_ = KivLib::CResourceManager::GetMainWindow();
+    KivLib::CResourceManager::SetMainWindow(&frame_);
+    ASSERT_NE(nullptr, Create());
+    frame_.m_settings.strLayout = L"calendar.kiv";
+  }
+  void TearDown() override {
+    FrameTest::TearDown();
+    KivLib::CResourceManager::SetMainWindow(previousMain_);
+  }
+  // A calendar window made anew on the fixture's folder in the default skin, at the UTC time with
+  // the system's zone of the bias.
+  void OpenCalendarAt(const SYSTEMTIME& utc, LONG bias) {
+    quillmeretest::FixedFrameTime::Now() = utc;
+    quillmeretest::FixedFrameTime::Bias() = bias;
+    if (frame_.m_pCalendar) ::DestroyWindow(frame_.m_pCalendar->GetHWND());
+    ASSERT_EQ(nullptr, frame_.m_pCalendar);
+    auto* window = new CDesktopCalendar(&frame_);
+    window->SetLayoutFile(L"calendar.kiv");
+    window->SetResourcePath(program_.Calendar().c_str());
+    ASSERT_NE(nullptr, window->Create(nullptr, L"calendar", WS_POPUP, 0, 0, 0, 480, 420));
+    frame_.m_pCalendar = window;
+    ASSERT_TRUE(window->ApplySkin(L"default"));
+    quillmeretest::DrainMessages();
+  }
+  CDesktopCalendar* Calendar() const { return frame_.m_pCalendar; }
+  CClockFrameManager* Clock() const { return Calendar() ? Calendar()->m_pClockManager : nullptr; }
+  // Right-clicks the clock, clicks 切换时区... and plays the user's part in the dialog; false when
+  // the play gave up, which has failed the test already.
+  bool ChooseZone(const DialogPlay& play) {
+    seen = {};
+    quillmeretest::CStepPlayer player(DialogSteps(nullptr, play, seen));
+    EXPECT_TRUE(quillmeretest::ChooseFromPanelMenu(Calendar(), L"CLOCK_FRAME_PANEL", L"11401"));
+    EXPECT_TRUE(quillmeretest::PumpMessagesUntil(
+        kivtest::kEventWaitMs, [&] { return player.Over() && !ThreadWindow(L"KivDialog"); }));
+    return !player.GaveUp();
+  }
+  // The digits the clock shows, as "hhmm", and its day, as "dd".
+  std::wstring ClockTime() const { return Digits({L"HOUR_10", L"HOUR_0", L"MINUTE_10", L"MINUTE_0"}); }
+  std::wstring ClockDay() const { return Digits({L"DAY_10", L"DAY_0"}, L"HEADER_PANEL_DAY"); }
+  std::wstring Digits(std::vector<const wchar_t*> names, const wchar_t* panel = L"HEADER_PANEL_TIME") const {
+    CControlUI* within = Calendar() ? Calendar()->GetControlByName(panel) : nullptr;
+    std::wstring digits;
+    for (const wchar_t* name : names) {
+      CControlUI* part = within ? within->GetControlByName(name) : nullptr;
+      const std::wstring image = part && part->GetBkImage() ? part->GetBkImage() : L"";
+      const size_t colon = image.rfind(L':');
+      digits += colon == std::wstring::npos ? L"?" : image.substr(colon + 1);
+    }
+    return digits;
+  }
+
+  quillmeretest::FixedFrameTime clock_;
+  quillmeretest::FixtureProgram program_;
+  KivLib::CKivWnd* previousMain_ = nullptr;
+  DialogSeen seen;
+};
+
+// At 00:10 in a zone off the whole hour, or with a daylight shift of half an hour, the dialog offers
+// the whole hour the zone falls in. OK with the selection untouched leaves the clock on the
+// system's own time, to the minute; that whole hour picked from the list, also after another
+// item, is the user's choice and the clock shows it.
+TEST_F(ClockZoneFromMenu, TheWholeHourOfferedIsAChoiceOnlyWhenPicked) {
+  const struct {
+    const char* what;
+    LONG bias;
+    SYSTEMTIME utc;  // 00:10 on 1 July in the zone
+    const wchar_t* offered;
+    std::vector<const wchar_t*> picks;
+    const wchar_t* picked;  // the time the whole hour shows
+    const wchar_t* day;
+  } zones[] = {
+      {"UTC+5:30", -330, quillmeretest::Utc(2017, 6, 30, 18, 40), L"5", {L"5"}, L"2340", L"30"},
+      {"UTC+5:30, east 6 picked first",
+       -330,
+       quillmeretest::Utc(2017, 6, 30, 18, 40),
+       L"5",
+       {L"6", L"5"},
+       L"2340",
+       L"30"},
+      {"UTC+9:30", -570, quillmeretest::Utc(2017, 6, 30, 14, 40), L"9", {L"9"}, L"2340", L"30"},
+      {"UTC+5:45", -345, quillmeretest::Utc(2017, 6, 30, 18, 25), L"5", {L"5"}, L"2325", L"30"},
+      {"UTC-3:30", 210, quillmeretest::Utc(2017, 7, 1, 3, 40), L"-3", {L"-3"}, L"0040", L"01"},
+  };
+  for (const auto& zone : zones) {
+    SCOPED_TRACE(zone.what);
+    OpenCalendarAt(zone.utc, zone.bias);
+    ASSERT_EQ(L"0010", ClockTime());
+    ASSERT_TRUE(ChooseZone({nullptr, L"dlgok"}));
+    EXPECT_EQ(zone.offered, seen.preselected);
+    EXPECT_TRUE(Clock()->ShowsSystemZone());
+    EXPECT_EQ(L"0010", ClockTime());
+    EXPECT_EQ(L"01", ClockDay());
+
+    ASSERT_TRUE(ChooseZone({nullptr, L"dlgok", zone.picks}));
+    EXPECT_EQ(zone.offered, seen.preselected);
+    EXPECT_FALSE(Clock()->ShowsSystemZone());
+    EXPECT_EQ(zone.offered, std::to_wstring(Clock()->GetZoneOffset()));
+    EXPECT_EQ(zone.picked, ClockTime());
+    EXPECT_EQ(zone.day, ClockDay());
   }
 }
 
