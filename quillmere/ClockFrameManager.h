@@ -1,7 +1,8 @@
 // The clock header of the calendar window: today's date, weekday and lunar year, month and day as
 // image parts, and a clock of hours and minutes with seconds or a blinking colon. It shows the
 // system's own local time until the user chooses a zone of whole hours in the time-zone dialog,
-// which it then keeps for its life. It drives the window's timer 101.
+// which it then keeps, and the window with it for the clocks of later skins. It drives the
+// window's timer 101.
 #pragma once
 
 #include "quillmere/BaseFrameManager.h"

@@ -144,6 +144,13 @@ class CDesktopCalendar : public CDesktopWindow {
   void TickClock();
   void PassToCalendarManager(KivLib::tagUINOTIFY& notify);
   void DeleteFrameManagers();
+
+  // The zone of whole hours the user chose in the clock's time-zone dialog, kept here at a skin
+  // switch: the window keeps it for its life, so that the clock of every later skin shows it too.
+  // Not chosen while the clock shows the system's zone.
+  bool m_bClockZoneChosen = false;
+  int m_nClockZone = 0;
+
   // Places the window, sets its mouse mode and shows its skin as the choices say.
   void ApplyChoices(const tagCALENDARCHOICES& choices);
   // The window was moved (by the user, the system or another program): where it now stands is its

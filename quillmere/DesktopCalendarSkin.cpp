@@ -69,12 +69,20 @@ bool CDesktopCalendar::ApplySkin(const wchar_t* name) {
   // A load may show a box of the library's, whose loop may end this window: the window object,
   // and with it the managers, stay until the skin code has returned.
   CCallScope call(this);
+  // A skin makes the managers anew, but the zone the user chose for the clock is the window's.
+  if (m_pClockManager && !m_pClockManager->ShowsSystemZone()) {
+    m_bClockZoneChosen = true;
+    m_nClockZone = m_pClockManager->GetZoneOffset();
+  }
   DeleteFrameManagers();
   m_strSkinName = name;
   ForEachSkinKey(skin, L"window",
                  [this](const CKivString& key, const CKivString& value) { SetAttribute(key, value); });
   ForEachSkinKey(skin, L"clock", [this](const CKivString& key, const CKivString& value) {
-    if (!m_pClockManager) m_pClockManager = new CClockFrameManager(this);
+    if (!m_pClockManager) {
+      m_pClockManager = new CClockFrameManager(this);
+      if (m_bClockZoneChosen) m_pClockManager->SetZoneOffset(m_nClockZone);
+    }
     m_pClockManager->SetAttribute(key, value);
   });
   ForEachSkinKey(skin, L"calendar", [this](const CKivString& key, const CKivString& value) {

@@ -50,12 +50,34 @@ TEST_F(Skins, SwitchingMakesNewManagersAndRebuildsTheMonth) {
   ASSERT_TRUE(window->ApplySkin(L"green"));
   EXPECT_EQ(192, Alpha());
   EXPECT_EQ(L"green", std::wstring(window->m_strSkinName));
-  // New managers start again from the system's zone and today's month.
-  EXPECT_EQ(8, window->m_pClockManager->GetZoneOffset());
+  // New managers start again from today's month; the clock keeps the zone the user chose, which
+  // is the window's.
+  EXPECT_FALSE(window->m_pClockManager->ShowsSystemZone());
+  EXPECT_EQ(3, window->m_pClockManager->GetZoneOffset());
   EXPECT_EQ(2017, window->m_pCalendarManager->GetShownYear());
   EXPECT_STREQ(L"today", FindIn(L"week_days_4", L"day_2")->GetStyleName());
   EXPECT_TRUE(EndsWith(SourceOf(Find(L"CLOCK_FRAME_PANEL")), L"calendar\\clock\\green\\skin.xml"));
   EXPECT_NE(nullptr, Find(L"HEADER_PANEL_TIME_SECOND"));
+}
+
+// A skin without a clock in between leaves no clock to hold the zone the user chose: the window
+// holds it, and the clock of the next skin shows it.
+TEST_F(Skins, AChosenZoneOutlivesASkinWithoutAClock) {
+  program.Write(
+      L"calendar\\skin\\noclock.ini",
+      "[window]\r\nbackalpha=200\r\n[calendar]\r\nframepanel=CALENDAR_FRAME_PANEL\r\npath=calendar\\\r\n");
+  ASSERT_TRUE(window->ApplySkin(L"default"));
+  ASSERT_TRUE(window->m_pClockManager->ShowsSystemZone());
+  window->m_pClockManager->SetZoneOffset(-5);
+  ASSERT_TRUE(window->ApplySkin(L"noclock"));
+  EXPECT_EQ(nullptr, window->m_pClockManager);
+  ASSERT_TRUE(window->ApplySkin(L"green"));
+  ASSERT_NE(nullptr, window->m_pClockManager);
+  EXPECT_FALSE(window->m_pClockManager->ShowsSystemZone());
+  EXPECT_EQ(-5, window->m_pClockManager->GetZoneOffset());
+  // 06:05 UTC in UTC-5.
+  EXPECT_STREQ(L"@num_digital:0", FindIn(L"HEADER_PANEL_TIME_HOUR", L"HOUR_10")->GetBkImage());
+  EXPECT_STREQ(L"@num_digital:1", FindIn(L"HEADER_PANEL_TIME_HOUR", L"HOUR_0")->GetBkImage());
 }
 
 TEST_F(Skins, NamesThatCouldLeaveTheSkinFolderAreRefused) {

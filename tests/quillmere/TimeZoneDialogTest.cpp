@@ -403,4 +403,36 @@ TEST_F(ClockZoneFromMenu, TheWholeHourOfferedIsAChoiceOnlyWhenPicked) {
   }
 }
 
+// A zone chosen in the dialog is the calendar window's: the clock of another skin shows it, the
+// skin picked from the clock's menu or asked for through the control port.
+TEST_F(ClockZoneFromMenu, AZoneChosenOutlivesASkinSwitch) {
+  OpenCalendarAt(quillmeretest::Utc(2017, 6, 30, 18, 40), -330);
+  ASSERT_TRUE(ChooseZone({nullptr, L"dlgok", {L"5"}}));
+  ASSERT_EQ(L"2340", ClockTime());
+  const HWND window = Calendar()->GetHWND();
+  const struct {
+    const char* what;
+    std::function<bool()> ask;
+    const wchar_t* skin;
+  } switches[] = {
+      {"绿色 in the clock's menu",
+       [this] { return quillmeretest::ChooseFromPanelMenu(Calendar(), L"CLOCK_FRAME_PANEL", L"11122"); },
+       L"green"},
+      {"the port's skin command",
+       [this] { return quillmeretest::CommandFromPool(frame_, "/system?cmd=skin&name=default"); },
+       L"default"},
+  };
+  for (const auto& change : switches) {
+    SCOPED_TRACE(change.what);
+    ASSERT_TRUE(change.ask());
+    ASSERT_TRUE(quillmeretest::PumpMessagesUntil(
+        kivtest::kEventWaitMs, [&] { return Calendar() && Calendar()->m_strSkinName == change.skin; }));
+    // The same window, with a clock made anew for the skin.
+    EXPECT_EQ(window, Calendar()->GetHWND());
+    EXPECT_FALSE(Clock()->ShowsSystemZone());
+    EXPECT_EQ(5, Clock()->GetZoneOffset());
+    EXPECT_EQ(L"2340", ClockTime());
+  }
+}
+
 }  // namespace
