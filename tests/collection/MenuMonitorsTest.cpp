@@ -7,35 +7,16 @@
 
 #include "collection/MenuTestSupport.h"
 #include "kivlib/window/KivBitmap.h"
+#include "support/MonitorScreens.h"
 
 using namespace KivLib;
+using kivtest::Inside;
 using kivtest::MenuFixture;
+using kivtest::RectText;
+using kivtest::tagSCREEN;
 using kivtest::WindowRect;
 
 namespace {
-
-struct tagSCREEN {
-  RECT monitor;
-  RECT work;
-};
-
-BOOL CALLBACK NoteScreen(HMONITOR handle, HDC, LPRECT, LPARAM data) {
-  MONITORINFO info = {};
-  info.cbSize = sizeof(info);
-  if (::GetMonitorInfoW(handle, &info))
-    reinterpret_cast<std::vector<tagSCREEN>*>(data)->push_back({info.rcMonitor, info.rcWork});
-  return TRUE;
-}
-
-bool Inside(const RECT& inner, const RECT& outer) {
-  return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
-         inner.bottom <= outer.bottom;
-}
-
-std::string RectText(const RECT& r) {
-  return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
-         std::to_string(r.bottom);
-}
 
 // What the screen shows of the rectangle, as screens\menus\<name>.png beside the test program,
 // for a person to look at.
@@ -73,8 +54,7 @@ using MenuMonitors = MenuFixture;
 // sub-menu offset puts the point where the sub-menu opens on that edge: the sub-menu
 // still opens on the parent's monitor, left of its opener, when the user clicks the opener.
 TEST_F(MenuMonitors, ASubMenuOpensOnItsParentsMonitorWhereItsPointLiesOnTheNext) {
-  std::vector<tagSCREEN> screens;
-  ::EnumDisplayMonitors(nullptr, nullptr, NoteScreen, reinterpret_cast<LPARAM>(&screens));
+  const std::vector<tagSCREEN> screens = kivtest::Screens();
   const tagSCREEN* left = nullptr;
   const tagSCREEN* right = nullptr;
   for (const tagSCREEN& a : screens)

@@ -5,45 +5,23 @@
 
 #include <cstdlib>
 #include <memory>
-#include <string>
 #include <vector>
 
 #include "control/ControlTestSupport.h"
 #include "core/ResourceTestSupport.h"
 #include "kivlib/control/KivPopupWnd.h"
+#include "support/MonitorScreens.h"
 #include "window/KivWndTestSupport.h"
 
 using namespace KivLib;
+using kivtest::Inside;
 using kivtest::RecordingControl;
+using kivtest::RectText;
+using kivtest::tagSCREEN;
 using kivtest::TestContainer;
 using kivtest::TestWindow;
 
 namespace {
-
-struct tagSCREEN {
-  RECT monitor;
-  RECT work;
-  bool primary;
-};
-
-BOOL CALLBACK NoteScreen(HMONITOR handle, HDC, LPRECT, LPARAM data) {
-  MONITORINFO info = {};
-  info.cbSize = sizeof(info);
-  if (::GetMonitorInfoW(handle, &info))
-    reinterpret_cast<std::vector<tagSCREEN>*>(data)->push_back(
-        {info.rcMonitor, info.rcWork, (info.dwFlags & MONITORINFOF_PRIMARY) != 0});
-  return TRUE;
-}
-
-bool Inside(const RECT& inner, const RECT& outer) {
-  return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
-         inner.bottom <= outer.bottom;
-}
-
-std::string RectText(const RECT& r) {
-  return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
-         std::to_string(r.bottom);
-}
 
 // Of the two edges of a span, the one farther from the point.
 LONG FartherEdge(LONG low, LONG high, LONG from, LONG inset) {
@@ -56,8 +34,7 @@ LONG FartherEdge(LONG low, LONG high, LONG from, LONG inset) {
 // near a bottom corner of the second monitor's work area. The user clicks it: the pop-up opens
 // there and turns as it must to lie whole on that monitor's work area.
 TEST(PopupMonitors, APopupOpenedAtAPointOpensWholeOnThatPointsMonitor) {
-  std::vector<tagSCREEN> screens;
-  ::EnumDisplayMonitors(nullptr, nullptr, NoteScreen, reinterpret_cast<LPARAM>(&screens));
+  const std::vector<tagSCREEN> screens = kivtest::Screens();
   if (screens.size() < 2) GTEST_SKIP() << "shown on the two-monitor displays of tools/monitors-run";
   const tagSCREEN* primary = nullptr;
   const tagSCREEN* second = nullptr;
