@@ -459,6 +459,14 @@ class FrameTest : public testing::Test {
     ::DeleteFileW(GetCalendarIniPath());
     KivLib::CResourceManager::m_hInstance = previousInstance_;
     KivLib::CResourceManager::SetApplicationResourcePath(previousResources_);
+    if (frameMadeMain_) KivLib::CResourceManager::SetMainWindow(mainBeforeFrame_);
+  }
+  // Makes the frame the main window, as in the program, which closes the calendar window with it;
+  // TearDown gives the role back to the window that had it.
+  void MakeFrameMainWindow() {
+    if (!frameMadeMain_) mainBeforeFrame_ = KivLib::CResourceManager::GetMainWindow();
+    frameMadeMain_ = true;
+    KivLib::CResourceManager::SetMainWindow(&frame_);
   }
   HWND Create() {
     HWND window = frame_.CreateFrameWindow();
@@ -489,6 +497,8 @@ class FrameTest : public testing::Test {
   CRecordingFrame frame_;
   HINSTANCE previousInstance_ = nullptr;
   KivLib::CKivString previousResources_;
+  bool frameMadeMain_ = false;
+  KivLib::CKivWnd* mainBeforeFrame_ = nullptr;
 };
 
 // True when WM_QUIT comes with code 0 within the time.

@@ -104,9 +104,7 @@ class HeldCommands : public quillmeretest::FrameTest {
   HeldCommands() : clock_(quillmeretest::Utc(2017, 6, 19, 6, 5, 0, 300)) {}
   void SetUp() override {
     FrameTest::SetUp();
-    // As in the program, the frame is the main window, which closes the calendar window with it.
-    previousMain_ = KivLib::CResourceManager::GetMainWindow();
-    KivLib::CResourceManager::SetMainWindow(&frame_);
+    MakeFrameMainWindow();
     ASSERT_NE(nullptr, Create());
     frame_.m_settings.strLayout = L"calendar.kiv";
     OpenSkinnedWindow();
@@ -115,7 +113,6 @@ class HeldCommands : public quillmeretest::FrameTest {
     if (hooked_) KivLib::CKivWnd::SetMessageBoxHook(previousHook_);
     ::SetEnvironmentVariableW(kUpdateServiceVariable, nullptr);
     FrameTest::TearDown();
-    KivLib::CResourceManager::SetMainWindow(previousMain_);
   }
   // The frame's calendar window, made anew on the fixture's folder with the default skin; owned by
   // the frame, as in the embedded mode on Server 2008 x64, when frameOwns.
@@ -196,7 +193,6 @@ class HeldCommands : public quillmeretest::FrameTest {
   HWND hwnd_ = nullptr;
   KivLib::MESSAGEBOXHOOK previousHook_ = nullptr;
   bool hooked_ = false;
-  KivLib::CKivWnd* previousMain_ = nullptr;
 };
 
 TEST_F(HeldCommands, TheTimeZoneIsSetOnTheLivingClockBeforeACommandRemakesIt) {

@@ -300,15 +300,9 @@ class ClockZoneFromMenu : public quillmeretest::FrameTest {
   ClockZoneFromMenu() : clock_(quillmeretest::Utc(2017, 6, 19, 6, 5, 0, 300)) {}
   void SetUp() override {
     FrameTest::SetUp();
-    // As in the program, the frame is the main window, which closes the calendar window with it.
-    previousMain_ = KivLib::CResourceManager::GetMainWindow();
-    KivLib::CResourceManager::SetMainWindow(&frame_);
+    MakeFrameMainWindow();
     ASSERT_NE(nullptr, Create());
     frame_.m_settings.strLayout = L"calendar.kiv";
-  }
-  void TearDown() override {
-    FrameTest::TearDown();
-    KivLib::CResourceManager::SetMainWindow(previousMain_);
   }
   // A calendar window made anew on the fixture's folder in the default skin, at the UTC time with
   // the system's zone of the bias.
@@ -354,7 +348,6 @@ class ClockZoneFromMenu : public quillmeretest::FrameTest {
 
   quillmeretest::FixedFrameTime clock_;
   quillmeretest::FixtureProgram program_;
-  KivLib::CKivWnd* previousMain_ = nullptr;
   DialogSeen seen;
 };
 
