@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -22,33 +23,17 @@
 #include "quillmere/MessagePump.h"
 #include "support/EventWait.h"
 #include "support/ForeignDesktop.h"
+#include "support/MonitorScreens.h"
 
 namespace quillmeretest {
 
-struct tagMONITOR {
-  RECT monitor;
-  RECT work;
-  bool primary;
-};
-
-inline BOOL CALLBACK NoteMonitor(HMONITOR handle, HDC, LPRECT, LPARAM data) {
-  MONITORINFO info = {};
-  info.cbSize = sizeof(info);
-  if (!::GetMonitorInfoW(handle, &info)) return TRUE;
-  auto* monitors = reinterpret_cast<std::vector<tagMONITOR>*>(data);
-  const tagMONITOR monitor = {info.rcMonitor, info.rcWork, (info.dwFlags & MONITORINFOF_PRIMARY) != 0};
-  // The primary first, as the layouts name it.
-  if (monitor.primary)
-    monitors->insert(monitors->begin(), monitor);
-  else
-    monitors->push_back(monitor);
-  return TRUE;
-}
+using tagMONITOR = kivtest::tagSCREEN;
 
 // The monitors the system reports, the primary first, the others in the system's order.
 inline std::vector<tagMONITOR> SystemMonitors() {
-  std::vector<tagMONITOR> monitors;
-  ::EnumDisplayMonitors(nullptr, nullptr, NoteMonitor, reinterpret_cast<LPARAM>(&monitors));
+  std::vector<tagMONITOR> monitors = kivtest::Screens();
+  std::stable_partition(monitors.begin(), monitors.end(),
+                        [](const tagMONITOR& monitor) { return monitor.primary; });
   return monitors;
 }
 
@@ -87,10 +72,7 @@ inline bool SameRect(const RECT& a, const RECT& b) {
   return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
-inline std::string RectText(const RECT& rect) {
-  return std::to_string(rect.left) + "," + std::to_string(rect.top) + "," + std::to_string(rect.right) + "," +
-         std::to_string(rect.bottom);
-}
+using kivtest::RectText;
 
 // As a shell spans its desktop windows from another process over the virtual screen from its new
 // corner: the top-level one moves there, reaching the same right and bottom edges, and the windows
