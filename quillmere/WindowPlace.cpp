@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cwchar>
-#include <cwctype>
 
 using KivLib::CKivString;
 
@@ -117,6 +116,8 @@ LONG SpotAxis(LONG start, LONG offset, LONG length, LONG extentThen, LONG extent
   return Within(at, length, workLow, workHigh);
 }
 
+bool IsDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
+
 // Two whole numbers "a,b" (blanks around each allowed), each within low..kFarthest; false for any
 // other text, an empty one included.
 bool ReadPair(const CKivString& text, long low, long& first, long& second) {
@@ -124,7 +125,7 @@ bool ReadPair(const CKivString& text, long low, long& first, long& second) {
   long values[2] = {};
   for (int i = 0; i < 2; ++i) {
     while (*p == L' ' || *p == L'\t') ++p;
-    if (!(iswdigit(*p) || ((*p == L'-' || *p == L'+') && iswdigit(p[1])))) return false;
+    if (!(IsDigit(p[0]) || ((p[0] == L'-' || p[0] == L'+') && IsDigit(p[1])))) return false;
     wchar_t* end = nullptr;
     // Read wide, so that no number of the file wraps before it is checked.
     const long long value = wcstoll(p, &end, 10);
