@@ -120,3 +120,16 @@ tagCALENDARSTATE NextCalendarState(const tagCALENDARSTATE& state, const tagCALEN
   }
   return next;
 }
+
+tagCALENDARSTATE FoldCalendarRequests(const tagCALENDARSTATE& state,
+                                      const std::vector<tagCALENDARREQUEST>& requests,
+                                      const tagREQUESTFACTS& facts, tagREQUESTEFFECTS& effects) {
+  tagCALENDARSTATE next = state;
+  for (const tagCALENDARREQUEST& request : requests) next = NextCalendarState(next, request, facts, effects);
+  return next;
+}
+
+bool NeedsTaskbarCorner(const std::vector<tagCALENDARREQUEST>& requests) {
+  return std::any_of(requests.begin(), requests.end(),
+                     [](const tagCALENDARREQUEST& request) { return request.kind == CALREQ_DISPLAY; });
+}

@@ -4,6 +4,8 @@
 // what running them gives.
 #pragma once
 
+#include <vector>
+
 #include "quillmere/DesktopCalendar.h"
 
 enum CalendarRequestKind {
@@ -85,3 +87,14 @@ struct tagREQUESTEFFECTS {
 // The state the request leads to from state, the effects added to effects.
 tagCALENDARSTATE NextCalendarState(const tagCALENDARSTATE& state, const tagCALENDARREQUEST& request,
                                    const tagREQUESTFACTS& facts, tagREQUESTEFFECTS& effects);
+
+// The state the requests lead to from state, one after another in their order, the effects added to
+// effects: the one rule by which the frame carries out a run of requests and the session's end
+// works out what every request still waiting leads to.
+tagCALENDARSTATE FoldCalendarRequests(const tagCALENDARSTATE& state,
+                                      const std::vector<tagCALENDARREQUEST>& requests,
+                                      const tagREQUESTFACTS& facts, tagREQUESTEFFECTS& effects);
+
+// Whether the requests' outcome depends on where the taskbar is: the display command shows a hidden
+// calendar beside its corner.
+bool NeedsTaskbarCorner(const std::vector<tagCALENDARREQUEST>& requests);

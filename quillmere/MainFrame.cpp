@@ -93,6 +93,18 @@ bool IsClockJump(UINT message, WPARAM wParam, LPARAM lParam) {
   return false;
 }
 
+// Counts one call into the frame's procedure while it lives.
+class CDepth {
+ public:
+  explicit CDepth(int& depth) : m_depth(depth) { ++m_depth; }
+  ~CDepth() { --m_depth; }
+  CDepth(const CDepth&) = delete;
+  CDepth& operator=(const CDepth&) = delete;
+
+ private:
+  int& m_depth;
+};
+
 // The frame whose window exists; the library's boxes open a dialog scope on it.
 CMainFrame* g_pBoxFrame = nullptr;
 
@@ -115,7 +127,7 @@ CMainFrame::CMainFrame()
       m_nCompanionRounds(0),
       m_bStopCompanionNext(false),
       m_nOpenDialogs(0),
-      m_bRunningHeld(false),
+      m_nMessageDepth(0),
       m_bHoldEverything(false),
       m_bRunPosted(false),
       m_bClosedByProgram(false),
@@ -218,23 +230,23 @@ void CMainFrame::SaveAndStop() {
 
 void CMainFrame::SaveWithHeldRequests() {
   HoldPostedRequests();
-  // What the held requests lead to, worked out by the rule that carries them out, without a window:
-  // the session may end as soon as this returns, and the dialog the requests wait for is still open.
-  // Asking the shell for its taskbar and the clock window for its answer lets messages sent to the
-  // frame through, and a request among them joins the queue: every question the queue needs is
-  // asked first, again while a request that came meanwhile needs one not asked yet, so that the
-  // fold below reads a queue nothing changes and lets nothing in.
+  // What the running entry and the held requests lead to, worked out by the rule that carries them
+  // out, without a window: the session may end as soon as this returns, while the entry still waits
+  // for another window and the dialog the requests wait for is still open. Asking the shell for its
+  // taskbar and the clock window for its answer lets messages sent to the frame through, and a
+  // request among them joins the queue: every question the queue needs is asked first, again while a
+  // request that came meanwhile needs one not asked yet, so that the fold below reads a queue nothing
+  // changes and lets nothing in.
   tagREQUESTFACTS facts = ReadRequestFacts(false);
   bool askedCorner = false;
   bool askedClock = false;
   DWORD_PTR clockAnswer = 0;
   for (;;) {
-    bool display = false;
-    bool close = false;
+    bool display = NeedsTaskbarCorner(m_running.requests);
+    bool close = m_running.bCloseButton;
     for (const tagHELDMESSAGE& held : m_held) {
       close = close || held.kind == HELD_CLOSE_BUTTON;
-      for (const tagCALENDARREQUEST& request : held.requests)
-        display = display || request.kind == CALREQ_DISPLAY;
+      display = display || NeedsTaskbarCorner(held.requests);
     }
     if (display && !askedCorner) {
       askedCorner = true;
@@ -247,17 +259,20 @@ void CMainFrame::SaveWithHeldRequests() {
     }
   }
   const tagCALENDARREQUEST closeButton = CloseButtonRequest(clockAnswer);
-  tagCALENDARSTATE state = ReadCalendarState();
-  tagREQUESTEFFECTS effects;
   tagCALENDARREQUEST exit;
   exit.kind = CALREQ_EXIT;
   exit.bNeedsCalendar = false;
+  // From where the running entry has got to: what remains of it, then every entry behind it.
+  std::vector<tagCALENDARREQUEST> requests = m_running.requests;
+  if (m_running.bCloseButton) requests.push_back(closeButton);
   for (const tagHELDMESSAGE& held : m_held) {
-    for (const tagCALENDARREQUEST& request : held.requests)
-      state = NextCalendarState(state, request, facts, effects);
-    if (held.kind == HELD_EXIT) state = NextCalendarState(state, exit, facts, effects);
-    if (held.kind == HELD_CLOSE_BUTTON) state = NextCalendarState(state, closeButton, facts, effects);
+    requests.insert(requests.end(), held.requests.begin(), held.requests.end());
+    if (held.kind == HELD_EXIT) requests.push_back(exit);
+    if (held.kind == HELD_CLOSE_BUTTON) requests.push_back(closeButton);
   }
+  tagREQUESTEFFECTS effects;
+  const tagCALENDARSTATE state = FoldCalendarRequests(
+      m_running.bReached ? m_running.target : ReadCalendarState(), requests, facts, effects);
   tagPROGRAMSETTINGS settings = m_settings;
   settings.bAero = state.bAero;
   WriteProgramSettings(GetConfigFilePath(), settings, state.nMode);
@@ -377,10 +392,22 @@ void CMainFrame::OnLibraryBox(bool open) {
 }
 
 bool CMainFrame::MustWait() const {
+  if (m_bHoldEverything || m_nOpenDialogs > 0) return true;
+  // A held message that runs goes on with its own steps; a message that comes in while it waits for
+  // another window would run in the middle of it, and waits behind it instead.
+  if (m_running.nDepth >= 0) return m_nMessageDepth > m_running.nDepth;
   // Behind messages that still wait, or a calendar window that still has to go, a newcomer waits
   // its turn too, so that the order stays and no second window is made meanwhile.
-  return m_bHoldEverything || m_nOpenDialogs > 0 ||
-         (!m_bRunningHeld && (!m_held.empty() || !m_retiring.empty()));
+  return !m_held.empty() || !m_retiring.empty();
+}
+
+CMainFrame::CEntryScope::CEntryScope(CMainFrame* frame)
+    : m_pFrame(frame), m_bOutermost(frame->m_running.nDepth < 0) {
+  if (m_bOutermost) m_pFrame->m_running.nDepth = m_pFrame->m_nMessageDepth;
+}
+
+CMainFrame::CEntryScope::~CEntryScope() {
+  if (m_bOutermost) m_pFrame->m_running = tagRUNNINGENTRY();
 }
 
 bool CMainFrame::HoldForItsTurn(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -450,16 +477,19 @@ bool CMainFrame::HoldsExit() const {
 
 void CMainFrame::RunCalendarRequests(const std::vector<tagCALENDARREQUEST>& requests) {
   AssertMainThread("RunCalendarRequests");
-  const bool display = std::any_of(requests.begin(), requests.end(), [](const tagCALENDARREQUEST& request) {
-    return request.kind == CALREQ_DISPLAY;
-  });
-  // Read first: asking where the taskbar is lets sent messages through.
-  const tagREQUESTFACTS facts = ReadRequestFacts(display);
+  // Read first: asking where the taskbar is lets sent messages through, and until the answer comes
+  // the requests remain whole.
+  m_running.requests = requests;
+  const tagREQUESTFACTS facts = ReadRequestFacts(NeedsTaskbarCorner(requests));
   const tagCALENDARSTATE live = ReadCalendarState();
-  tagCALENDARSTATE want = live;
   tagREQUESTEFFECTS effects;
-  for (const tagCALENDARREQUEST& request : requests) want = NextCalendarState(want, request, facts, effects);
+  const tagCALENDARSTATE want = FoldCalendarRequests(live, requests, facts, effects);
+  // Making the window anew waits for the shell too: from now on what remains is getting there.
+  m_running.requests.clear();
+  m_running.bReached = true;
+  m_running.target = want;
   ReachCalendarState(live, want, effects);
+  m_running.bReached = false;
 }
 
 tagCALENDARSTATE CMainFrame::ReadCalendarState() const {
@@ -544,9 +574,10 @@ void CMainFrame::RunHeldMessages() {
   if (!MayRunHeld()) return;
   const tagHELDMESSAGE held = m_held.front();
   m_held.pop_front();
-  m_bRunningHeld = true;
-  RunHeldMessage(held);
-  m_bRunningHeld = false;
+  {
+    CEntryScope entry(this);
+    RunHeldMessage(held);
+  }
   // One a turn: the next runs on a later turn, after the window this one closed has gone.
   ScheduleHeld();
 }
@@ -564,6 +595,8 @@ void CMainFrame::DropHeldMessages() {
 }
 
 LRESULT CMainFrame::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  // Below an entry that runs, this is a message sent to the frame while the entry waits.
+  CDepth depth(m_nMessageDepth);
   if (message == TaskbarCreatedMessage() && message != 0) {
     OnShellRestarted();
     return 0;

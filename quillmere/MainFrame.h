@@ -138,7 +138,8 @@ class CMainFrame : public CHttpHostWnd {
   // hidden or away shows it; a menu item turns on what it showed off); the port's commands and a
   // second start are taken in their turn against what the earlier ones leave. Requests that follow
   // one another are carried out together, the window made anew once at most. An exit that comes
-  // meanwhile ends every modal loop first. A null frame holds nothing.
+  // meanwhile ends every modal loop first. What is sent to the frame while one of them runs, and
+  // waits for another window's answer, waits behind it in the same way. A null frame holds nothing.
   class CDialogScope {
    public:
     explicit CDialogScope(CMainFrame* frame);
@@ -257,7 +258,8 @@ class CMainFrame : public CHttpHostWnd {
   // True when the message was kept for its turn (or dropped): a dialog is open, earlier messages
   // still wait, or a calendar window that a remake closed still exists.
   bool HoldForItsTurn(UINT message, WPARAM wParam, LPARAM lParam);
-  // Whether what comes now waits for its turn.
+  // Whether what comes now waits for its turn: a dialog is open, messages or a retiring window wait,
+  // or it comes while a held message runs and is none of its own steps.
   bool MustWait() const;
   // Drops the held message of the newcomer's kind, whose place the newcomer takes.
   void CollapseHeld(const tagHELDMESSAGE& newcomer);
@@ -307,8 +309,8 @@ class CMainFrame : public CHttpHostWnd {
   // The frame's own part of every way out: what Close saves, stops and removes before the window
   // goes.
   void SaveAndStop();
-  // At the session's end: config.ini and calendar.ini as they will be once the requests still held
-  // have run.
+  // At the session's end: config.ini and calendar.ini as they will be once what remains of the
+  // running entry and the requests still held have run.
   void SaveWithHeldRequests();
   // A dialog scope's two ends, and the library's boxes and controls' modal dialogs told through
   // its box hook.
@@ -321,8 +323,35 @@ class CMainFrame : public CHttpHostWnd {
   // Set when the companion answered the last tick's probe: the next tick asks it to stop.
   bool m_bStopCompanionNext;
   int m_nOpenDialogs;
-  // Set while one held message runs: what it does itself is not held behind the rest.
-  bool m_bRunningHeld;
+  // The depth of calls into the frame's procedure: a message sent to the frame while an entry waits
+  // for another window comes in deeper than the entry runs.
+  int m_nMessageDepth;
+  // The held message that runs now, in its turn. Its own steps go on; what comes through the frame's
+  // procedure meanwhile, sent while it waits for another window (the companion's clock, the shell's
+  // taskbar, the desktop a remake embeds into), waits its turn behind it, as under a dialog.
+  struct tagRUNNINGENTRY {
+    int nDepth = -1;  // the message depth it runs at; -1 while none runs
+    // What remains of it, for the session's end that comes meanwhile: the close button still asking
+    // the clock window what it means, or requests not begun yet, or (reached) the state its requests
+    // lead to, on its way there.
+    bool bCloseButton = false;
+    std::vector<tagCALENDARREQUEST> requests;
+    bool bReached = false;
+    tagCALENDARSTATE target;
+  };
+  tagRUNNINGENTRY m_running;
+  // Marks a held message as running while it lives, unless one runs already.
+  class CEntryScope {
+   public:
+    explicit CEntryScope(CMainFrame* frame);
+    ~CEntryScope();
+    CEntryScope(const CEntryScope&) = delete;
+    CEntryScope& operator=(const CEntryScope&) = delete;
+
+   private:
+    CMainFrame* m_pFrame;
+    bool m_bOutermost;
+  };
   // Set while the session's end takes in the requests posted to the frame: each is held.
   bool m_bHoldEverything;
   // Set while a WM_RUNHELD is on its way, so that only one chain of turns ever runs.

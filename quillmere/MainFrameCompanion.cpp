@@ -61,7 +61,11 @@ bool CMainFrame::OnCalendarClose() {
   if (!m_pCalendar && !IsCalendarAway()) return true;
   CDesktopCalendar* calendar = m_pCalendar;
   const CLiveness::Token alive = calendar ? calendar->GetLivenessToken() : CLiveness::Token();
+  // Until the clock window answers, the click is what remains of this entry: a session's end that
+  // comes meanwhile asks the clock window itself.
+  m_running.bCloseButton = true;
   const tagCALENDARREQUEST request = CloseButtonRequest(AskTrayClock());
+  m_running.bCloseButton = false;
   // The wait lets sent messages through: the window may have gone, or another taken its place.
   if (calendar && (!*alive || m_pCalendar != calendar)) return true;
   if (request.kind == CALREQ_EXIT)

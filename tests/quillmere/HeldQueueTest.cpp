@@ -8,10 +8,12 @@
 // desktop; the about box comes from the tray menu.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "kivlib/control/ControlUI.h"
@@ -274,5 +276,221 @@ INSTANTIATE_TEST_SUITE_P(LogOff, BehindTheSessionsExit, testing::Bool(),
                          [](const testing::TestParamInfo<bool>& info) {
                            return info.param ? "WhileTheShellRemovesTheIcon" : "OnceTheFrameHasReturned";
                          });
+
+// A message that another thread sends to the frame, while this thread waits as the frame does in a
+// send of its own to another window: it runs the messages sent to it and takes nothing posted (a
+// peek that leaves them where they are; a WM_QUIT comes through any filter). Returns the frame's
+// answer; then, after the send has returned, runs after on the sending thread.
+LRESULT SentFromAnotherThread(HWND frame, UINT message, WPARAM wParam, LPARAM lParam,
+                              std::function<void()> after = nullptr) {
+  std::atomic<bool> done(false);
+  DWORD_PTR answer = 0;
+  std::thread sender([&] {
+    ::SendMessageTimeoutW(frame, message, wParam, lParam, SMTO_NORMAL, kivtest::kEventWaitMs, &answer);
+    if (after) after();
+    done = true;
+  });
+  while (!done) {
+    ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_SENDMESSAGE);
+    MSG left;
+    ::PeekMessageW(&left, nullptr, 0, 0, PM_NOREMOVE);
+  }
+  sender.join();
+  return static_cast<LRESULT>(answer);
+}
+
+// What the held requests wait for in their turn, with the about box closed.
+enum Wait {
+  WAIT_CLOCK,    // the close button asks the companion's clock window what it means
+  WAIT_TASKBAR,  // the port's display command asks the shell where the taskbar is
+  WAIT_REMAKE,   // 鼠标穿透 and 总在最前 make the calendar anew, which waits for the shell's windows
+};
+
+// What another program sends to the frame meanwhile.
+enum Meanwhile {
+  SESSION_ENDS,   // WM_QUERYENDSESSION, then WM_ENDSESSION
+  OUTSIDE_CLOSE,  // WM_CLOSE, as an installer or a task manager sends it
+};
+
+struct tagWAITROW {
+  const char* name;
+  Wait wait;
+  Meanwhile meanwhile;
+  int zorder;  // what config.ini holds at the end
+};
+
+const tagWAITROW kWaitRows[] = {
+    // clang-format off
+    {"TheSessionEndsWhileTheClockAnswers", WAIT_CLOCK, SESSION_ENDS, DISPLAYMODE_TOPMOST},
+    {"AProgramClosesItWhileTheClockAnswers", WAIT_CLOCK, OUTSIDE_CLOSE, DISPLAYMODE_TOPMOST},
+    {"TheSessionEndsWhileTheShellTellsOfItsTaskbar", WAIT_TASKBAR, SESSION_ENDS, DISPLAYMODE_TOPMOST},
+    {"AProgramClosesItWhileTheShellTellsOfItsTaskbar", WAIT_TASKBAR, OUTSIDE_CLOSE, DISPLAYMODE_TOPMOST},
+    {"TheSessionEndsWhileTheCalendarIsMadeAnew", WAIT_REMAKE, SESSION_ENDS, DISPLAYMODE_TOPMOST},
+    {"AProgramClosesItWhileTheCalendarIsMadeAnew", WAIT_REMAKE, OUTSIDE_CLOSE, DISPLAYMODE_TOPMOST},
+    // clang-format on
+};
+
+void PrintTo(const tagWAITROW& row, std::ostream* out) { *out << row.name; }
+
+// Runs while the frame waits for the shell's answer about its taskbar, the top one of the session's
+// end tests.
+std::function<void()> g_whileTaskbarAnswers;
+
+UINT_PTR WINAPI TaskbarAnsweringLate(DWORD message, APPBARDATA* bar) {
+  if (g_whileTaskbarAnswers) g_whileTaskbarAnswers();
+  return quillmeretest::TopTaskbar(message, bar);
+}
+
+// Runs while the frame makes its calendar window anew (the frame's window no longer the one it had):
+// the new window reads the monitors as it places itself. The shell's windows that an embedded
+// calendar goes into let sent messages in at about that point.
+std::function<void()> g_whileRemaking;
+const CMainFrame* g_remakingFrame = nullptr;
+HWND g_remadeWindow = nullptr;
+
+bool MonitorsWhileRemaking(std::vector<tagMONITORAREA>& monitors) {
+  const CDesktopCalendar* calendar = g_remakingFrame ? g_remakingFrame->m_pCalendar : nullptr;
+  if (g_whileRemaking && calendar && calendar->GetHWND() && calendar->GetHWND() != g_remadeWindow)
+    g_whileRemaking();
+  MONITORINFOEXW info = {};
+  info.cbSize = sizeof(info);
+  ::GetMonitorInfoW(::MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY), &info);
+  tagMONITORAREA primary;
+  primary.rcMonitor = info.rcMonitor;
+  primary.rcWork = info.rcWork;
+  primary.bPrimary = true;
+  ::lstrcpynW(primary.szDevice, info.szDevice, CCHDEVICENAME);
+  monitors = {primary};
+  return true;
+}
+
+// Under the about box the user asks for two things that wait for it; the box closes and the first
+// runs, which waits for another window's answer. What another program sends the frame in that wait
+// waits its turn behind both.
+class WhileAHeldEntryWaits : public HeldQueue {
+ protected:
+  void SetUp() override {
+    CDesktopCalendar::SetTaskbarQuery(TaskbarAnsweringLate);
+    HeldQueue::SetUp();
+    // The companion's clock window, which says it hosts the calendar.
+    FakePlatform().clock = Program().GetHWND();
+    FakePlatform().clockAnswer = 1;
+  }
+  void TearDown() override {
+    FakePlatform().whileClockAnswers = nullptr;
+    g_whileTaskbarAnswers = nullptr;
+    g_whileRemaking = nullptr;
+    g_remakingFrame = nullptr;
+    HeldQueue::TearDown();
+    SetMonitorSource(nullptr);
+    CDesktopCalendar::SetTaskbarQuery(nullptr);
+  }
+
+  // Holds the wait's first request and 总在最前 under the about box, and closes it; meanwhile runs in
+  // the first wait for the other window's answer, once, as the held requests run.
+  void HoldThenCloseTheBox(Wait wait, std::function<void()> meanwhile) {
+    std::function<void()> once = [waited = waited_, meanwhile] {
+      if ((*waited)++ == 0) meanwhile();
+    };
+    const char* first = "鼠标穿透 from the tray menu";
+    if (wait == WAIT_CLOCK) {
+      FakePlatform().whileClockAnswers = once;
+      first = "the close button";
+    } else if (wait == WAIT_TASKBAR) {
+      g_whileTaskbarAnswers = once;
+      first = "the port's display";
+    } else {
+      g_whileRemaking = once;
+      g_remakingFrame = &Program();
+      g_remadeWindow = Calendar()->GetHWND();
+      SetMonitorSource(MonitorsWhileRemaking);
+    }
+    ASSERT_NO_FATAL_FAILURE(UnderTheAboutBox({
+        InTheBox(first,
+                 [this, wait] {
+                   if (wait == WAIT_CLOCK)
+                     EXPECT_TRUE(ClickCloseButton());
+                   else if (wait == WAIT_TASKBAR)
+                     EXPECT_TRUE(CommandFromPool(Program(), "/calendar?cmd=display"));
+                   else
+                     EXPECT_TRUE(quillmeretest::ChooseFromTraySubMenu(Program(), L"calendar", L"11117"));
+                 }),
+        InTheBox(
+            "总在最前 from the tray menu",
+            [this] { EXPECT_TRUE(quillmeretest::ChooseFromTraySubMenu(Program(), L"calendar", L"11112")); }),
+        {"the about box closed", [] { return quillmeretest::EndLeftOpen(); }},
+    }));
+  }
+  // Whether the frame waited for the other window's answer; kept by the stand-ins, which may still
+  // be asked after the test's body has returned.
+  bool Waited() const { return *waited_ > 0; }
+
+ private:
+  std::shared_ptr<int> waited_ = std::make_shared<int>(0);
+};
+
+// The click (hidden for the companion) or the display command (hidden), then 总在最前: the calendar
+// is made anew topmost, shown, before the program ends. The session's end writes that as it
+// returns; the exit writes the same in its turn, and no calendar window is made after it.
+class ExitWhileAHeldEntryWaits : public WhileAHeldEntryWaits,
+                                 public testing::WithParamInterface<tagWAITROW> {};
+
+TEST_P(ExitWhileAHeldEntryWaits, WaitsItsTurnAndWritesWhatTheRequestsLeadTo) {
+  const tagWAITROW& row = GetParam();
+  const HWND frame = Program().GetHWND();
+  const std::string zorder = "zorder=" + std::to_string(row.zorder);
+  bool endedSession = false;
+  ASSERT_NO_FATAL_FAILURE(HoldThenCloseTheBox(row.wait, [&] {
+    if (row.meanwhile == OUTSIDE_CLOSE) {
+      SentFromAnotherThread(frame, WM_CLOSE, 0, 0);
+      return;
+    }
+    EXPECT_TRUE(SentFromAnotherThread(frame, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF));
+    SentFromAnotherThread(frame, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF, [this] {
+      configAtEnd_ = kivtest::ReadBytes(GetConfigFilePath().GetData());
+      calendarAtEnd_ = kivtest::ReadBytes(GetCalendarIniPath().GetData());
+    });
+    endedSession = true;
+  }));
+  EXPECT_TRUE(Ended()) << "the program did not end";
+  EXPECT_TRUE(Waited()) << "the frame never waited for the other window";
+  const std::string config = kivtest::ReadBytes(GetConfigFilePath().GetData());
+  EXPECT_TRUE(ConfigSays(config, zorder.c_str())) << "once the program ended: " << config;
+  if (row.meanwhile == SESSION_ENDS) {
+    ASSERT_TRUE(endedSession);
+    EXPECT_TRUE(ConfigSays(configAtEnd_, zorder.c_str()))
+        << "as the session's end returned: " << configAtEnd_;
+    EXPECT_EQ(configAtEnd_, config) << "the exit wrote another config.ini than the session's end";
+    EXPECT_EQ(calendarAtEnd_, kivtest::ReadBytes(GetCalendarIniPath().GetData()))
+        << "the exit wrote another calendar.ini than the session's end";
+  }
+  if (row.wait == WAIT_REMAKE) {
+    EXPECT_NE(std::string::npos, Lines(GetCalendarIniPath()).find("\nmouse=1\n")) << "鼠标穿透 was lost";
+  }
+  // The program closed every calendar window it had made: one that is left was made after that.
+  EXPECT_TRUE(quillmeretest::ThreadWindows(L"zAdidivaDediravaDaz").empty())
+      << "a calendar window was made after the exit";
+}
+
+INSTANTIATE_TEST_SUITE_P(UnderTheAboutBox, ExitWhileAHeldEntryWaits, testing::ValuesIn(kWaitRows),
+                         [](const testing::TestParamInfo<tagWAITROW>& info) { return info.param.name; });
+
+// The same queue, with a second start sent while the click waits for the clock: it is taken, and
+// runs after 总在最前, so the calendar ends normal and shown.
+TEST_F(WhileAHeldEntryWaits, ASecondStartRunsAfterTheRequestsBeforeIt) {
+  const HWND frame = Program().GetHWND();
+  LRESULT answer = 0;
+  ASSERT_NO_FATAL_FAILURE(
+      HoldThenCloseTheBox(WAIT_CLOCK, [&] { answer = SentFromAnotherThread(frame, WM_SECONDSTART, 0, 0); }));
+  EXPECT_TRUE(PumpMessagesUntil(kivtest::kEventWaitMs, [this] {
+    return Waited() && Calendar() && Calendar()->IsWindow() && Calendar()->IsVisible() &&
+           Calendar()->m_nDisplayMode == DISPLAYMODE_NORMAL;
+  })) << "the calendar does not end normal and shown";
+  EXPECT_EQ(kSecondStartTaken, answer);
+  quillmeretest::DrainMessages();
+  ASSERT_NE(nullptr, Calendar());
+  EXPECT_EQ(DISPLAYMODE_NORMAL, Calendar()->m_nDisplayMode) << "the second start ran before 总在最前";
+  EXPECT_TRUE(Calendar()->IsVisible());
+}
 
 }  // namespace held_queue
