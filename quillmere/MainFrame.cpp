@@ -318,6 +318,9 @@ void CMainFrame::Close(UINT code) {
   // The network never holds the exit: a fetch waiting on a silent service ends now, while the
   // rest of the exit runs, and the frame's last wait for its thread is short.
   CancelUpdateFetches();
+  // Nothing that waits behind the exit runs: a turn already on its way would make a calendar window
+  // after the files were written.
+  DropHeldMessages();
   SaveAndStop();
   CHttpHostWnd::Close(code);
 }

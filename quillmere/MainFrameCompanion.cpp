@@ -68,10 +68,9 @@ bool CMainFrame::OnCalendarClose() {
   m_running.bCloseButton = false;
   // The wait lets sent messages through: the window may have gone, or another taken its place.
   if (calendar && (!*alive || m_pCalendar != calendar)) return true;
-  if (request.kind == CALREQ_EXIT)
-    ::PostMessageW(m_hWnd, WM_QUITREQUEST, 0, 0);
-  else
-    SubmitRequest(request);
+  // The end of the program too runs now, in the click's turn, by the rule the session's end folds
+  // the queue with: what waits behind the click never runs.
+  SubmitRequest(request);
   return true;
 }
 

@@ -315,18 +315,23 @@ enum Meanwhile {
 struct tagWAITROW {
   const char* name;
   Wait wait;
+  // The clock window says the companion hosts the calendar: the click hides it. Else the click ends
+  // the program, and 总在最前 never runs.
+  bool clockHosts;
   Meanwhile meanwhile;
   int zorder;  // what config.ini holds at the end
 };
 
 const tagWAITROW kWaitRows[] = {
     // clang-format off
-    {"TheSessionEndsWhileTheClockAnswers", WAIT_CLOCK, SESSION_ENDS, DISPLAYMODE_TOPMOST},
-    {"AProgramClosesItWhileTheClockAnswers", WAIT_CLOCK, OUTSIDE_CLOSE, DISPLAYMODE_TOPMOST},
-    {"TheSessionEndsWhileTheShellTellsOfItsTaskbar", WAIT_TASKBAR, SESSION_ENDS, DISPLAYMODE_TOPMOST},
-    {"AProgramClosesItWhileTheShellTellsOfItsTaskbar", WAIT_TASKBAR, OUTSIDE_CLOSE, DISPLAYMODE_TOPMOST},
-    {"TheSessionEndsWhileTheCalendarIsMadeAnew", WAIT_REMAKE, SESSION_ENDS, DISPLAYMODE_TOPMOST},
-    {"AProgramClosesItWhileTheCalendarIsMadeAnew", WAIT_REMAKE, OUTSIDE_CLOSE, DISPLAYMODE_TOPMOST},
+    {"TheSessionEndsWhileTheClockAnswers", WAIT_CLOCK, true, SESSION_ENDS, DISPLAYMODE_TOPMOST},
+    {"AProgramClosesItWhileTheClockAnswers", WAIT_CLOCK, true, OUTSIDE_CLOSE, DISPLAYMODE_TOPMOST},
+    {"TheSessionEndsWhileTheClockSaysNo", WAIT_CLOCK, false, SESSION_ENDS, DISPLAYMODE_EMBEDDED},
+    {"AProgramClosesItWhileTheClockSaysNo", WAIT_CLOCK, false, OUTSIDE_CLOSE, DISPLAYMODE_EMBEDDED},
+    {"TheSessionEndsWhileTheShellTellsOfItsTaskbar", WAIT_TASKBAR, true, SESSION_ENDS, DISPLAYMODE_TOPMOST},
+    {"AProgramClosesItWhileTheShellTellsOfItsTaskbar", WAIT_TASKBAR, true, OUTSIDE_CLOSE, DISPLAYMODE_TOPMOST},
+    {"TheSessionEndsWhileTheCalendarIsMadeAnew", WAIT_REMAKE, true, SESSION_ENDS, DISPLAYMODE_TOPMOST},
+    {"AProgramClosesItWhileTheCalendarIsMadeAnew", WAIT_REMAKE, true, OUTSIDE_CLOSE, DISPLAYMODE_TOPMOST},
     // clang-format on
 };
 
@@ -430,14 +435,16 @@ class WhileAHeldEntryWaits : public HeldQueue {
 };
 
 // The click (hidden for the companion) or the display command (hidden), then 总在最前: the calendar
-// is made anew topmost, shown, before the program ends. The session's end writes that as it
-// returns; the exit writes the same in its turn, and no calendar window is made after it.
+// is made anew topmost, shown, before the program ends; or the click ends the program at once. The
+// session's end writes that as it returns; the exit writes the same in its turn, and no calendar
+// window is made after it.
 class ExitWhileAHeldEntryWaits : public WhileAHeldEntryWaits,
                                  public testing::WithParamInterface<tagWAITROW> {};
 
 TEST_P(ExitWhileAHeldEntryWaits, WaitsItsTurnAndWritesWhatTheRequestsLeadTo) {
   const tagWAITROW& row = GetParam();
   const HWND frame = Program().GetHWND();
+  FakePlatform().clockAnswer = row.clockHosts ? 1 : 0;
   const std::string zorder = "zorder=" + std::to_string(row.zorder);
   bool endedSession = false;
   ASSERT_NO_FATAL_FAILURE(HoldThenCloseTheBox(row.wait, [&] {
@@ -492,5 +499,62 @@ TEST_F(WhileAHeldEntryWaits, ASecondStartRunsAfterTheRequestsBeforeIt) {
   EXPECT_EQ(DISPLAYMODE_NORMAL, Calendar()->m_nDisplayMode) << "the second start ran before 总在最前";
   EXPECT_TRUE(Calendar()->IsVisible());
 }
+
+// Without the companion the close button means the program's end. Held under the about box, it
+// ends the program in its turn, and what waits behind it never runs: the files are what the
+// session's end writes for the same queue. More held messages of other kinds than their cap do not
+// crowd the click out.
+struct tagCLOSEROW {
+  const char* name;
+  bool pastTheCap;  // a program's menu ids before the click, more than the cap
+  bool topmost;     // 总在最前 from the tray menu after the click
+};
+
+const tagCLOSEROW kCloseRows[] = {
+    {"ThenTopmost", false, true},
+    {"AfterMoreMessagesThanTheirCap", true, false},
+};
+
+void PrintTo(const tagCLOSEROW& row, std::ostream* out) { *out << row.name; }
+
+class HeldCloseWithoutTheCompanion : public HeldQueue, public testing::WithParamInterface<tagCLOSEROW> {
+ protected:
+  void HoldAndThen(const tagCLOSEROW& row, const char* lastName, std::function<bool()> last) {
+    const HWND frame = Program().GetHWND();
+    std::vector<tagPLAYSTEP> steps;
+    if (row.pastTheCap)
+      steps.push_back(InTheBox("a program's menu ids", [frame] {
+        for (UINT id = 11140; id < 11160; ++id)
+          EXPECT_TRUE(::PostMessageW(frame, WM_CALENDARMENUCOMMAND, id, 0));
+      }));
+    steps.push_back(InTheBox("the close button", [this] { EXPECT_TRUE(ClickCloseButton()); }));
+    if (row.topmost)
+      steps.push_back(InTheBox("总在最前 from the tray menu", [this] {
+        EXPECT_TRUE(quillmeretest::ChooseFromTraySubMenu(Program(), L"calendar", L"11112"));
+      }));
+    steps.push_back({lastName, std::move(last)});
+    ASSERT_NO_FATAL_FAILURE(UnderTheAboutBox(std::move(steps)));
+  }
+};
+
+TEST_P(HeldCloseWithoutTheCompanion, EndsTheProgramInItsTurn) {
+  const tagCLOSEROW& row = GetParam();
+  ASSERT_NO_FATAL_FAILURE(HoldAndThen(row, "log-off", [this] {
+    LogOff();
+    return true;
+  }));
+  EXPECT_TRUE(Ended()) << "the program did not end with the session";
+  EXPECT_TRUE(ConfigSays(configAtEnd_, "zorder=2")) << configAtEnd_;
+
+  ASSERT_NO_FATAL_FAILURE(StartAgain());
+  ASSERT_NO_FATAL_FAILURE(
+      HoldAndThen(row, "the about box closed", [] { return quillmeretest::EndLeftOpen(); }));
+  EXPECT_TRUE(Ended()) << "the click did not end the program";
+  EXPECT_EQ(configAtEnd_, kivtest::ReadBytes(GetConfigFilePath().GetData()))
+      << "the click wrote another config.ini than the session's end";
+}
+
+INSTANTIATE_TEST_SUITE_P(UnderTheAboutBox, HeldCloseWithoutTheCompanion, testing::ValuesIn(kCloseRows),
+                         [](const testing::TestParamInfo<tagCLOSEROW>& info) { return info.param.name; });
 
 }  // namespace held_queue

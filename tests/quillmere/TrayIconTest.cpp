@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -246,10 +247,13 @@ TEST_F(TrayFrame, CloseButtonHidesTheCalendarWhileTheCompanionHostsIt) {
   EXPECT_FALSE(calendar->IsVisible());
   EXPECT_FALSE(Queued(WM_QUITREQUEST));
   EXPECT_EQ(std::vector<WPARAM>{reinterpret_cast<WPARAM>(calendar->GetHWND())}, FakePlatform().clockAsked);
-  // No answer, a hung clock window or no clock window at all end the program.
+  // No answer, a hung clock window or no clock window at all end the program: its exit has begun
+  // (the server stopped) by the time the click returns, and the program ends.
   FakePlatform().clockAnswers = false;
   EXPECT_TRUE(frame_.OnCalendarClose());
-  EXPECT_TRUE(Queued(WM_QUITREQUEST));
+  EXPECT_TRUE(std::any_of(frame_.steps.begin(), frame_.steps.end(),
+                          [](const std::string& step) { return step.rfind("stop", 0) == 0; }));
+  EXPECT_TRUE(PumpUntilQuitCode(kivtest::kEventWaitMs));
 }
 
 TEST_F(TrayFrame, RightClickOpensTheTrayMenuThatEscapeCloses) {
