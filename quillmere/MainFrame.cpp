@@ -314,7 +314,7 @@ void CMainFrame::HoldPostedRequests() {
 void CMainFrame::Close(UINT code) {
   m_bClosedByProgram = true;
   // A second start from now on waits for this process to end rather than signal it.
-  MarkInstanceEnding();
+  FrameSeams().markEnding();
   // The network never holds the exit: a fetch waiting on a silent service ends now, while the
   // rest of the exit runs, and the frame's last wait for its thread is short.
   CancelUpdateFetches();
@@ -628,13 +628,17 @@ LRESULT CMainFrame::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_SECONDSTART: {
       // Taken only when it is carried out, now or in its turn. Once the exit has begun, 0 makes the
-      // second start wait for this process to end and run itself; a start that would never run (an
-      // exit waits before it) is answered 0 too, as a frame that gave no answer in time.
+      // second start wait for this process to end and run itself; a start that the queue has no room
+      // for is answered 0 too, as a frame that gave no answer in time.
       if (m_bClosedByProgram) return 0;
       tagCALENDARREQUEST request;
       request.kind = CALREQ_SECOND_START;
       request.bNeedsCalendar = false;
-      return SubmitRequest(request) ? kSecondStartTaken : 0;
+      if (SubmitRequest(request)) return kSecondStartTaken;
+      // An exit waits before it and will end this process: marked as ending first, so that the 0
+      // makes the start wait for that end and then run, as once the exit has begun.
+      if (HoldsExit()) FrameSeams().markEnding();
+      return 0;
     }
     case WM_CHANGEDISPLAYMODE:
     case WM_TOGGLEAERO: {

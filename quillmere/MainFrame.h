@@ -102,6 +102,9 @@ struct tagMAINFRAMESEAMS {
   UINT_PTR (*setTimer)(HWND window, UINT_PTR id, UINT elapse);
   // Stops one of them; a test reads here when it stopped.
   BOOL (*killTimer)(HWND window, UINT_PTR id);
+  // Marks this process as the instance that is ending (MarkInstanceEnding); a test reads here when
+  // it was marked.
+  bool (*markEnding)();
 };
 
 // What the frame asks the update service for; one fetch of each may run at a time.

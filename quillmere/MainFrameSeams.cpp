@@ -3,6 +3,7 @@
 #include <stdio.h>
 
 #include "quillmere/PlatformProbes.h"
+#include "quillmere/SingleInstance.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ BOOL StopTimer(HWND window, UINT_PTR id) { return ::KillTimer(window, id); }
 
 const tagMAINFRAMESEAMS kRealSeams = {NotifyShell,    CompanionSemaphoreExists, FindTrayClockWindow,
                                       AskClockWindow, StopOnWrongThread,        StartTimer,
-                                      StopTimer};
+                                      StopTimer,      MarkInstanceEnding};
 tagMAINFRAMESEAMS g_seams = kRealSeams;
 
 template <typename Member>
@@ -65,6 +66,7 @@ void CMainFrame::SetFrameSeams(const tagMAINFRAMESEAMS* seams) {
   Replace(g_seams.wrongThread, seams->wrongThread);
   Replace(g_seams.setTimer, seams->setTimer);
   Replace(g_seams.killTimer, seams->killTimer);
+  Replace(g_seams.markEnding, seams->markEnding);
 }
 
 void CMainFrame::AssertMainThread(const char* entry) const {

@@ -11,9 +11,10 @@
 extern const wchar_t kEndingInstanceMutex[];
 
 // What the frame returns for message 1126 when it takes it (acts on it now or in its turn). It
-// returns 0 when it will not carry the start out: an ending frame, which the second start then
-// waits for, and one whose queue has no place for it or an exit waiting before it, which the second
-// start leaves as it leaves a frame that gave no answer in time.
+// returns 0 when it will not carry the start out: an ending frame, or one whose exit waits before
+// the start (it marks itself ending first), which the second start then waits for; and one whose
+// queue has no place for it, which the second start leaves as it leaves a frame that gave no answer
+// in time.
 constexpr LRESULT kSecondStartTaken = 1;
 
 // How long a start waits for the running instance's frame to take message 1126: a frame whose

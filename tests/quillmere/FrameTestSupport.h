@@ -64,6 +64,8 @@ struct tagFAKEPLATFORM {
   UINT runTimersEvery = 0;
   // Each timer the frame stopped, with the number of timers it had started by then.
   std::vector<std::pair<UINT_PTR, size_t>> killed;
+  // How often the frame marked its process as the instance that is ending.
+  int endingMarks = 0;
 
   int Count(DWORD message) const {
     int n = 0;
@@ -141,6 +143,10 @@ inline void InstallFakePlatform() {
       [](HWND window, UINT_PTR id) {
         FakePlatform().killed.push_back({id, FakePlatform().timers.size()});
         return ::KillTimer(window, id);
+      },
+      [] {
+        ++FakePlatform().endingMarks;
+        return false;
       },
   };
   CMainFrame::SetFrameSeams(&seams);

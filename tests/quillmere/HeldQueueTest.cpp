@@ -557,4 +557,39 @@ TEST_P(HeldCloseWithoutTheCompanion, EndsTheProgramInItsTurn) {
 INSTANTIATE_TEST_SUITE_P(UnderTheAboutBox, HeldCloseWithoutTheCompanion, testing::ValuesIn(kCloseRows),
                          [](const testing::TestParamInfo<tagCLOSEROW>& info) { return info.param.name; });
 
+// 退出 from the tray menu under the about box holds the exit until the box's loop has ended. A
+// second start in that moment will not run here: the frame says it is ending before it answers 0,
+// so that the start waits for this process to end and then runs.
+TEST_F(HeldQueue, ASecondStartBehindAHeldExitWaitsForTheEnd) {
+  const HWND frame = Program().GetHWND();
+  LRESULT answer = kSecondStartTaken;
+  int marksAtTheAnswer = -1;
+  bool held = false;
+  ASSERT_NO_FATAL_FAILURE(UnderTheAboutBox({
+      InTheBox("退出 and a second start",
+               [&] {
+                 EXPECT_TRUE(quillmeretest::ChooseFromTrayMenu(Program(), L"11000"));
+                 // The menu's command posts the exit in a message of its own; the frame holds it, and the
+                 // box's loop ends right after this step.
+                 const DWORD start = ::GetTickCount();
+                 while (!held && ::GetTickCount() - start < kivtest::kEventWaitMs) {
+                   MSG message;
+                   if (!::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+                     ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+                     continue;
+                   }
+                   held = message.message == WM_QUITREQUEST && message.hwnd == frame;
+                   ::TranslateMessage(&message);
+                   ::DispatchMessageW(&message);
+                 }
+                 answer = SentFromAnotherThread(frame, WM_SECONDSTART, 0, 0,
+                                                [&] { marksAtTheAnswer = FakePlatform().endingMarks; });
+               }),
+  }));
+  EXPECT_TRUE(held) << "the menu's exit never came";
+  EXPECT_EQ(0, answer) << "a start behind the exit was taken";
+  EXPECT_GE(marksAtTheAnswer, 1) << "the start was answered 0 before the frame said it was ending";
+  EXPECT_TRUE(Ended()) << "the exit did not end the program";
+}
+
 }  // namespace held_queue
