@@ -27,27 +27,8 @@ constexpr UINT kCheckCompanionMs = 6000;
 // A companion that keeps answering its probe is given up after this many rounds of a probe and a
 // stop request, as if it had stopped.
 constexpr int kMaxCompanionRounds = 10;
-// Held messages collapse by kind, so only a program that posts ids of every kind reaches this. The
-// exit and the close button, one each at most, always find their place besides.
-constexpr size_t kMaxHeldMessages = 16;
-// The calendar's requests wait in their order, each origin in room of its own: a program that keeps
-// sending to the port while a dialog stays open fills only the port's, and the user's clicks, menu
-// choices, second starts and the shell's return still find theirs, which no user fills by hand.
-constexpr size_t kMaxHeldPortRequests = 64;
-constexpr size_t kMaxHeldUserRequests = 256;
 
-// A held message's kind: a later message of a kind takes the place of the one held before it. The
-// calendar's requests are not among them; they run in their order. Kinds of their own lie above the
-// frame's command kinds and the menu ids.
-enum HeldKind : UINT {
-  HELD_EXIT = 0x10000,
-  HELD_REQUESTS,
-  HELD_CLOSE_BUTTON,
-  // One kind for each purpose of the update service's replies: the about box and an update check's
-  // answer each show in their turn.
-  HELD_UPDATE_REPLY,
-};
-
+// The held queue's kind of a message (HeldKind, or a kind of the frame's command or menu id).
 UINT HeldKindOf(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_QUITREQUEST:
@@ -64,12 +45,6 @@ UINT HeldKindOf(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
   }
   return message;
-}
-
-// Whether a held message of the kind counts against kMaxHeldMessages: the requests have room of
-// their own, and the exit and the close button collapse to one each.
-bool IsCappedKind(UINT kind) {
-  return kind != HELD_REQUESTS && kind != HELD_EXIT && kind != HELD_CLOSE_BUTTON;
 }
 
 void FreeHeldMessage(UINT message, LPARAM lParam) {
@@ -242,34 +217,20 @@ void CMainFrame::SaveWithHeldRequests() {
   bool askedClock = false;
   DWORD_PTR clockAnswer = 0;
   for (;;) {
-    bool display = NeedsTaskbarCorner(m_running.requests);
-    bool close = m_running.bCloseButton;
-    for (const tagHELDMESSAGE& held : m_held) {
-      close = close || held.kind == HELD_CLOSE_BUTTON;
-      display = display || NeedsTaskbarCorner(held.requests);
-    }
-    if (display && !askedCorner) {
+    const tagFOLDQUESTIONS questions = FoldQuestions(m_running, m_held);
+    if (questions.bCorner && !askedCorner) {
       askedCorner = true;
       facts = ReadRequestFacts(true);
-    } else if (close && !askedClock) {
+    } else if (questions.bClock && !askedClock) {
       askedClock = true;
       clockAnswer = AskTrayClock();
     } else {
       break;
     }
   }
-  const tagCALENDARREQUEST closeButton = CloseButtonRequest(clockAnswer);
-  tagCALENDARREQUEST exit;
-  exit.kind = CALREQ_EXIT;
-  exit.bNeedsCalendar = false;
   // From where the running entry has got to: what remains of it, then every entry behind it.
-  std::vector<tagCALENDARREQUEST> requests = m_running.requests;
-  if (m_running.bCloseButton) requests.push_back(closeButton);
-  for (const tagHELDMESSAGE& held : m_held) {
-    requests.insert(requests.end(), held.requests.begin(), held.requests.end());
-    if (held.kind == HELD_EXIT) requests.push_back(exit);
-    if (held.kind == HELD_CLOSE_BUTTON) requests.push_back(closeButton);
-  }
+  const std::vector<tagCALENDARREQUEST> requests =
+      RequestsToFold(m_running, m_held, CloseButtonRequest(clockAnswer));
   tagREQUESTEFFECTS effects;
   const tagCALENDARSTATE state = FoldCalendarRequests(
       m_running.bReached ? m_running.target : ReadCalendarState(), requests, facts, effects);
@@ -394,15 +355,17 @@ void CMainFrame::OnLibraryBox(bool open) {
     frame->LeaveDialog();
 }
 
-bool CMainFrame::MustWait() const {
-  if (m_bHoldEverything || m_nOpenDialogs > 0) return true;
-  // A held message that runs goes on with its own steps; a message that comes in while it waits for
-  // another window would run in the middle of it, and waits behind it instead.
-  if (m_running.nDepth >= 0) return m_nMessageDepth > m_running.nDepth;
-  // Behind messages that still wait, or a calendar window that still has to go, a newcomer waits
-  // its turn too, so that the order stays and no second window is made meanwhile.
-  return !m_held.empty() || !m_retiring.empty();
+tagQUEUEMOMENT CMainFrame::QueueMoment() const {
+  tagQUEUEMOMENT moment;
+  moment.bHoldEverything = m_bHoldEverything;
+  moment.nOpenDialogs = m_nOpenDialogs;
+  moment.nRunningDepth = m_running.nDepth;
+  moment.nMessageDepth = m_nMessageDepth;
+  moment.bRetiring = !m_retiring.empty();
+  return moment;
 }
+
+bool CMainFrame::MustWait() const { return ::MustWait(QueueMoment(), m_held); }
 
 CMainFrame::CEntryScope::CEntryScope(CMainFrame* frame)
     : m_pFrame(frame), m_bOutermost(frame->m_running.nDepth < 0) {
@@ -414,63 +377,33 @@ CMainFrame::CEntryScope::~CEntryScope() {
 }
 
 bool CMainFrame::HoldForItsTurn(UINT message, WPARAM wParam, LPARAM lParam) {
-  if (!MustWait()) return false;
-  tagHELDMESSAGE newcomer = {message, wParam, lParam, HeldKindOf(message, wParam, lParam), {}};
-  if (message == WM_QUITREQUEST) {
-    if (HoldsExit()) return true;
-    // Exit does not wait for the user: WM_QUIT ends every modal loop, each loop posts it again
-    // for the one around it, and the dialogs' callers return with no answer. The exit then runs
-    // in its turn, before the main loop reads the WM_QUIT.
-    if (m_nOpenDialogs > 0) ::PostQuitMessage(0);
-  } else {
-    CollapseHeld(newcomer);
-    // A program that keeps sending while a dialog stays open must not fill the memory; exit and the
-    // close button always find their place.
-    const size_t capped = static_cast<size_t>(std::count_if(
-        m_held.begin(), m_held.end(), [](const tagHELDMESSAGE& held) { return IsCappedKind(held.kind); }));
-    if (IsCappedKind(newcomer.kind) && capped >= kMaxHeldMessages) {
-      FreeHeldMessage(newcomer.message, newcomer.lParam);
-      return true;
-    }
+  tagHELDMESSAGE newcomer;
+  newcomer.message = message;
+  newcomer.wParam = wParam;
+  newcomer.lParam = lParam;
+  newcomer.kind = HeldKindOf(message, wParam, lParam);
+  std::vector<tagHELDMESSAGE> letGo;
+  const HeldOutcome outcome = HoldMessage(m_held, QueueMoment(), newcomer, letGo);
+  for (const tagHELDMESSAGE& gone : letGo) FreeHeldMessage(gone.message, gone.lParam);
+  if (outcome == HELD_RUN_NOW) return false;
+  if (outcome == HELD_REFUSED) {
+    // The exit refused is one already on its way; what else is refused never runs.
+    FreeHeldMessage(message, lParam);
+    return true;
   }
-  m_held.push_back(newcomer);
+  // Exit does not wait for the user: WM_QUIT ends every modal loop, each loop posts it again for the
+  // one around it, and the dialogs' callers return with no answer. The exit then runs in its turn,
+  // before the main loop reads the WM_QUIT.
+  if (message == WM_QUITREQUEST && m_nOpenDialogs > 0) ::PostQuitMessage(0);
   ScheduleHeld();
   return true;
-}
-
-void CMainFrame::CollapseHeld(const tagHELDMESSAGE& newcomer) {
-  for (auto held = m_held.begin(); held != m_held.end(); ++held) {
-    if (held->kind != newcomer.kind) continue;
-    FreeHeldMessage(held->message, held->lParam);
-    m_held.erase(held);
-    return;
-  }
 }
 
 bool CMainFrame::SubmitRequest(const tagCALENDARREQUEST& request) {
-  if (!MustWait()) {
-    RunCalendarRequests({request});
-    return true;
-  }
-  if (HoldsExit()) return false;
-  size_t sameOrigin = 0;
-  for (const tagHELDMESSAGE& held : m_held)
-    for (const tagCALENDARREQUEST& waiting : held.requests)
-      if (waiting.bFromPort == request.bFromPort) ++sameOrigin;
-  if (sameOrigin >= (request.bFromPort ? kMaxHeldPortRequests : kMaxHeldUserRequests)) return false;
-  if (!m_held.empty() && m_held.back().kind == HELD_REQUESTS) {
-    std::vector<tagCALENDARREQUEST>& run = m_held.back().requests;
-    // The shell says it is back as often as it likes; once is enough.
-    const bool again = request.kind == CALREQ_SHELL_BACK &&
-                       std::any_of(run.begin(), run.end(), [](const tagCALENDARREQUEST& held) {
-                         return held.kind == CALREQ_SHELL_BACK;
-                       });
-    if (!again) run.push_back(request);
-  } else {
-    m_held.push_back({0, 0, 0, HELD_REQUESTS, {request}});
-  }
-  ScheduleHeld();
-  return true;
+  const HeldOutcome outcome = HoldRequest(m_held, QueueMoment(), request);
+  if (outcome == HELD_RUN_NOW) RunCalendarRequests({request});
+  if (outcome == HELD_KEPT) ScheduleHeld();
+  return outcome != HELD_REFUSED;
 }
 
 bool CMainFrame::HoldsExit() const {

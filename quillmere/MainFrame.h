@@ -10,6 +10,7 @@
 #include "quillmere/CalendarRequests.h"
 #include "quillmere/DesktopCalendar.h"
 #include "quillmere/DisplayModes.h"
+#include "quillmere/HeldQueue.h"
 #include "quillmere/HttpHostWnd.h"
 #include "quillmere/Settings.h"
 
@@ -250,22 +251,11 @@ class CMainFrame : public CHttpHostWnd {
   int CurrentDisplayMode() const;
   // The frame's own messages, after the holding check.
   LRESULT RunFrameMessage(UINT message, WPARAM wParam, LPARAM lParam);
-  struct tagHELDMESSAGE {
-    UINT message;
-    WPARAM wParam;
-    LPARAM lParam;
-    UINT kind;  // a later message of the same kind takes the place of this one
-    // A run of the calendar's requests, in the order they came; the message itself is then none.
-    std::vector<tagCALENDARREQUEST> requests;
-  };
-  // True when the message was kept for its turn (or dropped): a dialog is open, earlier messages
-  // still wait, or a calendar window that a remake closed still exists.
+  // True when the message was kept for its turn or refused (HoldMessage), false when it runs now.
   bool HoldForItsTurn(UINT message, WPARAM wParam, LPARAM lParam);
-  // Whether what comes now waits for its turn: a dialog is open, messages or a retiring window wait,
-  // or it comes while a held message runs and is none of its own steps.
+  // Whether what comes now waits for its turn.
   bool MustWait() const;
-  // Drops the held message of the newcomer's kind, whose place the newcomer takes.
-  void CollapseHeld(const tagHELDMESSAGE& newcomer);
+  tagQUEUEMOMENT QueueMoment() const;
   // Carries the request out now, or keeps it for its turn behind what waits. False when it will not
   // be carried out: an exit waits before it, or the held requests of its origin (the port's, or the
   // user's) fill their room.
@@ -332,16 +322,6 @@ class CMainFrame : public CHttpHostWnd {
   // The held message that runs now, in its turn. Its own steps go on; what comes through the frame's
   // procedure meanwhile, sent while it waits for another window (the companion's clock, the shell's
   // taskbar, the desktop a remake embeds into), waits its turn behind it, as under a dialog.
-  struct tagRUNNINGENTRY {
-    int nDepth = -1;  // the message depth it runs at; -1 while none runs
-    // What remains of it, for the session's end that comes meanwhile: the close button still asking
-    // the clock window what it means, or requests not begun yet, or (reached) the state its requests
-    // lead to, on its way there.
-    bool bCloseButton = false;
-    std::vector<tagCALENDARREQUEST> requests;
-    bool bReached = false;
-    tagCALENDARSTATE target;
-  };
   tagRUNNINGENTRY m_running;
   // Marks a held message as running while it lives, unless one runs already.
   class CEntryScope {
@@ -372,7 +352,7 @@ class CMainFrame : public CHttpHostWnd {
   std::vector<tagRUNNINGFETCH> m_fetchThreads;
   // Set once an exit has begun: no fetch starts after that.
   bool m_bFetchesCancelled;
-  std::deque<tagHELDMESSAGE> m_held;
+  HeldMessages m_held;
   // Calendar windows that a remake closed and that have not gone yet.
   std::vector<CDesktopCalendar*> m_retiring;
   // What the user chose of the calendar window, kept from the window that goes for the one made
