@@ -188,8 +188,9 @@ bool CDesktopCalendar::OnInitialize() {
 LRESULT CDesktopCalendar::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled) {
   handled = FALSE;
   // A window whose layout never came never read calendar.ini; its creation place must not
-  // replace the position the file holds.
-  if (GetClientUI()) SaveWindowSettings();
+  // replace the position the file holds. Once the session's end has written what the program ends
+  // with, the window goes without a word.
+  if (GetClientUI() && (!m_pMainFrame || m_pMainFrame->MayWriteFiles())) SaveWindowSettings();
   // The object may live on a little, until a call of its own below has returned; the frame
   // stops counting on it as its window now.
   if (m_pMainFrame) m_pMainFrame->ForgetCalendar(this);
@@ -272,7 +273,7 @@ bool CDesktopCalendar::HandleNotify(tagUINOTIFY& notify) {
   if (notify.code == KivLib::UINOTIFY_CLICK) {
     const wchar_t* name = notify.sender ? notify.sender->GetName() : nullptr;
     if (!name || _wcsicmp(name, L"BTN_WND_CLOSE") != 0) return false;
-    SaveWindowSettings();
+    if (!m_pMainFrame || m_pMainFrame->MayWriteFiles()) SaveWindowSettings();
     if (m_pMainFrame) ::PostMessageW(m_pMainFrame->GetHWND(), WM_CALENDARCLOSE, 0, 0);
     return true;
   }

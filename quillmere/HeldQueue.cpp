@@ -15,7 +15,7 @@ bool Holds(const HeldMessages& held, UINT kind) {
                      [kind](const tagHELDMESSAGE& entry) { return entry.kind == kind; });
 }
 
-// Whether what comes now waits its turn.
+// Whether what comes now waits its turn, the program's end aside.
 bool WaitsItsTurn(const tagQUEUEMOMENT& moment, const HeldMessages& held) {
   if (moment.bHoldEverything || moment.nOpenDialogs > 0) return true;
   // A held message that runs goes on with its own steps; a message that comes in while it waits for
@@ -28,16 +28,21 @@ bool WaitsItsTurn(const tagQUEUEMOMENT& moment, const HeldMessages& held) {
 
 }  // namespace
 
-bool MustWait(const tagQUEUEMOMENT& moment, const HeldMessages& held) { return WaitsItsTurn(moment, held); }
+bool MustWait(const tagQUEUEMOMENT& moment, const HeldMessages& held) {
+  return moment.bEnding || WaitsItsTurn(moment, held);
+}
 
 HeldOutcome HoldMessage(HeldMessages& held, const tagQUEUEMOMENT& moment, const tagHELDMESSAGE& newcomer,
                         std::vector<tagHELDMESSAGE>& letGo) {
-  if (!WaitsItsTurn(moment, held)) return HELD_RUN_NOW;
   if (newcomer.kind == HELD_EXIT) {
+    // One exit is enough; the program's end runs the one that comes while nothing else may.
     if (Holds(held, HELD_EXIT)) return HELD_REFUSED;
+    if (!WaitsItsTurn(moment, held)) return HELD_RUN_NOW;
     held.push_back(newcomer);
     return HELD_KEPT;
   }
+  if (moment.bEnding) return HELD_REFUSED;
+  if (!WaitsItsTurn(moment, held)) return HELD_RUN_NOW;
   const auto same = std::find_if(held.begin(), held.end(), [&newcomer](const tagHELDMESSAGE& entry) {
     return entry.kind == newcomer.kind;
   });
@@ -55,6 +60,7 @@ HeldOutcome HoldMessage(HeldMessages& held, const tagQUEUEMOMENT& moment, const 
 }
 
 HeldOutcome HoldRequest(HeldMessages& held, const tagQUEUEMOMENT& moment, const tagCALENDARREQUEST& request) {
+  if (moment.bEnding) return HELD_REFUSED;
   if (!WaitsItsTurn(moment, held)) return HELD_RUN_NOW;
   if (Holds(held, HELD_EXIT)) return HELD_REFUSED;
   size_t sameOrigin = 0;

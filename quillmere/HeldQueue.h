@@ -53,6 +53,9 @@ struct tagRUNNINGENTRY {
 
 // What decides whether something that comes now waits.
 struct tagQUEUEMOMENT {
+  // The exit has begun, or the session's end has written the files: nothing runs any more but the
+  // exit itself.
+  bool bEnding = false;
   bool bHoldEverything = false;  // the session's end takes in what was posted before it
   int nOpenDialogs = 0;
   int nRunningDepth = -1;  // the running entry's depth, -1 while none runs
@@ -60,9 +63,9 @@ struct tagQUEUEMOMENT {
   bool bRetiring = false;  // a calendar window that a remake closed has not gone yet
 };
 
-// Whether what comes now waits: a dialog is open, entries wait, a retiring window has to go, or it
-// comes while a held entry runs and is none of its own steps (it is sent to the frame while the
-// entry waits for another window).
+// Whether what comes now waits, or is refused once the program is ending: a dialog is open, entries
+// wait, a retiring window has to go, or it comes while a held entry runs and is none of its own
+// steps (it is sent to the frame while the entry waits for another window).
 bool MustWait(const tagQUEUEMOMENT& moment, const HeldMessages& held);
 
 enum HeldOutcome {
@@ -71,15 +74,16 @@ enum HeldOutcome {
   HELD_REFUSED,  // it will never run: let go of it
 };
 
-// Where a message of the kind goes. An exit takes one place. Another message of a kind takes the
+// Where a message of the kind goes. An exit takes one place; once the program is ending nothing else
+// is taken. Another message of a kind takes the
 // place of the one held before it, within the room of kinds that count (kMaxHeldMessages). letGo
 // gets what the queue no longer holds, for the caller to free; a refused newcomer is not among it.
 HeldOutcome HoldMessage(HeldMessages& held, const tagQUEUEMOMENT& moment, const tagHELDMESSAGE& newcomer,
                         std::vector<tagHELDMESSAGE>& letGo);
 
 // Where a request goes: at the end of the last run of requests, or in a run of its own, within the
-// room of its origin; behind a held exit it never runs, and is refused. A second start is taken
-// exactly when this does not refuse it.
+// room of its origin; behind a held exit, or once the program is ending, it never runs, and is
+// refused. A second start is taken exactly when this does not refuse it.
 HeldOutcome HoldRequest(HeldMessages& held, const tagQUEUEMOMENT& moment, const tagCALENDARREQUEST& request);
 
 // What the session's end must ask before it folds: the taskbar's corner for a display command, and

@@ -106,6 +106,7 @@ CMainFrame::CMainFrame()
       m_bHoldEverything(false),
       m_bRunPosted(false),
       m_bClosedByProgram(false),
+      m_bSessionEnded(false),
       m_abFetching(),
       m_bFetchesCancelled(false),
       m_bAwaitingDesktop(false) {
@@ -195,10 +196,13 @@ bool CMainFrame::SaveSettings() {
 }
 
 void CMainFrame::SaveAndStop() {
-  SaveSettings();
-  // The calendar that the shell took away writes nothing itself, and what the user chose for it
-  // meanwhile is kept only here.
-  if (IsCalendarAway() && m_calendarChoices.bKnown) CDesktopCalendar::SaveChoices(m_calendarChoices);
+  // After the session's end, what that wrote stands.
+  if (!m_bSessionEnded) {
+    SaveSettings();
+    // The calendar that the shell took away writes nothing itself, and what the user chose for it
+    // meanwhile is kept only here.
+    if (IsCalendarAway() && m_calendarChoices.bKnown) CDesktopCalendar::SaveChoices(m_calendarChoices);
+  }
   StopServer();
   if (m_bTrayIconShown) RemoveTrayIcon();
 }
@@ -357,6 +361,7 @@ void CMainFrame::OnLibraryBox(bool open) {
 
 tagQUEUEMOMENT CMainFrame::QueueMoment() const {
   tagQUEUEMOMENT moment;
+  moment.bEnding = IsEnding();
   moment.bHoldEverything = m_bHoldEverything;
   moment.nOpenDialogs = m_nOpenDialogs;
   moment.nRunningDepth = m_running.nDepth;
@@ -417,6 +422,8 @@ void CMainFrame::RunCalendarRequests(const std::vector<tagCALENDARREQUEST>& requ
   // the requests remain whole.
   m_running.requests = requests;
   const tagREQUESTFACTS facts = ReadRequestFacts(NeedsTaskbarCorner(requests));
+  // The program's end came while the shell answered: it is the last word.
+  if (IsEnding()) return;
   const tagCALENDARSTATE live = ReadCalendarState();
   tagREQUESTEFFECTS effects;
   const tagCALENDARSTATE want = FoldCalendarRequests(live, requests, facts, effects);
@@ -560,10 +567,10 @@ LRESULT CMainFrame::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       if (!HoldForItsTurn(WM_QUITREQUEST, 0, 0)) OnQuitRequest();
       return 0;
     case WM_SECONDSTART: {
-      // Taken only when it is carried out, now or in its turn. Once the exit has begun, 0 makes the
-      // second start wait for this process to end and run itself; a start that the queue has no room
-      // for is answered 0 too, as a frame that gave no answer in time.
-      if (m_bClosedByProgram) return 0;
+      // Taken only when it is carried out, now or in its turn. Once the exit has begun, or the
+      // session's end has written the files, 0 makes the second start wait for this process to end
+      // and run itself; a start that the queue has no room for is answered 0 too, as a frame that gave
+      // no answer in time.
       tagCALENDARREQUEST request;
       request.kind = CALREQ_SECOND_START;
       request.bNeedsCalendar = false;
@@ -616,14 +623,19 @@ LRESULT CMainFrame::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_QUERYENDSESSION:
       return TRUE;
     case WM_ENDSESSION:
-      // The process may end as soon as this returns: what every way out saves and removes is done
-      // here, the calendar window's place among it and what the requests held under a dialog
-      // would change, and then the program ends as on an exit request. The exit takes its place as
-      // soon as the files are written: stopping the server and removing the icon let sent messages
-      // in, and a request among them waits behind the exit, never taken, rather than missing from
-      // the files.
-      if (wParam) {
+      // The process may end as soon as this returns, or at any later moment: what every way out
+      // saves and removes is done here, the calendar window's place among it and what the running
+      // entry and the requests held under a dialog would change, and then the program ends as on an
+      // exit request. Stopping the server and removing the icon let sent messages in, and they are
+      // refused rather than missing from the files. Once the exit has begun, what it wrote stands.
+      if (wParam && !IsEnding()) {
         SaveWithHeldRequests();
+        // What was written is the program's end: nothing held runs, nothing writes again, and a
+        // second start from now on waits for this process to end. The running entry stops at its
+        // next step.
+        m_bSessionEnded = true;
+        FrameSeams().markEnding();
+        DropHeldMessages();
         if (!HoldForItsTurn(WM_QUITREQUEST, 0, 0)) {
           OnQuitRequest();
           return 0;

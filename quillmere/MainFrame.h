@@ -180,6 +180,9 @@ class CMainFrame : public CHttpHostWnd {
   // itself (a window whose creation failed is never destroyed as one): clears the pointer when it
   // points to that window, and lets held remakes go on once the last retiring window has gone.
   void ForgetCalendar(CDesktopCalendar* calendar);
+  // Whether a calendar window may still write calendar.ini: not once the session's end has written
+  // what the program ends with.
+  bool MayWriteFiles() const { return !m_bSessionEnded; }
   // The shell's "TaskbarCreated" broadcast: a shell that has restarted has forgotten the icon and
   // may have made the desktop that an embedded calendar went with.
   void OnShellRestarted();
@@ -253,15 +256,18 @@ class CMainFrame : public CHttpHostWnd {
   LRESULT RunFrameMessage(UINT message, WPARAM wParam, LPARAM lParam);
   // True when the message was kept for its turn or refused (HoldMessage), false when it runs now.
   bool HoldForItsTurn(UINT message, WPARAM wParam, LPARAM lParam);
-  // Whether what comes now waits for its turn.
+  // Whether what comes now waits for its turn, or is refused because the program is ending.
   bool MustWait() const;
   tagQUEUEMOMENT QueueMoment() const;
   // Carries the request out now, or keeps it for its turn behind what waits. False when it will not
-  // be carried out: an exit waits before it, or the held requests of its origin (the port's, or the
-  // user's) fill their room.
+  // be carried out: the program is ending, an exit waits before it, or the held requests of its
+  // origin (the port's, or the user's) fill their room.
   bool SubmitRequest(const tagCALENDARREQUEST& request);
   // Whether an exit waits among the held messages: nothing held behind it ever runs.
   bool HoldsExit() const;
+  // The exit has begun, or the session's end has written the files: nothing is made, run or written
+  // any more but the exit's own steps.
+  bool IsEnding() const { return m_bClosedByProgram || m_bSessionEnded; }
   // Reaches the state the requests lead to, in one go: a window made anew at most once.
   void RunCalendarRequests(const std::vector<tagCALENDARREQUEST>& requests);
   // The calendar as it is now, and the facts its requests depend on (the taskbar's corner only when
@@ -341,6 +347,9 @@ class CMainFrame : public CHttpHostWnd {
   bool m_bRunPosted;
   // Set once Close has run: a WM_CLOSE is then the one it posted, not an exit request.
   bool m_bClosedByProgram;
+  // Set once the session's end has written config.ini and calendar.ini: they are the program's last
+  // word, and neither the frame nor a calendar window on its way out writes them again.
+  bool m_bSessionEnded;
   // Set from the start of each fetch until its replies have come back.
   bool m_abFetching[FETCHFOR_COUNT];
   // The fetch threads that may still run, each with the frame's hold on its fetch; cancelled and

@@ -1,6 +1,6 @@
 // The held queue's rules without a window: what a newcomer meets, where it goes and what it lets
-// go, from the queues a user meets under a dialog and while a held entry waits; and what the
-// session's end asks and folds.
+// go, from the queues a user meets under a dialog, while a held entry waits and once the program is
+// ending; and what the session's end asks and folds.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -94,6 +94,10 @@ std::vector<tagARRIVAL> Join(std::vector<tagARRIVAL> first, const std::vector<ta
 }
 
 TEST(HeldQueueRules, ANewcomerFindsItsPlace) {
+  tagQUEUEMOMENT ending = UnderADialog();
+  ending.bEnding = true;
+  tagQUEUEMOMENT endingWithNothingOpen;
+  endingWithNothingOpen.bEnding = true;
   tagQUEUEMOMENT waitedFor;  // sent while the held entry at depth 1 waits for another window
   waitedFor.nRunningDepth = 1;
   waitedFor.nMessageDepth = 2;
@@ -129,6 +133,9 @@ TEST(HeldQueueRules, ANewcomerFindsItsPlace) {
       {"the port's room is its own", UnderADialog(), Join(Repeat(kPortHide, 65), {kHide, kStart}),
        std::string(64, 'k') + "rkk", "[" + std::string(64, 'p') + "hs]", ""},
       {"the shell's return once a run", UnderADialog(), {kShellBack, kHide, kShellBack}, "kkk", "[bh]", ""},
+      {"ending: nothing but the exit, which waits for the dialog", ending, {kHide, kStart, kClose, kReply, kExit},
+       "rrrrk", "X", ""},
+      {"ending with nothing open: the exit runs now", endingWithNothingOpen, {kStart, kExit}, "rn", "", ""},
       // clang-format on
   };
   for (const auto& c : cases) {

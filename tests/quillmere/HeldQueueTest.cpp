@@ -64,6 +64,66 @@ class HeldQueue : public quillmeretest::ShippedDesktopTest {
   }
 };
 
+// Reads config.ini and calendar.ini each time this thread takes a message from its queue, whichever
+// loop takes it, and keeps the first moment either differs from what the session's end wrote, or
+// the frame has a calendar window other than the one it had then: the program's messages run one
+// at a time, and after each the files are still its last word and nothing was made.
+class CFilesStayAsWritten {
+ public:
+  CFilesStayAsWritten(std::string config, std::string calendar, const CMainFrame& frame) {
+    s_config = std::move(config);
+    s_calendar = std::move(calendar);
+    s_frame = &frame;
+    s_window = CalendarWindow();
+    s_configPath = GetConfigFilePath().GetData();
+    s_calendarPath = GetCalendarIniPath().GetData();
+    s_changed.clear();
+    s_taken = 0;
+    m_hook = ::SetWindowsHookExW(WH_GETMESSAGE, Hook, nullptr, ::GetCurrentThreadId());
+  }
+  ~CFilesStayAsWritten() {
+    if (m_hook) ::UnhookWindowsHookEx(m_hook);
+  }
+  CFilesStayAsWritten(const CFilesStayAsWritten&) = delete;
+  CFilesStayAsWritten& operator=(const CFilesStayAsWritten&) = delete;
+  bool Hooked() const { return m_hook != nullptr; }
+  // Empty while the files never changed; else which and when.
+  static std::string Changed() {
+    if (s_changed.empty()) Look("once the program ended");
+    return s_changed;
+  }
+  static int Taken() { return s_taken; }
+
+ private:
+  static void Look(const std::string& when) {
+    if (!s_changed.empty()) return;
+    const HWND window = CalendarWindow();
+    if (window && window != s_window)
+      s_changed = "a calendar window made " + when;
+    else if (kivtest::ReadBytes(s_configPath.c_str()) != s_config)
+      s_changed = "config.ini " + when;
+    else if (kivtest::ReadBytes(s_calendarPath.c_str()) != s_calendar)
+      s_changed = "calendar.ini " + when;
+  }
+  static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == HC_ACTION && wParam == PM_REMOVE) {
+      const MSG* message = reinterpret_cast<const MSG*>(lParam);
+      Look("before message " + std::to_string(message->message) + ", the " + std::to_string(++s_taken) +
+           "th taken after the session's end");
+    }
+    return ::CallNextHookEx(nullptr, code, wParam, lParam);
+  }
+  static HWND CalendarWindow() {
+    return s_frame && s_frame->m_pCalendar ? s_frame->m_pCalendar->GetHWND() : nullptr;
+  }
+  static inline std::string s_config, s_calendar, s_changed;
+  static inline const CMainFrame* s_frame = nullptr;
+  static inline HWND s_window = nullptr;
+  static inline std::wstring s_configPath, s_calendarPath;
+  static inline int s_taken = 0;
+  HHOOK m_hook = nullptr;
+};
+
 // What the user does after the port's flood, each row one more.
 struct tagUSERROW {
   const char* name;
@@ -244,28 +304,103 @@ TEST_F(HeldQueue, TheSessionsEndWritesASecondStartThatCameWhileTheClockAnswered)
   EXPECT_EQ(configAtExit, configAtEnd_) << "the exit wrote another config.ini than the session's end";
 }
 
+// The session ends under the about box while two requests and the port's alpha wait for it to
+// close. What the session's end writes is the program's last word: the box's loop ends, the
+// program's messages run one at a time until its frame has gone, and after each the files are as
+// the session's end wrote them; nothing held runs, not even a close click whose clock has gone
+// meanwhile and would now mean the exit, and a click on the close button then writes nothing.
+struct tagLOGOFFROW {
+  const char* name;
+  bool closeClick;    // the close button while the companion's clock hosts the calendar, else 鼠标穿透
+  bool clockGoes;     // the companion's clock goes once the session's end has asked it
+  const char* mouse;  // what calendar.ini says when given
+};
+
+const tagLOGOFFROW kLogOffRows[] = {
+    {"ClickThroughThenTopmost", false, false, "mouse=1"},
+    {"CloseButtonThenTopmost", true, false, nullptr},
+    {"CloseButtonThenTopmostAndTheClockGoes", true, true, nullptr},
+};
+
+void PrintTo(const tagLOGOFFROW& row, std::ostream* out) { *out << row.name; }
+
+class LogOffWithHeldRequests : public HeldQueue, public testing::WithParamInterface<tagLOGOFFROW> {};
+
+TEST_P(LogOffWithHeldRequests, WhatTheSessionsEndWroteIsTheLastWord) {
+  const tagLOGOFFROW& row = GetParam();
+  FakePlatform().clock = Program().GetHWND();
+  FakePlatform().clockAnswer = 1;
+  std::unique_ptr<CFilesStayAsWritten> files;
+  const BYTE alpha = Program().GetPaintManager()->GetAlpha();
+  ASSERT_NE(77, alpha);
+  ASSERT_NO_FATAL_FAILURE(UnderTheAboutBox({
+      InTheBox(row.closeClick ? "the close button" : "鼠标穿透 from the tray menu",
+               [&] {
+                 if (row.closeClick)
+                   EXPECT_TRUE(ClickCloseButton());
+                 else
+                   EXPECT_TRUE(quillmeretest::ChooseFromTraySubMenu(Program(), L"calendar", L"11117"));
+               }),
+      InTheBox(
+          "总在最前 from the tray menu",
+          [this] { EXPECT_TRUE(quillmeretest::ChooseFromTraySubMenu(Program(), L"calendar", L"11112")); }),
+      InTheBox("the port's alpha",
+               [this] { EXPECT_TRUE(CommandFromPool(Program(), "/mainframe?cmd=alpha&value=77")); }),
+      InTheBox("log-off",
+               [&] {
+                 LogOff();
+                 if (row.clockGoes) FakePlatform().clock = nullptr;
+                 files = std::make_unique<CFilesStayAsWritten>(configAtEnd_, calendarAtEnd_, Program());
+                 // The user clicks the calendar's close button while the session ends.
+                 EXPECT_TRUE(ClickCloseButton());
+               }),
+  }));
+  ASSERT_TRUE(files && files->Hooked());
+  EXPECT_TRUE(Ended()) << "the program did not end with the session";
+  EXPECT_GT(CFilesStayAsWritten::Taken(), 0);
+  EXPECT_EQ("", CFilesStayAsWritten::Changed()) << "after the session's end";
+  EXPECT_EQ(alpha, Program().GetPaintManager()->GetAlpha()) << "a held command ran after the session's end";
+  EXPECT_TRUE(ConfigSays(configAtEnd_, "zorder=1")) << configAtEnd_;
+  if (row.mouse) {
+    EXPECT_TRUE(ConfigSays(calendarAtEnd_, row.mouse)) << calendarAtEnd_;
+  }
+  EXPECT_TRUE(quillmeretest::ThreadWindows(L"zAdidivaDediravaDaz").empty())
+      << "a calendar window was made after the session's end";
+}
+
+INSTANTIATE_TEST_SUITE_P(UnderTheAboutBox, LogOffWithHeldRequests, testing::ValuesIn(kLogOffRows),
+                         [](const testing::TestParamInfo<tagLOGOFFROW>& info) { return info.param.name; });
+
 // Once the session's end has written the files, the exit waits before anything that comes later: a
-// second start then, while the shell removes the tray icon or once the frame has returned, would
-// never run, and is told so; the files and the program's end agree that it did not.
+// second start then, while the shell removes the tray icon or once the frame has returned, is not
+// carried out here, and is answered 0 once the program has said it is ending, so that it waits for
+// the end and starts then; the files and the program's end agree that it did not run here.
 class BehindTheSessionsExit : public HeldQueue, public testing::WithParamInterface<bool> {};
 
 TEST_P(BehindTheSessionsExit, ASecondStartIsNotTaken) {
   const bool whileTheIconGoes = GetParam();
   const HWND frame = Program().GetHWND();
   auto answer = std::make_shared<LRESULT>(kSecondStartTaken);
+  auto marks = std::make_shared<int>(-1);
+  const auto start = [frame, answer, marks] {
+    *answer = ::SendMessageW(frame, WM_SECONDSTART, 0, 0);
+    *marks = FakePlatform().endingMarks;
+  };
   if (whileTheIconGoes)
-    FakePlatform().whileShellAnswers = [frame, answer](DWORD message) {
-      if (message == NIM_DELETE) *answer = ::SendMessageW(frame, WM_SECONDSTART, 0, 0);
+    FakePlatform().whileShellAnswers = [start](DWORD message) {
+      if (message == NIM_DELETE) start();
     };
   ASSERT_NO_FATAL_FAILURE(UnderTheAboutBox({
       InTheBox("log-off and a second start",
                [&] {
                  LogOff();
-                 if (!whileTheIconGoes) *answer = ::SendMessageW(frame, WM_SECONDSTART, 0, 0);
+                 if (!whileTheIconGoes) start();
                }),
   }));
   FakePlatform().whileShellAnswers = nullptr;
   EXPECT_EQ(0, *answer) << "a start that never runs was taken";
+  // The 0 makes the start wait for this process to end, and then run.
+  EXPECT_GE(*marks, 1) << "the start was answered 0 before the program said it was ending";
   EXPECT_TRUE(ConfigSays(configAtEnd_, "zorder=2")) << configAtEnd_;
   EXPECT_TRUE(Ended()) << "the program did not end with the session";
   const std::string configAtExit = kivtest::ReadBytes(GetConfigFilePath().GetData());
@@ -447,6 +582,7 @@ TEST_P(ExitWhileAHeldEntryWaits, WaitsItsTurnAndWritesWhatTheRequestsLeadTo) {
   FakePlatform().clockAnswer = row.clockHosts ? 1 : 0;
   const std::string zorder = "zorder=" + std::to_string(row.zorder);
   bool endedSession = false;
+  std::unique_ptr<CFilesStayAsWritten> files;
   ASSERT_NO_FATAL_FAILURE(HoldThenCloseTheBox(row.wait, [&] {
     if (row.meanwhile == OUTSIDE_CLOSE) {
       SentFromAnotherThread(frame, WM_CLOSE, 0, 0);
@@ -457,6 +593,8 @@ TEST_P(ExitWhileAHeldEntryWaits, WaitsItsTurnAndWritesWhatTheRequestsLeadTo) {
       configAtEnd_ = kivtest::ReadBytes(GetConfigFilePath().GetData());
       calendarAtEnd_ = kivtest::ReadBytes(GetCalendarIniPath().GetData());
     });
+    // The held entry goes on from its wait, and the program's messages run one at a time from now on.
+    files = std::make_unique<CFilesStayAsWritten>(configAtEnd_, calendarAtEnd_, Program());
     endedSession = true;
   }));
   EXPECT_TRUE(Ended()) << "the program did not end";
@@ -470,6 +608,8 @@ TEST_P(ExitWhileAHeldEntryWaits, WaitsItsTurnAndWritesWhatTheRequestsLeadTo) {
     EXPECT_EQ(configAtEnd_, config) << "the exit wrote another config.ini than the session's end";
     EXPECT_EQ(calendarAtEnd_, kivtest::ReadBytes(GetCalendarIniPath().GetData()))
         << "the exit wrote another calendar.ini than the session's end";
+    ASSERT_TRUE(files && files->Hooked());
+    EXPECT_EQ("", CFilesStayAsWritten::Changed()) << "after the session's end";
   }
   if (row.wait == WAIT_REMAKE) {
     EXPECT_NE(std::string::npos, Lines(GetCalendarIniPath()).find("\nmouse=1\n")) << "鼠标穿透 was lost";
