@@ -438,7 +438,11 @@ LRESULT SentFromAnotherThread(HWND frame, UINT message, WPARAM wParam, LPARAM lP
 enum Wait {
   WAIT_CLOCK,    // the close button asks the companion's clock window what it means
   WAIT_TASKBAR,  // the port's display command asks the shell where the taskbar is
-  WAIT_REMAKE,   // 鼠标穿透 and 总在最前 make the calendar anew, which waits for the shell's windows
+  // The same with the calendar hidden before: the display command shows it beside the taskbar.
+  WAIT_TASKBAR_SHOWS,
+  WAIT_REMAKE,  // 鼠标穿透 and 总在最前 make the calendar anew, which waits for the shell's windows
+  // The port's 总在最前 (which turns topmost off again when it is on) makes it anew, then 鼠标穿透.
+  WAIT_PORT_REMAKE,
 };
 
 // What another program sends to the frame meanwhile.
@@ -467,10 +471,20 @@ const tagWAITROW kWaitRows[] = {
     {"AProgramClosesItWhileTheShellTellsOfItsTaskbar", WAIT_TASKBAR, true, OUTSIDE_CLOSE, DISPLAYMODE_TOPMOST},
     {"TheSessionEndsWhileTheCalendarIsMadeAnew", WAIT_REMAKE, true, SESSION_ENDS, DISPLAYMODE_TOPMOST},
     {"AProgramClosesItWhileTheCalendarIsMadeAnew", WAIT_REMAKE, true, OUTSIDE_CLOSE, DISPLAYMODE_TOPMOST},
+    {"TheSessionEndsWhileTheShellTellsWhereTheHiddenCalendarShows", WAIT_TASKBAR_SHOWS, true, SESSION_ENDS, DISPLAYMODE_TOPMOST},
+    {"AProgramClosesItWhileTheShellTellsWhereTheHiddenCalendarShows", WAIT_TASKBAR_SHOWS, true, OUTSIDE_CLOSE, DISPLAYMODE_TOPMOST},
+    {"TheSessionEndsWhileThePortsTopmostIsMadeAnew", WAIT_PORT_REMAKE, true, SESSION_ENDS, DISPLAYMODE_TOPMOST},
+    {"AProgramClosesItWhileThePortsTopmostIsMadeAnew", WAIT_PORT_REMAKE, true, OUTSIDE_CLOSE, DISPLAYMODE_TOPMOST},
     // clang-format on
 };
 
 void PrintTo(const tagWAITROW& row, std::ostream* out) { *out << row.name; }
+
+// calendar.ini's pos line, or empty.
+std::string PlaceIn(const std::string& calendarIni) {
+  const size_t at = calendarIni.find("\npos=");
+  return at == std::string::npos ? "" : calendarIni.substr(at + 1, calendarIni.find('\n', at + 1) - at - 1);
+}
 
 // Runs while the frame waits for the shell's answer about its taskbar, the top one of the session's
 // end tests.
@@ -526,8 +540,9 @@ class WhileAHeldEntryWaits : public HeldQueue {
     CDesktopCalendar::SetTaskbarQuery(nullptr);
   }
 
-  // Holds the wait's first request and 总在最前 under the about box, and closes it; meanwhile runs in
-  // the first wait for the other window's answer, once, as the held requests run.
+  // Holds the wait's first request and 总在最前 (鼠标穿透 after the port's 总在最前) under the about box,
+  // and closes it; meanwhile runs in the first wait for the other window's answer, once, as the held
+  // requests run.
   void HoldThenCloseTheBox(Wait wait, std::function<void()> meanwhile) {
     std::function<void()> once = [waited = waited_, meanwhile] {
       if ((*waited)++ == 0) meanwhile();
@@ -536,28 +551,37 @@ class WhileAHeldEntryWaits : public HeldQueue {
     if (wait == WAIT_CLOCK) {
       FakePlatform().whileClockAnswers = once;
       first = "the close button";
-    } else if (wait == WAIT_TASKBAR) {
+    } else if (wait == WAIT_TASKBAR || wait == WAIT_TASKBAR_SHOWS) {
       g_whileTaskbarAnswers = once;
       first = "the port's display";
+      if (wait == WAIT_TASKBAR_SHOWS) {
+        TrayClick(Program().GetHWND());
+        ASSERT_FALSE(Calendar()->IsVisible()) << "the tray's click did not hide the calendar";
+      }
     } else {
       g_whileRemaking = once;
       g_remakingFrame = &Program();
       g_remadeWindow = Calendar()->GetHWND();
       SetMonitorSource(MonitorsWhileRemaking);
+      if (wait == WAIT_PORT_REMAKE) first = "the port's 总在最前";
     }
+    const auto trayMenu = [this](const wchar_t* id) {
+      return [this, id] { EXPECT_TRUE(quillmeretest::ChooseFromTraySubMenu(Program(), L"calendar", id)); };
+    };
     ASSERT_NO_FATAL_FAILURE(UnderTheAboutBox({
         InTheBox(first,
-                 [this, wait] {
+                 [this, wait, trayMenu] {
                    if (wait == WAIT_CLOCK)
                      EXPECT_TRUE(ClickCloseButton());
-                   else if (wait == WAIT_TASKBAR)
+                   else if (wait == WAIT_TASKBAR || wait == WAIT_TASKBAR_SHOWS)
                      EXPECT_TRUE(CommandFromPool(Program(), "/calendar?cmd=display"));
+                   else if (wait == WAIT_PORT_REMAKE)
+                     EXPECT_TRUE(CommandFromPool(Program(), "/calendar?cmd=traymenu&mid=11112"));
                    else
-                     EXPECT_TRUE(quillmeretest::ChooseFromTraySubMenu(Program(), L"calendar", L"11117"));
+                     trayMenu(L"11117")();
                  }),
-        InTheBox(
-            "总在最前 from the tray menu",
-            [this] { EXPECT_TRUE(quillmeretest::ChooseFromTraySubMenu(Program(), L"calendar", L"11112")); }),
+        wait == WAIT_PORT_REMAKE ? InTheBox("鼠标穿透 from the tray menu", trayMenu(L"11117"))
+                                 : InTheBox("总在最前 from the tray menu", trayMenu(L"11112")),
         {"the about box closed", [] { return quillmeretest::EndLeftOpen(); }},
     }));
   }
@@ -581,6 +605,11 @@ TEST_P(ExitWhileAHeldEntryWaits, WaitsItsTurnAndWritesWhatTheRequestsLeadTo) {
   const HWND frame = Program().GetHWND();
   FakePlatform().clockAnswer = row.clockHosts ? 1 : 0;
   const std::string zorder = "zorder=" + std::to_string(row.zorder);
+  // Where the display command shows the hidden calendar: beside the corner of the taskbar.
+  const RECT shown = Calendar()->GetWindowRect();
+  const RECT primary = quillmeretest::PrimaryMonitor(false);
+  const std::string besideTheTaskbar = "pos=" + std::to_string(primary.right - (shown.right - shown.left)) +
+                                       "," + std::to_string(primary.top + quillmeretest::kTaskbarHeight);
   bool endedSession = false;
   std::unique_ptr<CFilesStayAsWritten> files;
   ASSERT_NO_FATAL_FAILURE(HoldThenCloseTheBox(row.wait, [&] {
@@ -611,8 +640,12 @@ TEST_P(ExitWhileAHeldEntryWaits, WaitsItsTurnAndWritesWhatTheRequestsLeadTo) {
     ASSERT_TRUE(files && files->Hooked());
     EXPECT_EQ("", CFilesStayAsWritten::Changed()) << "after the session's end";
   }
-  if (row.wait == WAIT_REMAKE) {
+  if (row.wait == WAIT_REMAKE || row.wait == WAIT_PORT_REMAKE) {
     EXPECT_NE(std::string::npos, Lines(GetCalendarIniPath()).find("\nmouse=1\n")) << "鼠标穿透 was lost";
+  }
+  if (row.wait == WAIT_TASKBAR_SHOWS) {
+    EXPECT_EQ(besideTheTaskbar, PlaceIn(Lines(GetCalendarIniPath())))
+        << "the calendar is not beside the taskbar";
   }
   // The program closed every calendar window it had made: one that is left was made after that.
   EXPECT_TRUE(quillmeretest::ThreadWindows(L"zAdidivaDediravaDaz").empty())
