@@ -316,6 +316,8 @@ bool CMainFrame::OnTimer(UINT_PTR id) {
       CheckCompanion();
       return true;
     case TIMER_CHECKCOMPANION:
+      // The icon the exit removed stays removed, and no calendar is made again.
+      if (IsEnding()) return true;
       CheckCompanion();
       // A shell may make its desktop window after it has told of its taskbar.
       EmbedCalendarAgain();
@@ -541,7 +543,8 @@ LRESULT CMainFrame::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   // Below an entry that runs, this is a message sent to the frame while the entry waits.
   CDepth depth(m_nMessageDepth);
   if (message == TaskbarCreatedMessage() && message != 0) {
-    OnShellRestarted();
+    // A program that is ending shows no icon and makes no calendar again.
+    if (!IsEnding()) OnShellRestarted();
     return 0;
   }
   // The system tells its top-level windows, and an embedded calendar is none; the message goes on

@@ -78,7 +78,8 @@ bool CMainFrame::RemoveTrayIcon() {
 }
 
 void CMainFrame::OnTrayNotify(UINT iconId, UINT mouseMessage) {
-  if (iconId != kTrayIconId) return;
+  // The icon the exit removed may still have a click on its way: it opens and makes nothing.
+  if (iconId != kTrayIconId || IsEnding()) return;
   AssertMainThread("OnTrayNotify");
   if (mouseMessage == WM_LBUTTONDOWN) {
     // The click means what the user saw: a calendar shown is hidden, one hidden or away (which comes

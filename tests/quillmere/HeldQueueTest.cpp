@@ -765,4 +765,103 @@ TEST_F(HeldQueue, ASecondStartBehindAHeldExitWaitsForTheEnd) {
   EXPECT_TRUE(Ended()) << "the exit did not end the program";
 }
 
+// Between Close, which has written the files, and the frame's WM_CLOSE that it posted, the shell
+// comes back with "TaskbarCreated", the tray's icon is clicked and right-clicked, or the companion
+// check's timer ticks, while the calendar is away with the shell that ended: none of them shows the
+// icon again, opens the tray menu, makes a calendar window or writes a file.
+enum AfterTheExit {
+  SHELL_RETURNS,    // while the exit removes the icon
+  TRAY_CLICKS,      // the same
+  COMPANION_CHECK,  // once Close has returned, as the frame takes its WM_CLOSE
+};
+
+// Runs the function when this thread takes the window's WM_CLOSE from its queue.
+class CWhenClosing {
+ public:
+  CWhenClosing(HWND window, std::function<void()> act) {
+    s_window = window;
+    s_act = std::move(act);
+    m_hook = ::SetWindowsHookExW(WH_GETMESSAGE, Hook, nullptr, ::GetCurrentThreadId());
+  }
+  ~CWhenClosing() {
+    if (m_hook) ::UnhookWindowsHookEx(m_hook);
+    s_act = nullptr;
+  }
+  CWhenClosing(const CWhenClosing&) = delete;
+  CWhenClosing& operator=(const CWhenClosing&) = delete;
+
+ private:
+  static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam) {
+    const MSG* message = reinterpret_cast<const MSG*>(lParam);
+    if (code == HC_ACTION && wParam == PM_REMOVE && message->hwnd == s_window &&
+        message->message == WM_CLOSE && s_act) {
+      std::function<void()> act = std::move(s_act);
+      s_act = nullptr;
+      act();
+    }
+    return ::CallNextHookEx(nullptr, code, wParam, lParam);
+  }
+  static inline HWND s_window = nullptr;
+  static inline std::function<void()> s_act;
+  HHOOK m_hook = nullptr;
+};
+
+class BetweenTheExitAndItsClose : public HeldQueue, public testing::WithParamInterface<AfterTheExit> {};
+
+TEST_P(BetweenTheExitAndItsClose, NothingIsMadeOrWritten) {
+  const AfterTheExit what = GetParam();
+  const HWND frame = Program().GetHWND();
+  ASSERT_TRUE(EndTheShell());
+  std::string config, calendar;
+  int acted = 0;
+  bool made = false;
+  bool menu = false;
+  int iconsAdded = 0;
+  const auto act = [&] {
+    if (acted++ > 0) return;
+    config = kivtest::ReadBytes(GetConfigFilePath().GetData());
+    calendar = kivtest::ReadBytes(GetCalendarIniPath().GetData());
+    const int added = FakePlatform().Count(NIM_ADD);
+    if (what == SHELL_RETURNS) {
+      ShellComesBack();
+      // Only the sent broadcast runs here, not what is posted.
+      MSG taken;
+      ::PeekMessageW(&taken, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+    } else if (what == TRAY_CLICKS) {
+      TrayClick(frame);
+      ::SendMessageW(frame, WM_TRAYNOTIFY, kTrayIconId, WM_RBUTTONDOWN);
+      menu = quillmeretest::ShownThreadWindow(L"MenuWnd") != nullptr;
+    } else {
+      ::SendMessageW(frame, WM_TIMER, TIMER_CHECKCOMPANION, 0);
+    }
+    iconsAdded = FakePlatform().Count(NIM_ADD) - added;
+    made = Calendar() != nullptr || !quillmeretest::ThreadWindows(L"zAdidivaDediravaDaz").empty();
+  };
+  // The exit removes the icon once it has written the files.
+  if (what != COMPANION_CHECK)
+    FakePlatform().whileShellAnswers = [&](DWORD message) {
+      if (message == NIM_DELETE) act();
+    };
+  CWhenClosing closing(frame, what == COMPANION_CHECK ? std::function<void()>(act) : nullptr);
+  ASSERT_TRUE(quillmeretest::ChooseFromTrayMenu(Program(), L"11000")) << "no 退出 in the tray menu";
+  EXPECT_TRUE(Ended()) << "the exit did not end the program";
+  FakePlatform().whileShellAnswers = nullptr;
+  ASSERT_EQ(1, acted) << "the exit never came to the moment";
+  EXPECT_FALSE(made) << "a calendar window was made after the exit";
+  EXPECT_FALSE(menu) << "the tray menu opened after the exit";
+  EXPECT_EQ(0, iconsAdded) << "the icon came back after the exit";
+  EXPECT_EQ(config, kivtest::ReadBytes(GetConfigFilePath().GetData())) << "config.ini written after the exit";
+  EXPECT_EQ(calendar, kivtest::ReadBytes(GetCalendarIniPath().GetData()))
+      << "calendar.ini written after the exit";
+  EXPECT_TRUE(quillmeretest::ThreadWindows(L"zAdidivaDediravaDaz").empty());
+}
+
+std::string AfterTheExitName(const testing::TestParamInfo<AfterTheExit>& info) {
+  static const char* const names[] = {"TheShellComesBack", "TheTrayIconIsClicked", "TheCompanionCheckTicks"};
+  return names[info.param];
+}
+
+INSTANTIATE_TEST_SUITE_P(AwayWithTheShell, BetweenTheExitAndItsClose,
+                         testing::Values(SHELL_RETURNS, TRAY_CLICKS, COMPANION_CHECK), AfterTheExitName);
+
 }  // namespace held_queue
