@@ -28,7 +28,10 @@ void BringBack(tagCALENDARSTATE& state, tagREQUESTEFFECTS& effects) {
 tagCALENDARSTATE NextCalendarState(const tagCALENDARSTATE& state, const tagCALENDARREQUEST& request,
                                    const tagREQUESTFACTS& facts, tagREQUESTEFFECTS& effects) {
   tagCALENDARSTATE next = state;
-  if (state.bEnded) return next;
+  if (state.bEnded) {
+    if (request.kind == CALREQ_SECOND_START) effects.bStartAfterEnd = true;
+    return next;
+  }
   const bool calendar = state.nMode >= 0;
   if (!calendar && request.bNeedsCalendar) return next;
   const int current = std::max(state.nMode, 0);

@@ -82,6 +82,8 @@ struct tagREQUESTEFFECTS {
   bool bSkin = false;          // a skin was asked for
   bool bMoved = false;         // the place changed (the display command)
   bool bSaveSettings = false;  // config.ini is written at once
+  // A second start came after what ends the program: the program starts anew once it has ended.
+  bool bStartAfterEnd = false;
 };
 
 // The state the request leads to from state, the effects added to effects.

@@ -62,7 +62,7 @@ HeldOutcome HoldMessage(HeldMessages& held, const tagQUEUEMOMENT& moment, const 
 HeldOutcome HoldRequest(HeldMessages& held, const tagQUEUEMOMENT& moment, const tagCALENDARREQUEST& request) {
   if (moment.bEnding) return HELD_REFUSED;
   if (!WaitsItsTurn(moment, held)) return HELD_RUN_NOW;
-  if (Holds(held, HELD_EXIT)) return HELD_REFUSED;
+  if (Holds(held, HELD_EXIT) && request.kind != CALREQ_SECOND_START) return HELD_REFUSED;
   size_t sameOrigin = 0;
   for (const tagHELDMESSAGE& entry : held)
     for (const tagCALENDARREQUEST& waiting : entry.requests)
@@ -83,6 +83,13 @@ HeldOutcome HoldRequest(HeldMessages& held, const tagQUEUEMOMENT& moment, const 
     held.push_back(entry);
   }
   return HELD_KEPT;
+}
+
+bool StartsAfterTheEnd(const HeldMessages& dropped) {
+  for (const tagHELDMESSAGE& entry : dropped)
+    for (const tagCALENDARREQUEST& request : entry.requests)
+      if (request.kind == CALREQ_SECOND_START) return true;
+  return false;
 }
 
 tagFOLDQUESTIONS FoldQuestions(const tagRUNNINGENTRY& running, const HeldMessages& held) {

@@ -1,7 +1,7 @@
 // The rules of the frame's held queue, worked out without a window: whether what comes now waits its
 // turn, where a newcomer takes its place and what it lets go, the room each kind has, whether a
-// request (a second start among them) is taken, and the list the session's end folds. The frame
-// keeps the queue and carries its entries out; these only decide.
+// request (a second start among them) is taken, what a start behind an end asks for, and the list
+// the session's end folds. The frame keeps the queue and carries its entries out; these only decide.
 #pragma once
 
 #include <deque>
@@ -82,9 +82,14 @@ HeldOutcome HoldMessage(HeldMessages& held, const tagQUEUEMOMENT& moment, const 
                         std::vector<tagHELDMESSAGE>& letGo);
 
 // Where a request goes: at the end of the last run of requests, or in a run of its own, within the
-// room of its origin; behind a held exit, or once the program is ending, it never runs, and is
-// refused. A second start is taken exactly when this does not refuse it.
+// room of its origin. Behind a held exit only a second start is kept, which the exit then carries
+// out (StartsAfterTheEnd); once the program is ending every request is refused. A second start is
+// taken exactly when this does not refuse it.
 HeldOutcome HoldRequest(HeldMessages& held, const tagQUEUEMOMENT& moment, const tagCALENDARREQUEST& request);
+
+// Whether a second start waits among the entries that an exit drops: the user started the program
+// after what ends it, and the program starts anew once it has ended.
+bool StartsAfterTheEnd(const HeldMessages& dropped);
 
 // What the session's end must ask before it folds: the taskbar's corner for a display command, and
 // the clock window's answer for a close button, of the running entry or of one held.

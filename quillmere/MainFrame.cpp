@@ -107,6 +107,7 @@ CMainFrame::CMainFrame()
       m_bRunPosted(false),
       m_bClosedByProgram(false),
       m_bSessionEnded(false),
+      m_bStartAnew(false),
       m_abFetching(),
       m_bFetchesCancelled(false),
       m_bAwaitingDesktop(false) {
@@ -284,10 +285,18 @@ void CMainFrame::Close(UINT code) {
   // rest of the exit runs, and the frame's last wait for its thread is short.
   CancelUpdateFetches();
   // Nothing that waits behind the exit runs: a turn already on its way would make a calendar window
-  // after the files were written.
+  // after the files were written. A second start among it came after what ends the program, and is
+  // carried out after the end.
+  if (StartsAfterTheEnd(m_held)) m_bStartAnew = true;
   DropHeldMessages();
   SaveAndStop();
   CHttpHostWnd::Close(code);
+  // The new process waits for the ending mark, so it reads the files once this one has gone. Once
+  // is enough: a later Close starts nothing.
+  if (m_bStartAnew) {
+    m_bStartAnew = false;
+    FrameSeams().startAnew();
+  }
 }
 
 void CMainFrame::OnQuitRequest() { Close(KivLib::UICLOSE_SELF); }
@@ -413,11 +422,6 @@ bool CMainFrame::SubmitRequest(const tagCALENDARREQUEST& request) {
   return outcome != HELD_REFUSED;
 }
 
-bool CMainFrame::HoldsExit() const {
-  return std::any_of(m_held.begin(), m_held.end(),
-                     [](const tagHELDMESSAGE& held) { return held.kind == HELD_EXIT; });
-}
-
 void CMainFrame::RunCalendarRequests(const std::vector<tagCALENDARREQUEST>& requests) {
   AssertMainThread("RunCalendarRequests");
   // Read first: asking where the taskbar is lets sent messages through, and until the answer comes
@@ -429,6 +433,8 @@ void CMainFrame::RunCalendarRequests(const std::vector<tagCALENDARREQUEST>& requ
   const tagCALENDARSTATE live = ReadCalendarState();
   tagREQUESTEFFECTS effects;
   const tagCALENDARSTATE want = FoldCalendarRequests(live, requests, facts, effects);
+  // A second start after what ends the program is carried out once it has ended.
+  if (effects.bStartAfterEnd) m_bStartAnew = true;
   // Making the window anew waits for the shell too: from now on what remains is getting there.
   m_running.requests.clear();
   m_running.bReached = true;
@@ -570,18 +576,14 @@ LRESULT CMainFrame::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       if (!HoldForItsTurn(WM_QUITREQUEST, 0, 0)) OnQuitRequest();
       return 0;
     case WM_SECONDSTART: {
-      // Taken only when it is carried out, now or in its turn. Once the exit has begun, or the
-      // session's end has written the files, 0 makes the second start wait for this process to end
-      // and run itself; a start that the queue has no room for is answered 0 too, as a frame that gave
-      // no answer in time.
+      // Taken when it is carried out: now, in its turn, or, behind what ends the program, by a new
+      // start once the program has ended. Once the exit has begun, 0 makes the second start wait for
+      // this process to end and run itself; a start that the queue has no room for is answered 0
+      // too, as a frame that gave no answer in time.
       tagCALENDARREQUEST request;
       request.kind = CALREQ_SECOND_START;
       request.bNeedsCalendar = false;
-      if (SubmitRequest(request)) return kSecondStartTaken;
-      // An exit waits before it and will end this process: marked as ending first, so that the 0
-      // makes the start wait for that end and then run, as once the exit has begun.
-      if (HoldsExit()) FrameSeams().markEnding();
-      return 0;
+      return SubmitRequest(request) ? kSecondStartTaken : 0;
     }
     case WM_CHANGEDISPLAYMODE:
     case WM_TOGGLEAERO: {

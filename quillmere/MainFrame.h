@@ -106,6 +106,9 @@ struct tagMAINFRAMESEAMS {
   // Marks this process as the instance that is ending (MarkInstanceEnding); a test reads here when
   // it was marked.
   bool (*markEnding)();
+  // Starts the program anew, as the user starts it; the new process waits for this one to end
+  // (the ending mark) before it runs. A test reads here when it was asked.
+  bool (*startAnew)();
 };
 
 // What the frame asks the update service for; one fetch of each may run at a time.
@@ -260,11 +263,10 @@ class CMainFrame : public CHttpHostWnd {
   bool MustWait() const;
   tagQUEUEMOMENT QueueMoment() const;
   // Carries the request out now, or keeps it for its turn behind what waits. False when it will not
-  // be carried out: the program is ending, an exit waits before it, or the held requests of its
-  // origin (the port's, or the user's) fill their room.
+  // be carried out: the program is ending, an exit waits before it (a second start there is kept:
+  // the exit carries it out), or the held requests of its origin (the port's, or the user's) fill
+  // their room.
   bool SubmitRequest(const tagCALENDARREQUEST& request);
-  // Whether an exit waits among the held messages: nothing held behind it ever runs.
-  bool HoldsExit() const;
   // The exit has begun, or the session's end has written the files: nothing is made, run or written
   // any more but the exit's own steps.
   bool IsEnding() const { return m_bClosedByProgram || m_bSessionEnded; }
@@ -350,6 +352,9 @@ class CMainFrame : public CHttpHostWnd {
   // Set once the session's end has written config.ini and calendar.ini: they are the program's last
   // word, and neither the frame nor a calendar window on its way out writes them again.
   bool m_bSessionEnded;
+  // Set when a second start waited behind what ended the program: once the exit has written its
+  // files, the program starts anew.
+  bool m_bStartAnew;
   // Set from the start of each fetch until its replies have come back.
   bool m_abFetching[FETCHFOR_COUNT];
   // The fetch threads that may still run, each with the frame's hold on its fetch; cancelled and

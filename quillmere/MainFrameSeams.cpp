@@ -39,12 +39,30 @@ void StopOnWrongThread(const char* entry) {
   ::TerminateProcess(::GetCurrentProcess(), kWrongThreadExitCode);
 }
 
+// The program's own file, started without arguments as a start from the shell would; it runs once
+// this process has ended.
+bool StartProgramAnew() {
+  wchar_t path[MAX_PATH + 2] = L"\"";
+  const DWORD length = ::GetModuleFileNameW(nullptr, path + 1, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return false;
+  path[length + 1] = L'"';
+  path[length + 2] = 0;
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION process = {};
+  if (!::CreateProcessW(nullptr, path, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+    return false;
+  ::CloseHandle(process.hThread);
+  ::CloseHandle(process.hProcess);
+  return true;
+}
+
 UINT_PTR StartTimer(HWND window, UINT_PTR id, UINT elapse) { return ::SetTimer(window, id, elapse, nullptr); }
 BOOL StopTimer(HWND window, UINT_PTR id) { return ::KillTimer(window, id); }
 
 const tagMAINFRAMESEAMS kRealSeams = {NotifyShell,    CompanionSemaphoreExists, FindTrayClockWindow,
                                       AskClockWindow, StopOnWrongThread,        StartTimer,
-                                      StopTimer,      MarkInstanceEnding};
+                                      StopTimer,      MarkInstanceEnding,       StartProgramAnew};
 tagMAINFRAMESEAMS g_seams = kRealSeams;
 
 template <typename Member>
@@ -67,6 +85,7 @@ void CMainFrame::SetFrameSeams(const tagMAINFRAMESEAMS* seams) {
   Replace(g_seams.setTimer, seams->setTimer);
   Replace(g_seams.killTimer, seams->killTimer);
   Replace(g_seams.markEnding, seams->markEnding);
+  Replace(g_seams.startAnew, seams->startAnew);
 }
 
 void CMainFrame::AssertMainThread(const char* entry) const {

@@ -66,6 +66,11 @@ struct tagFAKEPLATFORM {
   std::vector<std::pair<UINT_PTR, size_t>> killed;
   // How often the frame marked its process as the instance that is ending.
   int endingMarks = 0;
+  // How often the frame started the program anew, and how often it had marked itself ending by the
+  // first time (-1: never started anew); runs whenStartedAnew then.
+  int startsAnew = 0;
+  int endingMarksAtStartAnew = -1;
+  std::function<void()> whenStartedAnew;
 
   int Count(DWORD message) const {
     int n = 0;
@@ -147,6 +152,12 @@ inline void InstallFakePlatform() {
       [] {
         ++FakePlatform().endingMarks;
         return false;
+      },
+      [] {
+        tagFAKEPLATFORM& fake = FakePlatform();
+        if (fake.startsAnew++ == 0) fake.endingMarksAtStartAnew = fake.endingMarks;
+        if (fake.whenStartedAnew) fake.whenStartedAnew();
+        return true;
       },
   };
   CMainFrame::SetFrameSeams(&seams);

@@ -124,8 +124,8 @@ TEST(HeldQueueRules, ANewcomerFindsItsPlace) {
        "kkk", "[h]M", "M"},
       {"an exit waits behind the update replies before it", UnderADialog(), {kReply, kHide, kExit}, "kkk", "U[h]X", ""},
       {"one exit", UnderADialog(), {kExit, kExit}, "kr", "X", ""},
-      {"behind a held exit no request is kept", UnderADialog(),
-       {kExit, kReply, kClose, Menu(0), kHide, kStart}, "kkkkrr", "XUCM", ""},
+      {"behind a held exit only a second start is kept", UnderADialog(),
+       {kExit, kReply, kClose, Menu(0), kHide, kStart}, "kkkkrk", "XUCM[s]", ""},
       {"a kind past the cap is refused", UnderADialog(), MenuKinds(17), std::string(16, 'k') + "r",
        std::string(16, 'M'), ""},
       {"past the cap the close button and the exit still find their place", UnderADialog(),
@@ -202,6 +202,30 @@ TEST(HeldQueueRules, TheSessionsEndAsksAndFoldsTheRunningEntryAndTheHeldOnes) {
       Request(CALREQ_SHOW),    Request(CALREQ_HIDE),  Request(CALREQ_HIDE_FOR_COMPANION),
       Request(CALREQ_EXIT)};
   EXPECT_EQ(Kinds(expected), Kinds(folded));
+}
+
+// A second start among what an exit drops is carried out by starting the program anew; one that
+// runs before the end, or requests of other kinds, ask for nothing.
+TEST(HeldQueueRules, AStartBehindTheEndAsksForANewStart) {
+  EXPECT_TRUE(StartsAfterTheEnd(
+      {Held(HELD_CLOSE_BUTTON), Held(HELD_REQUESTS, {Request(CALREQ_HIDE), Request(CALREQ_SECOND_START)})}));
+  EXPECT_FALSE(StartsAfterTheEnd({Held(HELD_CLOSE_BUTTON), Held(HELD_REQUESTS, {Request(CALREQ_HIDE)})}));
+  EXPECT_FALSE(StartsAfterTheEnd({}));
+
+  // Within one run: a start after the request that ends the program, and one before it.
+  tagCALENDARSTATE window;
+  window.nMode = DISPLAYMODE_NORMAL;
+  tagREQUESTEFFECTS after, before;
+  tagCALENDARREQUEST start = Request(CALREQ_SECOND_START);
+  start.bNeedsCalendar = false;
+  EXPECT_TRUE(FoldCalendarRequests(window, {Request(CALREQ_EXIT), start}, tagREQUESTFACTS(), after).bEnded);
+  EXPECT_TRUE(after.bStartAfterEnd);
+  EXPECT_TRUE(FoldCalendarRequests(window, {start, Request(CALREQ_EXIT)}, tagREQUESTFACTS(), before).bEnded);
+  EXPECT_FALSE(before.bStartAfterEnd);
+  // Without a calendar a second start ends the program, and the next one starts it again.
+  tagREQUESTEFFECTS twice;
+  EXPECT_TRUE(FoldCalendarRequests(tagCALENDARSTATE(), {start, start}, tagREQUESTFACTS(), twice).bEnded);
+  EXPECT_TRUE(twice.bStartAfterEnd);
 }
 
 }  // namespace

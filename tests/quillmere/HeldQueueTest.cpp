@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/ResourceTestSupport.h"
 #include "kivlib/control/ControlUI.h"
 #include "quillmere/FrameTestSupport.h"
 #include "quillmere/MessagePump.h"
@@ -673,6 +674,109 @@ TEST_F(WhileAHeldEntryWaits, ASecondStartRunsAfterTheRequestsBeforeIt) {
   EXPECT_TRUE(Calendar()->IsVisible());
 }
 
+// A second start behind a held close click is taken, and carried out: after the click when the
+// click only hides the calendar for the companion, and by a start of the program anew once the
+// program has ended when the click means the end (no companion's clock, or a clock that says no
+// once asked). The program ends only after it has marked itself ending, so the new start waits for
+// that end and runs.
+struct tagSTARTROW {
+  const char* name;
+  bool clock;          // the companion's clock window is there
+  bool hosts;          // it says it hosts the calendar
+  bool duringTheWait;  // the start comes while the click waits for the clock, else under the box
+};
+
+const tagSTARTROW kStartRows[] = {
+    {"BehindAClickWithoutTheCompanion", false, false, false},
+    {"WhileTheClickWaitsForAClockThatSaysNo", true, false, true},
+    {"BehindAClickThatHidesTheCalendar", true, true, false},
+};
+
+void PrintTo(const tagSTARTROW& row, std::ostream* out) { *out << row.name; }
+
+class SecondStartBehindAHeldClose : public WhileAHeldEntryWaits,
+                                    public testing::WithParamInterface<tagSTARTROW> {};
+
+TEST_P(SecondStartBehindAHeldClose, IsCarriedOut) {
+  const tagSTARTROW& row = GetParam();
+  const HWND frame = Program().GetHWND();
+  FakePlatform().clock = row.clock ? frame : nullptr;
+  FakePlatform().clockAnswer = row.hosts ? 1 : 0;
+  std::string configAtStart;
+  FakePlatform().whenStartedAnew = [&] { configAtStart = kivtest::ReadBytes(GetConfigFilePath().GetData()); };
+  LRESULT answer = 0;
+  const auto secondStart = [&] { answer = SentFromAnotherThread(frame, WM_SECONDSTART, 0, 0); };
+  if (row.duringTheWait) {
+    ASSERT_NO_FATAL_FAILURE(HoldThenCloseTheBox(WAIT_CLOCK, secondStart));
+  } else {
+    ASSERT_NO_FATAL_FAILURE(UnderTheAboutBox({
+        InTheBox("the close button", [this] { EXPECT_TRUE(ClickCloseButton()); }),
+        InTheBox("a second start", secondStart),
+        {"the about box closed", [] { return quillmeretest::EndLeftOpen(); }},
+    }));
+  }
+  if (row.hosts) {
+    EXPECT_TRUE(PumpMessagesUntil(kivtest::kEventWaitMs, [this] {
+      return Calendar() && Calendar()->IsWindow() && Calendar()->IsVisible() &&
+             Calendar()->m_nDisplayMode == DISPLAYMODE_NORMAL;
+    })) << "the second start did not run after the click";
+    quillmeretest::DrainMessages();
+    EXPECT_EQ(kSecondStartTaken, answer) << "a start the program carries out was not taken";
+    EXPECT_TRUE(Program().IsWindow());
+    EXPECT_EQ(0, FakePlatform().startsAnew) << "the program started anew while it runs";
+    return;
+  }
+  EXPECT_TRUE(Ended()) << "the click did not end the program";
+  if (row.duringTheWait) {
+    EXPECT_TRUE(Waited()) << "the click never asked the clock";
+  }
+  EXPECT_EQ(kSecondStartTaken, answer) << "a start the program carries out was not taken";
+  EXPECT_EQ(1, FakePlatform().startsAnew) << "the start was lost to the end";
+  EXPECT_GE(FakePlatform().endingMarksAtStartAnew, 1) << "started anew before the program said it was ending";
+  EXPECT_EQ(kivtest::ReadBytes(GetConfigFilePath().GetData()), configAtStart)
+      << "config.ini was written after the program started anew";
+  FakePlatform().whenStartedAnew = nullptr;
+}
+
+INSTANTIATE_TEST_SUITE_P(UnderTheAboutBox, SecondStartBehindAHeldClose, testing::ValuesIn(kStartRows),
+                         [](const testing::TestParamInfo<tagSTARTROW>& info) { return info.param.name; });
+
+// Without a calendar a second start ends the program, as it always has. A second start after that
+// one, both held under a dialog and run together in their turn, comes after the end the first
+// makes: it starts the program anew.
+class HeldStartsWithoutACalendar : public quillmeretest::FrameTest {
+ protected:
+  void TearDown() override {
+    const KivLib::CKivString config = GetConfigFilePath();
+    FrameTest::TearDown();
+    ::DeleteFileW(config);
+  }
+};
+
+TEST_F(HeldStartsWithoutACalendar, TheSecondStartsTheProgramAnew) {
+  ASSERT_TRUE(kivtest::WriteBytes(GetConfigFilePath().GetData(),
+                                  "[app]\r\nautorun=false\r\n[quillmere]\r\nenable=false\r\n"));
+  const HWND frame = Create();
+  ::KillTimer(frame, TIMER_CHECKCOMPANION);
+  ASSERT_EQ(nullptr, frame_.m_pCalendar);
+  LRESULT answers[2] = {0, 0};
+  {
+    CMainFrame::CDialogScope dialog(&frame_);
+    for (LRESULT& answer : answers) {
+      bool quit = false;
+      WPARAM code = 1;
+      EXPECT_TRUE(quillmeretest::SecondStart(frame, answer, quit, code));
+      EXPECT_FALSE(quit) << "a start ran under the dialog";
+    }
+  }
+  EXPECT_TRUE(quillmeretest::PumpUntilQuit()) << "the first start did not end the program";
+  EXPECT_FALSE(frame_.IsWindow());
+  EXPECT_EQ(kSecondStartTaken, answers[0]);
+  EXPECT_EQ(kSecondStartTaken, answers[1]);
+  EXPECT_EQ(1, FakePlatform().startsAnew) << "the second start was lost to the end the first made";
+  EXPECT_GE(FakePlatform().endingMarksAtStartAnew, 1);
+}
+
 // Without the companion the close button means the program's end. Held under the about box, it
 // ends the program in its turn, and what waits behind it never runs: the files are what the
 // session's end writes for the same queue. More held messages of other kinds than their cap do not
@@ -731,12 +835,11 @@ INSTANTIATE_TEST_SUITE_P(UnderTheAboutBox, HeldCloseWithoutTheCompanion, testing
                          [](const testing::TestParamInfo<tagCLOSEROW>& info) { return info.param.name; });
 
 // 退出 from the tray menu under the about box holds the exit until the box's loop has ended. A
-// second start in that moment will not run here: the frame says it is ending before it answers 0,
-// so that the start waits for this process to end and then runs.
-TEST_F(HeldQueue, ASecondStartBehindAHeldExitWaitsForTheEnd) {
+// second start in that moment comes after the end the user chose: it is taken, and once the exit
+// has marked the program ending and written its files, the program starts anew.
+TEST_F(HeldQueue, ASecondStartBehindAHeldExitStartsTheProgramAnew) {
   const HWND frame = Program().GetHWND();
-  LRESULT answer = kSecondStartTaken;
-  int marksAtTheAnswer = -1;
+  LRESULT answer = 0;
   bool held = false;
   ASSERT_NO_FATAL_FAILURE(UnderTheAboutBox({
       InTheBox("退出 and a second start",
@@ -755,14 +858,14 @@ TEST_F(HeldQueue, ASecondStartBehindAHeldExitWaitsForTheEnd) {
                    ::TranslateMessage(&message);
                    ::DispatchMessageW(&message);
                  }
-                 answer = SentFromAnotherThread(frame, WM_SECONDSTART, 0, 0,
-                                                [&] { marksAtTheAnswer = FakePlatform().endingMarks; });
+                 answer = SentFromAnotherThread(frame, WM_SECONDSTART, 0, 0);
                }),
   }));
   EXPECT_TRUE(held) << "the menu's exit never came";
-  EXPECT_EQ(0, answer) << "a start behind the exit was taken";
-  EXPECT_GE(marksAtTheAnswer, 1) << "the start was answered 0 before the frame said it was ending";
+  EXPECT_EQ(kSecondStartTaken, answer) << "a start the program carries out was not taken";
   EXPECT_TRUE(Ended()) << "the exit did not end the program";
+  EXPECT_EQ(1, FakePlatform().startsAnew) << "the start was lost to the exit";
+  EXPECT_GE(FakePlatform().endingMarksAtStartAnew, 1) << "started anew before the program said it was ending";
 }
 
 // Between Close, which has written the files, and the frame's WM_CLOSE that it posted, the shell
