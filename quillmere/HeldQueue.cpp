@@ -10,6 +10,8 @@ bool IsCappedKind(UINT kind) {
   return kind != HELD_REQUESTS && kind != HELD_EXIT && kind != HELD_CLOSE_BUTTON;
 }
 
+bool IsUpdateReply(UINT kind) { return kind >= HELD_UPDATE_REPLY; }
+
 bool Holds(const HeldMessages& held, UINT kind) {
   return std::any_of(held.begin(), held.end(),
                      [kind](const tagHELDMESSAGE& entry) { return entry.kind == kind; });
@@ -38,11 +40,21 @@ HeldOutcome HoldMessage(HeldMessages& held, const tagQUEUEMOMENT& moment, const 
     // One exit is enough; the program's end runs the one that comes while nothing else may.
     if (Holds(held, HELD_EXIT)) return HELD_REFUSED;
     if (!WaitsItsTurn(moment, held)) return HELD_RUN_NOW;
+    // A reply's dialog would hold the exit until the user closed it.
+    for (auto entry = held.begin(); entry != held.end();) {
+      if (!IsUpdateReply(entry->kind)) {
+        ++entry;
+        continue;
+      }
+      letGo.push_back(*entry);
+      entry = held.erase(entry);
+    }
     held.push_back(newcomer);
     return HELD_KEPT;
   }
-  if (moment.bEnding) return HELD_REFUSED;
+  if (moment.bEnding || Holds(held, HELD_EXIT)) return HELD_REFUSED;
   if (!WaitsItsTurn(moment, held)) return HELD_RUN_NOW;
+  if (newcomer.kind == HELD_CLOSE_BUTTON && Holds(held, HELD_CLOSE_BUTTON)) return HELD_REFUSED;
   const auto same = std::find_if(held.begin(), held.end(), [&newcomer](const tagHELDMESSAGE& entry) {
     return entry.kind == newcomer.kind;
   });

@@ -1,7 +1,7 @@
 // The rules of the frame's held queue, worked out without a window: whether what comes now waits its
-// turn, where a newcomer takes its place and what it lets go, the room each kind has, whether a
-// request (a second start among them) is taken, what a start behind an end asks for, and the list
-// the session's end folds. The frame keeps the queue and carries its entries out; these only decide.
+// turn, where a newcomer takes its place and what it lets go, the room each kind has, what a held
+// exit drops, whether a second start is taken, what a start behind an end asks for, and the list the
+// session's end folds. The frame keeps the queue and carries its entries out; these only decide.
 #pragma once
 
 #include <deque>
@@ -74,10 +74,11 @@ enum HeldOutcome {
   HELD_REFUSED,  // it will never run: let go of it
 };
 
-// Where a message of the kind goes. An exit takes one place; once the program is ending nothing else
-// is taken. Another message of a kind takes the
-// place of the one held before it, within the room of kinds that count (kMaxHeldMessages). letGo
-// gets what the queue no longer holds, for the caller to free; a refused newcomer is not among it.
+// Where a message of the kind goes. An exit takes one place, and the update replies held before it
+// go: an exit never waits for the user to close a dialog. Behind a held exit nothing more is held.
+// A second close button is the first one, in its place. Another message of a kind takes the place
+// of the one held before it, within the room of kinds that count (kMaxHeldMessages). letGo gets what
+// the queue no longer holds, for the caller to free; a refused newcomer is not among it.
 HeldOutcome HoldMessage(HeldMessages& held, const tagQUEUEMOMENT& moment, const tagHELDMESSAGE& newcomer,
                         std::vector<tagHELDMESSAGE>& letGo);
 

@@ -967,4 +967,47 @@ std::string AfterTheExitName(const testing::TestParamInfo<AfterTheExit>& info) {
 INSTANTIATE_TEST_SUITE_P(AwayWithTheShell, BetweenTheExitAndItsClose,
                          testing::Values(SHELL_RETURNS, TRAY_CLICKS, COMPANION_CHECK), AfterTheExitName);
 
+// Closes an update dialog that shows, and says so: an exit must never wait for it.
+bool g_updateDialogShown = false;
+
+void CALLBACK CloseAShownDialog(HWND, UINT, UINT_PTR, DWORD) {
+  if (!quillmeretest::ShownThreadWindow(L"KivDialog")) return;
+  g_updateDialogShown = true;
+  quillmeretest::EndLeftOpen();
+}
+
+// The update check's reply waits under the about box behind 总在最前. The box closes, 总在最前 makes
+// the calendar anew, and a program closes Quillmere meanwhile: with no dialog open, that exit waits
+// behind the reply. It runs first, and the reply's dialog never shows.
+TEST_F(WhileAHeldEntryWaits, AnExitHeldBehindAnUpdateReplyEndsTheProgramWithoutItsDialog) {
+  const HWND frame = Program().GetHWND();
+  g_whileRemaking = [frame, waited = std::make_shared<bool>(false)] {
+    if (*waited) return;
+    *waited = true;
+    SentFromAnotherThread(frame, WM_CLOSE, 0, 0);
+  };
+  g_remakingFrame = &Program();
+  g_remadeWindow = Calendar()->GetHWND();
+  SetMonitorSource(MonitorsWhileRemaking);
+  ASSERT_NO_FATAL_FAILURE(UnderTheAboutBox({
+      InTheBox(
+          "总在最前 from the tray menu",
+          [this] { EXPECT_TRUE(quillmeretest::ChooseFromTraySubMenu(Program(), L"calendar", L"11112")); }),
+      InTheBox("检查更新 from the tray menu",
+               [this] { EXPECT_TRUE(quillmeretest::ChooseFromTrayMenu(Program(), L"11001")); }),
+      {"the update check's reply",
+       [frame] {
+         MSG reply;
+         return quillmeretest::WaitForUpdateReply(frame, reply, PM_NOREMOVE);
+       }},
+      // The reply is held once it has been dispatched, before the next tick.
+      {"the about box closed", [] { return quillmeretest::EndLeftOpen(); }},
+  }));
+  g_updateDialogShown = false;
+  const UINT_PTR watch = ::SetTimer(nullptr, 0, 30, CloseAShownDialog);
+  EXPECT_TRUE(Ended()) << "the exit did not end the program";
+  ::KillTimer(nullptr, watch);
+  EXPECT_FALSE(g_updateDialogShown) << "the exit waited for the update dialog";
+}
+
 }  // namespace held_queue
