@@ -147,12 +147,31 @@ bool ReadPair(const CKivString& text, long low, long& first, long& second) {
 void NameSpotMonitor(tagMONITORSPOT& spot, const tagMONITORAREA& monitor,
                      const std::vector<tagMONITORAREA>& monitors) {
   int count = 0;
+  // A monitor found by its name that reports no identity is still the one the identity named.
+  const CKivString keptId = monitor.szId[0] ? CKivString() : spot.strMonitorId;
   spot.strMonitor.Empty();
-  spot.strMonitorId.Empty();
+  spot.strMonitorId = keptId;
   if (OnlyMonitorWith(CKivString(monitor.szDevice), &tagMONITORAREA::szDevice, monitors, count))
     spot.strMonitor = monitor.szDevice;
   if (OnlyMonitorWith(CKivString(monitor.szId), &tagMONITORAREA::szId, monitors, count))
     spot.strMonitorId = monitor.szId;
+}
+
+// The make and model in a monitor's identity: ABC0101 in MONITOR\ABC0101\{...}\0004 (the device
+// ID) and in \\?\DISPLAY#ABC0101#...#{...} (the interface path); empty when it has none.
+CKivString MonitorModel(const wchar_t* id) {
+  const wchar_t separator = wcschr(id, L'#') ? L'#' : L'\\';
+  const wchar_t* start = wcschr(id, separator);
+  if (!start || start == id) return CKivString();
+  ++start;
+  const wchar_t* end = wcschr(start, separator);
+  if (!end || end == start) return CKivString();
+  return CKivString(start, static_cast<int>(end - start));
+}
+
+bool SameModel(const wchar_t* id, const wchar_t* otherId) {
+  const CKivString model = MonitorModel(id);
+  return !model.IsEmpty() && _wcsicmp(model, MonitorModel(otherId)) == 0;
 }
 
 CKivString PairText(long first, long second) {
@@ -187,13 +206,20 @@ const tagMONITORAREA* FindSpotMonitor(const tagMONITORSPOT& spot,
   const tagMONITORAREA* byId = OnlyMonitorWith(spot.strMonitorId, &tagMONITORAREA::szId, monitors, withId);
   if (byId) return byId;
   const tagMONITORAREA* byName = OnlyMonitorWith(spot.strMonitor, &tagMONITORAREA::szDevice, monitors, named);
-  // The name never leads to a monitor whose identity says it is another: with the spot's own monitor
-  // away, its old name may now be another's. Where several monitors have the identity, the name
-  // still tells which one it was.
-  if (byName && !spot.strMonitorId.IsEmpty() && byName->szId[0] &&
-      _wcsicmp(byName->szId, spot.strMonitorId) != 0)
-    return nullptr;
-  return withId > 1 && !byName ? nullptr : byName;
+  if (!byName) return nullptr;
+  // With the spot's own monitor away, its old name may now be another's: a laptop's panel, undocked,
+  // under the external monitor's name. Without an identity to tell, the size the spot kept does.
+  if (spot.strMonitorId.IsEmpty())
+    return byName->rcMonitor.right - byName->rcMonitor.left == spot.szMonitor.cx &&
+                   byName->rcMonitor.bottom - byName->rcMonitor.top == spot.szMonitor.cy
+               ? byName
+               : nullptr;
+  // Where several monitors have the identity, the name tells which one it was; one enumerated anew
+  // keeps its make and model under another instance; one that reports no identity has only its name.
+  if (!byName->szId[0] || _wcsicmp(byName->szId, spot.strMonitorId) == 0 ||
+      SameModel(byName->szId, spot.strMonitorId))
+    return byName;
+  return nullptr;
 }
 
 bool IsSpotMonitorAway(const tagMONITORSPOT& spot, const std::vector<tagMONITORAREA>& monitors) {

@@ -36,10 +36,12 @@ struct tagMONITORSPOT {
   bool HasMonitor() const { return !strMonitor.IsEmpty() || !strMonitorId.IsEmpty(); }
 };
 
-// The spot's monitor among the monitors: the one its identity names, else, when no identity is
-// known or it names no monitor attached, the one of its device name, unless that monitor's own
-// identity says it is another. A name or an identity that two attached monitors share tells
-// neither apart and finds none. Null when none is found.
+// The spot's monitor among the monitors: the one its identity names; else the one of its device
+// name, when that monitor reports no identity, or one of the same make and model as the spot's (a
+// monitor Windows enumerated anew keeps them and gets another instance). A spot kept without an
+// identity (a file of an earlier version) leads by its name only to a monitor of the size it kept.
+// A name or an identity that two attached monitors share tells neither apart and finds none. Null
+// when none is found.
 const tagMONITORAREA* FindSpotMonitor(const tagMONITORSPOT& spot,
                                       const std::vector<tagMONITORAREA>& monitors);
 // The spot names a monitor that is not among the monitors: unplugged, asleep, or not found.
@@ -80,7 +82,8 @@ struct tagPLACEKEYS {
 // damaged file); a pos of that kind is no place. A spot whose monitor is not attached is kept.
 tagWINDOWPLACE ReadPlaceKeys(const tagPLACEKEYS& keys);
 // The keys that keep the place. A place given as a point alone (a taskbar corner that a request
-// held for later chose) is a spot on the monitor its corner lies on now.
+// held for later chose) is a spot on the monitor its corner lies on now. A monitor found by its
+// name that reports no identity keeps the one the spot had.
 tagPLACEKEYS WritePlaceKeys(const tagWINDOWPLACE& place, const std::vector<tagMONITORAREA>& monitors);
 
 // The keys' names in calendar.ini's [window], each with where its text goes in tagPLACEKEYS.

@@ -23,7 +23,9 @@ std::string Narrow(const wchar_t* text) {
 }
 
 // Which monitor a kept spot is on: who the monitor is counts first, its device name only where the
-// identity is not known or names no monitor attached, and nothing that two monitors share.
+// identity names no monitor attached and the named one is of the same make and model or reports no
+// identity, or, for a spot kept without an identity, is of the size kept; nothing that two monitors
+// share.
 TEST(WindowPlace, ASpotFindsItsMonitorByWhoItIsBeforeItsName) {
   const tagMONITORAREA laptop = Monitor(L"\\\\.\\DISPLAY1", L"LAPTOP", {0, 0, 1280, 800}, true);
   const tagMONITORAREA screen = Monitor(L"\\\\.\\DISPLAY2", L"SCREEN", {1280, 0, 3200, 1080});
@@ -35,6 +37,20 @@ TEST(WindowPlace, ASpotFindsItsMonitorByWhoItIsBeforeItsName) {
   const tagMONITORAREA nameless2Alone = Monitor(L"\\\\.\\DISPLAY2", L"", {1280, 0, 3200, 1080});
   const tagMONITORAREA twin1 = Monitor(L"\\\\.\\DISPLAY1", L"TWIN", {0, 0, 1280, 800}, true);
   const tagMONITORAREA twin2 = Monitor(L"\\\\.\\DISPLAY2", L"TWIN", {1280, 0, 3200, 1080});
+  // Who the screen is as the device ID and as the interface path say it, and the same make and model
+  // enumerated anew; and a laptop's panel, undocked, under the screen's name.
+  const wchar_t* const screenId = L"MONITOR\\XYZ0202\\{4d36e96e-e325-11ce-bfc1-08002be10318}\\0001";
+  const tagMONITORAREA screenAnew =
+      Monitor(L"\\\\.\\DISPLAY2", L"MONITOR\\XYZ0202\\{4d36e96e-e325-11ce-bfc1-08002be10318}\\0004",
+              {1280, 0, 3200, 1080});
+  const wchar_t* const screenPath =
+      L"\\\\?\\DISPLAY#XYZ0202#5&1a2b&0&UID4353#{e6f07b5f-ee97-4a90-b076-33f57bf4eaa7}";
+  const tagMONITORAREA screenPathAnew = Monitor(
+      L"\\\\.\\DISPLAY2", L"\\\\?\\DISPLAY#XYZ0202#5&3c4d&0&UID4354#{e6f07b5f-ee97-4a90-b076-33f57bf4eaa7}",
+      {1280, 0, 3200, 1080});
+  const tagMONITORAREA panelUnderScreensName =
+      Monitor(L"\\\\.\\DISPLAY2", L"MONITOR\\ABC0101\\{4d36e96e-e325-11ce-bfc1-08002be10318}\\0000",
+              {0, 0, 1920, 1080}, true);
   const struct {
     const char* what;
     const wchar_t* name;
@@ -58,11 +74,26 @@ TEST(WindowPlace, ASpotFindsItsMonitorByWhoItIsBeforeItsName) {
       {"an identity two share, the name tells", L"\\\\.\\DISPLAY2", L"TWIN", {twin1, twin2}, 1},
       {"an identity two share, nor does the name", L"\\\\.\\DISPLAY5", L"TWIN", {twin1, twin2}, -1},
       {"neither known", L"", L"", {laptop, screen}, -1},
+      {"identity not known, the named monitor of another size",
+       L"\\\\.\\DISPLAY1",
+       L"",
+       {laptop, screen},
+       -1},
+      {"enumerated anew", L"\\\\.\\DISPLAY2", screenId, {laptop, screenAnew}, 1},
+      {"enumerated anew, as interface paths", L"\\\\.\\DISPLAY2", screenPath, {laptop, screenPathAnew}, 1},
+      {"another make and model under the name", L"\\\\.\\DISPLAY2", screenId, {panelUnderScreensName}, -1},
+      {"another make and model under the name, kept without identity",
+       L"\\\\.\\DISPLAY2",
+       L"",
+       {Monitor(L"\\\\.\\DISPLAY2", L"", {0, 0, 1280, 800}, true)},
+       -1},
   };
   for (const auto& c : cases) {
     tagMONITORSPOT spot;
     spot.strMonitor = c.name;
     spot.strMonitorId = c.id;
+    // The size of the screen, where the spot was kept.
+    spot.szMonitor = {1920, 1080};
     const tagMONITORAREA* found = FindSpotMonitor(spot, c.monitors);
     EXPECT_EQ(c.found < 0 ? nullptr : &c.monitors[c.found], found) << c.what;
     EXPECT_EQ(spot.HasMonitor() && c.found < 0, IsSpotMonitorAway(spot, c.monitors)) << c.what;
@@ -157,6 +188,16 @@ TEST(WindowPlace, KeysWrittenKeepTheSpotAndReadBackTheSame) {
   const tagPLACEKEYS cornerKeys = WritePlaceKeys(corner, traded);
   EXPECT_EQ("SCREEN", Narrow(cornerKeys.strMonitorId));
   EXPECT_EQ("220,20", Narrow(cornerKeys.strMonitorPos));
+
+  // Found by its name on a monitor that reports no identity, the spot keeps the one it had.
+  const std::vector<tagMONITORAREA> nameless = {
+      Monitor(L"\\\\.\\DISPLAY1", L"LAPTOP", {0, 0, 1280, 800}, true),
+      Monitor(L"\\\\.\\DISPLAY2", L"", {1280, 0, 3200, 1080})};
+  place.spot.strMonitor = L"\\\\.\\DISPLAY2";
+  ASSERT_EQ(&nameless[1], FindSpotMonitor(place.spot, nameless));
+  const tagPLACEKEYS noIdentity = WritePlaceKeys(place, nameless);
+  EXPECT_EQ("\\\\.\\DISPLAY2", Narrow(noIdentity.strMonitor));
+  EXPECT_EQ("SCREEN", Narrow(noIdentity.strMonitorId));
 }
 
 // While its monitor is away the window shows whole on the monitor nearest where it was last seen;
