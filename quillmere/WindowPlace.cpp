@@ -254,10 +254,13 @@ POINT WhereSpotShows(const tagMONITORSPOT& spot, POINT fallback, bool placed, SI
 tagWINDOWPLACE ReadPlaceKeys(const tagPLACEKEYS& keys) {
   tagWINDOWPLACE place;
   long x = 0, y = 0;
-  if (!ReadPair(keys.strPos, -kFarthest, x, y)) return place;
-  place.ptPlace = {x, y};
-  // Files written before "placed" came read as they always did: -1 there means no place yet.
-  place.bPlaced = CKivString::GetIntValue(keys.strPlaced, 0) != 0;
+  // A damaged pos is no point: the spot beside it, when intact, still is the place, and where its
+  // monitor is away the default corner stands in for it.
+  if (ReadPair(keys.strPos, -kFarthest, x, y)) {
+    place.ptPlace = {x, y};
+    // Files written before "placed" came read as they always did: -1 there means no place yet.
+    place.bPlaced = CKivString::GetIntValue(keys.strPlaced, 0) != 0;
+  }
   tagMONITORSPOT spot;
   spot.strMonitor = keys.strMonitor;
   spot.strMonitorId = keys.strMonitorId;

@@ -79,7 +79,8 @@ struct tagPLACEKEYS {
 
 // The place that the keys keep. A file of an earlier version, without a spot, reads by pos alone,
 // as does a spot whose offset or size is missing, garbled or beyond any screen (a hand-edited or
-// damaged file); a pos of that kind is no place. A spot whose monitor is not attached is kept.
+// damaged file); a pos of that kind is no point, and an intact spot beside it is the place all the
+// same. A spot whose monitor is not attached is kept.
 tagWINDOWPLACE ReadPlaceKeys(const tagPLACEKEYS& keys);
 // The keys that keep the place. A place given as a point alone (a taskbar corner that a request
 // held for later chose) is a spot on the monitor its corner lies on now. A monitor found by its

@@ -109,6 +109,7 @@ struct tagSPOTCASE {
   POINT place;  // where the calendar starts: calendar.ini's pos, as an earlier version wrote it
   std::vector<tagSTEP> steps;
   std::string spotLines = "";  // calendar.ini's lines of a spot on a monitor beside pos
+  const char* pos = nullptr;   // pos's text in calendar.ini, when not the place's
 };
 
 // A primary 720 wide and the other monitor 560 wide to its left; with the other made the primary,
@@ -267,6 +268,15 @@ const std::vector<tagSPOTCASE>& Cases() {
       {"spot_with_garbled_size", NORMAL_ONLY, kRight, {100, 150}, {}, DamagedSpot("40,30", "560x768")},
       {"spot_with_huge_size", NORMAL_ONLY, kRight, {100, 150}, {}, DamagedSpot("40,30", "4294967297,768")},
       {"spot_with_no_size", NORMAL_ONLY, kRight, {100, 150}, {}, DamagedSpot("40,30", "0,0")},
+      {"garbled_pos_beside_an_intact_spot",
+       NORMAL_ONLY,
+       kRight,
+       {760, 30},
+       {},
+       "monitor=\\\\.\\DISPLAY2\r\nmonitorid=MONITOR\\XYZ0202\\{4d36e96e-e325-11ce-bfc1-08002be10318}"
+       "\\0001\r\n"
+       "monitorpos=40,30\r\nmonitorsize=560,768\r\n",
+       "seven,30"},
   };
   return cases;
 }
@@ -349,7 +359,8 @@ class MonitorSpots : public testing::TestWithParam<tagSPOTROW> {
     const size_t section = ini.find("[window]");
     ASSERT_NE(std::string::npos, section) << ini;
     ini.insert(ini.find('\n', section) + 1,
-               "pos=" + PointText(spotCase.place) + "\r\nplaced=1\r\n" + spotCase.spotLines);
+               "pos=" + (spotCase.pos ? spotCase.pos : PointText(spotCase.place)) + "\r\nplaced=1\r\n" +
+                   spotCase.spotLines);
     ASSERT_TRUE(kivtest::WriteBytes(GetCalendarIniPath().GetData(), ini));
   }
 

@@ -101,7 +101,7 @@ TEST(WindowPlace, ASpotFindsItsMonitorByWhoItIsBeforeItsName) {
 }
 
 // What a [window] section holds reads into a place; anything damaged in a spot leaves the place to
-// pos, and a damaged pos is no place, whatever the numbers.
+// pos, and a damaged pos is no point, whatever the numbers: an intact spot beside it is the place.
 TEST(WindowPlace, KeysReadSafelyWhateverTheFileHolds) {
   const struct {
     const char* what;
@@ -135,8 +135,13 @@ TEST(WindowPlace, KeysReadSafelyWhateverTheFileHolds) {
       {"a garbled size", {L"100,150", L"1", L"D", L"", L"40,30", L"560x768"}, {100, 150}, true, false},
       {"a size of nothing", {L"100,150", L"1", L"D", L"", L"40,30", L"0,768"}, {100, 150}, true, false},
       {"a huge size", {L"100,150", L"1", L"D", L"", L"40,30", L"2147483647,768"}, {100, 150}, true, false},
-      {"no pos", {L"", L"1", L"D", L"", L"40,30", L"560,768"}, {-1, -1}, false, false},
-      {"a huge pos", {L"2147483647,150", L"1", L"D", L"", L"40,30", L"560,768"}, {-1, -1}, false, false},
+      {"no pos", {L"", L"1", L"D", L"", L"40,30", L"560,768"}, {-1, -1}, false, true},
+      {"a huge pos", {L"2147483647,150", L"1", L"D", L"", L"40,30", L"560,768"}, {-1, -1}, false, true},
+      {"a garbled pos beside a spot",
+       {L"seven,30", L"1", L"D", L"ID", L"40,30", L"560,768"},
+       {-1, -1},
+       false,
+       true},
       {"a garbled pos", {L"100;150", L"1", L"", L"", L"", L""}, {-1, -1}, false, false},
   };
   for (const auto& c : cases) {
