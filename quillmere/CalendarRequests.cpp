@@ -87,8 +87,7 @@ tagCALENDARSTATE NextCalendarState(const tagCALENDARSTATE& state, const tagCALEN
         if (facts.bHasCorner) {
           next.choices.ptPlace = facts.ptCorner;
           next.choices.bPlaced = true;
-          // A point of the screen as it is now: its monitor is the one it lies on.
-          next.choices.spot = tagMONITORSPOT();
+          next.choices.spot = facts.spotCorner;
           effects.bMoved = true;
         }
       }

@@ -73,6 +73,8 @@ struct tagREQUESTFACTS {
   // Where the display command shows a hidden calendar; without it the calendar shows where it was.
   bool bHasCorner = false;
   POINT ptCorner = {0, 0};
+  // The corner as the calendar's spot (CDesktopCalendar::SpotAt), which the live run keeps too.
+  tagMONITORSPOT spotCorner;
 };
 
 // What reaching the state takes besides it, gathered over the requests carried out together.

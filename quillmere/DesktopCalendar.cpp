@@ -390,11 +390,15 @@ void CDesktopCalendar::ShowAt(POINT screen) {
   ::SetWindowPos(m_hWnd, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void CDesktopCalendar::KeepPlace(POINT screen) {
+tagMONITORSPOT CDesktopCalendar::SpotAt(POINT screen) {
   const RECT rect = GetWindowRect();
+  return SpotOnMonitor(screen, {rect.right - rect.left, rect.bottom - rect.top}, ReadMonitors());
+}
+
+void CDesktopCalendar::KeepPlace(POINT screen) {
   m_bPlaceKnown = true;
   m_ptPlace = screen;
-  m_spot = SpotOnMonitor(screen, {rect.right - rect.left, rect.bottom - rect.top}, ReadMonitors());
+  m_spot = SpotAt(screen);
 }
 
 POINT CDesktopCalendar::WherePlaceShows() {

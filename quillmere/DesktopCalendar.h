@@ -107,6 +107,9 @@ class CDesktopCalendar : public CDesktopWindow {
   // Where the display command shows a hidden window: beside the end of the taskbar. The shell's
   // answer comes through a sent message, and the window may go meanwhile.
   POINT TaskbarCorner();
+  // The spot of this window with its top-left corner at the screen point: on the monitor that shows
+  // the most of it. The one way a point becomes a place, for the live run and the session's end.
+  tagMONITORSPOT SpotAt(POINT screen);
   // The layout that OnCreate attaches, from the window's resource folder.
   void SetLayoutFile(const wchar_t* name);
 

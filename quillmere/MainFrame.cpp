@@ -462,6 +462,8 @@ tagREQUESTFACTS CMainFrame::ReadRequestFacts(bool needCorner) {
   CCallScope hold(calendar);
   facts.ptCorner = calendar->TaskbarCorner();
   facts.bHasCorner = calendar->IsWindow();
+  // The place the corner makes, as the live run's move keeps it, for the session's end to write.
+  if (facts.bHasCorner) facts.spotCorner = calendar->SpotAt(facts.ptCorner);
   return facts;
 }
 

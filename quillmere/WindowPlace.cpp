@@ -279,8 +279,7 @@ tagPLACEKEYS WritePlaceKeys(const tagWINDOWPLACE& place, const std::vector<tagMO
   keys.strPos = PairText(place.ptPlace.x, place.ptPlace.y);
   // Tells a place at -1 from none; a file without it reads -1 as none, as it always did.
   keys.strPlaced = place.bPlaced ? L"1" : L"0";
-  tagMONITORSPOT spot =
-      !place.spot.HasMonitor() && place.bPlaced ? SpotOnMonitor(place.ptPlace, {1, 1}, monitors) : place.spot;
+  tagMONITORSPOT spot = place.spot;
   // The monitor as it is called now, should its name have changed; a monitor that is away keeps
   // the names it had.
   if (const tagMONITORAREA* own = FindSpotMonitor(spot, monitors)) NameSpotMonitor(spot, *own, monitors);

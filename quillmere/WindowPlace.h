@@ -82,9 +82,8 @@ struct tagPLACEKEYS {
 // damaged file); a pos of that kind is no point, and an intact spot beside it is the place all the
 // same. A spot whose monitor is not attached is kept.
 tagWINDOWPLACE ReadPlaceKeys(const tagPLACEKEYS& keys);
-// The keys that keep the place. A place given as a point alone (a taskbar corner that a request
-// held for later chose) is a spot on the monitor its corner lies on now. A monitor found by its
-// name that reports no identity keeps the one the spot had.
+// The keys that keep the place, its spot named as its monitor is called now; a monitor found by
+// its name that reports no identity keeps the one the spot had.
 tagPLACEKEYS WritePlaceKeys(const tagWINDOWPLACE& place, const std::vector<tagMONITORAREA>& monitors);
 
 // The keys' names in calendar.ini's [window], each with where its text goes in tagPLACEKEYS.

@@ -16,9 +16,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/ResourceTestSupport.h"
@@ -29,6 +31,7 @@
 #include "quillmere/PlatformProbes.h"
 #include "quillmere/ShippedProgram.h"
 #include "support/ForeignDesktop.h"
+#include "support/ScopedRestore.h"
 
 namespace monitor_spots {
 
@@ -70,6 +73,15 @@ const tagMONITORAREA* Named(const MONITORS& monitors, const wchar_t* device) {
   for (const tagMONITORAREA& monitor : monitors)
     if (wcscmp(monitor.szDevice, device) == 0) return &monitor;
   return nullptr;
+}
+
+// Each line of lines, each ending in a newline, is a line of calendar.ini's text, in any order.
+void ExpectLines(const std::string& text, const char* lines) {
+  for (const char* line = lines; *line;) {
+    const char* end = std::strchr(line, '\n');
+    EXPECT_NE(std::string::npos, text.find("\n" + std::string(line, end + 1))) << text;
+    line = end + 1;
+  }
 }
 
 // The corner of the virtual screen, where a shell spans its desktop from.
@@ -292,7 +304,7 @@ enum Order {
 };
 
 struct tagSPOTROW {
-  size_t caseIndex;
+  const tagSPOTCASE* spotCase;
   int mode;
   Order order;
 };
@@ -306,27 +318,27 @@ const char* OrderName(Order order) {
 }
 
 std::string RowText(const tagSPOTROW& row) {
-  return std::string(Cases()[row.caseIndex].name) + "_" + ModeName(row.mode) + "_" + OrderName(row.order);
+  return std::string(row.spotCase->name) + "_" + ModeName(row.mode) + "_" + OrderName(row.order);
 }
 
 void PrintTo(const tagSPOTROW& row, std::ostream* out) { *out << RowText(row); }
 
 std::vector<tagSPOTROW> SpotRows() {
   std::vector<tagSPOTROW> rows;
-  for (size_t c = 0; c < Cases().size(); ++c)
+  for (const tagSPOTCASE& spotCase : Cases())
     for (int mode : {DISPLAYMODE_NORMAL, DISPLAYMODE_TOPMOST, DISPLAYMODE_EMBEDDED}) {
-      const CaseModes modes = Cases()[c].modes;
+      const CaseModes modes = spotCase.modes;
       if ((modes == EMBEDDED_ONLY && mode != DISPLAYMODE_EMBEDDED) ||
           (modes == NORMAL_ONLY && mode != DISPLAYMODE_NORMAL))
         continue;
       for (Order order : {SHELL_FIRST, FRAME_FIRST, NOTHING_AFTER_MOVE}) {
         // A restart sees the settings as they are, in whatever order they came, and a monitor right
         // of the primary that comes moves no desktop.
-        const std::vector<tagSTEP>& steps = Cases()[c].steps;
+        const std::vector<tagSTEP>& steps = spotCase.steps;
         const bool anyOrder =
-            steps.empty() || steps.front().kind == STEP_RESTART || !Cases()[c].spotLines.empty();
+            steps.empty() || steps.front().kind == STEP_RESTART || !spotCase.spotLines.empty();
         if (anyOrder && order != SHELL_FIRST) continue;
-        rows.push_back({c, mode, order});
+        rows.push_back({&spotCase, mode, order});
       }
     }
   return rows;
@@ -335,7 +347,7 @@ std::vector<tagSPOTROW> SpotRows() {
 class MonitorSpots : public testing::TestWithParam<tagSPOTROW> {
  protected:
   void SetUp() override {
-    const tagSPOTCASE& spotCase = Cases()[GetParam().caseIndex];
+    const tagSPOTCASE& spotCase = *GetParam().spotCase;
     quillmeretest::InstallFakePlatform();
     KivLib::CResourceManager::m_hInstance = ::GetModuleHandleW(nullptr);
     ::CreateDirectoryW(KivLib::CResourceManager::GetInstancePath() + L"data", nullptr);
@@ -494,11 +506,7 @@ class MonitorSpots : public testing::TestWithParam<tagSPOTROW> {
     saved.erase(std::remove(saved.begin(), saved.end(), '\r'), saved.end());
     EXPECT_NE(std::string::npos, saved.find("\npos=" + PointText(place) + "\n")) << saved;
     if (kept) {
-      for (const char* line = kept; *line;) {
-        const char* end = std::strchr(line, '\n');
-        EXPECT_NE(std::string::npos, saved.find("\n" + std::string(line, end + 1))) << saved;
-        line = end + 1;
-      }
+      ExpectLines(saved, kept);
       return;
     }
     for (const tagMONITORAREA& monitor : g_monitors) {
@@ -517,7 +525,7 @@ class MonitorSpots : public testing::TestWithParam<tagSPOTROW> {
 };
 
 TEST_P(MonitorSpots, TheCalendarStaysOnItsSpotOfItsMonitor) {
-  const tagSPOTCASE& spotCase = Cases()[GetParam().caseIndex];
+  const tagSPOTCASE& spotCase = *GetParam().spotCase;
   ASSERT_NO_FATAL_FAILURE(Start());
   ExpectSeenAt(spotCase.place, true);
   POINT last = spotCase.place;
@@ -563,6 +571,70 @@ TEST_P(MonitorSpots, TheCalendarStaysOnItsSpotOfItsMonitor) {
 }
 
 INSTANTIATE_TEST_SUITE_P(InEachModeAndOrder, MonitorSpots, testing::ValuesIn(SpotRows()),
+                         [](const testing::TestParamInfo<tagSPOTROW>& info) { return RowText(info.param); });
+
+// The calendar at 100,150 on the primary of kRight, in normal mode.
+const tagSPOTCASE kOnThePrimary = {"on_the_primary", NORMAL_ONLY, kRight, {100, 150}, {}};
+
+class PlaceOnThePrimary : public MonitorSpots {};
+
+// Asked where the taskbar is, the shell answers a bottom taskbar that ends at x 1190 on kRight: the
+// calendar's corner then lies on the primary, 10 pixels left of the second monitor, where the window
+// shows almost wholly. What runs meanwhile runs once, as the shell's sent message lets it in.
+std::function<void()> g_whileTheShellAnswers;
+
+UINT_PTR WINAPI TaskbarAcrossTheMonitors(DWORD, APPBARDATA* bar) {
+  if (g_whileTheShellAnswers) {
+    const std::function<void()> meanwhile = std::move(g_whileTheShellAnswers);
+    g_whileTheShellAnswers = nullptr;
+    meanwhile();
+  }
+  bar->uEdge = ABE_BOTTOM;
+  bar->rc = {0, 728, 1190, 768};
+  return TRUE;
+}
+
+// The spot the display command's corner makes, on the monitor that shows most of the calendar.
+constexpr char kCornerSpot[] =
+    "monitor=\\\\.\\DISPLAY2\nmonitorid=MONITOR\\XYZ0202\\{4d36e96e-e325-11ce-bfc1-"
+    "08002be10318}\\0001\nmonitorpos=-10,308\nmonitorsize=560,768\n";
+
+// The port's display command shows the hidden calendar at the taskbar's corner, and the session
+// ends while the shell tells where the taskbar is: what the session's end writes, and what the exit
+// writes once the command has run, is the same spot.
+TEST_P(PlaceOnThePrimary, TheDisplayCommandsCornerIsOneSpotLiveAndAtTheSessionsEnd) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  CDesktopCalendar::SetTaskbarQuery(TaskbarAcrossTheMonitors);
+  const kivtest::ScopedRestore restore([] {
+    CDesktopCalendar::SetTaskbarQuery(nullptr);
+    g_whileTheShellAnswers = nullptr;
+  });
+  EXPECT_TRUE(CommandFromPool(*frame_, "/system?cmd=hide"));
+  ASSERT_TRUE(PumpMessagesUntil(kivtest::kEventWaitMs, [this] { return !Calendar()->IsVisible(); }));
+  std::string atTheEnd;
+  g_whileTheShellAnswers = [this, &atTheEnd] {
+    const HWND frame = frame_->GetHWND();
+    EXPECT_NE(0, ::SendMessageW(frame, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF));
+    ::SendMessageW(frame, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
+    atTheEnd = kivtest::ReadBytes(GetCalendarIniPath().GetData());
+  };
+  EXPECT_TRUE(CommandFromPool(*frame_, "/calendar?cmd=display"));
+  EXPECT_TRUE(quillmeretest::PumpUntilQuit());
+  frame_.reset();
+  atTheEnd.erase(std::remove(atTheEnd.begin(), atTheEnd.end(), '\r'), atTheEnd.end());
+  EXPECT_NE(std::string::npos, atTheEnd.find("\npos=710,308\n")) << atTheEnd;
+  {
+    SCOPED_TRACE("as the session's end returned");
+    ExpectLines(atTheEnd, kCornerSpot);
+  }
+  std::string saved = kivtest::ReadBytes(GetCalendarIniPath().GetData());
+  saved.erase(std::remove(saved.begin(), saved.end(), '\r'), saved.end());
+  SCOPED_TRACE("once the program ended");
+  ExpectLines(saved, kCornerSpot);
+}
+
+INSTANTIATE_TEST_SUITE_P(OnThePrimary, PlaceOnThePrimary,
+                         testing::Values(tagSPOTROW{&kOnThePrimary, DISPLAYMODE_NORMAL, SHELL_FIRST}),
                          [](const testing::TestParamInfo<tagSPOTROW>& info) { return RowText(info.param); });
 
 }  // namespace monitor_spots

@@ -186,14 +186,6 @@ TEST(WindowPlace, KeysWrittenKeepTheSpotAndReadBackTheSame) {
   EXPECT_EQ(40, read.spot.ptOffset.x);
   EXPECT_EQ(1080, read.spot.szMonitor.cy);
 
-  // A place given as a point alone becomes a spot on the monitor its corner lies on.
-  tagWINDOWPLACE corner;
-  corner.ptPlace = {1500, 20};
-  corner.bPlaced = true;
-  const tagPLACEKEYS cornerKeys = WritePlaceKeys(corner, traded);
-  EXPECT_EQ("SCREEN", Narrow(cornerKeys.strMonitorId));
-  EXPECT_EQ("220,20", Narrow(cornerKeys.strMonitorPos));
-
   // Found by its name on a monitor that reports no identity, the spot keeps the one it had.
   const std::vector<tagMONITORAREA> nameless = {
       Monitor(L"\\\\.\\DISPLAY1", L"LAPTOP", {0, 0, 1280, 800}, true),
