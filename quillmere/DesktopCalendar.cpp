@@ -130,7 +130,8 @@ CDesktopCalendar::CDesktopCalendar(CMainFrame* frame)
       m_ptPlace{0, 0},
       m_ptInParent{0, 0},
       m_bDragged(false),
-      m_ptDragFrom{0, 0} {}
+      m_ptDragFrom{0, 0},
+      m_bSettling(false) {}
 
 CDesktopCalendar::~CDesktopCalendar() { DeleteFrameManagers(); }
 
@@ -222,7 +223,9 @@ LRESULT CDesktopCalendar::HandleMessage(UINT message, WPARAM wParam, LPARAM lPar
     // while the window stands on another monitor than its own.
     m_bDragged = false;
     const RECT rect = GetWindowRect();
-    if (rect.left != m_ptDragFrom.x || rect.top != m_ptDragFrom.y) {
+    tagMOVEFACTS facts;
+    facts.origin = MOVE_DROPPED;
+    if ((rect.left != m_ptDragFrom.x || rect.top != m_ptDragFrom.y) && IsUsersMove(facts)) {
       m_ptInParent = InParent({rect.left, rect.top});
       KeepPlace({rect.left, rect.top});
     }
@@ -263,6 +266,14 @@ LRESULT CDesktopCalendar::OnTimer(UINT, WPARAM id, LPARAM, BOOL* handled) {
 #endif
     TickClock();
     FollowDesktop();
+    return 0;
+  }
+  if (id == TIMER_DISPLAYSETTLE) {
+    ::KillTimer(m_hWnd, TIMER_DISPLAYSETTLE);
+    // Windows is done moving windows for the change: the window goes to its spot on the monitors
+    // as they are now, and from now on a move from outside is the user's again.
+    m_bSettling = false;
+    KeepOnScreen();
     return 0;
   }
   *handled = FALSE;
@@ -317,7 +328,7 @@ tagCALENDARCHOICES CDesktopCalendar::GetChoices() {
   // Where the place shows now, also while the desktop the window sits in has just moved it or
   // the monitors changed under it.
   const RECT rect = GetWindowRect();
-  choices.ptPlace = m_bPlaceKnown ? WherePlaceShows() : POINT{rect.left, rect.top};
+  choices.ptPlace = m_bPlaceKnown ? WherePlaceShows(ReadMonitors()) : POINT{rect.left, rect.top};
   choices.bPlaced = true;
   choices.spot =
       m_bPlaceKnown
@@ -387,41 +398,64 @@ void CDesktopCalendar::ShowAt(POINT screen) {
   const POINT at = InParent(screen);
   // Noted before the move, so that the move's own notice finds the numbers it expects.
   m_ptInParent = at;
+  NotePlaced(ReadMonitors());
   ::SetWindowPos(m_hWnd, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-tagMONITORSPOT CDesktopCalendar::SpotAt(POINT screen) {
+tagMONITORSPOT CDesktopCalendar::SpotAt(POINT screen) { return SpotAt(screen, ReadMonitors()); }
+
+tagMONITORSPOT CDesktopCalendar::SpotAt(POINT screen, const std::vector<tagMONITORAREA>& monitors) {
   const RECT rect = GetWindowRect();
-  return SpotOnMonitor(screen, {rect.right - rect.left, rect.bottom - rect.top}, ReadMonitors());
+  return SpotOnMonitor(screen, {rect.right - rect.left, rect.bottom - rect.top}, monitors);
 }
 
 void CDesktopCalendar::KeepPlace(POINT screen) {
+  const std::vector<tagMONITORAREA> monitors = ReadMonitors();
   m_bPlaceKnown = true;
   m_ptPlace = screen;
-  m_spot = SpotAt(screen);
+  m_spot = SpotAt(screen, monitors);
+  m_placedAgainst = monitors;
 }
 
-POINT CDesktopCalendar::WherePlaceShows() {
+void CDesktopCalendar::NotePlaced(const std::vector<tagMONITORAREA>& monitors) { m_placedAgainst = monitors; }
+
+void CDesktopCalendar::StartSettling() {
+  m_bSettling = true;
+  StartWindowTimer(m_hWnd, TIMER_DISPLAYSETTLE, kDisplaySettleMs);
+}
+
+POINT CDesktopCalendar::WherePlaceShows(const std::vector<tagMONITORAREA>& monitors) {
   const RECT rect = GetWindowRect();
-  return WhereSpotShows(m_spot, m_ptPlace, true, {rect.right - rect.left, rect.bottom - rect.top},
-                        ReadMonitors());
+  return WhereSpotShows(m_spot, m_ptPlace, true, {rect.right - rect.left, rect.bottom - rect.top}, monitors);
 }
 
 void CDesktopCalendar::NoteMoved(const WINDOWPOS& pos) {
   if (pos.flags & SWP_NOMOVE) return;
   // A drag makes its place where the user lets go, not at every step of the way.
   if (m_bDragged) return;
+  if (!m_bPlaceKnown) {
+    const RECT rect = GetWindowRect();
+    KeepPlace({rect.left, rect.top});
+    return;
+  }
+  tagMOVEFACTS facts;
   // A window keeps its numbers in its parent when the parent moves, and stands at the numbers
   // the program gave it when the program put it back: only other numbers are a move of its own.
-  if (m_bPlaceKnown && pos.x == m_ptInParent.x && pos.y == m_ptInParent.y) return;
-  m_ptInParent = {pos.x, pos.y};
-  // While its monitor is away the system puts the window onto one that remains, and may do so
-  // before any message tells of the change: that is no move of the user's, and the place stays
-  // for the monitor's return. Where the window shows meanwhile is the program's to say, at the
-  // display change or the next tick.
-  if (m_bPlaceKnown && IsSpotMonitorAway(m_spot, ReadMonitors())) return;
-  const RECT rect = GetWindowRect();
-  KeepPlace({rect.left, rect.top});
+  facts.origin = pos.x == m_ptInParent.x && pos.y == m_ptInParent.y ? MOVE_PROGRAM : MOVE_OUTSIDE;
+  if (facts.origin == MOVE_OUTSIDE) m_ptInParent = {pos.x, pos.y};
+  const std::vector<tagMONITORAREA> monitors = ReadMonitors();
+  facts.placedAgainst = &m_placedAgainst;
+  facts.now = &monitors;
+  facts.bSettling = m_bSettling;
+  if (IsUsersMove(facts)) {
+    const RECT rect = GetWindowRect();
+    KeepPlace({rect.left, rect.top});
+    return;
+  }
+  // The system moves windows for a display change, and may do so before any message tells of it:
+  // the place stays, and where the window shows meanwhile is the program's to say, at the display
+  // change, the next tick or the change's settling.
+  if (facts.origin == MOVE_OUTSIDE && !SameMonitors(m_placedAgainst, monitors)) StartSettling();
 }
 
 void CDesktopCalendar::KeepOnScreen() {
@@ -430,8 +464,19 @@ void CDesktopCalendar::KeepOnScreen() {
   if (m_bDragged || !m_hWnd || ::IsIconic(m_hWnd)) return;
   const RECT rect = GetWindowRect();
   if (!m_bPlaceKnown) KeepPlace({rect.left, rect.top});
-  const POINT shows = WherePlaceShows();
-  if (shows.x != rect.left || shows.y != rect.top) ShowAt(shows);
+  const std::vector<tagMONITORAREA> monitors = ReadMonitors();
+  const POINT shows = WherePlaceShows(monitors);
+  if (shows.x != rect.left || shows.y != rect.top)
+    ShowAt(shows);
+  else
+    NotePlaced(monitors);
+}
+
+void CDesktopCalendar::FollowDisplayChange() {
+  KeepOnScreen();
+  // Put back first, then the moves that Windows may still make for the change are the system's:
+  // the program's own putting back is told apart by where it put the window.
+  StartSettling();
 }
 
 void CDesktopCalendar::FollowDesktop() {

@@ -17,6 +17,12 @@ class CRUZEdorCreater;
 
 // The window's tick: the clock's, and the look at the desktop and the day that every skin needs.
 constexpr UINT_PTR TIMER_CLOCK = 101;
+// The end of a display change's settling: until then Windows may still be moving top-level windows
+// for it (off a monitor that went, along with one whose corner has new numbers, back onto a smaller
+// mode), and no move from outside is the user's. Windows is done within a second or two, a dock's
+// monitor that comes included.
+constexpr UINT_PTR TIMER_DISPLAYSETTLE = 102;
+constexpr UINT kDisplaySettleMs = 3000;
 
 // What the user chose of a calendar window: where it stands, its mouse mode and the skin it shows.
 // A window made anew takes it over from the one it replaces, so that only the first window of a run
@@ -99,6 +105,9 @@ class CDesktopCalendar : public CDesktopWindow {
   // onto the nearest monitor, whole, while its own is not attached. Nothing moves it while the
   // user drags it.
   void KeepOnScreen();
+  // The system told of a display change (the monitors, a mode, a work area): the window is put on
+  // its spot now, and moves from outside are the system's until the change has settled.
+  void FollowDisplayChange();
   // The same, only when the window is no longer seen where its place shows: the desktop it sits in
   // moved (the shell spanned it over a new virtual screen), which tells a window inside it nothing,
   // or the monitors changed without a message. Cheap enough for every clock tick.
@@ -110,6 +119,7 @@ class CDesktopCalendar : public CDesktopWindow {
   // The spot of this window with its top-left corner at the screen point: on the monitor that shows
   // the most of it. The one way a point becomes a place, for the live run and the session's end.
   tagMONITORSPOT SpotAt(POINT screen);
+  tagMONITORSPOT SpotAt(POINT screen, const std::vector<tagMONITORAREA>& monitors);
   // The layout that OnCreate attaches, from the window's resource folder.
   void SetLayoutFile(const wchar_t* name);
 
@@ -157,14 +167,18 @@ class CDesktopCalendar : public CDesktopWindow {
   // Places the window, sets its mouse mode and shows its skin as the choices say.
   void ApplyChoices(const tagCALENDARCHOICES& choices);
   // The window was moved (by the user, the system or another program): where it now stands is its
-  // place, unless it stands at the numbers in its parent where the program put it (its own putting
-  // back, or the parent moved), the user is still dragging it, or its place's monitor is away (the
-  // system putting it onto a monitor that remains).
+  // place when IsUsersMove says the move is the user's. It is not while the user is still dragging
+  // it, nor where it stands at the numbers in its parent where the program put it (its own putting
+  // back, or the parent moved).
   void NoteMoved(const WINDOWPOS& pos);
   // Takes the screen point as the window's place, on the monitor that shows the most of it.
   void KeepPlace(POINT screen);
+  // The program has placed the window against the monitors: what a later move is judged against.
+  void NotePlaced(const std::vector<tagMONITORAREA>& monitors);
+  // Moves from outside are the system's for a display change's settling, from now.
+  void StartSettling();
   // Where the window's place shows on the monitors there are now.
-  POINT WherePlaceShows();
+  POINT WherePlaceShows(const std::vector<tagMONITORAREA>& monitors);
   // The screen point in the numbers of the window's parent.
   POINT InParent(POINT screen) const;
 
@@ -187,4 +201,8 @@ class CDesktopCalendar : public CDesktopWindow {
   // stood at the screen point when the loop began.
   bool m_bDragged;
   POINT m_ptDragFrom;
+  // The monitors as the program last placed the window against them.
+  std::vector<tagMONITORAREA> m_placedAgainst;
+  // A display change settles: moves from outside are the system's until TIMER_DISPLAYSETTLE.
+  bool m_bSettling;
 };

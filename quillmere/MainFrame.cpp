@@ -625,7 +625,7 @@ LRESULT CMainFrame::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       // desktop it sits in before this comes or after it (the clock's tick then puts it back).
       if ((message == WM_DISPLAYCHANGE || wParam == SPI_SETWORKAREA) && m_pCalendar &&
           m_pCalendar->IsWindow())
-        m_pCalendar->KeepOnScreen();
+        m_pCalendar->FollowDisplayChange();
       break;
     case WM_QUERYENDSESSION:
       return TRUE;

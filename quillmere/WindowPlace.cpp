@@ -174,6 +174,11 @@ bool SameModel(const wchar_t* id, const wchar_t* otherId) {
   return !model.IsEmpty() && _wcsicmp(model, MonitorModel(otherId)) == 0;
 }
 
+bool SameRect(const RECT& one, const RECT& other) {
+  return one.left == other.left && one.top == other.top && one.right == other.right &&
+         one.bottom == other.bottom;
+}
+
 CKivString PairText(long first, long second) {
   CKivString text;
   text.Format(L"%ld,%ld", first, second);
@@ -249,6 +254,33 @@ POINT WhereSpotShows(const tagMONITORSPOT& spot, POINT fallback, bool placed, SI
                     SpotAxis(screen.top, spot.ptOffset.y, size.cy, spot.szMonitor.cy,
                              screen.bottom - screen.top, work.top, work.bottom)};
   return KeepOnMonitors(at, size, monitors);
+}
+
+bool SameMonitors(const std::vector<tagMONITORAREA>& one, const std::vector<tagMONITORAREA>& other) {
+  if (one.size() != other.size()) return false;
+  for (size_t i = 0; i < one.size(); ++i) {
+    const tagMONITORAREA& a = one[i];
+    const tagMONITORAREA& b = other[i];
+    if (!SameRect(a.rcMonitor, b.rcMonitor) || !SameRect(a.rcWork, b.rcWork) || a.bPrimary != b.bPrimary ||
+        _wcsicmp(a.szDevice, b.szDevice) != 0 || _wcsicmp(a.szId, b.szId) != 0)
+      return false;
+  }
+  return true;
+}
+
+bool IsUsersMove(const tagMOVEFACTS& facts) {
+  switch (facts.origin) {
+    case MOVE_DROPPED:
+      return true;
+    case MOVE_PROGRAM:
+      return false;
+    case MOVE_OUTSIDE:
+      break;
+  }
+  // Windows moves windows for a display change before it tells of it and for a while after; the
+  // monitors as the window was last placed against tell the first, the settling the second.
+  if (facts.bSettling) return false;
+  return facts.placedAgainst && facts.now && SameMonitors(*facts.placedAgainst, *facts.now);
 }
 
 tagWINDOWPLACE ReadPlaceKeys(const tagPLACEKEYS& keys) {

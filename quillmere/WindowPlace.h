@@ -57,6 +57,37 @@ tagMONITORSPOT SpotOnMonitor(POINT at, SIZE size, const std::vector<tagMONITORAR
 POINT WhereSpotShows(const tagMONITORSPOT& spot, POINT fallback, bool placed, SIZE size,
                      const std::vector<tagMONITORAREA>& monitors);
 
+// Whether two lists of monitors are the same as far as windows go: the same monitors, in the same
+// order, each with its rectangle, work area, primary mark, device name and identity.
+bool SameMonitors(const std::vector<tagMONITORAREA>& one, const std::vector<tagMONITORAREA>& other);
+
+// What moved a window, as far as its own messages tell.
+enum MoveOrigin {
+  MOVE_DROPPED,  // the end of the system's move loop that the user ran with the mouse or the keys
+  MOVE_PROGRAM,  // the program put it there: its own putting back, or a place the user asked for,
+                 // which it kept before the move
+  MOVE_OUTSIDE,  // anything else: another program's, a tool's, or the system's own
+};
+
+// What a window knows when it is moved.
+struct tagMOVEFACTS {
+  MoveOrigin origin = MOVE_OUTSIDE;
+  // The monitors as they were when the program last placed the window, and as they are now.
+  const std::vector<tagMONITORAREA>* placedAgainst = nullptr;
+  const std::vector<tagMONITORAREA>* now = nullptr;
+  // A display change came a moment ago, and Windows may still be moving windows for it.
+  bool bSettling = false;
+};
+
+// Whether the move is the user's and makes the window's new place: the drop of a drag, or a move
+// from outside while nothing about the monitors has changed since the program last placed the
+// window and no display change is settling (the port, a tool or a script placing it). A move from
+// outside that comes with a display change, before the program hears of it or while it settles, is
+// the system's (a window moved off a monitor that went, along with a monitor whose corner has new
+// numbers, or back onto a smaller mode): the place stays. The program's own putting back is never a
+// new place.
+bool IsUsersMove(const tagMOVEFACTS& facts);
+
 // A place as calendar.ini keeps it: the point where the window was seen last, whether that is a
 // place at all, and the spot on its monitor that the point stands in for while the monitor is away.
 struct tagWINDOWPLACE {

@@ -1,11 +1,13 @@
 // The calendar stays on its spot of the monitor where the user left it, whatever the display
 // settings do to the virtual-screen numbers: another monitor made the primary (with the calendar
 // on the old primary, and on the new one), the monitors rearranged with the calendar on the one
-// that moves, a smaller resolution on its monitor, its monitor gone and back (across an exit, a
-// start without it and a remake too), its monitor given another device name, and a restart after
-// the primary changed. Each in each display mode and in each order of the shell's or the system's
-// move and the system's messages; the exit writes the place, and the start after it shows the
-// calendar there. Only the user's drag makes a new place meanwhile.
+// that moves, a smaller resolution on its monitor (also one that leaves it off every monitor, and
+// back), its monitor gone and back (across an exit, a start without it and a remake too, the
+// primary among them, and with a new instance of who it is), its monitor given another device name, and a
+// restart after the primary changed. Each in each display mode and in each order of the shell's or the
+// system's move and the system's messages; the exit writes the place, and the start after it shows the
+// calendar there. Only the user's drag and another program's move while the monitors stay as they are make a
+// new place meanwhile.
 //
 // The monitors are those the program reads through its monitor list, named and told apart as the
 // system does it; the shell's desktop is the fake shell's, moved from outside as a shell spans it
@@ -30,6 +32,7 @@
 #include "quillmere/MonitorTestSupport.h"
 #include "quillmere/PlatformProbes.h"
 #include "quillmere/ShippedProgram.h"
+#include "quillmere/SkinTestSupport.h"
 #include "support/ForeignDesktop.h"
 #include "support/ScopedRestore.h"
 
@@ -45,6 +48,9 @@ constexpr wchar_t kSecond[] = L"\\\\.\\DISPLAY2";
 // Who the two monitors of the layouts are, whatever device names they have.
 constexpr wchar_t kLeftHand[] = L"MONITOR\\ABC0101\\{4d36e96e-e325-11ce-bfc1-08002be10318}\\0000";
 constexpr wchar_t kRightHand[] = L"MONITOR\\XYZ0202\\{4d36e96e-e325-11ce-bfc1-08002be10318}\\0001";
+// The second one as Windows enumerates it anew (another port, a new driver): the same make and model
+// with another instance.
+constexpr wchar_t kRightHandAnew[] = L"MONITOR\\XYZ0202\\{4d36e96e-e325-11ce-bfc1-08002be10318}\\0004";
 
 tagMONITORAREA Monitor(const wchar_t* device, RECT rect, bool primary, const wchar_t* id) {
   tagMONITORAREA monitor = {rect, rect, primary};
@@ -69,9 +75,13 @@ bool ListedMonitors(MONITORS& monitors) {
   return true;
 }
 
-const tagMONITORAREA* Named(const MONITORS& monitors, const wchar_t* device) {
-  for (const tagMONITORAREA& monitor : monitors)
-    if (wcscmp(monitor.szDevice, device) == 0) return &monitor;
+// The monitor among the monitors that is the one given, as Windows knows it: by who it is, or by its
+// device name where it reports no identity.
+const tagMONITORAREA* Same(const MONITORS& monitors, const tagMONITORAREA& monitor) {
+  for (const tagMONITORAREA& other : monitors)
+    if (monitor.szId[0] ? wcscmp(other.szId, monitor.szId) == 0
+                        : wcscmp(other.szDevice, monitor.szDevice) == 0)
+      return &other;
   return nullptr;
 }
 
@@ -82,6 +92,12 @@ void ExpectLines(const std::string& text, const char* lines) {
     EXPECT_NE(std::string::npos, text.find("\n" + std::string(line, end + 1))) << text;
     line = end + 1;
   }
+}
+
+// Where a window at the rectangle goes to be whole on the work area.
+POINT WholeOn(const RECT& work, const RECT& window) {
+  return {std::max(work.left, std::min(window.left, work.right - (window.right - window.left))),
+          std::max(work.top, std::min(window.top, work.bottom - (window.bottom - window.top)))};
 }
 
 // The corner of the virtual screen, where a shell spans its desktop from.
@@ -100,7 +116,8 @@ enum StepKind {
   STEP_CHANGE,   // the display settings change while the program runs
   STEP_RESTART,  // the program ends, the display settings change, the program starts
   STEP_DRAG,     // the user drags the calendar to the point
-  STEP_REMAKE    // the user chooses 总在最前 from the tray menu, which makes the calendar anew
+  STEP_REMAKE,   // the user chooses 总在最前 from the tray menu, which makes the calendar anew
+  STEP_OUTSIDE   // another program moves the calendar to the point, the monitors as they were
 };
 
 struct tagSTEP {
@@ -121,7 +138,10 @@ struct tagSPOTCASE {
   POINT place;  // where the calendar starts: calendar.ini's pos, as an earlier version wrote it
   std::vector<tagSTEP> steps;
   std::string spotLines = "";  // calendar.ini's lines of a spot on a monitor beside pos
-  const char* pos = nullptr;   // pos's text in calendar.ini, when not the place's
+  // Each order of the moves and the messages matters, a start without the monitors of the first
+  // change included.
+  bool eachOrder = false;
+  const char* pos = nullptr;  // pos's text in calendar.ini, when not the place's
 };
 
 // A primary 720 wide and the other monitor 560 wide to its left; with the other made the primary,
@@ -156,11 +176,40 @@ const MONITORS kBelowRenamed = {Monitor(kFirst, {0, 0, 720, 560}, true),
 // Two monitors that report one device name and no identity.
 const MONITORS kRightOneName = {Monitor(kFirst, {0, 0, 720, 1024}, true, L""),
                                 Monitor(kFirst, {720, 0, 1280, 768}, false, L"")};
+// A monitor 560 x 1024 right of the primary, then set to 560 x 480 (a game's full-screen mode).
+const MONITORS kTall = {Monitor(kFirst, {0, 0, 720, 1024}, true),
+                        Monitor(kSecond, {720, 0, 1280, 1024}, false)};
+const MONITORS kTallLow = {Monitor(kFirst, {0, 0, 720, 1024}, true),
+                           Monitor(kSecond, {720, 0, 1280, 480}, false)};
+// One monitor at 1280 x 1024, then at 800 x 600.
+const MONITORS kOne = {Monitor(kFirst, {0, 0, 1280, 1024}, true)};
+const MONITORS kOneLow = {Monitor(kFirst, {0, 0, 800, 600}, true)};
+// A laptop docked is kRight: the external monitor the primary, the panel right of it. Undocked, the
+// panel alone, under its own name or under the external monitor's.
+const MONITORS kPanelAlone = {Monitor(kSecond, {0, 0, 560, 768}, true)};
+const MONITORS kPanelAsFirst = {Monitor(kFirst, {0, 0, 560, 768}, true, kRightHand)};
+// kRight's second monitor back under its name, enumerated anew; then made the primary.
+const MONITORS kRightAnew = {Monitor(kFirst, {0, 0, 720, 1024}, true),
+                             Monitor(kSecond, {720, 0, 1280, 768}, false, kRightHandAnew)};
+const MONITORS kRightAnewNowPrimary = {Monitor(kSecond, {0, 0, 560, 768}, true, kRightHandAnew),
+                                       Monitor(kFirst, {-720, 0, 0, 1024}, false)};
 
 // What calendar.ini keeps of the calendar at 760,100 on the monitor right of the primary.
 constexpr char kKeptRight[] =
     "monitor=\\\\.\\DISPLAY2\nmonitorid=MONITOR\\XYZ0202\\{4d36e96e-e325-11ce-bfc1-"
     "08002be10318}\\0001\nmonitorpos=40,100\nmonitorsize=560,768\n";
+// Of the calendar at 760,560 on kTall's second monitor, at 800,604 on kOne's and at 100,150 on the
+// docked laptop's external monitor, and the last as an earlier version kept it.
+constexpr char kKeptTall[] =
+    "monitor=\\\\.\\DISPLAY2\nmonitorid=MONITOR\\XYZ0202\\{4d36e96e-e325-11ce-bfc1-"
+    "08002be10318}\\0001\nmonitorpos=40,560\nmonitorsize=560,1024\n";
+constexpr char kKeptOne[] =
+    "monitor=\\\\.\\DISPLAY1\nmonitorid=MONITOR\\ABC0101\\{4d36e96e-e325-11ce-bfc1-"
+    "08002be10318}\\0000\nmonitorpos=800,604\nmonitorsize=1280,1024\n";
+constexpr char kKeptExternal[] =
+    "monitor=\\\\.\\DISPLAY1\nmonitorid=MONITOR\\ABC0101\\{4d36e96e-e325-11ce-bfc1-"
+    "08002be10318}\\0000\nmonitorpos=100,150\nmonitorsize=720,1024\n";
+constexpr char kKeptExternalOlder[] = "monitor=\\\\.\\DISPLAY1\nmonitorpos=100,150\nmonitorsize=720,1024\n";
 
 // The lines of a [window] whose monitor key names the monitor right of the primary, with an offset
 // and a size as given; a null text leaves its key out.
@@ -288,7 +337,73 @@ const std::vector<tagSPOTCASE>& Cases() {
        "monitor=\\\\.\\DISPLAY2\r\nmonitorid=MONITOR\\XYZ0202\\{4d36e96e-e325-11ce-bfc1-08002be10318}"
        "\\0001\r\n"
        "monitorpos=40,30\r\nmonitorsize=560,768\r\n",
+       false,
        "seven,30"},
+      // A lower resolution leaves the calendar off every monitor, and the system puts it whole onto
+      // its monitor's work area: the program's own squeeze puts it there too. The resolution comes
+      // back within the run, or after an exit while it is low.
+      {"lower_resolution_on_the_second_monitor_and_back",
+       ALL_MODES,
+       kTall,
+       {760, 560},
+       {{STEP_CHANGE, kTallLow, {760, 60}, kKeptTall}, {STEP_CHANGE, kTall, {760, 560}}}},
+      {"lower_resolution_on_the_second_monitor_an_exit_and_back",
+       ALL_MODES,
+       kTall,
+       {760, 560},
+       {{STEP_CHANGE, kTallLow, {760, 60}, kKeptTall}, {STEP_RESTART, kTall, {760, 560}}}},
+      {"lower_resolution_on_one_monitor_and_back",
+       ALL_MODES,
+       kOne,
+       {800, 604},
+       {{STEP_CHANGE, kOneLow, {320, 180}, kKeptOne}, {STEP_CHANGE, kOne, {800, 604}}}},
+      {"lower_resolution_on_one_monitor_an_exit_and_back",
+       ALL_MODES,
+       kOne,
+       {800, 604},
+       {{STEP_CHANGE, kOneLow, {320, 180}, kKeptOne}, {STEP_RESTART, kOne, {800, 604}}}},
+      // A laptop undocked and docked again: the external monitor, the primary, goes and comes back,
+      // and the system moves the calendar along with the panel's new numbers.
+      {"the_primary_goes_and_comes_back",
+       ALL_MODES,
+       kRight,
+       {100, 150},
+       {{STEP_CHANGE, kPanelAlone, {80, 150}, kKeptExternal}, {STEP_CHANGE, kRight, {100, 150}}}},
+      {"started_while_the_primary_is_away_which_comes_back",
+       ALL_MODES,
+       kRight,
+       {100, 150},
+       {{STEP_RESTART, kPanelAlone, {80, 150}}, {STEP_CHANGE, kRight, {100, 150}}},
+       "",
+       true},
+      // Who a monitor is keeps its make and model when Windows enumerates it anew.
+      {"its_monitor_comes_back_anew_under_its_name",
+       ALL_MODES,
+       kRight,
+       {760, 100},
+       {itsMonitorGoes,
+        {STEP_CHANGE, kRightAnew, {760, 100}},
+        {STEP_CHANGE, kRightAnewNowPrimary, {40, 100}}}},
+      // The panel of a laptop started undocked has the external monitor's name and is another
+      // monitor; docked, the calendar is on the external one.
+      {"the_undocked_panel_has_the_external_monitors_name",
+       ALL_MODES,
+       kRight,
+       {100, 150},
+       {{STEP_RESTART, kPanelAsFirst, {80, 150}, kKeptExternal},
+        {STEP_RESTART, kPanelAsFirst, {80, 150}, kKeptExternal},
+        {STEP_CHANGE, kRight, {100, 150}}},
+       "",
+       true},
+      {"the_undocked_panel_has_the_name_of_an_older_files_monitor",
+       ALL_MODES,
+       kPanelAsFirst,
+       {80, 150},
+       {{STEP_RESTART, kPanelAsFirst, {80, 150}, kKeptExternalOlder}, {STEP_CHANGE, kRight, {100, 150}}},
+       "monitor=\\\\.\\DISPLAY1\r\nmonitorpos=100,150\r\nmonitorsize=720,1024\r\n",
+       true},
+      // The port, a tool or a script placing the calendar while the monitors stay as they are.
+      {"another_program_moves_it", ALL_MODES, kRight, {760, 100}, {{STEP_OUTSIDE, {}, {100, 200}}}},
   };
   return cases;
 }
@@ -335,8 +450,11 @@ std::vector<tagSPOTROW> SpotRows() {
         // A restart sees the settings as they are, in whatever order they came, and a monitor right
         // of the primary that comes moves no desktop.
         const std::vector<tagSTEP>& steps = spotCase.steps;
+        const bool changes = std::any_of(steps.begin(), steps.end(),
+                                         [](const tagSTEP& step) { return step.kind == STEP_CHANGE; });
         const bool anyOrder =
-            steps.empty() || steps.front().kind == STEP_RESTART || !spotCase.spotLines.empty();
+            !changes ||
+            (!spotCase.eachOrder && (steps.front().kind == STEP_RESTART || !spotCase.spotLines.empty()));
         if (anyOrder && order != SHELL_FIRST) continue;
         rows.push_back({&spotCase, mode, order});
       }
@@ -436,33 +554,34 @@ class MonitorSpots : public testing::TestWithParam<tagSPOTROW> {
     ASSERT_TRUE(quillmeretest::MoveDesktop(*desktop_, origin)) << "the shell's desktop did not move";
   }
 
+  // The system moves the calendar from outside, as another program would.
+  void MoveFromOutside(POINT to) {
+    ::SetWindowPos(Calendar()->GetHWND(), nullptr, to.x, to.y, 0, 0,
+                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+
   // The shell's move (see Order); at the top level the system keeps the window's offset from the
-  // corner of the monitor it was seen on before the change, and puts a window whose monitor went
-  // whole onto the primary.
+  // corner of the monitor it was seen on before the change, puts a window whose monitor went whole
+  // onto the primary, and one that a new mode leaves off every monitor whole onto its monitor.
   void ShellMoves(const MONITORS& before, POINT corner) {
     if (mode_ == DISPLAYMODE_EMBEDDED) {
       ASSERT_NO_FATAL_FAILURE(MoveDesktop(Origin(g_monitors)));
       return;
     }
     if (GetParam().order == NOTHING_AFTER_MOVE) return;
+    const RECT seen = Seen();
     for (const tagMONITORAREA& monitor : before) {
       if (!::PtInRect(&monitor.rcMonitor, corner)) continue;
-      const tagMONITORAREA* now = Named(g_monitors, monitor.szDevice);
-      if (!now) {
-        const RECT seen = Seen();
-        const RECT& primary = g_monitors.front().rcWork;
-        ::SetWindowPos(Calendar()->GetHWND(), nullptr,
-                       std::max(primary.left, std::min(seen.left, primary.right - (seen.right - seen.left))),
-                       std::max(primary.top, std::min(seen.top, primary.bottom - (seen.bottom - seen.top))),
-                       0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-        return;
-      }
-      // The system moves windows only off a monitor whose corner has new numbers.
-      if (now->rcMonitor.left == monitor.rcMonitor.left && now->rcMonitor.top == monitor.rcMonitor.top)
-        return;
-      ::SetWindowPos(Calendar()->GetHWND(), nullptr, corner.x - monitor.rcMonitor.left + now->rcMonitor.left,
-                     corner.y - monitor.rcMonitor.top + now->rcMonitor.top, 0, 0,
-                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+      const tagMONITORAREA* now = Same(g_monitors, monitor);
+      if (!now) return MoveFromOutside(WholeOn(g_monitors.front().rcWork, seen));
+      if (now->rcMonitor.left != monitor.rcMonitor.left || now->rcMonitor.top != monitor.rcMonitor.top)
+        return MoveFromOutside({corner.x - monitor.rcMonitor.left + now->rcMonitor.left,
+                                corner.y - monitor.rcMonitor.top + now->rcMonitor.top});
+      if (std::none_of(g_monitors.begin(), g_monitors.end(), [&](const tagMONITORAREA& any) {
+            RECT shared = {};
+            return ::IntersectRect(&shared, &seen, &any.rcMonitor) != FALSE;
+          }))
+        MoveFromOutside(WholeOn(now->rcWork, seen));
       return;
     }
   }
@@ -560,6 +679,18 @@ TEST_P(MonitorSpots, TheCalendarStaysOnItsSpotOfItsMonitor) {
         ExpectSeenAt(step.seen, true);
         break;
       }
+      case STEP_OUTSIDE: {
+        SCOPED_TRACE("another program moves the calendar");
+        POINT to = step.seen;
+        const HWND parent = ::GetAncestor(Calendar()->GetHWND(), GA_PARENT);
+        if (parent != ::GetDesktopWindow()) ::ScreenToClient(parent, &to);
+        MoveFromOutside(to);
+        ExpectSeenAt(step.seen, true);
+        // The clock's tick, which puts the calendar back where its place shows, leaves it there.
+        ::SendMessageW(Calendar()->GetHWND(), WM_TIMER, TIMER_CLOCK, 0);
+        ExpectSeenAt(step.seen, true);
+        break;
+      }
     }
     last = step.seen;
     lastKept = step.kept;
@@ -577,6 +708,38 @@ INSTANTIATE_TEST_SUITE_P(InEachModeAndOrder, MonitorSpots, testing::ValuesIn(Spo
 const tagSPOTCASE kOnThePrimary = {"on_the_primary", NORMAL_ONLY, kRight, {100, 150}, {}};
 
 class PlaceOnThePrimary : public MonitorSpots {};
+
+// A display change settles for as long as the program asked SetTimer for, from the system's first
+// move, before any message tells of the change: until then a move from outside is the system's,
+// which the clock's tick and the end of the settling put right, also once the calendar has been put
+// back against the new monitors. After it, another program's move is a new place.
+TEST_P(PlaceOnThePrimary, MovesFromOutsideAreTheSystemsUntilADisplayChangeSettles) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  const quillmeretest::FixedFrameTime time(quillmeretest::Utc(2024, 3, 1, 8, 0));
+  const HWND calendar = Calendar()->GetHWND();
+  const auto tick = [calendar](UINT_PTR id) { ::SendMessageW(calendar, WM_TIMER, id, 0); };
+  // The taskbar comes onto the primary: its work area changes, and nothing else.
+  MONITORS taskbar = kRight;
+  taskbar[0].rcWork.bottom -= 40;
+  g_monitors = taskbar;
+  MoveFromOutside({200, 200});
+  const auto& timers = quillmeretest::FixedFrameTime::Timers();
+  // Windows is done moving windows for a change within a second or two.
+  EXPECT_NE(timers.end(), std::find(timers.begin(), timers.end(), std::make_pair(TIMER_DISPLAYSETTLE, 3000u)))
+      << "the timers asked for, as id and period: " << testing::PrintToString(timers);
+  tick(TIMER_CLOCK);
+  ExpectSeenAt({100, 150}, true);
+  MoveFromOutside({200, 200});
+  tick(TIMER_CLOCK);
+  ExpectSeenAt({100, 150}, true);
+  MoveFromOutside({200, 200});
+  tick(TIMER_DISPLAYSETTLE);
+  ExpectSeenAt({100, 150}, true);
+  MoveFromOutside({200, 200});
+  tick(TIMER_CLOCK);
+  ExpectSeenAt({200, 200}, true);
+  ExitAndExpectSaved({200, 200}, nullptr);
+}
 
 // Asked where the taskbar is, the shell answers a bottom taskbar that ends at x 1190 on kRight: the
 // calendar's corner then lies on the primary, 10 pixels left of the second monitor, where the window

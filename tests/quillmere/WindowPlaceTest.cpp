@@ -226,4 +226,43 @@ TEST(WindowPlace, ASpotAwayShowsWholeOnTheNearestMonitor) {
   }
 }
 
+// A move is the user's when the user dropped the window, or when it came from outside while the
+// monitors are those the program last placed the window against and no display change settles.
+TEST(WindowPlace, OnlyTheUsersMovesMakeAPlace) {
+  const std::vector<tagMONITORAREA> placed = {Monitor(L"\\\\.\\DISPLAY1", L"A", {0, 0, 720, 1024}, true),
+                                              Monitor(L"\\\\.\\DISPLAY2", L"B", {720, 0, 1280, 768})};
+  std::vector<tagMONITORAREA> lower = placed;
+  lower[1].rcMonitor.bottom = lower[1].rcWork.bottom = 480;
+  std::vector<tagMONITORAREA> taskbar = placed;
+  taskbar[0].rcWork.bottom = 984;
+  std::vector<tagMONITORAREA> otherPrimary = placed;
+  otherPrimary[0].bPrimary = false;
+  otherPrimary[1].bPrimary = true;
+  const std::vector<tagMONITORAREA> oneGone = {placed.front()};
+  const struct {
+    const char* what;
+    MoveOrigin origin;
+    const std::vector<tagMONITORAREA>& now;
+    bool settling;
+    bool users;
+  } cases[] = {
+      {"another program's, nothing changed", MOVE_OUTSIDE, placed, false, true},
+      {"the system's before the change is told", MOVE_OUTSIDE, lower, false, false},
+      {"the system's as a work area changes", MOVE_OUTSIDE, taskbar, false, false},
+      {"the system's as the primary changes", MOVE_OUTSIDE, otherPrimary, false, false},
+      {"the system's as a monitor goes", MOVE_OUTSIDE, oneGone, false, false},
+      {"the system's after the change is told", MOVE_OUTSIDE, placed, true, false},
+      {"a drop", MOVE_DROPPED, lower, true, true},
+      {"the program's own", MOVE_PROGRAM, placed, false, false},
+  };
+  for (const auto& c : cases) {
+    tagMOVEFACTS facts;
+    facts.origin = c.origin;
+    facts.placedAgainst = &placed;
+    facts.now = &c.now;
+    facts.bSettling = c.settling;
+    EXPECT_EQ(c.users, IsUsersMove(facts)) << c.what;
+  }
+}
+
 }  // namespace
