@@ -398,7 +398,7 @@ void CDesktopCalendar::ShowAt(POINT screen) {
   const POINT at = InParent(screen);
   // Noted before the move, so that the move's own notice finds the numbers it expects.
   m_ptInParent = at;
-  NotePlaced(ReadMonitors());
+  NotePlaced(screen, ReadMonitors());
   ::SetWindowPos(m_hWnd, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
@@ -417,7 +417,10 @@ void CDesktopCalendar::KeepPlace(POINT screen) {
   m_placedAgainst = monitors;
 }
 
-void CDesktopCalendar::NotePlaced(const std::vector<tagMONITORAREA>& monitors) { m_placedAgainst = monitors; }
+void CDesktopCalendar::NotePlaced(POINT screen, const std::vector<tagMONITORAREA>& monitors) {
+  m_placedAgainst = monitors;
+  m_spotShown = SpotAt(screen, monitors);
+}
 
 void CDesktopCalendar::StartSettling() {
   m_bSettling = true;
@@ -426,7 +429,8 @@ void CDesktopCalendar::StartSettling() {
 
 POINT CDesktopCalendar::WherePlaceShows(const std::vector<tagMONITORAREA>& monitors) {
   const RECT rect = GetWindowRect();
-  return WhereSpotShows(m_spot, m_ptPlace, true, {rect.right - rect.left, rect.bottom - rect.top}, monitors);
+  return WhereSpotShows(m_spot, m_ptPlace, true, {rect.right - rect.left, rect.bottom - rect.top}, monitors,
+                        m_spotShown);
 }
 
 void CDesktopCalendar::NoteMoved(const WINDOWPOS& pos) {
@@ -469,7 +473,7 @@ void CDesktopCalendar::KeepOnScreen() {
   if (shows.x != rect.left || shows.y != rect.top)
     ShowAt(shows);
   else
-    NotePlaced(monitors);
+    NotePlaced(shows, monitors);
 }
 
 void CDesktopCalendar::FollowDisplayChange() {

@@ -173,8 +173,9 @@ class CDesktopCalendar : public CDesktopWindow {
   void NoteMoved(const WINDOWPOS& pos);
   // Takes the screen point as the window's place, on the monitor that shows the most of it.
   void KeepPlace(POINT screen);
-  // The program has placed the window against the monitors: what a later move is judged against.
-  void NotePlaced(const std::vector<tagMONITORAREA>& monitors);
+  // The program has placed the window at the screen point against the monitors: where it shows
+  // while its own monitor is away, and what a later move is judged against.
+  void NotePlaced(POINT screen, const std::vector<tagMONITORAREA>& monitors);
   // Moves from outside are the system's for a display change's settling, from now.
   void StartSettling();
   // Where the window's place shows on the monitors there are now.
@@ -201,8 +202,10 @@ class CDesktopCalendar : public CDesktopWindow {
   // stood at the screen point when the loop began.
   bool m_bDragged;
   POINT m_ptDragFrom;
-  // The monitors as the program last placed the window against them.
+  // The monitors as the program last placed the window against them, and the spot where it showed
+  // then; while the spot's own monitor is away, the window keeps to that one.
   std::vector<tagMONITORAREA> m_placedAgainst;
+  tagMONITORSPOT m_spotShown;
   // A display change settles: moves from outside are the system's until TIMER_DISPLAYSETTLE.
   bool m_bSettling;
 };

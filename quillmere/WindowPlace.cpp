@@ -174,6 +174,16 @@ bool SameModel(const wchar_t* id, const wchar_t* otherId) {
   return !model.IsEmpty() && _wcsicmp(model, MonitorModel(otherId)) == 0;
 }
 
+// Where a window of the size shows for the spot on its monitor, now at monitor.
+POINT OnSpotMonitor(const tagMONITORSPOT& spot, const tagMONITORAREA& monitor, SIZE size) {
+  const RECT& screen = monitor.rcMonitor;
+  const RECT& work = monitor.rcWork;
+  return {SpotAxis(screen.left, spot.ptOffset.x, size.cx, spot.szMonitor.cx, screen.right - screen.left,
+                   work.left, work.right),
+          SpotAxis(screen.top, spot.ptOffset.y, size.cy, spot.szMonitor.cy, screen.bottom - screen.top,
+                   work.top, work.bottom)};
+}
+
 bool SameRect(const RECT& one, const RECT& other) {
   return one.left == other.left && one.top == other.top && one.right == other.right &&
          one.bottom == other.bottom;
@@ -243,17 +253,16 @@ tagMONITORSPOT SpotOnMonitor(POINT at, SIZE size, const std::vector<tagMONITORAR
 }
 
 POINT WhereSpotShows(const tagMONITORSPOT& spot, POINT fallback, bool placed, SIZE size,
-                     const std::vector<tagMONITORAREA>& monitors) {
+                     const std::vector<tagMONITORAREA>& monitors, const tagMONITORSPOT& shown) {
   if (!spot.HasMonitor() || monitors.empty()) return CorrectWindowPosition(fallback, placed, size, monitors);
-  const tagMONITORAREA* own = FindSpotMonitor(spot, monitors);
-  if (!own) return WholeOnNearest(CorrectWindowPosition(fallback, placed, size, monitors), size, monitors);
-  const RECT& screen = own->rcMonitor;
-  const RECT& work = own->rcWork;
-  const POINT at = {SpotAxis(screen.left, spot.ptOffset.x, size.cx, spot.szMonitor.cx,
-                             screen.right - screen.left, work.left, work.right),
-                    SpotAxis(screen.top, spot.ptOffset.y, size.cy, spot.szMonitor.cy,
-                             screen.bottom - screen.top, work.top, work.bottom)};
-  return KeepOnMonitors(at, size, monitors);
+  if (const tagMONITORAREA* own = FindSpotMonitor(spot, monitors))
+    return KeepOnMonitors(OnSpotMonitor(spot, *own, size), size, monitors);
+  // Meanwhile the window keeps to the monitor it shows on, wherever the numbers put that monitor
+  // now; the point is where it was, which another monitor may have taken.
+  const tagMONITORAREA* showsOn = shown.HasMonitor() ? FindSpotMonitor(shown, monitors) : nullptr;
+  const POINT at = showsOn ? OnSpotMonitor(shown, *showsOn, size)
+                           : CorrectWindowPosition(fallback, placed, size, monitors);
+  return WholeOnNearest(at, size, monitors);
 }
 
 bool SameMonitors(const std::vector<tagMONITORAREA>& one, const std::vector<tagMONITORAREA>& other) {

@@ -51,11 +51,13 @@ bool IsSpotMonitorAway(const tagMONITORSPOT& spot, const std::vector<tagMONITORA
 tagMONITORSPOT SpotOnMonitor(POINT at, SIZE size, const std::vector<tagMONITORAREA>& monitors);
 // Where a window of the size is seen for the spot on the monitors there are now: at the same offset
 // from its monitor's corner, whole on that monitor where the monitor shrank under a window that lay
-// wholly on it, and then kept on the monitors. While the spot's monitor is away the window shows
-// whole on the monitor nearest the fallback point, where it was last seen; a spot that names no
+// wholly on it, and then kept on the monitors. While the spot's monitor is away the window keeps to
+// the monitor it was last shown on, at the same place on it (shown, when that monitor is there),
+// else goes to the fallback point, and shows whole on the nearest monitor; a spot that names no
 // monitor leaves the place to CorrectWindowPosition with that point.
 POINT WhereSpotShows(const tagMONITORSPOT& spot, POINT fallback, bool placed, SIZE size,
-                     const std::vector<tagMONITORAREA>& monitors);
+                     const std::vector<tagMONITORAREA>& monitors,
+                     const tagMONITORSPOT& shown = tagMONITORSPOT());
 
 // Whether two lists of monitors are the same as far as windows go: the same monitors, in the same
 // order, each with its rectangle, work area, primary mark, device name and identity.

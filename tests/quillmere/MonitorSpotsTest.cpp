@@ -3,11 +3,11 @@
 // on the old primary, and on the new one), the monitors rearranged with the calendar on the one
 // that moves, a smaller resolution on its monitor (also one that leaves it off every monitor, and
 // back), its monitor gone and back (across an exit, a start without it and a remake too, the
-// primary among them, and with a new instance of who it is), its monitor given another device name, and a
-// restart after the primary changed. Each in each display mode and in each order of the shell's or the
-// system's move and the system's messages; the exit writes the place, and the start after it shows the
-// calendar there. Only the user's drag and another program's move while the monitors stay as they are make a
-// new place meanwhile.
+// primary among them, and with a new instance of who it is), the primary changed while it is gone,
+// its monitor given another device name, and a restart after the primary changed. Each in each
+// display mode and in each order of the shell's or the system's move and the system's messages;
+// the exit writes the place, and the start after it shows the calendar there. Only the user's drag
+// and another program's move while the monitors stay as they are make a new place meanwhile.
 //
 // The monitors are those the program reads through its monitor list, named and told apart as the
 // system does it; the shell's desktop is the fake shell's, moved from outside as a shell spans it
@@ -51,6 +51,7 @@ constexpr wchar_t kRightHand[] = L"MONITOR\\XYZ0202\\{4d36e96e-e325-11ce-bfc1-08
 // The second one as Windows enumerates it anew (another port, a new driver): the same make and model
 // with another instance.
 constexpr wchar_t kRightHandAnew[] = L"MONITOR\\XYZ0202\\{4d36e96e-e325-11ce-bfc1-08002be10318}\\0004";
+constexpr wchar_t kThirdHand[] = L"MONITOR\\QRS0303\\{4d36e96e-e325-11ce-bfc1-08002be10318}\\0002";
 
 tagMONITORAREA Monitor(const wchar_t* device, RECT rect, bool primary, const wchar_t* id) {
   tagMONITORAREA monitor = {rect, rect, primary};
@@ -188,6 +189,14 @@ const MONITORS kOneLow = {Monitor(kFirst, {0, 0, 800, 600}, true)};
 // panel alone, under its own name or under the external monitor's.
 const MONITORS kPanelAlone = {Monitor(kSecond, {0, 0, 560, 768}, true)};
 const MONITORS kPanelAsFirst = {Monitor(kFirst, {0, 0, 560, 768}, true, kRightHand)};
+// kRight with a third monitor left of the primary; without the one right of it; and the third made
+// the primary.
+const MONITORS kThree = {Monitor(kFirst, {0, 0, 720, 1024}, true),
+                         Monitor(kSecond, {720, 0, 1280, 768}, false),
+                         Monitor(L"\\\\.\\DISPLAY3", {-560, 0, 0, 768}, false, kThirdHand)};
+const MONITORS kThreeLessRight = {kThree[0], kThree[2]};
+const MONITORS kThirdPrimary = {Monitor(L"\\\\.\\DISPLAY3", {0, 0, 560, 768}, true, kThirdHand),
+                                Monitor(kFirst, {560, 0, 1280, 1024}, false)};
 // kRight's second monitor back under its name, enumerated anew; then made the primary.
 const MONITORS kRightAnew = {Monitor(kFirst, {0, 0, 720, 1024}, true),
                              Monitor(kSecond, {720, 0, 1280, 768}, false, kRightHandAnew)};
@@ -376,6 +385,14 @@ const std::vector<tagSPOTCASE>& Cases() {
        {{STEP_RESTART, kPanelAlone, {80, 150}}, {STEP_CHANGE, kRight, {100, 150}}},
        "",
        true},
+      // While its monitor is away the calendar keeps to the monitor it shows on.
+      {"the_primary_changes_while_its_monitor_is_away",
+       ALL_MODES,
+       kThree,
+       {760, 100},
+       {{STEP_CHANGE, kThreeLessRight, {240, 100}, kKeptRight},
+        {STEP_CHANGE, kThirdPrimary, {800, 100}, kKeptRight},
+        {STEP_CHANGE, kThree, {760, 100}}}},
       // Who a monitor is keeps its make and model when Windows enumerates it anew.
       {"its_monitor_comes_back_anew_under_its_name",
        ALL_MODES,

@@ -197,8 +197,8 @@ TEST(WindowPlace, KeysWrittenKeepTheSpotAndReadBackTheSame) {
   EXPECT_EQ("SCREEN", Narrow(noIdentity.strMonitorId));
 }
 
-// While its monitor is away the window shows whole on the monitor nearest where it was last seen;
-// back, at its spot.
+// While its monitor is away the window shows whole on the monitor it was shown on, at the same place
+// on it wherever that monitor is now, else nearest where it was last seen; back, at its spot.
 TEST(WindowPlace, ASpotAwayShowsWholeOnTheNearestMonitor) {
   const tagMONITORAREA primary = Monitor(L"\\\\.\\DISPLAY1", L"A", {0, 0, 720, 1024}, true);
   const tagMONITORAREA right = Monitor(L"\\\\.\\DISPLAY2", L"B", {720, 0, 1280, 768});
@@ -224,6 +224,18 @@ TEST(WindowPlace, ASpotAwayShowsWholeOnTheNearestMonitor) {
     EXPECT_EQ(c.shows.x, at.x) << c.lastSeen.x << " on " << c.monitors.size();
     EXPECT_EQ(c.shows.y, at.y) << c.lastSeen.x << " on " << c.monitors.size();
   }
+  // Shown at 240,100 on the primary, which another monitor left of it then pushes to 560: the same
+  // place on it, not whatever lies at 240,100 now.
+  tagMONITORSPOT shown;
+  shown.strMonitor = L"\\\\.\\DISPLAY1";
+  shown.strMonitorId = L"A";
+  shown.ptOffset = {240, 100};
+  shown.szMonitor = {720, 1024};
+  const std::vector<tagMONITORAREA> pushed = {Monitor(L"\\\\.\\DISPLAY3", L"C", {0, 0, 560, 768}, true),
+                                              Monitor(L"\\\\.\\DISPLAY1", L"A", {560, 0, 1280, 1024})};
+  const POINT at = WhereSpotShows(spot, {240, 100}, true, size, pushed, shown);
+  EXPECT_EQ(800, at.x);
+  EXPECT_EQ(100, at.y);
 }
 
 // A move is the user's when the user dropped the window, or when it came from outside while the
