@@ -469,6 +469,9 @@ void CDesktopCalendar::KeepOnScreen() {
   const RECT rect = GetWindowRect();
   if (!m_bPlaceKnown) KeepPlace({rect.left, rect.top});
   const std::vector<tagMONITORAREA> monitors = ReadMonitors();
+  // The tick may see new monitors before any message tells of them, and Windows may not have moved
+  // its windows for the change yet: what it moves next is its own, not the user's.
+  if (!SameMonitors(m_placedAgainst, monitors)) StartSettling();
   const POINT shows = WherePlaceShows(monitors);
   if (shows.x != rect.left || shows.y != rect.top)
     ShowAt(shows);

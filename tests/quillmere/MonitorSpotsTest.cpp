@@ -143,6 +143,9 @@ struct tagSPOTCASE {
   // change included.
   bool eachOrder = false;
   const char* pos = nullptr;  // pos's text in calendar.ini, when not the place's
+  // At the top level, also the order in which the calendar's tick sees the new monitors before the
+  // system moves it and any message tells of the change.
+  bool tickFirst = false;
 };
 
 // A primary 720 wide and the other monitor 560 wide to its left; with the other made the primary,
@@ -377,7 +380,11 @@ const std::vector<tagSPOTCASE>& Cases() {
        ALL_MODES,
        kRight,
        {100, 150},
-       {{STEP_CHANGE, kPanelAlone, {80, 150}, kKeptExternal}, {STEP_CHANGE, kRight, {100, 150}}}},
+       {{STEP_CHANGE, kPanelAlone, {80, 150}, kKeptExternal}, {STEP_CHANGE, kRight, {100, 150}}},
+       "",
+       false,
+       nullptr,
+       true},
       {"started_while_the_primary_is_away_which_comes_back",
        ALL_MODES,
        kRight,
@@ -429,10 +436,12 @@ const std::vector<tagSPOTCASE>& Cases() {
 // virtual screen for an embedded calendar; for a calendar at the top level it is the system moving
 // the window to the same spot of its monitor in the new numbers, as Windows does and Wine does not.
 enum Order {
-  SHELL_FIRST,        // the shell's move, then the display change and the work area's
-  FRAME_FIRST,        // the display change, the shell's move, then the work area's change
-  NOTHING_AFTER_MOVE  // the display change, then the shell's move (none at the top level, as under
-                      // Wine), and nothing more comes
+  SHELL_FIRST,         // the shell's move, then the display change and the work area's
+  FRAME_FIRST,         // the display change, the shell's move, then the work area's change
+  NOTHING_AFTER_MOVE,  // the display change, then the shell's move (none at the top level, as under
+                       // Wine), and nothing more comes
+  TICK_FIRST           // once the last change has settled: the calendar's tick, the shell's move, the
+                       // display change, the work area's
 };
 
 struct tagSPOTROW {
@@ -446,7 +455,10 @@ const char* ModeName(int mode) {
 }
 
 const char* OrderName(Order order) {
-  return order == SHELL_FIRST ? "shell_first" : order == FRAME_FIRST ? "frame_first" : "nothing_after_move";
+  return order == SHELL_FIRST          ? "shell_first"
+         : order == FRAME_FIRST        ? "frame_first"
+         : order == NOTHING_AFTER_MOVE ? "nothing_after_move"
+                                       : "tick_first";
 }
 
 std::string RowText(const tagSPOTROW& row) {
@@ -463,7 +475,8 @@ std::vector<tagSPOTROW> SpotRows() {
       if ((modes == EMBEDDED_ONLY && mode != DISPLAYMODE_EMBEDDED) ||
           (modes == NORMAL_ONLY && mode != DISPLAYMODE_NORMAL))
         continue;
-      for (Order order : {SHELL_FIRST, FRAME_FIRST, NOTHING_AFTER_MOVE}) {
+      for (Order order : {SHELL_FIRST, FRAME_FIRST, NOTHING_AFTER_MOVE, TICK_FIRST}) {
+        if (order == TICK_FIRST && (!spotCase.tickFirst || mode == DISPLAYMODE_EMBEDDED)) continue;
         // A restart sees the settings as they are, in whatever order they came, and a monitor right
         // of the primary that comes moves no desktop.
         const std::vector<tagSTEP>& steps = spotCase.steps;
@@ -625,6 +638,14 @@ class MonitorSpots : public testing::TestWithParam<tagSPOTROW> {
       case NOTHING_AFTER_MOVE:
         displayChange();
         ASSERT_NO_FATAL_FAILURE(ShellMoves(before, corner));
+        break;
+      case TICK_FIRST:
+        // Long after the last change, which has settled: only the tick can tell this one.
+        ::SendMessageW(Calendar()->GetHWND(), WM_TIMER, TIMER_DISPLAYSETTLE, 0);
+        ::SendMessageW(Calendar()->GetHWND(), WM_TIMER, TIMER_CLOCK, 0);
+        ASSERT_NO_FATAL_FAILURE(ShellMoves(before, corner));
+        displayChange();
+        workAreaChange();
         break;
     }
   }
